@@ -1,0 +1,36 @@
+// editor — the editing tools' state and the tile tools: the selected tile, the cell
+// under the mouse, the brush (left button) and the eraser (right button).
+//
+// Painting is sampled once per frame by update_curpos; the mouse buttons only switch the
+// brush and the eraser on and off. Every changed cell is recorded in the undo history
+// before it is written. The mob tools of the same class live in editor_mob.
+#pragma once
+
+class PRGDATA;
+struct MOBDATA;
+
+class EDITOR {
+public:
+    PRGDATA* data     = nullptr;  // shared context: world and map view; borrowed
+    int      select   = 1;        // selected tile id 0..60
+    int*     mapid    = nullptr;  // the map view's mapid: tools act on the map shown
+    int      cur_x    = 0;        // tile column under the mouse; 20+ over the panel
+    int      cur_y    = 0;        // tile row under the mouse
+    MOBDATA* mob      = nullptr;  // selected mob, or null; valid until its list changes
+    int      mob_id   = 0;        // type 0..10 of the next placed mob
+    bool     erase    = false;    // eraser held
+    bool     paint    = false;    // brush held
+    bool     mob_edit = false;    // Mob mode: false = place mode, true = select mode
+
+    void init_editor(PRGDATA* prgdata);
+    void change_select(bool down);
+    void update_curpos(int mouse_x, int mouse_y, int view_w, int view_h);
+    void mouseclick(bool right, bool pressed);
+
+    // Mob tools (editor_mob): positions in window pixels.
+    void mob_select(int mouse_x, int mouse_y);
+    void mob_move(int mouse_x, int mouse_y);
+    void mob_place(int mouse_x, int mouse_y);
+    void mob_delete(int mouse_x, int mouse_y);
+    void mob_change(bool up);
+};

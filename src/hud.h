@@ -1,0 +1,55 @@
+// hud — the side panel right of the map: map number and grid position, background,
+// selected tile, the tile under the pointer with its column, row and map-file line,
+// two enlarged tile previews, and the half-transparent highlight of the hovered cell.
+//
+// The panel recomposes and re-renders its eight lines every frame from the current map,
+// the world, the selection and its own pointer sample; it keeps no copy of the world.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <string>
+
+class PRGDATA;
+
+struct TEXT {
+    SDL_Texture* tex  = nullptr;  // the rendered line; owned; null until first rendered
+    SDL_Rect     rect = {};       // top-left in window pixels; w, h the rendered size
+    std::string  str;             // the line's text
+};
+
+class HUD {
+public:
+    SDL_Renderer* renderer = nullptr;  // from PRGDATA; borrowed
+    TTF_Font*     font     = nullptr;  // "data/font/0.ttf"; owned; null when it cannot be opened
+    PRGDATA*      data     = nullptr;  // shared context: world and map view; borrowed
+    SDL_Rect      border   = {};       // whole panel, filled red
+    SDL_Rect      inner    = {};       // panel less a 4-pixel margin, filled grey
+    SDL_Rect      cursor   = {};       // highlight cell; w, h = the tile cell size
+    SDL_Rect      cur_rect = {};       // preview of the tile under the pointer
+    SDL_Rect      sel_rect = {};       // preview of the selected tile
+    SDL_Color     color    = {};       // colour of the text lines
+    int           panel_w  = 0;        // panel width in pixels
+    int           win_w    = 0;        // window width in pixels
+    int           win_h    = 0;        // window height in pixels
+    TEXT          texts[8];            // the eight lines
+    int           cur_x    = 0;        // tile column under the pointer (last poll)
+    int           cur_y    = 0;        // tile row under the pointer (last poll)
+    int           mouse_x  = 0;        // pointer x in window pixels (last poll)
+    int           mouse_y  = 0;        // pointer y in window pixels (last poll)
+    int           fnt_step = 0;        // font size step 0..3
+    int           fnt_size = 0;        // line spacing of the layout, pixels; stays 14
+    int           select   = 0;        // copy of the tile brush's selected tile id
+    bool          font_missing_logged = false;  // the missing font is logged once per run
+
+    void init_hud(PRGDATA* data);
+    void set_size(int w, int h, int panel);
+    void resetFNT();
+    void init_texts();
+    void update_texts();
+    void delete_texts();
+    void render();
+    void rend_cursor();
+    void close_hud();
+};

@@ -1,0 +1,33 @@
+#include "main.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "memory.h"
+#include "prog.h"
+
+int SDL_main(int argc, char* argv[])
+{
+    (void)argv;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    if (argc <= 1) {
+        PROG* prog = new PROG;
+        const bool started = prog->Init();
+        if (started) prog->Main();
+        prog->Close();
+        delete prog;
+        return started ? 0 : 1;
+    }
+
+    // Any argument, whatever its text: no SDL subsystem starts, no window opens.
+    MEMORY* mem = new MEMORY;
+    const bool written = mem->mem_corrupt();
+    delete mem;
+    return written ? 0 : 1;
+}
+
+#ifndef TIRNA_NO_PROCESS_MAIN
+// SDL's headers leave `main` alone on this platform, so the process entry hands over.
+int main(int argc, char* argv[]) { return SDL_main(argc, argv); }
+#endif

@@ -1,0 +1,153 @@
+// memory — the world store: the 256 maps, their mob lists, the texture bank, the two
+// level files, the undo history and the world scrambler.
+//
+// Everything here except the texture bank works without a window, so the file formats
+// and the world logic are tested on their own. The readers are tolerant (line breaks are
+// only white space; a value that cannot be read, and everything after it, is left as it
+// was) and the writers never destroy the old file: they write a temporary file beside it
+// and rename it over the target only once every byte is written.
+#pragma once
+
+#include <SDL.h>
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class DEBUG;
+
+//-----------------------------------------------------------------------------
+// World records
+//-----------------------------------------------------------------------------
+
+constexpr int MAP_COUNT  = 256;  // maps in the 16 × 16 world grid
+constexpr int MAP_COLS   = 20;   // tile columns of a map
+constexpr int MAP_ROWS   = 15;   // tile rows of a map
+constexpr int TILE_TYPES = 61;   // tile ids 0..60, 0 the empty tile
+constexpr int MOB_TYPES  = 11;   // mob types 0..10
+
+struct MOBDATA {
+    int id;  // mob type 0..10 (selects the sprite)
+    int x;   // left edge of the 32 × 32 box, map pixels (window pixels / 1.25)
+    int y;   // top edge, map pixels
+};
+
+struct MAPDATA {
+    int tile[MAP_COLS][MAP_ROWS];  // tile ids, column-major: flat position x × 15 + y
+    int bg;                        // background index; a picture when 0..bg_count − 1
+};
+
+//-----------------------------------------------------------------------------
+// Texture bank
+//-----------------------------------------------------------------------------
+
+constexpr int TEX_SLOTS       = 133;  // 0..60 opaque tiles, 61..121 keyed tiles, 122..132 mobs
+constexpr int TEX_MOB_FIRST   = 122;  // sprite of mob type k is slot 122 + k
+constexpr Uint8 KEY_R = 125, KEY_G = 25, KEY_B = 125;  // colour key of every keyed picture
+
+struct TEXBANK {
+    SDL_Texture*              slot[TEX_SLOTS] = {};  // tile t of set s at s × 61 + t; slots 0, 61 empty
+    std::vector<SDL_Texture*> bg;                    // background i at position i; bg_count entries
+
+    // Lookups that never read outside the bank: an id that names no picture gives null,
+    // which the drawing code treats like the empty tile.
+    SDL_Texture* tile(int set, int id) const {
+        if (set < 0 || set > 1 || id < 0 || id >= TILE_TYPES) return nullptr;
+        return slot[set * TILE_TYPES + id];
+    }
+    SDL_Texture* sprite(int id) const {
+        if (id < 0 || id >= MOB_TYPES) return nullptr;
+        return slot[TEX_MOB_FIRST + id];
+    }
+    SDL_Texture* background(int b) const {
+        if (b < 0 || b >= static_cast<int>(bg.size())) return nullptr;
+        return bg[static_cast<size_t>(b)];
+    }
+};
+
+//-----------------------------------------------------------------------------
+// Undo history: at most 64 tile changes, newest at top, oldest dropped when full
+//-----------------------------------------------------------------------------
+
+struct ACTION {
+    int x;      // tile column 0..19
+    int y;      // tile row 0..14
+    int mapid;  // map of the change, 0..255
+    int tile;   // what the cell held before the change
+
+    void set(int x, int y, int mapid, int tile);
+};
+
+struct ACTIONNODE {
+    int x, y, mapid, tile;  // the record, as in ACTION
+    ACTIONNODE* prev;       // next older node; null for the oldest
+    ACTIONNODE* next;       // next newer node; null for the newest
+};
+
+class ACTIONMEM {
+public:
+    DEBUG*      debug    = nullptr;  // borrowed; the history writes nothing to it
+    ACTIONNODE* bottom   = nullptr;  // oldest record; null when empty
+    ACTIONNODE* top      = nullptr;  // newest record; null when empty
+    int         count    = 0;        // records held, 0..capacity
+    int         capacity = 64;       // bound of the history
+
+    void create(DEBUG* debug);
+    void add(const ACTION& action);      // links a copy as newest; leaves count to stackup
+    void stackup(const ACTION& action);  // push; drops the oldest when full
+    void topused();                      // removes the newest
+    void destack();                      // removes the oldest
+    void reset();                        // removes all, oldest first
+    void destroy();                      // as reset; at shutdown
+    bool is_empty();
+    bool is_full();
+};
+
+//-----------------------------------------------------------------------------
+// The world
+//-----------------------------------------------------------------------------
+
+class MEMORY {
+public:
+    SDL_Renderer*        renderer = nullptr;  // textures are made with it; borrowed
+    DEBUG*               debug    = nullptr;  // borrowed; null in the scrambler run
+    TEXBANK*             tex      = nullptr;  // owned; made by init_mem, freed by unload
+    MAPDATA              map[MAP_COUNT];      // the maps by mapid (16 × column + row)
+    std::vector<MOBDATA> mobs[MAP_COUNT];     // one list per mapid, insertion order
+    ACTIONMEM*           actions  = nullptr;  // owned undo history
+    int                  bg_count = 0;        // number of background pictures
+    int                  tileset  = 0;        // 0 = opaque tiles, 1 = colour-keyed tiles
+
+    MEMORY();  // all maps zero: empty tiles, background 0; no mobs
+    ~MEMORY();
+
+    void init_mem(SDL_Renderer* renderer, DEBUG* debug);
+    void unload();
+
+    void clear(int mapid);
+    void change_bg(bool previous, int mapid);
+    int  get_texID(int mapid, int x, int y);
+
+    // Asset bank: fills tex from data/ and sets bg_count.
+    void load_texture();
+
+    // Level files at their fixed paths "data/level/0" and "data/level/0M".
+    void load_maps();
+    void load_mobs();
+    // Writers; true when the file was replaced whole. On failure the old file stays,
+    // and one line naming the file and the reason goes to the debug log and stderr.
+    bool save_map(std::string path);
+    bool save_mobs(std::string path);
+
+    // The same formats on streams, for the loaders above, the tests and the fuzzers.
+    void read_maps(std::istream& in);
+    int  read_mobs(std::istream& in);  // returns how many records were dropped
+    void write_maps(std::ostream& out) const;
+    void write_mobs(std::ostream& out) const;
+
+    // World scrambler: random world into "data/level/0.corrupt". True when written.
+    bool mem_corrupt();
+};
+
+// Map file line (counted from 1) of tile (x, y) of map m: m × 302 + x × 15 + y + 2.
+inline int map_file_line(int mapid, int x, int y) { return mapid * 302 + x * 15 + y + 2; }

@@ -1,0 +1,99 @@
+// prog — the application shell and the small utilities every unit shares.
+//
+// PROG opens the window and its renderer, builds the object graph (world, map view,
+// side panel, editing tools, debug log), runs the frame loop, dispatches input and
+// tears everything down again. PRGDATA is the shared context the other units borrow.
+// DEBUG, NTS and get_all_files_names_within_folder are the support utilities.
+#pragma once
+
+#include <SDL.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+class MEMORY;
+class GMAP;
+class HUD;
+class EDITOR;
+
+//-----------------------------------------------------------------------------
+// Support utilities
+//-----------------------------------------------------------------------------
+
+// Decimal text of n in the classic locale: "-7", "0", "2147483647".
+std::string NTS(int n);
+
+// Names (without the folder) of the non-directory entries of `folder` whose names end in
+// ".bmp", compared ignoring case so that a data folder made on Windows counts the same.
+// A missing or unreadable folder gives an empty list. Order is the listing's, unsorted.
+std::vector<std::string> get_all_files_names_within_folder(std::string folder);
+
+// The debug log: each call appends one line to "debug.txt" in the working directory,
+// opening and closing the file around the write so the line is on disk at once.
+class DEBUG {
+public:
+    std::ofstream file;  // closed except inside debug()
+
+    void debug(std::string line);
+};
+
+//-----------------------------------------------------------------------------
+// Shared context
+//-----------------------------------------------------------------------------
+
+class PRGDATA {
+public:
+    SDL_Renderer* renderer = nullptr;  // PROG's renderer; borrowed
+    MEMORY*       mem      = nullptr;  // the world; owned by PROG through this field
+    GMAP*         gmap     = nullptr;  // the map view; its mapid is the current map
+    DEBUG*        debug    = nullptr;  // PROG's debug log; borrowed
+    int           mode     = 0;        // 0 = Map mode (tiles), 1 = Mob mode
+    std::string   mode_name[4];        // "Map", "Mob", "View", "NULL"
+};
+
+//-----------------------------------------------------------------------------
+// Modifier tests of the keyboard shortcuts
+//-----------------------------------------------------------------------------
+
+// Exactly one Ctrl (left or right) and no other held modifier. Num, Caps and Scroll Lock
+// are states, not held keys, and are ignored so that a lit lock light never blocks Ctrl+s.
+bool ctrl_only(Uint16 mod);
+// Exactly one Alt (left or right) and no other held modifier; lock states ignored.
+bool alt_only(Uint16 mod);
+
+//-----------------------------------------------------------------------------
+// Application shell
+//-----------------------------------------------------------------------------
+
+class PROG {
+public:
+    SDL_Window*   window   = nullptr;  // the editor window; owned
+    SDL_Renderer* renderer = nullptr;  // the window's renderer; owned
+    bool          quit     = false;    // the frame loop ends when true
+    SDL_Event     event    = {};       // the event being dispatched
+    int           grab     = 0;        // 0 = mouse free, 1 = confined to the window
+    int           mouse_x  = 0;        // mouse x in window pixels, sampled once per frame
+    int           mouse_y  = 0;        // mouse y in window pixels, same sample
+    EDITOR*       editor   = nullptr;  // the editing tools; owned
+    HUD*          hud      = nullptr;  // the side panel; owned
+    DEBUG*        debug    = nullptr;  // the debug log; owned
+    PRGDATA*      data     = nullptr;  // the shared context; owned (with its mem and gmap)
+    int           panel_w  = 0;        // side panel width in pixels; 200 at start
+    int           win_w    = 0;        // window width in pixels; 1000 at start
+    int           win_h    = 0;        // window height in pixels; 600 at start
+    int           scale    = 0;        // row 0..3 of the window-scale table; 1 at start
+
+    // Opens the window and builds the object graph. Returns false, after one line on
+    // standard error naming what failed and SDL's reason, when SDL, the window or every
+    // renderer could not be had; Close() then releases whatever was made.
+    bool Init();
+    void Main();
+    void Input();
+    void Show();
+    void Close();
+    void ModifyWinScale();
+
+    // Acts on `event` as one queued event of a frame's input.
+    void Dispatch();
+};

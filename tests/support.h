@@ -1,0 +1,141 @@
+// support — what the unit tests share: a scratch working folder (the editor reads and
+// writes fixed paths relative to it), an offscreen window with the software renderer,
+// fixture pictures of known colours, and pixel read-back.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+// A fresh folder made the working directory for the life of the object, then removed.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tirna-test-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+        path_ = pattern;
+        old_ = fs::current_path();
+        fs::current_path(path_);
+    }
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        fs::current_path(old_, ec);
+        fs::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+    fs::path old_;
+};
+
+inline void write_text(const std::string& path, const std::string& text)
+{
+    fs::path p(path);
+    if (p.has_parent_path()) fs::create_directories(p.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+inline std::string read_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A w × h 24-bit BMP filled with one colour; `key_rect`, when given, is painted in the
+// colour key 125, 25, 125 so a keyed texture shows through there.
+inline void write_bmp(const std::string& path, int w, int h, SDL_Color fill,
+                      const SDL_Rect* key_rect = nullptr)
+{
+    fs::path p(path);
+    if (p.has_parent_path()) fs::create_directories(p.parent_path());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, fill.r, fill.g, fill.b));
+    if (key_rect) SDL_FillRect(s, key_rect, SDL_MapRGB(s->format, 125, 25, 125));
+    ASSERT_EQ(SDL_SaveBMP(s, path.c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+}
+
+// An offscreen window and a software renderer, made for one test and released after it.
+// The caller's environment (set by CTest) selects the offscreen video driver.
+class Screen {
+public:
+    explicit Screen(int w = 1000, int h = 600)
+    {
+        if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            ADD_FAILURE() << "SDL_Init: " << SDL_GetError();
+            return;
+        }
+        window = SDL_CreateWindow("test", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+        if (!window) {
+            ADD_FAILURE() << "SDL_CreateWindow: " << SDL_GetError();
+            return;
+        }
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) ADD_FAILURE() << "SDL_CreateRenderer: " << SDL_GetError();
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
+    ~Screen()
+    {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    void clear(SDL_Color c = {0, 0, 0, 255})
+    {
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(renderer);
+    }
+
+    // The drawn colour at (x, y), alpha forced to 255.
+    SDL_Color pixel(int x, int y)
+    {
+        Uint32 value = 0;
+        SDL_Rect r{x, y, 1, 1};
+        SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_ARGB8888, &value, 4);
+        return SDL_Color{Uint8(value >> 16), Uint8(value >> 8), Uint8(value), 255};
+    }
+
+    SDL_Window*   window   = nullptr;
+    SDL_Renderer* renderer = nullptr;
+};
+
+inline std::string describe(SDL_Color c)
+{
+    std::ostringstream s;
+    s << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
+    return s.str();
+}
+
+// Colours equal within `tolerance` per channel (blends differ by ±1 between renderers).
+inline ::testing::AssertionResult near_color(SDL_Color got, SDL_Color want, int tolerance = 1)
+{
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << describe(got) << ", expected " << describe(want);
+}
+
+}  // namespace testsupport
