@@ -1,0 +1,274 @@
+"""The harness of the end-to-end tests: a private X server, the real editor in a scratch
+working folder, a user's keys and mouse through xdotool, and screenshots read back.
+
+Every wait has a deadline and polls for what it checks (a window, a file, a pixel); no
+step relies on a bare sleep, since a test machine may have only two cores.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+
+DEADLINE = 20.0  # seconds any single wait may take before the test fails
+
+
+class Failure(AssertionError):
+    pass
+
+
+def wait_until(what, check, deadline=DEADLINE, interval=0.03):
+    """Polls check() until it returns a true value, which is returned."""
+    end = time.monotonic() + deadline
+    last = None
+    while True:
+        try:
+            last = check()
+        except Failure:
+            last = None
+        if last:
+            return last
+        if time.monotonic() > end:
+            raise Failure(f"timed out after {deadline:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+#-----------------------------------------------------------------------------
+# Fixture pictures and data folders
+#-----------------------------------------------------------------------------
+
+KEY = (125, 25, 125)
+
+
+def write_bmp(path, w, h, fill, key_rect=None):
+    """A 24-bit BMP of one colour; key_rect (x, y, w, h) painted in the colour key."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    row_len = (w * 3 + 3) & ~3
+    rows = []
+    for y in range(h - 1, -1, -1):  # BMP rows run bottom-up
+        row = bytearray()
+        for x in range(w):
+            c = fill
+            if key_rect and key_rect[0] <= x < key_rect[0] + key_rect[2] and key_rect[1] <= y < key_rect[1] + key_rect[3]:
+                c = KEY
+            row += bytes((c[2], c[1], c[0]))
+        row += b"\0" * (row_len - len(row))
+        rows.append(bytes(row))
+    pixels = b"".join(rows)
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + pixels)
+
+
+def tile_color(n):
+    """The colour of fixture tile n: distinct for every id, never the key or grey."""
+    return (40 + (n * 37) % 200, 30 + (n * 71) % 200, 20 + (n * 113) % 200)
+
+
+def mob_color(k):
+    return (250 - k * 20, 200, 20 + k * 20)
+
+
+BG_COLORS = [(30, 90, 200), (200, 160, 40), (20, 140, 60)]
+
+
+def make_fixture_data(root, font):
+    """Solid-colour pictures whose pixels a test can predict exactly. Tiles 1..60 have
+    a key-coloured top-left quarter, so the keyed set shows the background there."""
+    for i, c in enumerate(BG_COLORS):
+        write_bmp(f"{root}/data/background/{i}.bmp", 64, 48, c)
+    for n in range(1, 61):
+        write_bmp(f"{root}/data/map/{n}/0.bmp", 32, 32, tile_color(n), key_rect=(0, 0, 16, 16))
+    for k in range(11):
+        write_bmp(f"{root}/data/character/{k}/0.bmp", 32, 32, mob_color(k), key_rect=(0, 0, 32, 8))
+    write_bmp(f"{root}/data/ico/ico.bmp", 32, 32, (255, 255, 0), key_rect=(0, 0, 8, 8))
+    os.makedirs(f"{root}/data/level", exist_ok=True)
+    if font:
+        os.makedirs(f"{root}/data/font", exist_ok=True)
+        shutil.copy(font, f"{root}/data/font/0.ttf")
+
+
+def map_file(bgs=None, tiles=None):
+    """The text of a map file: bgs {mapid: bg}, tiles {(mapid, x, y): id}, zero elsewhere."""
+    bgs = bgs or {}
+    tiles = tiles or {}
+    out = []
+    for m in range(256):
+        out.append(str(bgs.get(m, 0)))
+        for x in range(20):
+            for y in range(15):
+                out.append(str(tiles.get((m, x, y), 0)))
+        out.append("-")
+    return "\n".join(out) + "\n"
+
+
+def parse_map_file(text):
+    """{mapid: (bg, [[tile] * 15] * 20)} from a map file the editor wrote."""
+    lines = text.split("\n")
+    if len(lines) != 256 * 302 + 1 or lines[-1] != "":
+        raise Failure(f"map file has {len(lines) - 1} lines, expected {256 * 302}")
+    world = {}
+    for m in range(256):
+        block = lines[m * 302:(m + 1) * 302]
+        if block[301] != "-":
+            raise Failure(f"map {m}: separator is {block[301]!r}")
+        tiles = [[int(block[1 + x * 15 + y]) for y in range(15)] for x in range(20)]
+        world[m] = (int(block[0]), tiles)
+    return world
+
+
+#-----------------------------------------------------------------------------
+# The X server
+#-----------------------------------------------------------------------------
+
+class Display:
+    """A private Xvfb; the display number is the one the server picks itself."""
+
+    def __init__(self, width=1920, height=1080):
+        self.width, self.height = width, height
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            number = f.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.name = f":{number}"
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+#-----------------------------------------------------------------------------
+# The editor under test
+#-----------------------------------------------------------------------------
+
+class Shot:
+    """A screenshot of the window as raw RGB."""
+
+    def __init__(self, w, h, rgb):
+        self.w, self.h, self.rgb = w, h, rgb
+
+    def pixel(self, x, y):
+        i = (y * self.w + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def region(self, x, y, w, h):
+        return b"".join(self.rgb[((y + j) * self.w + x) * 3:((y + j) * self.w + x + w) * 3] for j in range(h))
+
+
+def near(a, b, tolerance=2):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+class Editor:
+    def __init__(self, exe, display, workdir, args=()):
+        self.display = display
+        self.env = dict(os.environ, DISPLAY=display.name)
+        self.env.pop("SDL_VIDEODRIVER", None)
+        self.workdir = workdir
+        self.proc = subprocess.Popen([exe, *args], cwd=workdir, env=self.env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.window = None
+
+    def xdotool(self, *args):
+        out = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True, timeout=DEADLINE)
+        return out.stdout.strip()
+
+    def find_window(self):
+        def found():
+            if self.proc.poll() is not None:
+                raise AssertionError(f"editor ended with status {self.proc.returncode} before its window appeared: "
+                                     f"{self.proc.stderr.read().decode(errors='replace')}")
+            ids = self.xdotool("search", "--name", "^Tirna Tools$").split()
+            return ids[0] if ids else None
+        self.window = wait_until("the Tirna Tools window", found)
+        # The first frames: the window is mapped and something has been presented.
+        wait_until("the first frame", lambda: self.shot().pixel(900, 2) != (0, 0, 0))
+        self.xdotool("windowfocus", "--sync", self.window)
+        return self.window
+
+    def geometry(self):
+        out = self.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def shot(self, save_as=None):
+        _, _, w, h = self.geometry()
+        rgb = subprocess.run(["import", "-window", str(self.window), "-depth", "8", "rgb:-"],
+                             env=self.env, capture_output=True, timeout=DEADLINE).stdout
+        if len(rgb) != w * h * 3:
+            raise Failure(f"screenshot of {len(rgb)} bytes for a {w}x{h} window")
+        if save_as:
+            subprocess.run(["import", "-window", str(self.window), save_as], env=self.env, timeout=DEADLINE)
+        return Shot(w, h, rgb)
+
+    def wait_pixel(self, x, y, want, what=None, tolerance=2):
+        return wait_until(what or f"pixel ({x}, {y}) to become {want}",
+                          lambda: near(self.shot().pixel(x, y), want, tolerance))
+
+    def wait_changed(self, x, y, w, h, before, what):
+        return wait_until(what, lambda: self.shot().region(x, y, w, h) != before)
+
+    # Input, as a user gives it.
+    def key(self, *keys):
+        self.xdotool("key", "--window", self.window, "--delay", "30", *keys)
+
+    def keydown(self, key):
+        self.xdotool("keydown", "--window", self.window, key)
+
+    def keyup(self, key):
+        self.xdotool("keyup", "--window", self.window, key)
+
+    def move(self, x, y):
+        self.xdotool("mousemove", "--window", self.window, x, y)
+
+    def down(self, button=1):
+        self.xdotool("mousedown", button)
+
+    def up(self, button=1):
+        self.xdotool("mouseup", button)
+
+    def click(self, button=1):
+        self.xdotool("click", button)
+
+    def quit(self):
+        """Escape, then the exit status."""
+        self.key("Escape")
+        try:
+            return self.proc.wait(DEADLINE)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            raise Failure("editor did not end after Escape")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+    # Files the editor wrote.
+    def read(self, name):
+        with open(os.path.join(self.workdir, name), encoding="ascii", newline="") as f:
+            return f.read()
+
+    def save_and_read(self, keys="ctrl+s"):
+        """Presses the save keys and returns the map and mob files once both are rewritten."""
+        paths = [os.path.join(self.workdir, "data/level", n) for n in ("0", "0M")]
+        for p in paths:
+            if os.path.exists(p):
+                os.remove(p)
+        self.key(keys)
+        wait_until("both level files after " + keys, lambda: all(os.path.exists(p) for p in paths))
+        return self.read("data/level/0"), self.read("data/level/0M")
+
+
+def scratch(prefix="tirna-e2e-"):
+    return tempfile.mkdtemp(prefix=prefix)
