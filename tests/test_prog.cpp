@@ -1,1 +1,231 @@
+// The shell and the support utilities: text of numbers, the picture listing, the debug
+// log, the modifier tests, start-up and shutdown, the window scale and the entry's choice.
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "editor.h"
+#include "hud.h"
+#include "map.h"
+#include "memory.h"
+#include "prog.h"
+#include "support.h"
+
+using namespace testsupport;
+
+//-----------------------------------------------------------------------------
+// NTS
+//-----------------------------------------------------------------------------
+
+TEST(NTS, PlainDecimalOfTheExtremes)
+{
+    const struct { int n; const char* text; } cases[] = {
+        {0, "0"}, {9, "9"}, {10, "10"}, {255, "255"}, {-1, "-1"},
+        {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NTS(c.n), c.text) << "NTS(" << c.n << ")";
+}
+
+//-----------------------------------------------------------------------------
+// Folder listing
+//-----------------------------------------------------------------------------
+
+TEST(FolderListing, CountsPicturesOnlyWhateverTheirCaseAndSkipsFolders)
+{
+    ScratchDir dir;
+    for (const char* f : {"bg/0.bmp", "bg/1.BMP", "bg/two.Bmp", "bg/.bmp", "bg/notes.txt", "bg/x.bmp.txt", "bg/bmp"})
+        write_text(f, "x");
+    fs::create_directories("bg/old.bmp");  // a folder named like a picture
+    fs::create_directories("bg/sub");
+    write_text("bg/sub/3.bmp", "x");       // pictures of sub-folders are not the folder's
+
+    struct { const char* folder; std::vector<std::string> want; } cases[] = {
+        {"bg", {".bmp", "0.bmp", "1.BMP", "two.Bmp"}},
+        {"bg/", {".bmp", "0.bmp", "1.BMP", "two.Bmp"}},  // the trailing separator the loader passes
+        {"missing", {}},
+        {"bg/notes.txt", {}},  // not a folder at all
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got = get_all_files_names_within_folder(c.folder);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.want) << "folder " << c.folder;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Debug log
+//-----------------------------------------------------------------------------
+
+TEST(DebugLog, AppendsLinesAfterWhatTheFileHeld)
+{
+    ScratchDir dir;
+    write_text("debug.txt", "earlier run\n");
+    DEBUG log;
+    log.debug("a");
+    EXPECT_EQ(read_text("debug.txt"), "earlier run\na\n") << "each line is on disk at once";
+    log.debug("b");
+    EXPECT_EQ(read_text("debug.txt"), "earlier run\na\nb\n");
+    EXPECT_FALSE(log.file.is_open());
+}
+
+TEST(DebugLog, AnUnwritableLogIsIgnored)
+{
+    ScratchDir dir;
+    fs::create_directories("debug.txt");  // cannot be opened as a file
+    DEBUG log;
+    log.debug("lost");
+    log.debug("lost too");
+    EXPECT_TRUE(fs::is_directory("debug.txt"));
+    fs::remove("debug.txt");  // a failed open leaves the stream usable for the next line
+    log.debug("kept");
+    EXPECT_EQ(read_text("debug.txt"), "kept\n");
+}
+
+//-----------------------------------------------------------------------------
+// Modifier tests
+//-----------------------------------------------------------------------------
+
+TEST(Modifiers, OneCtrlOrOneAltWithLockStatesIgnored)
+{
+    const struct { Uint16 mod; bool ctrl, alt; } cases[] = {
+        {KMOD_NONE, false, false},
+        {KMOD_LCTRL, true, false},
+        {KMOD_RCTRL, true, false},
+        {KMOD_LCTRL | KMOD_NUM, true, false},
+        {KMOD_RCTRL | KMOD_CAPS, true, false},
+        {KMOD_LCTRL | KMOD_NUM | KMOD_CAPS | KMOD_SCROLL, true, false},
+        {KMOD_LCTRL | KMOD_RCTRL, false, false},
+        {KMOD_LCTRL | KMOD_LSHIFT, false, false},
+        {KMOD_LCTRL | KMOD_LALT, false, false},
+        {KMOD_LCTRL | KMOD_LGUI, false, false},
+        {KMOD_LCTRL | KMOD_MODE, false, false},
+        {KMOD_LALT, false, true},
+        {KMOD_RALT, false, true},
+        {KMOD_LALT | KMOD_CAPS, false, true},
+        {KMOD_LALT | KMOD_RALT, false, false},
+        {KMOD_NUM, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ctrl_only(c.mod), c.ctrl) << "mod 0x" << std::hex << c.mod;
+        EXPECT_EQ(alt_only(c.mod), c.alt) << "mod 0x" << std::hex << c.mod;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Start-up, shutdown, window scale
+//-----------------------------------------------------------------------------
+
+TEST(Shell, StartUpWiresTheObjectGraph)
+{
+    ScratchDir dir;  // no data at all: every loader must cope
+    PROG* prog = new PROG;
+    ASSERT_TRUE(prog->Init());
+    EXPECT_EQ(prog->win_w, 1000);
+    EXPECT_EQ(prog->win_h, 600);
+    EXPECT_EQ(prog->panel_w, 200);
+    EXPECT_EQ(prog->scale, 1);
+    EXPECT_FALSE(prog->quit);
+    EXPECT_EQ(prog->grab, 0);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(prog->window, &w, &h);
+    EXPECT_EQ(w, 1000);
+    EXPECT_EQ(h, 600);
+    EXPECT_STREQ(SDL_GetWindowTitle(prog->window), "Tirna Tools");
+    EXPECT_FALSE(SDL_GetWindowFlags(prog->window) & SDL_WINDOW_RESIZABLE);
+    SDL_BlendMode blend;
+    SDL_GetRenderDrawBlendMode(prog->renderer, &blend);
+    EXPECT_EQ(blend, SDL_BLENDMODE_BLEND) << "the cursor highlight blends by its alpha";
+
+    PRGDATA* data = prog->data;
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->renderer, prog->renderer);
+    EXPECT_EQ(data->debug, prog->debug);
+    EXPECT_EQ(data->mode, 0);
+    const std::string names[4] = {"Map", "Mob", "View", "NULL"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(data->mode_name[i], names[i]);
+    ASSERT_NE(data->mem, nullptr);
+    EXPECT_NE(data->mem->actions, nullptr);
+    EXPECT_NE(data->mem->tex, nullptr);
+    ASSERT_NE(data->gmap, nullptr);
+    EXPECT_EQ(data->gmap->mapid, 0);
+    EXPECT_EQ(data->gmap->mem, data->mem);
+    EXPECT_EQ(prog->hud->data, data);
+    EXPECT_EQ(prog->editor->data, data);
+    EXPECT_EQ(prog->editor->mapid, &data->gmap->mapid) << "the tools act on the map shown";
+
+    prog->Close();
+    EXPECT_EQ(prog->renderer, nullptr);
+    EXPECT_EQ(prog->window, nullptr);
+    delete prog;
+}
+
+TEST(Shell, FailedStartNamesWhatFailedAndClosesCleanly)
+{
+    ScratchDir dir;
+    const char* old = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string saved = old ? old : "";
+    SDL_setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    PROG* prog = new PROG;
+    testing::internal::CaptureStderr();
+    const bool started = prog->Init();
+    const std::string err = testing::internal::GetCapturedStderr();
+    prog->Close();  // must release the half-made graph without crashing
+    delete prog;
+    SDL_setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+
+    EXPECT_FALSE(started);
+    EXPECT_NE(err.find("SDL_Init"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST(Shell, WindowScaleStepsThroughItsTableAndWraps)
+{
+    ScratchDir dir;
+    PROG* prog = new PROG;
+    ASSERT_TRUE(prog->Init());
+    const struct { int scale, w, h, panel; } rows[] = {
+        {2, 1200, 720, 240}, {3, 1800, 1080, 360}, {0, 800, 480, 160}, {1, 1000, 600, 200}, {2, 1200, 720, 240},
+    };
+    for (const auto& r : rows) {
+        prog->ModifyWinScale();
+        EXPECT_EQ(prog->scale, r.scale);
+        EXPECT_EQ(prog->win_w, r.w) << "scale " << r.scale;
+        EXPECT_EQ(prog->win_h, r.h) << "scale " << r.scale;
+        EXPECT_EQ(prog->panel_w, r.panel) << "scale " << r.scale;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(prog->window, &w, &h);
+        EXPECT_EQ(w, r.w) << "scale " << r.scale;
+        EXPECT_EQ(h, r.h) << "scale " << r.scale;
+    }
+    // The map view is relaid out only by the window-size event, never by the rescale.
+    EXPECT_EQ(prog->data->gmap->bg_rect.w, 800);
+    prog->Close();
+    delete prog;
+}
+
+//-----------------------------------------------------------------------------
+// Entry
+//-----------------------------------------------------------------------------
+
+TEST(Entry, AnyArgumentRunsTheScramblerInsteadOfTheEditor)
+{
+    const struct { std::vector<std::string> args; bool level_folder; int status; } cases[] = {
+        {{"tirna-tools", "x"}, true, 0},
+        {{"tirna-tools", "--editor", "two"}, true, 0},
+        {{"tirna-tools", ""}, true, 0},
+        {{"tirna-tools", "x"}, false, 1},  // nowhere to write: a failure, not a success
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        if (c.level_folder) fs::create_directories("data/level");
+        std::vector<char*> argv;
+        for (const auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+        testing::internal::CaptureStderr();
+        const int status = SDL_main(static_cast<int>(argv.size()), argv.data());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << c.args.size() - 1 << " argument(s), level folder " << c.level_folder;
+        EXPECT_EQ(fs::exists("data/level/0.corrupt"), c.level_folder);
+        EXPECT_FALSE(SDL_WasInit(0)) << "the scrambler starts no SDL subsystem";
+    }
+}
