@@ -1,31 +1,520 @@
-// Placeholder: replaced by the world store.
 #include "memory.h"
+
+#include <SDL_image.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <istream>
 #include <ostream>
-void ACTION::set(int x_, int y_, int mapid_, int tile_) { x = x_; y = y_; mapid = mapid_; tile = tile_; }
-void ACTIONMEM::create(DEBUG* d) { debug = d; }
-void ACTIONMEM::add(const ACTION&) {}
-void ACTIONMEM::stackup(const ACTION&) {}
-void ACTIONMEM::topused() {}
-void ACTIONMEM::destack() {}
-void ACTIONMEM::reset() {}
-void ACTIONMEM::destroy() {}
+#include <streambuf>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "prog.h"
+
+//-----------------------------------------------------------------------------
+// Undo history
+//-----------------------------------------------------------------------------
+
+void ACTION::set(int x_, int y_, int mapid_, int tile_)
+{
+    x = x_;
+    y = y_;
+    mapid = mapid_;
+    tile = tile_;
+}
+
+void ACTIONMEM::create(DEBUG* debug_)
+{
+    debug = debug_;
+    bottom = nullptr;
+    top = nullptr;
+    count = 0;
+    capacity = 64;
+}
+
+void ACTIONMEM::add(const ACTION& action)
+{
+    if (count >= capacity) return;
+    ACTIONNODE* node = new ACTIONNODE{action.x, action.y, action.mapid, action.tile, nullptr, nullptr};
+    if (count == 0) {
+        bottom = node;
+        top = node;
+    } else {
+        top->next = node;
+        node->prev = top;
+        top = node;
+    }
+}
+
+void ACTIONMEM::stackup(const ACTION& action)
+{
+    if (is_full()) destack();
+    add(action);
+    count += 1;
+}
+
+void ACTIONMEM::topused()
+{
+    if (is_empty()) return;
+    ACTIONNODE* node = top;
+    if (node->prev) {
+        node->prev->next = nullptr;
+        top = node->prev;
+    } else {
+        bottom = nullptr;
+        top = nullptr;
+    }
+    count -= 1;
+    delete node;
+}
+
+void ACTIONMEM::destack()
+{
+    if (is_empty()) return;
+    ACTIONNODE* node = bottom;
+    if (node->next) {
+        node->next->prev = nullptr;
+        bottom = node->next;
+    } else {
+        top = nullptr;
+        bottom = nullptr;
+    }
+    count -= 1;
+    delete node;
+}
+
+void ACTIONMEM::reset()
+{
+    while (!is_empty()) destack();
+}
+
+void ACTIONMEM::destroy() { reset(); }
+
 bool ACTIONMEM::is_empty() { return count == 0; }
+
 bool ACTIONMEM::is_full() { return count == capacity; }
+
+//-----------------------------------------------------------------------------
+// Life cycle and world operations
+//-----------------------------------------------------------------------------
+
+// The maps need a defined content before the first read: a missing or short map file
+// leaves whatever was there, and empty tiles with background 0 fit every other unit.
 MEMORY::MEMORY() : map{} {}
+
+// The mob lists are members: they go, the last list first, with the object.
 MEMORY::~MEMORY() {}
-void MEMORY::init_mem(SDL_Renderer* r, DEBUG* d) { renderer = r; debug = d; tex = new TEXBANK; actions = new ACTIONMEM; actions->create(d); }
-void MEMORY::unload() { delete tex; tex = nullptr; delete actions; actions = nullptr; }
-void MEMORY::clear(int) {}
-void MEMORY::change_bg(bool, int) {}
+
+void MEMORY::init_mem(SDL_Renderer* renderer_, DEBUG* debug_)
+{
+    renderer = renderer_;
+    debug = debug_;
+    tex = new TEXBANK;
+    bg_count = 0;
+    tileset = 0;
+    load_texture();
+    load_maps();
+    load_mobs();
+    actions = new ACTIONMEM;
+    actions->create(debug);
+}
+
+void MEMORY::unload()
+{
+    if (tex) {
+        for (SDL_Texture* t : tex->bg)
+            if (t) SDL_DestroyTexture(t);
+        tex->bg.clear();
+        tex->bg.shrink_to_fit();
+        for (int n = 1; n < TILE_TYPES; ++n) {
+            for (int s : {n, TILE_TYPES + n}) {
+                if (tex->slot[s]) SDL_DestroyTexture(tex->slot[s]);
+                tex->slot[s] = nullptr;
+            }
+        }
+        for (int k = 0; k < MOB_TYPES; ++k) {
+            SDL_Texture*& t = tex->slot[TEX_MOB_FIRST + k];
+            if (t) SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+        delete tex;
+        tex = nullptr;
+    }
+    if (actions) {
+        actions->destroy();
+        delete actions;
+        actions = nullptr;
+    }
+}
+
+void MEMORY::clear(int mapid)
+{
+    for (auto& column : map[mapid].tile)
+        for (int& t : column) t = 0;
+}
+
+void MEMORY::change_bg(bool previous, int mapid)
+{
+    int& bg = map[mapid].bg;
+    if (previous) {
+        bg -= 1;
+        if (bg < 0) bg = bg_count - 1;
+    } else {
+        bg += 1;
+        if (bg > bg_count - 1) bg = 0;
+    }
+}
+
 int MEMORY::get_texID(int mapid, int x, int y) { return map[mapid].tile[x][y]; }
-void MEMORY::load_texture() {}
-void MEMORY::load_maps() {}
-void MEMORY::load_mobs() {}
-bool MEMORY::save_map(std::string) { return false; }
-bool MEMORY::save_mobs(std::string) { return false; }
-void MEMORY::read_maps(std::istream&) {}
-int MEMORY::read_mobs(std::istream&) { return 0; }
-void MEMORY::write_maps(std::ostream&) const {}
-void MEMORY::write_mobs(std::ostream&) const {}
-bool MEMORY::mem_corrupt() { return false; }
+
+//-----------------------------------------------------------------------------
+// Asset bank
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// Counts the pictures that gave no texture, so that one log line can say how many and
+// where to start looking, instead of one line per picture.
+struct MissingPictures {
+    int         count = 0;  // pictures that gave no texture
+    std::string first;      // path of the first of them, with SDL's reason
+
+    void note(const std::string& path)
+    {
+        if (count++ == 0) first = path + " (" + SDL_GetError() + ")";
+    }
+};
+
+// Surface to texture; null when there is no surface or no texture could be made.
+SDL_Texture* texture_of(SDL_Renderer* renderer, SDL_Surface* surface)
+{
+    return surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
+}
+
+}  // namespace
+
+void MEMORY::load_texture()
+{
+    if (!tex) tex = new TEXBANK;
+    MissingPictures missing;
+
+    bg_count = static_cast<int>(get_all_files_names_within_folder("data/background/").size());
+    tex->bg.assign(static_cast<size_t>(bg_count), nullptr);
+    for (int i = 0; i < bg_count; ++i) {
+        const std::string path = "data/background/" + NTS(i) + ".bmp";
+        tex->bg[static_cast<size_t>(i)] = IMG_LoadTexture(renderer, path.c_str());
+        if (!tex->bg[static_cast<size_t>(i)]) missing.note(path);
+    }
+
+    // One decode per tile file: the opaque texture first, then the key on the same surface.
+    for (int n = 1; n < TILE_TYPES; ++n) {
+        const std::string path = "data/map/" + NTS(n) + "/0.bmp";
+        SDL_Surface* surface = IMG_Load(path.c_str());
+        tex->slot[n] = texture_of(renderer, surface);
+        if (surface) {
+            SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, KEY_R, KEY_G, KEY_B));
+            tex->slot[TILE_TYPES + n] = texture_of(renderer, surface);
+            SDL_FreeSurface(surface);
+        }
+        if (!tex->slot[n] || !tex->slot[TILE_TYPES + n]) missing.note(path);
+    }
+
+    for (int k = 0; k < MOB_TYPES; ++k) {
+        const std::string path = "data/character/" + NTS(k) + "/0.bmp";
+        SDL_Surface* surface = IMG_Load(path.c_str());
+        if (surface) SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, KEY_R, KEY_G, KEY_B));
+        tex->slot[TEX_MOB_FIRST + k] = texture_of(renderer, surface);
+        if (surface) SDL_FreeSurface(surface);
+        if (!tex->slot[TEX_MOB_FIRST + k]) missing.note(path);
+    }
+
+    if (missing.count > 0 && debug)
+        debug->debug("textures: " + NTS(missing.count) + " of " + NTS(bg_count + (TILE_TYPES - 1) + MOB_TYPES) +
+                     " pictures could not be loaded, the first " + missing.first);
+}
+
+//-----------------------------------------------------------------------------
+// Level files: reading
+//-----------------------------------------------------------------------------
+
+namespace {
+
+const char MAP_FILE[] = "data/level/0";
+const char MOB_FILE[] = "data/level/0M";
+
+// Tokens straight from the stream buffer. The readers need only "skip blanks, take one
+// character" and "skip blanks, take a decimal int"; doing it here rather than with
+// operator>> keeps a failed read from storing anything and keeps a full world fast.
+class Scanner {
+public:
+    explicit Scanner(std::istream& in) : buf_(in ? in.rdbuf() : nullptr) {}
+
+    // The next non-blank character; false at the end of the input.
+    bool read_char(char& c)
+    {
+        if (!buf_ || !skip_blanks()) return false;
+        c = static_cast<char>(Traits::to_char_type(buf_->sbumpc()));
+        return true;
+    }
+
+    // An optional sign and decimal digits after any blanks. False, with `value` untouched,
+    // when there are no digits or the number lies outside the signed 32-bit range.
+    bool read_int(int& value)
+    {
+        if (!buf_ || !skip_blanks()) return false;
+        int c = buf_->sgetc();
+        bool negative = false;
+        if (c == '-' || c == '+') {
+            negative = c == '-';
+            c = buf_->snextc();
+        }
+        if (!is_digit(c)) return false;
+        const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+        long long n = 0;
+        bool too_big = false;
+        do {
+            if (!too_big) {
+                n = n * 10 + (c - '0');
+                too_big = n > limit;
+            }
+            c = buf_->snextc();
+        } while (is_digit(c));
+        if (too_big) return false;
+        value = static_cast<int>(negative ? -n : n);
+        return true;
+    }
+
+private:
+    using Traits = std::char_traits<char>;
+
+    static bool is_digit(int c) { return c >= '0' && c <= '9'; }
+    // The blanks of the classic locale: a file saved on Windows (CR LF) reads the same.
+    static bool is_blank(int c)
+    {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
+    }
+
+    // False when only blanks remain.
+    bool skip_blanks()
+    {
+        int c = buf_->sgetc();
+        while (is_blank(c)) c = buf_->snextc();
+        return !Traits::eq_int_type(c, Traits::eof());
+    }
+
+    std::streambuf* buf_;  // the stream's buffer; null for a stream already failed
+};
+
+}  // namespace
+
+// Every value is stored the moment it has been read whole; the first one that cannot be
+// read ends the reading, so it and everything after it keep their content.
+void MEMORY::read_maps(std::istream& in)
+{
+    Scanner scan(in);
+    for (MAPDATA& m : map) {
+        int value = 0;
+        if (!scan.read_int(value)) return;
+        m.bg = value;
+        for (auto& column : m.tile) {
+            for (int& t : column) {
+                if (!scan.read_int(value)) return;
+                t = value;
+            }
+        }
+        char separator = 0;  // "-" in a file we wrote; whatever stands there is consumed
+        if (!scan.read_char(separator)) return;
+    }
+}
+
+// A record is stored only when all four numbers were read: one cut short is dropped and
+// ends the reading. A map number outside 0..255 drops its record too, but its numbers were
+// read fine, so reading goes on with the next record.
+int MEMORY::read_mobs(std::istream& in)
+{
+    Scanner scan(in);
+    int dropped = 0;
+    char c = 0;
+    while (scan.read_char(c)) {
+        if (c != '(') continue;
+        int id = 0, n = 0, x = 0, y = 0;
+        char sep = 0;
+        const bool whole = scan.read_int(id) && scan.read_char(sep) && scan.read_int(n) && scan.read_char(sep) &&
+                           scan.read_int(x) && scan.read_char(sep) && scan.read_int(y);
+        if (!whole) return dropped + 1;
+        scan.read_char(sep);  // the closing ")"; a last record may end without one
+        if (n < 0 || n >= MAP_COUNT) {
+            ++dropped;
+            continue;
+        }
+        mobs[(n % 16) * 16 + n / 16].push_back(MOBDATA{id, x, y});
+    }
+    return dropped;
+}
+
+void MEMORY::load_maps()
+{
+    std::ifstream in(MAP_FILE, std::ios::binary);
+    if (in) read_maps(in);
+}
+
+void MEMORY::load_mobs()
+{
+    std::ifstream in(MOB_FILE, std::ios::binary);
+    if (!in) return;
+    const int dropped = read_mobs(in);
+    if (dropped > 0 && debug)
+        debug->debug(std::string(MOB_FILE) + ": " + NTS(dropped) +
+                     (dropped == 1 ? " mob record" : " mob records") +
+                     " dropped (cut short, unreadable or with a map number outside 0..255)");
+}
+
+//-----------------------------------------------------------------------------
+// Level files: writing
+//-----------------------------------------------------------------------------
+
+namespace {
+
+void put_int(std::string& out, int v)
+{
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, v);
+    out.append(digits, result.ptr);
+}
+
+std::string map_text(const MEMORY& mem)
+{
+    std::string out;
+    out.reserve(MAP_COUNT * 302 * 3);
+    for (const MAPDATA& m : mem.map) {
+        put_int(out, m.bg);
+        out += '\n';
+        for (const auto& column : m.tile) {
+            for (int t : column) {
+                put_int(out, t);
+                out += '\n';
+            }
+        }
+        out += "-\n";
+    }
+    return out;
+}
+
+// By map number 0..255, the mob file's own numbering (16 × row + column).
+std::string mob_text(const MEMORY& mem)
+{
+    std::string out;
+    for (int i = 0; i < MAP_COUNT; ++i) {
+        for (const MOBDATA& mob : mem.mobs[(i % 16) * 16 + i / 16]) {
+            out += "pnj(";
+            put_int(out, mob.id);
+            out += ',';
+            put_int(out, i);
+            out += ',';
+            put_int(out, mob.x);
+            out += ',';
+            put_int(out, mob.y);
+            out += ");\n";
+        }
+    }
+    return out;
+}
+
+void report_save_failure(DEBUG* debug, const std::string& path, const std::string& reason)
+{
+    const std::string line = "cannot save " + path + ": " + reason + "; the file on disk is unchanged";
+    std::fprintf(stderr, "tirna-tools: %s\n", line.c_str());
+    if (debug) debug->debug(line);
+}
+
+bool flush_to_disk(std::FILE* f)
+{
+#ifdef _WIN32
+    return _commit(_fileno(f)) == 0;
+#else
+    return fsync(fileno(f)) == 0;
+#endif
+}
+
+// Writing in place would truncate the user's level first, so a full disk or a crash
+// half-way would cost it. The text goes to a temporary file beside the target (the same
+// file system, so the rename cannot degrade into a copy) and replaces it only once every
+// byte is on disk.
+bool replace_file(const std::string& path, const std::string& text, DEBUG* debug)
+{
+    const std::string temp = path + ".tmp";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        report_save_failure(debug, path, "cannot create " + temp + ": " + std::strerror(errno));
+        return false;
+    }
+    std::string failure;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0)
+        failure = "writing " + temp + " failed: " + std::strerror(errno);
+    else if (!flush_to_disk(f))
+        failure = "flushing " + temp + " failed: " + std::strerror(errno);
+    if (std::fclose(f) != 0 && failure.empty())
+        failure = "closing " + temp + " failed: " + std::strerror(errno);
+    if (failure.empty()) {
+        std::error_code ec;
+        std::filesystem::rename(temp, path, ec);
+        if (!ec) return true;
+        failure = "renaming " + temp + " over it failed: " + ec.message();
+    }
+    std::remove(temp.c_str());
+    report_save_failure(debug, path, failure);
+    return false;
+}
+
+}  // namespace
+
+void MEMORY::write_maps(std::ostream& out) const
+{
+    const std::string text = map_text(*this);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void MEMORY::write_mobs(std::ostream& out) const
+{
+    const std::string text = mob_text(*this);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+bool MEMORY::save_map(std::string path) { return replace_file(path, map_text(*this), debug); }
+
+bool MEMORY::save_mobs(std::string path) { return replace_file(path, mob_text(*this), debug); }
+
+//-----------------------------------------------------------------------------
+// World scrambler
+//-----------------------------------------------------------------------------
+
+// With no background picture there is no index to draw: every map gets background 0.
+// The background draw is made all the same, so a seed gives the same tiles whatever the
+// number of pictures.
+bool MEMORY::mem_corrupt()
+{
+    const int n = static_cast<int>(get_all_files_names_within_folder("data/background/").size());
+    for (MAPDATA& m : map) {
+        const int r = std::rand();
+        m.bg = n > 0 ? r % n : 0;
+        for (auto& column : m.tile) {
+            for (int& t : column) {
+                if (std::rand() % 3 != 0) t = 0;
+                else t = std::rand() % TILE_TYPES;
+            }
+        }
+    }
+    return save_map("data/level/0.corrupt");
+}

@@ -1,1 +1,689 @@
+// The world model and the two level files: construction, background stepping and
+// clearing, the exact formats in both directions, the tolerant readers, and writers that
+// never cost the user the old file when a save fails.
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "memory.h"
+#include "prog.h"
+#include "support.h"
+
+using namespace testsupport;
+
+namespace {
+
+//-----------------------------------------------------------------------------
+// Helpers
+//-----------------------------------------------------------------------------
+
+std::unique_ptr<MEMORY> world() { return std::make_unique<MEMORY>(); }
+
+std::string maps_text(const MEMORY& m)
+{
+    std::ostringstream out;
+    m.write_maps(out);
+    return out.str();
+}
+
+std::string mobs_text(const MEMORY& m)
+{
+    std::ostringstream out;
+    m.write_mobs(out);
+    return out.str();
+}
+
+void read_maps_from(MEMORY& m, const std::string& text)
+{
+    std::istringstream in(text);
+    m.read_maps(in);
+}
+
+int read_mobs_from(MEMORY& m, const std::string& text)
+{
+    std::istringstream in(text);
+    return m.read_mobs(in);
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines, const std::string& brk = "\n")
+{
+    std::string out;
+    for (const std::string& l : lines) out += l + brk;
+    return out;
+}
+
+// "" when the maps are equal, else the first difference.
+std::string map_difference(const MEMORY& got, const MEMORY& want)
+{
+    for (int m = 0; m < MAP_COUNT; ++m) {
+        if (got.map[m].bg != want.map[m].bg)
+            return "map " + std::to_string(m) + " bg " + std::to_string(got.map[m].bg) + ", expected " +
+                   std::to_string(want.map[m].bg);
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y)
+                if (got.map[m].tile[x][y] != want.map[m].tile[x][y])
+                    return "map " + std::to_string(m) + " tile (" + std::to_string(x) + ", " + std::to_string(y) +
+                           ") " + std::to_string(got.map[m].tile[x][y]) + ", expected " +
+                           std::to_string(want.map[m].tile[x][y]);
+    }
+    return "";
+}
+
+// The mob lists as "mapid:(id,x,y) ..." for the maps that have mobs, in list order.
+std::string mob_listing(const MEMORY& m)
+{
+    std::ostringstream out;
+    for (int id = 0; id < MAP_COUNT; ++id)
+        for (const MOBDATA& mob : m.mobs[id]) out << id << ":(" << mob.id << "," << mob.x << "," << mob.y << ") ";
+    return out.str();
+}
+
+// Any int at all, with the extremes, negatives and out-of-range ids often.
+int wild_value(std::mt19937& rng)
+{
+    switch (rng() % 6) {
+    case 0: return INT_MIN;
+    case 1: return INT_MAX;
+    case 2: return -static_cast<int>(rng() % 1000);
+    case 3: return static_cast<int>(rng());
+    default: return static_cast<int>(rng() % 70);
+    }
+}
+
+void fill_wild(MEMORY& m, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    for (MAPDATA& d : m.map) {
+        d.bg = wild_value(rng);
+        for (auto& column : d.tile)
+            for (int& t : column) t = wild_value(rng);
+    }
+    for (auto& list : m.mobs) {
+        const unsigned n = rng() % 4 == 0 ? rng() % 5 : 0;
+        for (unsigned i = 0; i < n; ++i) list.push_back(MOBDATA{wild_value(rng), wild_value(rng), wild_value(rng)});
+    }
+}
+
+int debug_lines() { return static_cast<int>(lines_of(read_text("debug.txt")).size()); }
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// World model
+//-----------------------------------------------------------------------------
+
+TEST(WorldModel, ConstructionGivesAnEmptyWorldWhateverTheMemoryHeld)
+{
+    // Placement over dirty memory: a heap block may hold anything before construction.
+    void* raw = ::operator new(sizeof(MEMORY));
+    std::memset(raw, 0xAB, sizeof(MEMORY));
+    MEMORY* m = new (raw) MEMORY;
+    EXPECT_EQ(map_difference(*m, *world()), "");
+    for (int id = 0; id < MAP_COUNT; ++id) {
+        ASSERT_EQ(m->map[id].bg, 0) << "map " << id;
+        ASSERT_TRUE(m->mobs[id].empty()) << "map " << id;
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y) ASSERT_EQ(m->map[id].tile[x][y], 0) << "map " << id;
+    }
+    EXPECT_EQ(m->renderer, nullptr);
+    EXPECT_EQ(m->debug, nullptr);
+    EXPECT_EQ(m->tex, nullptr);
+    EXPECT_EQ(m->actions, nullptr);
+    EXPECT_EQ(m->bg_count, 0);
+    EXPECT_EQ(m->tileset, 0);
+    m->~MEMORY();
+    ::operator delete(raw);
+}
+
+TEST(WorldModel, BackgroundStepsWrapAroundTheCount)
+{
+    const struct { int bg_count, bg; bool previous; int want; } cases[] = {
+        {3, 2, false, 0}, {3, 0, true, 2}, {3, 0, false, 1}, {3, 1, true, 0},
+        {0, 0, true, -1}, {0, 0, false, 0}, {0, -1, false, 0},
+        {5, 7, false, 0}, {5, 7, true, 6},  // from a file written with more pictures
+        {1, 0, false, 0}, {1, 0, true, 0},
+    };
+    auto m = world();
+    for (const auto& c : cases) {
+        m->bg_count = c.bg_count;
+        m->map[9].bg = c.bg;
+        m->change_bg(c.previous, 9);
+        EXPECT_EQ(m->map[9].bg, c.want) << "bg_count " << c.bg_count << ", bg " << c.bg
+                                        << (c.previous ? ", previous" : ", next");
+        EXPECT_EQ(m->map[8].bg, 0) << "another map changed";
+    }
+}
+
+TEST(WorldModel, ClearEmptiesTheTilesOfOneMapOnly)
+{
+    auto m = world();
+    fill_wild(*m, 3);
+    m->map[40].bg = 4;
+    m->mobs[40] = {{1, 2, 3}, {4, 5, 6}};
+    auto before = world();
+    std::memcpy(before->map, m->map, sizeof m->map);
+    ACTIONMEM history;
+    history.create(nullptr);
+    ACTION a;
+    a.set(1, 2, 40, 9);
+    history.stackup(a);
+    m->actions = &history;
+
+    m->clear(40);
+
+    for (int x = 0; x < MAP_COLS; ++x)
+        for (int y = 0; y < MAP_ROWS; ++y) ASSERT_EQ(m->get_texID(40, x, y), 0) << "(" << x << ", " << y << ")";
+    EXPECT_EQ(m->map[40].bg, 4);
+    EXPECT_EQ(m->mobs[40].size(), 2u);
+    EXPECT_EQ(history.count, 1);
+    EXPECT_EQ(history.top->tile, 9);
+    before->clear(40);
+    EXPECT_EQ(map_difference(*m, *before), "") << "the other maps must stay";
+    m->actions = nullptr;
+    history.destroy();
+}
+
+// Without a window: the pictures are all missing, the level files are read, the history
+// is made empty, and unload gives everything back (LeakSanitizer sees the rest).
+TEST(WorldModel, InitMemReadsTheLevelFilesAndUnloadReleasesWhatItMade)
+{
+    ScratchDir dir;
+    auto file_world = world();
+    file_world->map[5].tile[2][3] = 17;
+    file_world->map[200].bg = 2;
+    file_world->mobs[1].push_back({3, -4, 50});
+    write_text("data/level/0", maps_text(*file_world));
+    write_text("data/level/0M", mobs_text(*file_world));
+
+    DEBUG log;
+    auto m = world();
+    m->tileset = 1;
+    m->init_mem(nullptr, &log);
+    EXPECT_EQ(m->debug, &log);
+    EXPECT_EQ(m->bg_count, 0);
+    EXPECT_EQ(m->tileset, 0);
+    ASSERT_NE(m->tex, nullptr);
+    EXPECT_EQ(m->tex->bg.size(), 0u);
+    EXPECT_EQ(map_difference(*m, *file_world), "");
+    EXPECT_EQ(mob_listing(*m), "1:(3,-4,50) ");
+    ASSERT_NE(m->actions, nullptr);
+    EXPECT_TRUE(m->actions->is_empty());
+    EXPECT_EQ(m->actions->capacity, 64);
+    EXPECT_EQ(m->actions->debug, &log);
+    const std::vector<std::string> log_lines = lines_of(read_text("debug.txt"));
+    ASSERT_EQ(log_lines.size(), 1u) << read_text("debug.txt");
+    EXPECT_NE(log_lines[0].find("71"), std::string::npos) << log_lines[0];
+    EXPECT_NE(log_lines[0].find("data/map/1/0.bmp"), std::string::npos) << log_lines[0];
+
+    m->actions->stackup(ACTION{1, 1, 1, 1});
+    m->unload();
+    EXPECT_EQ(m->tex, nullptr);
+    EXPECT_EQ(m->actions, nullptr);
+    EXPECT_EQ(m->renderer, nullptr);
+    EXPECT_EQ(m->debug, &log) << "the log belongs to the shell";
+}
+
+//-----------------------------------------------------------------------------
+// Map file format
+//-----------------------------------------------------------------------------
+
+TEST(MapFile, EmptyWorldIs256BlocksOf301ZerosAndADash)
+{
+    std::string block;
+    for (int i = 0; i < 301; ++i) block += "0\n";
+    block += "-\n";
+    std::string want;
+    for (int m = 0; m < MAP_COUNT; ++m) want += block;
+    const std::string got = maps_text(*world());
+    EXPECT_EQ(lines_of(got).size(), 256u * 302u);
+    EXPECT_TRUE(got == want) << "the text differs from 256 blocks of 301 \"0\" and one \"-\"";
+}
+
+TEST(MapFile, EachValueStandsOnItsOwnLine)
+{
+    EXPECT_EQ(map_file_line(255, 19, 14), 256 * 302 - 1);
+    const struct { int mapid, x, y; } cells[] = {
+        {0, 0, 0}, {0, 0, 1}, {0, 0, 14}, {0, 1, 0}, {0, 19, 14}, {1, 0, 0}, {17, 3, 9}, {255, 19, 14},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE("map " + std::to_string(c.mapid) + " cell (" + std::to_string(c.x) + ", " +
+                     std::to_string(c.y) + ")");
+        auto m = world();
+        m->map[c.mapid].tile[c.x][c.y] = -12;
+        m->map[c.mapid].bg = 3;
+        const std::vector<std::string> lines = lines_of(maps_text(*m));
+        ASSERT_EQ(lines.size(), 256u * 302u);
+        const int line = map_file_line(c.mapid, c.x, c.y);
+        EXPECT_EQ(lines[line - 1], "-12") << "line " << line;
+        EXPECT_EQ(lines[c.mapid * 302], "3") << "background line " << c.mapid * 302 + 1;
+        EXPECT_EQ(lines[(c.mapid + 1) * 302 - 1], "-") << "separator line";
+        int nonzero = 0;
+        for (const std::string& l : lines) nonzero += l != "0" && l != "-";
+        EXPECT_EQ(nonzero, 2);
+    }
+}
+
+// Whatever a world holds (the extremes, negatives, ids that name no picture), what the
+// writer produced reads back to the same world and writes the same bytes again.
+TEST(LevelFiles, WrittenFilesRoundTripByteForByte)
+{
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        auto a = world();
+        fill_wild(*a, seed);
+        const std::string maps = maps_text(*a);
+        const std::string mobs = mobs_text(*a);
+
+        auto b = world();
+        read_maps_from(*b, maps);
+        EXPECT_EQ(read_mobs_from(*b, mobs), 0);
+        EXPECT_EQ(map_difference(*b, *a), "");
+        EXPECT_EQ(mob_listing(*b), mob_listing(*a));
+        EXPECT_TRUE(maps_text(*b) == maps) << "map file bytes differ";
+        EXPECT_EQ(mobs_text(*b), mobs);
+    }
+}
+
+TEST(LevelFiles, SaveAndLoadUseTheFixedPathsAndReplaceTheWholeFile)
+{
+    ScratchDir dir;
+    auto a = world();
+    fill_wild(*a, 77);
+    write_text("data/level/0", std::string(600000, '9') + "\n");  // longer than the new file
+    write_text("data/level/0M", "pnj(1,2,3,4);\n");
+    ASSERT_TRUE(a->save_map("data/level/0"));
+    ASSERT_TRUE(a->save_mobs("data/level/0M"));
+    EXPECT_TRUE(read_text("data/level/0") == maps_text(*a));
+    EXPECT_EQ(read_text("data/level/0M"), mobs_text(*a));
+    EXPECT_FALSE(fs::exists("data/level/0.tmp"));
+    EXPECT_FALSE(fs::exists("data/level/0M.tmp"));
+    EXPECT_FALSE(fs::exists("debug.txt")) << "a save that worked logs nothing";
+
+    auto b = world();
+    b->load_maps();
+    b->load_mobs();
+    EXPECT_EQ(map_difference(*b, *a), "");
+    EXPECT_EQ(mob_listing(*b), mob_listing(*a));
+}
+
+//-----------------------------------------------------------------------------
+// Map file reader
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// Values in file order: value v is map v / 301, its background when v % 301 is 0, else
+// tile v % 301 − 1 in column-major order.
+int& value_at(MEMORY& m, int v)
+{
+    MAPDATA& d = m.map[v / 301];
+    const int i = v % 301;
+    return i == 0 ? d.bg : d.tile[(i - 1) / MAP_ROWS][(i - 1) % MAP_ROWS];
+}
+
+int line_of_value(int v) { return v / 301 * 302 + v % 301 + 1; }
+
+std::string with_line(const std::string& text, int line, const std::string& replacement)
+{
+    std::vector<std::string> lines = lines_of(text);
+    lines[line - 1] = replacement;
+    return joined(lines);
+}
+
+}  // namespace
+
+// The world in memory is an edited one; a file that cannot be read whole changes exactly
+// the values read before the first unreadable one, and nothing after it.
+TEST(MapReader, StoresExactlyTheValuesBeforeTheFirstUnreadableOne)
+{
+    auto file_world = world();
+    std::mt19937 rng(5);
+    for (int v = 0; v < MAP_COUNT * 301; ++v)
+        value_at(*file_world, v) = v % 301 == 0 ? 10 + static_cast<int>(rng() % 90) : static_cast<int>(rng() % 61);
+    const std::string text = maps_text(*file_world);
+    const int all = MAP_COUNT * 301;
+    const int bad = 2 * 301 + 1 + 3 * 15 + 4;  // map 2, tile (3, 4)
+    std::vector<std::string> no_line_end = lines_of(text);
+
+    const struct { const char* name; std::string file; int values_read; } cases[] = {
+        {"as written", text, all},
+        {"CR LF line ends", joined(lines_of(text), "\r\n"), all},
+        {"blanks instead of line breaks", joined(lines_of(text), " "), all},
+        {"tabs and runs of blanks", joined(lines_of(text), " \t \n\n"), all},
+        {"no line break after the last line", text.substr(0, text.size() - 1), all},
+        {"only the first map", joined(std::vector<std::string>(no_line_end.begin(), no_line_end.begin() + 302)), 301},
+        {"cut off half-way", text.substr(0, text.find('\n', text.size() / 2)), -1},
+        {"text for a tile", with_line(text, line_of_value(bad), "abc"), bad},
+        {"digits then text", with_line(text, line_of_value(bad), "x12"), bad},
+        {"a sign without digits", with_line(text, line_of_value(bad), "-"), bad},
+        {"one beyond INT_MAX", with_line(text, line_of_value(bad), "2147483648"), bad},
+        {"one below INT_MIN", with_line(text, line_of_value(bad), "-2147483649"), bad},
+        {"beyond 64 bits", with_line(text, line_of_value(bad), "99999999999999999999999"), bad},
+        {"text for a background", with_line(text, line_of_value(7 * 301), "bg"), 7 * 301},
+        {"empty file", "", 0},
+        {"only blanks", " \r\n\t\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto edited = world();
+        for (int v = 0; v < all; ++v) value_at(*edited, v) = -1000 - v;
+        read_maps_from(*edited, c.file);
+
+        int read = c.values_read;
+        if (read < 0) read = static_cast<int>(lines_of(c.file).size()) - static_cast<int>(lines_of(c.file).size()) / 302;
+        auto want = world();
+        for (int v = 0; v < all; ++v) value_at(*want, v) = v < read ? value_at(*file_world, v) : -1000 - v;
+        EXPECT_EQ(map_difference(*edited, *want), "") << "expected the first " << read << " values from the file";
+    }
+}
+
+TEST(MapReader, ReadsTheExtremesOfThe32BitRange)
+{
+    auto m = world();
+    read_maps_from(*m, "-2147483648\n2147483647\n+7\n-0\n007\n");
+    EXPECT_EQ(m->map[0].bg, INT_MIN);
+    EXPECT_EQ(m->map[0].tile[0][0], INT_MAX);
+    EXPECT_EQ(m->map[0].tile[0][1], 7);
+    EXPECT_EQ(m->map[0].tile[0][2], 0);
+    EXPECT_EQ(m->map[0].tile[0][3], 7);
+}
+
+// The separator is consumed whatever it is: without "-" lines the first digit of each
+// following map's background stands in for it.
+TEST(MapReader, WithoutSeparatorsFromMapOneOnTheBackgroundLosesItsFirstDigit)
+{
+    auto file_world = world();
+    for (int m = 0; m < MAP_COUNT; ++m) {
+        file_world->map[m].bg = 10 + m % 90;
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y) file_world->map[m].tile[x][y] = (m + x * 7 + y) % 61;
+    }
+    std::vector<std::string> lines;
+    for (const std::string& l : lines_of(maps_text(*file_world)))
+        if (l != "-") lines.push_back(l);
+    auto m = world();
+    read_maps_from(*m, joined(lines));
+
+    auto want = world();
+    std::memcpy(want->map, file_world->map, sizeof want->map);
+    for (int id = 1; id < MAP_COUNT; ++id) want->map[id].bg %= 10;
+    EXPECT_EQ(map_difference(*m, *want), "");
+}
+
+TEST(MapReader, MissingFileChangesNothing)
+{
+    ScratchDir dir;
+    auto m = world();
+    fill_wild(*m, 9);
+    auto before = world();
+    std::memcpy(before->map, m->map, sizeof m->map);
+    m->load_maps();
+    EXPECT_EQ(map_difference(*m, *before), "");
+}
+
+//-----------------------------------------------------------------------------
+// Mob file
+//-----------------------------------------------------------------------------
+
+TEST(MobFile, MapNumbersAreTransposedBothWays)
+{
+    // map number = 16 × row + column; mapid = 16 × column + row.
+    const struct { int mapid, number; } cases[] = {
+        {0, 0}, {1, 16}, {16, 1}, {17, 17}, {34, 34}, {255, 255}, {15, 240}, {240, 15}, {47, 242}, {242, 47},
+    };
+    for (const auto& c : cases) {
+        auto m = world();
+        m->mobs[c.mapid].push_back({4, 100, 200});
+        const std::string want = "pnj(4," + std::to_string(c.number) + ",100,200);\n";
+        EXPECT_EQ(mobs_text(*m), want) << "mob on mapid " << c.mapid;
+
+        auto back = world();
+        EXPECT_EQ(read_mobs_from(*back, want), 0);
+        EXPECT_EQ(mob_listing(*back), std::to_string(c.mapid) + ":(4,100,200) ") << "read " << want;
+    }
+}
+
+TEST(MobFile, WriterListsByMapNumberThenInListOrder)
+{
+    auto m = world();
+    m->mobs[16].push_back({1, 10, 20});  // placed first, map number 1
+    m->mobs[1].push_back({2, -5, -7});   // map number 16
+    m->mobs[1].push_back({0, 0, 0});
+    m->mobs[0].push_back({10, 639, 479});
+    EXPECT_EQ(mobs_text(*m), "pnj(10,0,639,479);\n"
+                             "pnj(1,1,10,20);\n"
+                             "pnj(2,16,-5,-7);\n"
+                             "pnj(0,16,0,0);\n");
+    EXPECT_EQ(mobs_text(*world()), "") << "a world without mobs writes an empty file";
+}
+
+TEST(MobReader, TolerantInputsAndRecordsThatCannotBeStored)
+{
+    const struct { const char* name; const char* file; const char* listing; int dropped; } cases[] = {
+        {"as written", "pnj(1,0,2,3);\npnj(4,16,5,6);\n", "0:(1,2,3) 1:(4,5,6) ", 0},
+        {"CR LF line ends", "pnj(1,0,2,3);\r\npnj(4,16,5,6);\r\n", "0:(1,2,3) 1:(4,5,6) ", 0},
+        {"two records on a line", "pnj(1,0,2,3);pnj(4,16,5,6);", "0:(1,2,3) 1:(4,5,6) ", 0},
+        {"blanks between the pieces", " pnj ( 1 ,\n0 , 2 , 3 ) ;", "0:(1,2,3) ", 0},
+        {"junk without \"(\" between records", "hello;\npnj(1,0,2,3);world!pnj(4,16,5,6);", "0:(1,2,3) 1:(4,5,6) ", 0},
+        {"any keyword or none", "(1,0,2,3)abc(4,16,5,6)", "0:(1,2,3) 1:(4,5,6) ", 0},
+        {"any separators", "pnj(1;0.2/3];", "0:(1,2,3) ", 0},
+        {"negative positions", "pnj(3,255,-5,-2147483648);", "255:(3,-5,-2147483648) ", 0},
+        {"last record without \");\"", "pnj(1,0,2,3);\npnj(4,16,5,6", "0:(1,2,3) 1:(4,5,6) ", 0},
+        {"closing taken from the next record", "pnj(1,0,2,3(4,16,5,6);", "0:(1,2,3) ", 0},
+        {"empty file", "", "", 0},
+        {"junk only", "abc;;\n", "", 0},
+        // A record cut short is dropped, never completed with an earlier record's values.
+        {"cut after the map number", "pnj(1,0,2,3);\npnj(9,0", "0:(1,2,3) ", 1},
+        {"cut after a separator", "pnj(1,0,2,3);\npnj(9,0,5,", "0:(1,2,3) ", 1},
+        {"a lone \"(\" at the end", "pnj(1,0,2,3);(", "0:(1,2,3) ", 1},
+        {"text for a number stops the reading", "pnj(1,0,2,3);pnj(x,0,5,6);pnj(7,0,8,9);", "0:(1,2,3) ", 1},
+        {"an overflowing number stops the reading", "pnj(1,0,2,3);pnj(2147483648,0,5,6);pnj(7,0,8,9);",
+         "0:(1,2,3) ", 1},
+        // Out-of-range map numbers: the four numbers were read, so the next record counts.
+        {"map numbers outside 0..255", "pnj(1,256,2,3);pnj(4,-1,5,6);pnj(7,1,8,9);pnj(5,-16,0,0);",
+         "16:(7,8,9) ", 3},
+    };
+    for (const auto& c : cases) {
+        auto m = world();
+        const int dropped = read_mobs_from(*m, c.file);
+        EXPECT_EQ(mob_listing(*m), c.listing) << c.name << ": " << c.file;
+        EXPECT_EQ(dropped, c.dropped) << c.name << ": " << c.file;
+    }
+}
+
+TEST(MobReader, LoadAppendsAndLogsOneLineForDroppedRecords)
+{
+    ScratchDir dir;
+    DEBUG log;
+    auto m = world();
+    m->debug = &log;
+    m->mobs[0].push_back({5, 5, 5});
+
+    m->load_mobs();  // no file: nothing added, nothing logged
+    EXPECT_EQ(mob_listing(*m), "0:(5,5,5) ");
+    EXPECT_FALSE(fs::exists("debug.txt"));
+
+    write_text("data/level/0M", "pnj(1,0,2,3);\n");
+    m->load_mobs();
+    EXPECT_EQ(mob_listing(*m), "0:(5,5,5) 0:(1,2,3) ");
+    EXPECT_FALSE(fs::exists("debug.txt")) << "nothing dropped, nothing logged";
+
+    write_text("data/level/0M", "pnj(1,300,2,3);\npnj(2,-4,0,0);\npnj(6,0,7,8);\npnj(1,0");
+    m->load_mobs();
+    EXPECT_EQ(mob_listing(*m), "0:(5,5,5) 0:(1,2,3) 0:(6,7,8) ");
+    const std::vector<std::string> log_lines = lines_of(read_text("debug.txt"));
+    ASSERT_EQ(log_lines.size(), 1u);
+    EXPECT_NE(log_lines[0].find("data/level/0M"), std::string::npos) << log_lines[0];
+    EXPECT_NE(log_lines[0].find(" 3 "), std::string::npos) << log_lines[0];
+}
+
+//-----------------------------------------------------------------------------
+// Writers that fail
+//-----------------------------------------------------------------------------
+
+namespace {
+
+struct Save {
+    const char* what;
+    bool (MEMORY::*save)(std::string);
+};
+const Save savers[] = {{"save_map", &MEMORY::save_map}, {"save_mobs", &MEMORY::save_mobs}};
+
+// A world whose map file and mob file are both well over 100 KB.
+std::unique_ptr<MEMORY> big_world()
+{
+    auto m = world();
+    fill_wild(*m, 21);
+    for (int i = 0; i < 10000; ++i) m->mobs[i % MAP_COUNT].push_back({i % 11, i * 1000, -i * 1000});
+    return m;
+}
+
+// The save fails; the file at `path` is what it was (or still missing), no temporary file
+// is left beside it, and one line naming it went to stderr and one to the debug log.
+void expect_failed_save(MEMORY& m, const Save& s, const std::string& path)
+{
+    SCOPED_TRACE(std::string(s.what) + " to " + path);
+    const bool existed = fs::exists(path);
+    const bool was_dir = fs::is_directory(path);
+    const std::string before = existed && !was_dir ? read_text(path) : "";
+    const int log_before = debug_lines();
+
+    testing::internal::CaptureStderr();
+    const bool ok = (m.*s.save)(path);
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(fs::exists(path), existed);
+    EXPECT_EQ(fs::is_directory(path), was_dir);
+    if (existed && !was_dir) {
+        EXPECT_TRUE(read_text(path) == before) << "the old file changed";
+    }
+    const fs::path folder = fs::path(path).parent_path();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << e.path();
+
+    const std::vector<std::string> err_lines = lines_of(err);
+    ASSERT_EQ(err_lines.size(), 1u) << err;
+    EXPECT_NE(err_lines[0].find(path), std::string::npos) << err_lines[0];
+    const std::vector<std::string> log_lines = lines_of(read_text("debug.txt"));
+    ASSERT_EQ(static_cast<int>(log_lines.size()), log_before + 1);
+    EXPECT_EQ(log_lines.back(), err_lines[0].substr(err_lines[0].find(' ') + 1)) << "the same line in both";
+}
+
+// Caps the size of any file this process writes; writes beyond it fail with EFBIG.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = old_;
+        capped.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+// A small RAM disk mounted for one test (needs root); unmounted when done.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& at, const char* size) : at_(at)
+    {
+        fs::create_directories(at);
+        if (geteuid() == 0) mounted_ = mount("tmpfs", at.c_str(), "tmpfs", 0, size) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
+}  // namespace
+
+TEST(FailingSave, WriteCutShortKeepsTheOldFile)
+{
+    ScratchDir dir;
+    DEBUG log;
+    auto m = big_world();
+    m->debug = &log;
+    write_text("data/level/0", "old map file\n");
+    write_text("data/level/0M", "pnj(1,0,2,3);\n");
+    write_text("debug.txt", "");
+    FileSizeCap cap(16 * 1024);
+    expect_failed_save(*m, savers[0], "data/level/0");
+    expect_failed_save(*m, savers[1], "data/level/0M");
+}
+
+TEST(FailingSave, FullDiskKeepsTheOldFile)
+{
+    ScratchDir dir;
+    SmallDisk disk("disk", "size=64k");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    DEBUG log;
+    auto m = big_world();
+    m->debug = &log;
+    write_text("disk/0", "old map file\n");
+    write_text("disk/0M", "pnj(1,0,2,3);\n");
+    expect_failed_save(*m, savers[0], "disk/0");
+    expect_failed_save(*m, savers[1], "disk/0M");
+
+    auto small = world();  // a save that fits still works on the same disk
+    small->mobs[3].push_back({1, 2, 3});
+    EXPECT_TRUE(small->save_mobs("disk/0M"));
+    EXPECT_EQ(read_text("disk/0M"), "pnj(1,48,2,3);\n");
+}
+
+TEST(FailingSave, RenameThatFailsOrAMissingFolderLeavesEverythingAsItWas)
+{
+    ScratchDir dir;
+    DEBUG log;
+    auto m = big_world();
+    m->debug = &log;
+    fs::create_directories("data/level/0/inside");  // the target is a folder: the rename fails
+    fs::create_directories("data/level/0M/inside");
+    for (const Save& s : savers) {
+        expect_failed_save(*m, s, std::string("data/level/0") + (s.save == &MEMORY::save_mobs ? "M" : ""));
+        expect_failed_save(*m, s, "nowhere/0");
+    }
+    EXPECT_TRUE(fs::is_directory("data/level/0/inside"));
+    EXPECT_FALSE(fs::exists("nowhere"));
+
+    m->debug = nullptr;  // without a log the line still reaches stderr
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m->save_map("nowhere/0"));
+    EXPECT_EQ(lines_of(testing::internal::GetCapturedStderr()).size(), 1u);
+}
