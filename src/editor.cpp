@@ -1,8 +1,81 @@
-// Placeholder: replaced by the tile tools.
+// editor — the tile tools: selection stepping, the cursor cell and the brush/eraser.
 #include "editor.h"
+
 #include "map.h"
+#include "memory.h"
 #include "prog.h"
-void EDITOR::init_editor(PRGDATA* p) { data = p; mapid = &p->gmap->mapid; }
-void EDITOR::change_select(bool) {}
-void EDITOR::update_curpos(int, int, int, int) {}
-void EDITOR::mouseclick(bool, bool) {}
+
+//-----------------------------------------------------------------------------
+// Set-up and the selected tile
+//-----------------------------------------------------------------------------
+
+void EDITOR::init_editor(PRGDATA* prgdata)
+{
+    data = prgdata;
+    select = 1;
+    mob = nullptr;
+    mob_id = 0;
+    mapid = (prgdata && prgdata->gmap) ? &prgdata->gmap->mapid : nullptr;
+    cur_x = 0;
+    cur_y = 0;
+    paint = false;
+    erase = false;
+    mob_edit = false;
+}
+
+int step_wrapped(int id, bool up, int first, int last)
+{
+    if (up) return (id < first || id >= last) ? first : id + 1;
+    return (id <= first || id > last) ? last : id - 1;
+}
+
+void EDITOR::change_select(bool down)
+{
+    select = step_wrapped(select, !down, 0, TILE_TYPES - 1);
+}
+
+//-----------------------------------------------------------------------------
+// Cursor cell, brush and eraser
+//-----------------------------------------------------------------------------
+
+void EDITOR::update_curpos(int mouse_x, int mouse_y, int view_w, int view_h)
+{
+    const int cell_w = view_w / MAP_COLS;
+    const int cell_h = view_h / MAP_ROWS;
+    if (cell_w < 1 || cell_h < 1) {
+        cur_x = -1;
+        cur_y = -1;
+        return;
+    }
+    cur_x = mouse_x / cell_w;
+    cur_y = mouse_y / cell_h;
+
+    // Truncation folds -cell+1..-1 onto column/row 0, so the sign of the mouse position
+    // is what tells a pointer left of or above the map from one over its first cells.
+    if (mouse_x < 0 || mouse_y < 0) return;
+    if (cur_x >= MAP_COLS || cur_y >= MAP_ROWS) return;
+    if (!paint && !erase) return;
+    if (!data || !data->mem || !mapid || *mapid < 0 || *mapid >= MAP_COUNT) return;
+
+    MEMORY* mem = data->mem;
+    int& cell = mem->map[*mapid].tile[cur_x][cur_y];
+    const int want = paint ? select : 0;
+    if (cell == want) return;
+
+    // The record goes in first so the history always holds what the cell had before.
+    ACTION action;
+    action.set(cur_x, cur_y, *mapid, cell);
+    if (mem->actions) mem->actions->stackup(action);
+    cell = want;
+}
+
+void EDITOR::mouseclick(bool right, bool pressed)
+{
+    if (right) {
+        erase = pressed;
+        if (pressed) paint = false;
+    } else {
+        paint = pressed;
+        if (pressed) erase = false;
+    }
+}

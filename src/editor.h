@@ -4,6 +4,13 @@
 // Painting is sampled once per frame by update_curpos; the mouse buttons only switch the
 // brush and the eraser on and off. Every changed cell is recorded in the undo history
 // before it is written. The mob tools of the same class live in editor_mob.
+//
+// The cursor cell is the mouse position divided by the cell size, truncated, as the map
+// view lays the cells out. Only a mouse position inside the 20 × 15 cells of the map area
+// is ever painted: a position left of or above the map (possible while a button is held
+// and the pointer is dragged out of the window) truncates to column or row 0 but
+// paints nothing. A map area too small for a 1 × 1 cell has no cells at all: cur_x and
+// cur_y are then both -1 and nothing is painted.
 #pragma once
 
 class PRGDATA;
@@ -14,9 +21,9 @@ public:
     PRGDATA* data     = nullptr;  // shared context: world and map view; borrowed
     int      select   = 1;        // selected tile id 0..60
     int*     mapid    = nullptr;  // the map view's mapid: tools act on the map shown
-    int      cur_x    = 0;        // tile column under the mouse; 20+ over the panel
-    int      cur_y    = 0;        // tile row under the mouse
-    MOBDATA* mob      = nullptr;  // selected mob, or null; valid until its list changes
+    int      cur_x    = 0;        // tile column under the mouse; 20+ over the panel, -1 no cells
+    int      cur_y    = 0;        // tile row under the mouse; -1 when there are no cells
+    MOBDATA* mob      = nullptr;  // selected mob, or null; cleared when its list changes
     int      mob_id   = 0;        // type 0..10 of the next placed mob
     bool     erase    = false;    // eraser held
     bool     paint    = false;    // brush held
@@ -34,3 +41,8 @@ public:
     void mob_delete(int mouse_x, int mouse_y);
     void mob_change(bool up);
 };
+
+// One step of an id through first..last with wrap-around. An id already outside the
+// range (a value read from a file) steps to the end it would wrap to: up gives first,
+// down gives last. Never overflows.
+int step_wrapped(int id, bool up, int first, int last);
