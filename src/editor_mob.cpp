@@ -1,8 +1,117 @@
-// Placeholder: replaced by the mob tools.
+// editor_mob — the mob tools: hit test, select, move, place, delete and retype.
 #include "editor_mob.h"
-bool check_hitbox(const SDL_Rect& r, const int& px, const int& py) { return r.x <= px && px <= r.x + r.w && r.y <= py && py <= r.y + r.h; }
-void EDITOR::mob_select(int, int) {}
-void EDITOR::mob_move(int, int) {}
-void EDITOR::mob_place(int, int) {}
-void EDITOR::mob_delete(int, int) {}
-void EDITOR::mob_change(bool) {}
+
+#include "memory.h"
+#include "prog.h"
+
+#include <cstddef>
+#include <vector>
+
+//-----------------------------------------------------------------------------
+// Coordinates and the hit test
+//-----------------------------------------------------------------------------
+
+namespace {
+
+constexpr double MAP_SCALE = 1.25;  // window pixels per map pixel
+constexpr int    MOB_BOX   = 32;    // side of a mob's hit box, map pixels
+constexpr int    MOB_HALF  = 16;    // centring offset: half the box, map pixels
+
+// Window to map pixels for hit tests; the cast truncates toward zero.
+int hit_pixel(int m) { return static_cast<int>(m / MAP_SCALE); }
+
+// Window to map pixels of a box centred on the mouse: the offset is taken off before
+// truncating, so a mouse at 1 gives -15 and not -16.
+int place_pixel(int m) { return static_cast<int>(m / MAP_SCALE - MOB_HALF); }
+
+// The mob list of the map shown, or null when the editor is not wired to a world.
+std::vector<MOBDATA>* shown_list(const EDITOR& ed)
+{
+    if (!ed.data || !ed.data->mem || !ed.mapid) return nullptr;
+    if (*ed.mapid < 0 || *ed.mapid >= MAP_COUNT) return nullptr;
+    return &ed.data->mem->mobs[*ed.mapid];
+}
+
+// Position in `list` of the first mob whose box holds the window point, or -1.
+std::ptrdiff_t first_hit(const std::vector<MOBDATA>& list, int mouse_x, int mouse_y)
+{
+    const int px = hit_pixel(mouse_x), py = hit_pixel(mouse_y);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const SDL_Rect box{list[i].x, list[i].y, MOB_BOX, MOB_BOX};
+        if (check_hitbox(box, px, py)) return static_cast<std::ptrdiff_t>(i);
+    }
+    return -1;
+}
+
+// Whether `mob` is one of the elements of `list`. Only addresses of the list's own
+// elements are compared, so a selection on another map's list is never mistaken for one.
+bool holds(const std::vector<MOBDATA>& list, const MOBDATA* mob)
+{
+    if (!mob) return false;
+    for (const MOBDATA& m : list)
+        if (&m == mob) return true;
+    return false;
+}
+
+}  // namespace
+
+bool check_hitbox(const SDL_Rect& rect, const int& px, const int& py)
+{
+    // A mob file may hold positions near the int limits: the far edges are summed wide.
+    const long long right = static_cast<long long>(rect.x) + rect.w;
+    const long long bottom = static_cast<long long>(rect.y) + rect.h;
+    return rect.x <= px && px <= right && rect.y <= py && py <= bottom;
+}
+
+//-----------------------------------------------------------------------------
+// Selection
+//-----------------------------------------------------------------------------
+
+void EDITOR::mob_select(int mouse_x, int mouse_y)
+{
+    std::vector<MOBDATA>* list = shown_list(*this);
+    if (!list) return;
+    const std::ptrdiff_t hit = first_hit(*list, mouse_x, mouse_y);
+    mob = hit < 0 ? nullptr : &(*list)[static_cast<std::size_t>(hit)];
+}
+
+void EDITOR::mob_move(int mouse_x, int mouse_y)
+{
+    if (!mob) return;
+    mob->x = place_pixel(mouse_x);
+    mob->y = place_pixel(mouse_y);
+}
+
+void EDITOR::mob_change(bool up)
+{
+    if (!mob_edit) {
+        mob_id = step_wrapped(mob_id, up, 0, MOB_TYPES - 1);
+    } else if (mob) {
+        mob->id = step_wrapped(mob->id, up, 0, MOB_TYPES - 1);
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Changes to the list: both may move or remove the selected element
+//-----------------------------------------------------------------------------
+
+void EDITOR::mob_place(int mouse_x, int mouse_y)
+{
+    std::vector<MOBDATA>* list = shown_list(*this);
+    if (!list) return;
+    // Asked before the append: afterwards the old element may already have moved.
+    const bool selection_here = holds(*list, mob);
+    list->push_back(MOBDATA{mob_id, place_pixel(mouse_x), place_pixel(mouse_y)});
+    if (selection_here) mob = nullptr;
+}
+
+void EDITOR::mob_delete(int mouse_x, int mouse_y)
+{
+    std::vector<MOBDATA>* list = shown_list(*this);
+    if (!list) return;
+    const std::ptrdiff_t hit = first_hit(*list, mouse_x, mouse_y);
+    if (hit < 0) return;
+    const bool selection_here = holds(*list, mob);
+    list->erase(list->begin() + hit);
+    if (selection_here) mob = nullptr;
+}
