@@ -1,12 +1,251 @@
-// Placeholder: replaced by the side panel.
 #include "hud.h"
+
+#include <cmath>
+
+#include "map.h"
+#include "memory.h"
 #include "prog.h"
-void HUD::init_hud(PRGDATA* d) { data = d; renderer = d->renderer; }
-void HUD::set_size(int w, int h, int p) { win_w = w; win_h = h; panel_w = p; }
-void HUD::resetFNT() {}
-void HUD::init_texts() {}
-void HUD::update_texts() {}
-void HUD::delete_texts() {}
-void HUD::render() {}
-void HUD::rend_cursor() {}
-void HUD::close_hud() {}
+
+//-----------------------------------------------------------------------------
+// Font
+//-----------------------------------------------------------------------------
+
+static const char FONT_PATH[] = "data/font/0.ttf";
+
+// A missing font must not stop the editor: the panel goes on without text. The user
+// hears of it once, not on every reopen.
+static void open_font(HUD& hud, int size)
+{
+    hud.fnt_open_size = size;
+    hud.font = TTF_OpenFont(FONT_PATH, size);
+    if (hud.font || hud.font_missing_logged) return;
+    hud.font_missing_logged = true;
+    if (hud.data && hud.data->debug)
+        hud.data->debug->debug(std::string("panel font: cannot open ") + FONT_PATH + " (" + TTF_GetError() +
+                               "): the panel is drawn without text");
+}
+
+void HUD::init_hud(PRGDATA* d)
+{
+    TTF_Init();
+    // data first: a font that cannot be opened is logged through it.
+    data = d;
+    renderer = d ? d->renderer : nullptr;
+    open_font(*this, 14);
+
+    panel_w = 200;
+    win_w = 1000;
+    win_h = 600;
+    fnt_step = 1;
+    fnt_size = 14;
+    cur_x = 0;
+    cur_y = 0;
+    mouse_x = 0;
+    mouse_y = 0;
+    select = 0;
+    color = SDL_Color{255, 255, 255, 255};
+    cursor.w = (win_w - panel_w) / 20;
+    cursor.h = win_h / 15;
+    layout();
+    init_texts();
+}
+
+void HUD::resetFNT()
+{
+    fnt_step += 1;
+    if (fnt_step > 3) fnt_step = 0;
+    if (font) TTF_CloseFont(font);
+    font = nullptr;
+    open_font(*this, static_cast<int>((std::pow(2.0, fnt_step) - 1.0) * 2.0 + 13.0));
+}
+
+void HUD::set_size(int w, int h, int panel)
+{
+    panel_w = panel;
+    win_w = w;
+    win_h = h;
+    resetFNT();
+    cursor.w = (win_w - panel_w) / 20;
+    cursor.h = win_h / 15;
+}
+
+//-----------------------------------------------------------------------------
+// Pointer and layout
+//-----------------------------------------------------------------------------
+
+// Rounds toward minus infinity, so that a pointer one pixel left of the window is in
+// column -1, not in column 0 where truncation would put it.
+static int floor_div(int a, int b)
+{
+    const int q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+void HUD::locate_pointer(int x, int y)
+{
+    mouse_x = x;
+    mouse_y = y;
+    const int tw = cursor.w, th = cursor.h;
+    if (tw < 1 || th < 1) {
+        cur_x = -1;
+        cur_y = -1;
+        cursor.x = 0;
+        cursor.y = 0;
+        return;
+    }
+    cur_x = floor_div(mouse_x, tw);
+    cur_y = floor_div(mouse_y, th);
+    cursor.x = cur_x * tw;
+    cursor.y = cur_y * th;
+}
+
+static bool map_exists(const PRGDATA* data)
+{
+    return data && data->mem && data->gmap && data->gmap->mapid >= 0 && data->gmap->mapid < MAP_COUNT;
+}
+
+bool HUD::pointer_on_grid() const
+{
+    if (cursor.w < 1 || cursor.h < 1) return false;
+    if (mouse_x >= win_w - panel_w) return false;
+    if (cur_x < 0 || cur_x >= MAP_COLS || cur_y < 0 || cur_y >= MAP_ROWS) return false;
+    return map_exists(data);
+}
+
+void HUD::layout()
+{
+    const int W = win_w, H = win_h, P = panel_w;
+    const int pw = (5 * cursor.w) / 2, ph = (5 * cursor.h) / 2;
+    border = SDL_Rect{W - P, 0, P, H};
+    inner = SDL_Rect{W - P + 4, 4, P - 8, H - 8};
+    cur_rect = SDL_Rect{W - pw - 3, H - ph - 3, pw, ph};
+    sel_rect = SDL_Rect{W - pw - 3, ph + 100, pw, ph};
+}
+
+//-----------------------------------------------------------------------------
+// Text lines
+//-----------------------------------------------------------------------------
+
+void HUD::init_texts()
+{
+    for (TEXT& t : texts) t.tex = nullptr;
+    update_texts();
+}
+
+void HUD::compose_texts()
+{
+    const int W = win_w, H = win_h, P = panel_w, F = fnt_size;
+    const int m = data && data->gmap ? data->gmap->mapid : 0;
+    const int X = W - P + W / 125;
+    MEMORY* mem = data ? data->mem : nullptr;
+    const bool on_grid = pointer_on_grid();
+
+    texts[0].str = "BG ID: " + (map_exists(data) ? NTS(mem->map[m].bg) : std::string("?"));
+    texts[1].str = "Map " + NTS(m);
+    texts[2].str = on_grid ? "ID:" + NTS(mem->get_texID(m, cur_x, cur_y)) : "ID:?";
+    texts[3].str = on_grid ? "X:" + NTS(cur_x) : "X:?";
+    texts[4].str = "X:" + NTS(m / 16) + " Y:" + NTS(m % 16);
+    texts[5].str = on_grid ? "Y:" + NTS(cur_y) : "Y:?";
+    texts[6].str = "Select: " + NTS(select);
+    texts[7].str = on_grid ? "L: " + NTS(map_file_line(m, cur_x, cur_y)) : "L: unknown";
+
+    const int xs[8] = {X, X, X, X, X, X, W - P + 8, X};
+    const int ys[8] = {
+        (16 * W) / 1000 + 2 * F,
+        W / 125,
+        H - 3 * F - 18,
+        H - 2 * F - 12,
+        (12 * W) / 1000 + F,
+        H - F - 6,
+        10 * F + 40,
+        33 * F + (12 * W) / 1000,
+    };
+    for (int i = 0; i < 8; ++i) {
+        texts[i].rect.x = xs[i];
+        texts[i].rect.y = ys[i];
+    }
+}
+
+void HUD::update_texts()
+{
+    compose_texts();
+    for (TEXT& t : texts) {
+        // Without a font the line has no picture this frame; the old one would show
+        // a text that is no longer true.
+        SDL_Surface* surface = font ? TTF_RenderText_Solid(font, t.str.c_str(), color) : nullptr;
+        t.rect.w = 0;
+        t.rect.h = 0;
+        if (font) TTF_SizeText(font, t.str.c_str(), &t.rect.w, &t.rect.h);
+        if (t.tex) SDL_DestroyTexture(t.tex);
+        t.tex = surface && renderer ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
+        if (surface) SDL_FreeSurface(surface);
+    }
+}
+
+void HUD::delete_texts()
+{
+    for (TEXT& t : texts) {
+        if (t.tex) SDL_DestroyTexture(t.tex);
+        t.tex = nullptr;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Drawing
+//-----------------------------------------------------------------------------
+
+void HUD::rend_cursor()
+{
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    locate_pointer(x, y);
+    // Off the grid there is no cell to tint: over the panel the fills would cover it
+    // anyway, and in a leftover strip or outside the window it would mark a cell that
+    // does not exist.
+    if (pointer_on_grid()) {
+        SDL_SetRenderDrawColor(renderer, 255, 0, 0, 128);
+        SDL_RenderFillRect(renderer, &cursor);
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+}
+
+// The picture of tile `id` in the current set, or null when the id names none.
+static SDL_Texture* tile_picture(const PRGDATA* data, int id)
+{
+    if (!data || !data->mem || !data->mem->tex) return nullptr;
+    return data->mem->tex->tile(data->mem->tileset, id);
+}
+
+void HUD::render()
+{
+    rend_cursor();
+    layout();
+
+    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+    SDL_RenderFillRect(renderer, &border);
+    SDL_SetRenderDrawColor(renderer, 80, 80, 80, 255);
+    SDL_RenderFillRect(renderer, &inner);
+    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+
+    if (pointer_on_grid()) {
+        SDL_Texture* hovered = tile_picture(data, data->mem->get_texID(data->gmap->mapid, cur_x, cur_y));
+        if (hovered) SDL_RenderCopy(renderer, hovered, nullptr, &cur_rect);
+    }
+    SDL_Texture* selected = tile_picture(data, select);
+    if (selected) SDL_RenderCopy(renderer, selected, nullptr, &sel_rect);
+    SDL_RenderDrawRect(renderer, &cur_rect);
+    SDL_RenderDrawRect(renderer, &sel_rect);
+
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    update_texts();
+    for (TEXT& t : texts)
+        if (t.tex) SDL_RenderCopy(renderer, t.tex, nullptr, &t.rect);
+}
+
+void HUD::close_hud()
+{
+    delete_texts();
+    if (font) TTF_CloseFont(font);
+    font = nullptr;
+    TTF_Quit();
+}

@@ -42,6 +42,7 @@ public:
     int           fnt_size = 0;        // line spacing of the layout, pixels; stays 14
     int           select   = 0;        // copy of the tile brush's selected tile id
     bool          font_missing_logged = false;  // the missing font is logged once per run
+    int           fnt_open_size       = 0;      // point size the font was last opened (or tried) at
 
     void init_hud(PRGDATA* data);
     void set_size(int w, int h, int panel);
@@ -52,4 +53,19 @@ public:
     void render();
     void rend_cursor();
     void close_hud();
+
+    // The pieces of render() and update_texts(), callable on their own so that the
+    // arithmetic can be checked without a font or a pointer.
+
+    // Steps 2-3 of rend_cursor for a pointer at (x, y): mouse_x/y, cur_x/y, cursor.x/y.
+    // The cell is floor-divided, so a pointer left of or above the window has column or
+    // row -1; with a tile size below 1 the cell is (-1, -1).
+    void locate_pointer(int x, int y);
+    // True when the pointer is over the map area and its cell lies inside the 20 x 15
+    // grid of a map that exists: only then is a tile read for the lines or the preview.
+    bool pointer_on_grid() const;
+    // border, inner, cur_rect and sel_rect from win_w, win_h, panel_w and the tile size.
+    void layout();
+    // texts[i].str and texts[i].rect.x/y for this frame; renders nothing.
+    void compose_texts();
 };
