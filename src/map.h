@@ -26,6 +26,8 @@ public:
     void mapid_refresh(int direction);
     // Window width and height and panel width in pixels; integer cell sizes.
     void update_size(int width, int height, int panel_width);
-    // Draws background, tiles, mobs (red outlines) and `selected` (blue) if not null.
+    // Draws background, tiles, mobs (red outlines) and `selected` (blue) if not null,
+    // wherever it belongs, last. Ids that name no picture draw nothing; a mob of an
+    // unknown type still gets its outline. Leaves mob_rect.x, .y at 0.
     void render(MOBDATA* selected);
 };
