@@ -1,1 +1,470 @@
+// Tests of the map view: the torus of mapid_refresh, the integer layout of update_size,
+// and what render puts on screen, read back from an offscreen software renderer.
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "map.h"
+#include "memory.h"
+#include "prog.h"
+#include "support.h"
+
+using testsupport::near_color;
+using testsupport::Screen;
+
+namespace {
+
+const SDL_Color BLACK  = {0, 0, 0, 255};
+const SDL_Color RED    = {255, 0, 0, 255};
+const SDL_Color BLUE   = {0, 0, 255, 255};
+const SDL_Color KEY    = {125, 25, 125, 255};
+const SDL_Color GREEN  = {0, 160, 0, 255};     // backgrounds
+const SDL_Color ORANGE = {200, 120, 40, 255};  // tiles
+const SDL_Color TEAL   = {40, 200, 220, 255};  // sprites
+const SDL_Color YELLOW = {230, 230, 0, 255};   // a second sprite
+const SDL_Color POISON = {255, 0, 255, 255};   // a picture that must never appear
+
+std::string text(const SDL_Rect& r)
+{
+    std::ostringstream out;
+    out << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}";
+    return out.str();
+}
+
+bool same_rect(const SDL_Rect& a, const SDL_Rect& b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// One pixel that a frame must show.
+struct Probe {
+    int         x, y;
+    SDL_Color   want;
+    const char* what;
+};
+
+//-----------------------------------------------------------------------------
+// Fixture: a world on the heap with a hand-filled bank, a GMAP over it, a screen
+//-----------------------------------------------------------------------------
+
+class MapView : public ::testing::Test {
+protected:
+    Screen  screen;
+    MEMORY* mem  = new MEMORY;
+    GMAP*   gmap = new GMAP;
+    std::vector<SDL_Texture*> made;  // every texture made here, destroyed before the screen
+
+    MapView()
+    {
+        mem->renderer = screen.renderer;
+        mem->tex = new TEXBANK;
+        for (MAPDATA& m : mem->map) m = MAPDATA{};
+        mem->bg_count = 0;
+        mem->tileset = 0;
+        gmap->init_gmap(screen.renderer, mem, nullptr);
+    }
+    ~MapView() override
+    {
+        for (SDL_Texture* t : made) SDL_DestroyTexture(t);
+        delete mem->tex;
+        mem->tex = nullptr;
+        delete gmap;
+        delete mem;
+    }
+
+    // A w × h surface of one colour, with `key` (when given) painted in the key colour.
+    static SDL_Surface* surface(SDL_Color fill, int w, int h, const SDL_Rect* key)
+    {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, fill.r, fill.g, fill.b));
+        if (key) SDL_FillRect(s, key, SDL_MapRGB(s->format, KEY.r, KEY.g, KEY.b));
+        return s;
+    }
+
+    SDL_Texture* texture(SDL_Surface* s)
+    {
+        SDL_Texture* t = SDL_CreateTextureFromSurface(screen.renderer, s);
+        EXPECT_NE(t, nullptr) << SDL_GetError();
+        made.push_back(t);
+        return t;
+    }
+
+    SDL_Texture* picture(SDL_Color fill, int w = 8, int h = 8, const SDL_Rect* key = nullptr,
+                         bool keyed = false)
+    {
+        SDL_Surface* s = surface(fill, w, h, key);
+        if (keyed) SDL_SetColorKey(s, SDL_TRUE, SDL_MapRGB(s->format, KEY.r, KEY.g, KEY.b));
+        SDL_Texture* t = texture(s);
+        SDL_FreeSurface(s);
+        return t;
+    }
+
+    // Both variants of tile `id` from one surface, as the bank is filled.
+    void tile_pair(int id, SDL_Color fill, const SDL_Rect* key)
+    {
+        SDL_Surface* s = surface(fill, 8, 8, key);
+        mem->tex->slot[id] = texture(s);
+        SDL_SetColorKey(s, SDL_TRUE, SDL_MapRGB(s->format, KEY.r, KEY.g, KEY.b));
+        mem->tex->slot[TILE_TYPES + id] = texture(s);
+        SDL_FreeSurface(s);
+    }
+
+    void set_backgrounds(std::vector<SDL_Texture*> pictures)
+    {
+        mem->tex->bg = pictures;
+        mem->bg_count = static_cast<int>(pictures.size());
+    }
+
+    void frame(MOBDATA* selected = nullptr)
+    {
+        screen.clear(BLACK);
+        gmap->render(selected);
+    }
+
+    void expect_pixels(const std::vector<Probe>& probes)
+    {
+        for (const Probe& p : probes) {
+            if (p.x < 0 || p.y < 0 || p.x >= 1000 || p.y >= 600) continue;
+            EXPECT_TRUE(near_color(screen.pixel(p.x, p.y), p.want))
+                << p.what << " at (" << p.x << ", " << p.y << ")";
+        }
+    }
+
+    // The pixels of a mob box at window (x, y), size w × h, in outline colour `line`,
+    // filled with `inside`, over `around`.
+    static std::vector<Probe> mob_box(int x, int y, int w, int h, SDL_Color line,
+                                      SDL_Color inside, SDL_Color around)
+    {
+        const int cx = x + w / 2, cy = y + h / 2;
+        return {
+            {cx, cy, inside, "inside the box"},
+            {x, cy, line, "left edge"},
+            {x + w - 1, cy, line, "right edge"},
+            {cx, y, line, "top edge"},
+            {cx, y + h - 1, line, "bottom edge"},
+            {x - 1, cy, around, "left of the box"},
+            {x + w, cy, around, "right of the box"},
+            {cx, y - 1, around, "above the box"},
+            {cx, y + h, around, "below the box"},
+        };
+    }
+};
+
+//-----------------------------------------------------------------------------
+// Moving through the world grid
+//-----------------------------------------------------------------------------
+
+TEST(MapRefresh, WrapsAtEveryEdgeOfTheGrid)
+{
+    struct Case { int from, code, want; const char* what; };
+    const Case cases[] = {
+        {0, 1, 15, "row 0 up wraps to row 15 of the column"},
+        {0, 2, 240, "column 0 left wraps to column 15"},
+        {15, 3, 0, "row 15 down wraps to row 0"},
+        {240, 4, 0, "column 15 right wraps to column 0"},
+        {255, 3, 240, "bottom-right corner down"},
+        {255, 4, 15, "bottom-right corner right"},
+        {15, 2, 255, "column 0 row 15 left wraps to column 15 row 15"},
+        {17, 1, 16, "inner up"},
+        {17, 3, 18, "inner down"},
+        {17, 2, 1, "inner left"},
+        {17, 4, 33, "inner right"},
+        {16, 1, 31, "column 1 row 0 up stays in column 1"},
+        {31, 3, 16, "column 1 row 15 down stays in column 1"},
+        {0, 0, 0, "code 0 does nothing"},
+        {17, 5, 17, "unknown code 5"},
+        {17, -1, 17, "unknown code -1"},
+    };
+    for (const Case& c : cases) {
+        GMAP g;
+        g.mapid = c.from;
+        g.mapid_refresh(c.code);
+        EXPECT_EQ(g.mapid, c.want) << c.what << ": mapid " << c.from << ", code " << c.code;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Layout
+//-----------------------------------------------------------------------------
+
+TEST(MapLayout, IntegerCellsAndTheWholeAreaForTheBackground)
+{
+    struct Case { int w, h, panel, tw, th; SDL_Rect bg, last; };
+    const Case cases[] = {
+        {1000, 600, 200, 40, 40, {0, 0, 800, 600}, {760, 560, 40, 40}},
+        {1001, 610, 200, 40, 40, {0, 0, 801, 610}, {760, 560, 40, 40}},
+        {1200, 720, 240, 48, 48, {0, 0, 960, 720}, {912, 672, 48, 48}},
+        {990, 590, 200, 39, 39, {0, 0, 790, 590}, {741, 546, 39, 39}},
+        {1000, 479, 200, 40, 31, {0, 0, 800, 479}, {760, 434, 40, 31}},
+        {800, 480, 160, 32, 32, {0, 0, 640, 480}, {608, 448, 32, 32}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "update_size(" << c.w << ", " << c.h << ", " << c.panel << ")");
+        GMAP g;
+        g.mob_rect = {0, 0, 1, 1};
+        g.update_size(c.w, c.h, c.panel);
+        EXPECT_TRUE(same_rect(g.bg_rect, c.bg)) << "bg_rect " << text(g.bg_rect) << ", expected " << text(c.bg);
+        EXPECT_TRUE(same_rect(g.tile_rect[19][14], c.last))
+            << "tile_rect[19][14] " << text(g.tile_rect[19][14]) << ", expected " << text(c.last);
+        const SDL_Rect first = {0, 0, c.tw, c.th}, right = {c.tw, 0, c.tw, c.th}, down = {0, c.th, c.tw, c.th};
+        EXPECT_TRUE(same_rect(g.tile_rect[0][0], first)) << "[0][0] " << text(g.tile_rect[0][0]) << ", expected " << text(first);
+        EXPECT_TRUE(same_rect(g.tile_rect[1][0], right)) << "[1][0] " << text(g.tile_rect[1][0]) << ", expected " << text(right);
+        EXPECT_TRUE(same_rect(g.tile_rect[0][1], down)) << "[0][1] " << text(g.tile_rect[0][1]) << ", expected " << text(down);
+        const SDL_Rect mob = {0, 0, c.tw, c.th};
+        EXPECT_TRUE(same_rect(g.mob_rect, mob)) << "mob_rect " << text(g.mob_rect) << ", expected " << text(mob);
+    }
+}
+
+TEST_F(MapView, InitStartsAtMapZeroWithItsOwnSizes)
+{
+    DEBUG debug;
+    gmap->mapid = 77;
+    gmap->update_size(1800, 1080, 360);
+    gmap->bg_rect.x = 5;
+    gmap->mob_rect = {9, 10, 11, 12};
+    gmap->init_gmap(screen.renderer, mem, &debug);
+    EXPECT_EQ(gmap->mapid, 0);
+    EXPECT_EQ(gmap->renderer, screen.renderer);
+    EXPECT_EQ(gmap->mem, mem);
+    EXPECT_EQ(gmap->debug, &debug);
+    const SDL_Rect bg = {0, 0, 800, 600}, mob = {0, 0, 40, 40}, last = {760, 560, 40, 40};
+    EXPECT_TRUE(same_rect(gmap->bg_rect, bg)) << text(gmap->bg_rect);
+    EXPECT_TRUE(same_rect(gmap->mob_rect, mob)) << text(gmap->mob_rect);
+    EXPECT_TRUE(same_rect(gmap->tile_rect[19][14], last)) << text(gmap->tile_rect[19][14]);
+}
+
+//-----------------------------------------------------------------------------
+// Background and tiles
+//-----------------------------------------------------------------------------
+
+TEST_F(MapView, BackgroundIsStretchedOverExactlyTheMapArea)
+{
+    // 2 × 2 picture, top-right quarter in a second colour: the quarters must meet near
+    // the middle of the 800 × 600 area (the scaler's own rounding decides the seam).
+    const SDL_Rect quarter = {1, 0, 1, 1};
+    set_backgrounds({picture(POISON), picture(GREEN, 2, 2, &quarter)});
+    mem->map[0].bg = 1;
+    frame();
+    expect_pixels({
+        {0, 0, GREEN, "top-left of the map"},
+        {396, 296, GREEN, "left of the middle"},
+        {404, 0, KEY, "top-right quarter"},
+        {799, 296, KEY, "top-right quarter's corner"},
+        {404, 304, GREEN, "below the middle"},
+        {799, 599, GREEN, "bottom-right of the map"},
+        {0, 599, GREEN, "bottom-left of the map"},
+        {800, 0, BLACK, "first column of the panel"},
+        {800, 599, BLACK, "panel, bottom"},
+        {999, 300, BLACK, "panel, right"},
+    });
+}
+
+TEST_F(MapView, RemainderStripShowsOnlyTheBackground)
+{
+    tile_pair(1, ORANGE, nullptr);
+    set_backgrounds({picture(GREEN)});
+    for (auto& column : mem->map[0].tile)
+        for (int& id : column) id = 1;
+
+    struct Case { int w, h, panel, tiles_w, tiles_h, area_w, area_h; };
+    const Case cases[] = {
+        {990, 590, 200, 780, 585, 790, 590},
+        {1000, 600, 207, 780, 600, 793, 600},
+        {1000, 600, 200, 800, 600, 800, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "update_size(" << c.w << ", " << c.h << ", " << c.panel << ")");
+        gmap->update_size(c.w, c.h, c.panel);
+        frame();
+        std::vector<Probe> probes = {
+            {c.tiles_w - 1, 100, ORANGE, "last tile column"},
+            {100, c.tiles_h - 1, ORANGE, "last tile row"},
+        };
+        if (c.tiles_w < c.area_w) {
+            probes.push_back({c.tiles_w, 100, GREEN, "right strip, first column"});
+            probes.push_back({c.area_w - 1, 100, GREEN, "right strip, last column"});
+        }
+        if (c.tiles_h < c.area_h) {
+            probes.push_back({100, c.tiles_h, GREEN, "bottom strip, first row"});
+            probes.push_back({100, c.area_h - 1, GREEN, "bottom strip, last row"});
+        }
+        probes.push_back({c.area_w, 100, BLACK, "right of the map area"});
+        probes.push_back({100, c.area_h, BLACK, "below the map area"});
+        expect_pixels(probes);
+    }
+}
+
+TEST_F(MapView, TileInItsCellKeyShowsTheBackgroundOnlyInTheKeyedSet)
+{
+    const SDL_Rect corner = {0, 0, 4, 4};  // top-left quarter of the 8 × 8 picture
+    tile_pair(7, ORANGE, &corner);
+    tile_pair(60, TEAL, nullptr);
+    // The empty tile's slots hold nothing in a real bank; poisoned here, they prove
+    // that tile 0 is never copied.
+    mem->tex->slot[0] = mem->tex->slot[TILE_TYPES] = picture(POISON);
+    set_backgrounds({picture(GREEN)});
+    mem->map[0].tile[3][2] = 7;    // cell (120, 80) .. (159, 119)
+    mem->map[0].tile[19][14] = 60;  // cell (760, 560) .. (799, 599)
+
+    struct Case { int tileset; SDL_Color key_area; };
+    const Case cases[] = {{0, KEY}, {1, GREEN}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "tileset " << c.tileset);
+        mem->tileset = c.tileset;
+        frame();
+        expect_pixels({
+            {120, 80, c.key_area, "key quarter, first pixel"},
+            {139, 99, c.key_area, "key quarter, last pixel"},
+            {140, 80, ORANGE, "tile right of the key quarter"},
+            {159, 119, ORANGE, "tile's last pixel"},
+            {119, 100, GREEN, "cell left of the tile"},
+            {160, 100, GREEN, "cell right of the tile"},
+            {140, 79, GREEN, "cell above the tile"},
+            {140, 120, GREEN, "cell below the tile"},
+            {760, 560, TEAL, "tile 60 in the last cell"},
+            {799, 599, TEAL, "tile 60's last pixel"},
+            {20, 20, GREEN, "an empty cell"},
+        });
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Mobs
+//-----------------------------------------------------------------------------
+
+TEST_F(MapView, MobsAtOnePointTwentyFiveTruncatedTowardZeroWithRedOutline)
+{
+    mem->tex->slot[TEX_MOB_FIRST + 2] = picture(TEAL);
+    set_backgrounds({picture(GREEN)});
+
+    struct Case { int w, h, panel; int map_x, map_y; int x, y, side; };
+    const Case cases[] = {
+        {1000, 600, 200, 100, 60, 125, 75, 40},
+        {1000, 600, 200, -3, 5, -3, 6, 40},      // -3.75 and 6.25 truncated toward zero
+        {1000, 600, 200, -16, -16, -20, -20, 40},
+        // The factor does not follow the layout; only the box does.
+        {1200, 720, 240, 100, 60, 125, 75, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mob at map (" << c.map_x << ", " << c.map_y << "), layout "
+                                          << c.w << " x " << c.h << " panel " << c.panel << ", expected at ("
+                                          << c.x << ", " << c.y << ") side " << c.side);
+        gmap->update_size(c.w, c.h, c.panel);
+        mem->mobs[0] = {MOBDATA{2, c.map_x, c.map_y}};
+        frame();
+        expect_pixels(mob_box(c.x, c.y, c.side, c.side, RED, TEAL, GREEN));
+        const SDL_Rect rest = {0, 0, c.side, c.side};
+        EXPECT_TRUE(same_rect(gmap->mob_rect, rest)) << "mob_rect after render " << text(gmap->mob_rect);
+    }
+}
+
+TEST_F(MapView, LaterMobsCoverEarlierOnesAndTheSelectedOneIsDrawnLastInBlue)
+{
+    mem->tex->slot[TEX_MOB_FIRST + 0] = picture(TEAL);
+    mem->tex->slot[TEX_MOB_FIRST + 10] = picture(YELLOW);
+    set_backgrounds({picture(GREEN)});
+    // A at window (125, 75), B at (140, 75): they overlap in columns 140..164.
+    mem->mobs[0] = {MOBDATA{0, 100, 60}, MOBDATA{10, 112, 60}};
+
+    frame();
+    expect_pixels({
+        {150, 95, YELLOW, "overlap: the later mob on top"},
+        {164, 95, YELLOW, "A's right edge is under B"},
+        {125, 95, RED, "A's left edge"},
+        {179, 95, RED, "B's right edge"},
+    });
+
+    frame(&mem->mobs[0][0]);
+    expect_pixels({
+        {150, 95, TEAL, "overlap: the selected mob on top"},
+        {125, 95, BLUE, "selected A's left edge"},
+        {164, 95, BLUE, "selected A's right edge, over B"},
+        {179, 95, RED, "B's right edge stays red"},
+        {170, 95, YELLOW, "B outside A"},
+    });
+    EXPECT_EQ(gmap->mob_rect.x, 0);
+    EXPECT_EQ(gmap->mob_rect.y, 0);
+}
+
+TEST_F(MapView, SelectedMobOfAnotherMapIsStillDrawnAtItsOwnPlace)
+{
+    mem->tex->slot[TEX_MOB_FIRST + 3] = picture(YELLOW);
+    set_backgrounds({picture(GREEN)});
+    gmap->mapid = 17;
+    mem->map[17].bg = 0;
+    mem->mobs[5] = {MOBDATA{3, 400, 200}};  // window (500, 250)
+
+    frame();
+    expect_pixels({{520, 270, GREEN, "not selected: a mob of another map is not drawn"}});
+
+    frame(&mem->mobs[5][0]);
+    expect_pixels(mob_box(500, 250, 40, 40, BLUE, YELLOW, GREEN));
+}
+
+//-----------------------------------------------------------------------------
+// Ids that name no picture
+//-----------------------------------------------------------------------------
+
+// Every slot and background entry holds the poison picture: any read that lands
+// inside the bank for an id that names no picture shows up on screen, and any read
+// outside it trips AddressSanitizer.
+TEST_F(MapView, UnknownIdsDrawNothingButMobsKeepTheirOutline)
+{
+    SDL_Texture* poison = picture(POISON);
+    for (SDL_Texture*& s : mem->tex->slot) s = poison;
+    set_backgrounds({poison, poison});
+
+    MAPDATA& m = mem->map[0];
+    const int bad_tiles[] = {61, 62, -1, -61, -62, 1000, INT_MIN, INT_MAX};
+    for (int i = 0; i < 8; ++i) m.tile[2 * i][1] = bad_tiles[i];  // every other cell of row 1
+    mem->mobs[0] = {
+        MOBDATA{11, 100, 300},       // window (125, 375)
+        MOBDATA{-1, 200, 300},       // (250, 375)
+        MOBDATA{-122, 300, 300},     // (375, 375)
+        MOBDATA{1000, 400, 300},     // (500, 375)
+        MOBDATA{INT_MIN, 500, 300},  // (625, 375)
+        // Known type, but so far away that only an overflow could bring it on screen.
+        MOBDATA{0, INT_MAX, INT_MIN},
+        MOBDATA{0, INT_MIN, INT_MAX},
+        MOBDATA{0, -2000000000, 5},
+    };
+    MOBDATA selected = {-1000, 100, 400};  // window (125, 500)
+
+    struct Case { int tileset, bg; };
+    const Case cases[] = {{0, -1}, {1, 2}, {0, 1000}, {1, INT_MIN}, {1, -1}, {0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "tileset " << c.tileset << ", bg " << c.bg << " of 2");
+        mem->tileset = c.tileset;
+        m.bg = c.bg;
+        frame(&selected);
+
+        std::vector<Uint32> pixels(1000 * 600);
+        ASSERT_EQ(SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                       1000 * 4), 0) << SDL_GetError();
+        int poisoned = 0, first = -1;
+        for (int i = 0; i < 1000 * 600; ++i) {
+            if ((pixels[static_cast<size_t>(i)] & 0xffffff) == 0xff00ff) {
+                if (first < 0) first = i;
+                ++poisoned;
+            }
+        }
+        EXPECT_EQ(poisoned, 0) << "pixels of a picture no id names, first at (" << first % 1000 << ", "
+                               << first / 1000 << ")";
+
+        std::vector<Probe> probes;
+        for (int x : {125, 250, 375, 500, 625}) {
+            std::vector<Probe> box = mob_box(x, 375, 40, 40, RED, BLACK, BLACK);
+            probes.insert(probes.end(), box.begin(), box.end());
+        }
+        std::vector<Probe> box = mob_box(125, 500, 40, 40, BLUE, BLACK, BLACK);
+        probes.insert(probes.end(), box.begin(), box.end());
+        expect_pixels(probes);
+        EXPECT_EQ(gmap->mob_rect.x, 0);
+        EXPECT_EQ(gmap->mob_rect.y, 0);
+    }
+}
+
+}  // namespace
