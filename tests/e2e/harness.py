@@ -222,6 +222,15 @@ class Editor:
     def key(self, *keys):
         self.xdotool("key", "--window", self.window, "--delay", "30", *keys)
 
+    # xdotool presses Control_L along with a Control_R keysym, which makes both Ctrl keys
+    # held; Xvfb's built-in keymap puts Control_R on keycode 105, and a keycode is sent alone.
+    RIGHT_CTRL = "105"
+
+    def right_ctrl(self, key):
+        self.xdotool("keydown", self.RIGHT_CTRL)
+        self.xdotool("key", key)
+        self.xdotool("keyup", self.RIGHT_CTRL)
+
     def keydown(self, key):
         self.xdotool("keydown", "--window", self.window, key)
 
@@ -260,12 +269,16 @@ class Editor:
             return f.read()
 
     def save_and_read(self, keys="ctrl+s"):
-        """Presses the save keys and returns the map and mob files once both are rewritten."""
+        """Presses the save keys ("right ctrl+s" for the right Ctrl) and returns the map and
+        mob files once both are rewritten."""
         paths = [os.path.join(self.workdir, "data/level", n) for n in ("0", "0M")]
         for p in paths:
             if os.path.exists(p):
                 os.remove(p)
-        self.key(keys)
+        if keys == "right ctrl+s":
+            self.right_ctrl("s")
+        else:
+            self.key(keys)
         wait_until("both level files after " + keys, lambda: all(os.path.exists(p) for p in paths))
         return self.read("data/level/0"), self.read("data/level/0M")
 

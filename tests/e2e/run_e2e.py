@@ -15,8 +15,8 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (DEADLINE, Display, Editor, Failure, make_fixture_data, map_file,  # noqa: E402
-                     scratch, wait_until)
+from harness import (BG_COLORS, DEADLINE, Display, Editor, Failure, make_fixture_data,  # noqa: E402
+                     map_file, mob_color, parse_map_file, scratch, tile_color, wait_until)
 
 SCENARIOS = []
 
@@ -55,6 +55,17 @@ class Context:
     def editor(self, root, args=()):
         return Editor(self.exe, self.display, root, args)
 
+    def finish(self, ed):
+        """Ends the editor; when a check has just failed, keeps what the window showed."""
+        if sys.exc_info()[0] is not None and ed.window and ed.proc.poll() is None:
+            path = self.shot_path("FAIL-" + sys._getframe(1).f_code.co_name + ".png")
+            try:
+                ed.shot(path)
+                print(f"  screenshot of the failure: {path}")
+            except Exception:
+                pass
+        ed.kill()
+
     def shot_path(self, name):
         os.makedirs(self.shots, exist_ok=True)
         return os.path.join(self.shots, name)
@@ -87,7 +98,7 @@ def window_is_titled_sized_centred_and_escape_ends_with_0(ctx):
         if status != 0:
             raise Failure(f"Escape ended the editor with status {status}, expected 0")
     finally:
-        ed.kill()
+        ctx.finish(ed)
 
 
 @scenario
@@ -121,6 +132,268 @@ def the_scrambler_without_a_level_folder_fails_with_1(ctx):
 
 
 #-----------------------------------------------------------------------------
+# A user's session with fixture pictures of known colours
+#-----------------------------------------------------------------------------
+
+CELL = 40  # window pixels of one tile cell at 1000 x 600
+PARK = (900, 400)  # a pointer over the panel: no highlight on the map
+
+
+def spot(x, y):
+    """A window pixel in cell (x, y) away from the fixture tiles' key-coloured quarter."""
+    return x * CELL + 30, y * CELL + 30
+
+
+def hl(c):
+    """A colour under the half-transparent red highlight of the hovered cell."""
+    return (128 + c[0] * 127 // 255, c[1] * 127 // 255, c[2] * 127 // 255)
+
+
+def world_level(bgs=None, tiles=None, mobs=""):
+    return map_file(bgs, tiles), mobs
+
+
+def start(ctx, level=None):
+    root = ctx.folder(level=level or world_level())
+    ed = ctx.editor(root)
+    ed.find_window()
+    return ed
+
+
+def park(ed):
+    ed.move(*PARK)
+
+
+def wait_cell(ed, x, y, color, hovered, what):
+    px, py = spot(x, y)
+    ed.wait_pixel(px, py, hl(color) if hovered else color, what, tolerance=3)
+
+
+def hover(ed, x, y, under):
+    """Moves onto cell (x, y) and waits until the panel highlights it over `under`."""
+    ed.move(*spot(x, y))
+    wait_cell(ed, x, y, under, True, f"the highlight over cell ({x}, {y})")
+
+
+def marker(ed, bg_from, bg_to):
+    """Steps the background with i and waits to see it: every key sent before has been
+    handled by then, so a shortcut that must do nothing can be checked afterwards."""
+    park(ed)
+    ed.wait_pixel(*spot(10, 10), BG_COLORS[bg_from], "the background before the marker")
+    ed.key("i")
+    ed.wait_pixel(*spot(10, 10), BG_COLORS[bg_to], "the marker background")
+
+
+def tiles_of(map_text, m):
+    return parse_map_file(map_text)[m]
+
+
+@scenario
+def paint_erase_and_pick_with_the_mouse_and_keys(ctx):
+    ed = start(ctx)
+    try:
+        bg = BG_COLORS[0]
+        hover(ed, 2, 3, bg)
+        ed.key("k")  # select 2
+        ed.down(1)
+        wait_cell(ed, 2, 3, tile_color(2), True, "tile 2 painted at (2, 3)")
+        ed.move(*spot(3, 3))  # the stroke goes on while the button is held
+        wait_cell(ed, 3, 3, tile_color(2), True, "tile 2 painted at (3, 3)")
+        ed.up(1)
+        ed.key("k", "k")  # select 4
+        ed.click(4)  # the wheel away from the user: next, 5
+        ed.click(5)
+        ed.click(5)  # back twice: 3
+        hover(ed, 5, 5, bg)
+        ed.down(1)
+        wait_cell(ed, 5, 5, tile_color(3), True, "tile 3 painted with wheel and keys")
+        ed.up(1)
+        ed.key("j")  # 2
+        hover(ed, 3, 3, tile_color(2))
+        ed.down(3)  # right button: erase
+        wait_cell(ed, 3, 3, bg, True, "cell (3, 3) erased")
+        ed.up(3)
+        hover(ed, 5, 5, tile_color(3))
+        ed.key("c")  # pick tile 3
+        hover(ed, 7, 2, bg)
+        ed.down(1)
+        wait_cell(ed, 7, 2, tile_color(3), True, "the picked tile painted")
+        ed.up(1)
+        park(ed)
+        ed.key("c")  # over the panel the pick does nothing
+
+        map_text, mob_text = ed.save_and_read()
+        bgv, tiles = tiles_of(map_text, 0)
+        painted = {(x, y): tiles[x][y] for x in range(20) for y in range(15) if tiles[x][y]}
+        if painted != {(2, 3): 2, (5, 5): 3, (7, 2): 3}:
+            raise Failure(f"saved map 0 holds {painted}")
+        if mob_text != "":
+            raise Failure(f"mob file {mob_text!r}, expected empty")
+        status = ed.quit()
+        if status != 0:
+            raise Failure(f"status {status}")
+    finally:
+        ctx.finish(ed)
+
+
+@scenario
+def undo_restores_the_records_map_after_moving_and_the_world_wraps(ctx):
+    bgs = {0: 0, 16: 1, 240: 2, 255: 1, 15: 2}
+    ed = start(ctx, world_level(bgs=bgs))
+    try:
+        hover(ed, 4, 4, BG_COLORS[0])
+        ed.down(1)
+        wait_cell(ed, 4, 4, tile_color(1), True, "tile 1 painted on map 0")
+        ed.up(1)
+        park(ed)
+        ed.key("Right")  # map 16
+        ed.wait_pixel(*spot(4, 4), BG_COLORS[1], "map 16 shown")
+        ed.key("ctrl+z")
+        ed.key("Left", "Left")  # 16 → 0 → 240: the left edge wraps
+        ed.wait_pixel(*spot(4, 4), BG_COLORS[2], "map 240 shown after wrapping left")
+        ed.key("Down")  # row 0 → row 1: 241 (background 0)
+        ed.wait_pixel(*spot(4, 4), BG_COLORS[0], "map 241 shown")
+        ed.key("Up", "Up")  # 241 → 240 → 255: the top edge wraps
+        ed.wait_pixel(*spot(4, 4), BG_COLORS[1], "map 255 shown after wrapping up")
+        ed.key("Right", "Down")  # 255 → 15 → 0
+        ed.wait_pixel(*spot(4, 4), BG_COLORS[0], "back on map 0, the undone cell empty")
+        map_text, _ = ed.save_and_read()
+        if tiles_of(map_text, 0)[1][4][4] != 0:
+            raise Failure("Ctrl+z on map 16 did not restore map 0's cell")
+    finally:
+        ctx.finish(ed)
+
+
+@scenario
+def clear_backgrounds_reload_and_tile_set(ctx):
+    level = world_level(bgs={0: 1}, tiles={(0, 0, 0): 5, (0, 9, 9): 6})
+    ed = start(ctx, level)
+    try:
+        # Ctrl+t: the key-coloured quarter of a tile shows the background only in the keyed set.
+        park(ed)
+        ed.wait_pixel(5, 5, (125, 25, 125), "the opaque set draws the key colour")
+        ed.key("ctrl+t")
+        ed.wait_pixel(5, 5, BG_COLORS[1], "the keyed set shows the background")
+        ed.key("ctrl+t")
+        ed.wait_pixel(5, 5, (125, 25, 125), "back to the opaque set")
+
+        # i and u step the background through 0..2 and wrap.
+        for key, bg in (("i", 2), ("i", 0), ("u", 2), ("u", 1)):
+            ed.key(key)
+            ed.wait_pixel(*spot(10, 10), BG_COLORS[bg], f"background {bg} after {key}")
+
+        # Painting, a mob, then Ctrl+r: tiles reread, mobs kept, history emptied.
+        hover(ed, 3, 3, BG_COLORS[1])
+        ed.down(1)
+        wait_cell(ed, 3, 3, tile_color(1), True, "a painted tile")
+        ed.up(1)
+        ed.key("alt+m")
+        hover(ed, 12, 8, BG_COLORS[1])
+        ed.click(1)  # place mode: a mob of type 0
+        ed.wait_pixel(*spot(12, 8), hl(mob_color(0)), "the placed mob", tolerance=3)
+        ed.key("alt+m")
+        park(ed)
+        ed.key("ctrl+r")
+        ed.wait_pixel(*spot(3, 3), BG_COLORS[1], "the painted tile gone after Ctrl+r")
+        ed.key("ctrl+z")  # the history is empty: nothing comes back
+        ed.key("ctrl+o")  # clears map 0's tiles
+        ed.wait_pixel(*spot(0, 0), BG_COLORS[1], "map 0 cleared")
+        map_text, mob_text = ed.save_and_read()
+        bg, tiles = tiles_of(map_text, 0)
+        if bg != 1 or any(tiles[x][y] for x in range(20) for y in range(15)):
+            raise Failure(f"map 0 after Ctrl+o: background {bg}, tiles not all empty")
+        if mob_text != "pnj(0,0,392,264);\n":
+            raise Failure(f"mob file {mob_text!r}")
+    finally:
+        ctx.finish(ed)
+
+
+@scenario
+def mob_tools_in_both_sub_modes(ctx):
+    ed = start(ctx, world_level(bgs={0: 0, 1: 2}))
+    try:
+        bg = BG_COLORS[0]
+        ed.key("alt+m")
+        hover(ed, 10, 7, bg)  # window (430, 310)
+        ed.click(1)  # place a type 0 mob at (328, 232)
+        ed.wait_pixel(*spot(10, 7), hl(mob_color(0)), "the first mob", tolerance=3)
+        ed.key("k")  # type 1 for the next
+        hover(ed, 5, 5, bg)  # window (230, 230)
+        ed.click(1)  # at (168, 168)
+        ed.wait_pixel(*spot(5, 5), hl(mob_color(1)), "the second mob", tolerance=3)
+        hover(ed, 10, 7, mob_color(0))
+        ed.click(3)  # place mode, right button: delete
+        ed.wait_pixel(*spot(10, 7), hl(bg), "the first mob deleted", tolerance=3)
+
+        ed.key("i")  # select mode
+        hover(ed, 5, 5, mob_color(1))
+        ed.click(1)  # select the second mob: blue outline
+        ed.wait_pixel(210, 230, hl((0, 0, 255)), "the blue outline of the selection", tolerance=3)
+        ed.key("k")  # retype the selection: 2
+        ed.wait_pixel(*spot(5, 5), hl(mob_color(2)), "the retyped mob", tolerance=3)
+        ed.key("Down")  # map 1; the selection survives the map change
+        ed.wait_pixel(*spot(1, 1), BG_COLORS[2], "map 1 shown")
+        ed.move(600, 400)
+        ed.wait_pixel(*spot(15, 10), hl(BG_COLORS[2]), "pointer on map 1")
+        ed.click(3)  # select mode, right button: move the selection here
+        ed.key("Up")
+        park(ed)
+        ed.wait_pixel(580, 380, (0, 0, 255), "the moved mob's blue outline on map 0")
+        _, mob_text = ed.save_and_read()
+        if mob_text != "pnj(2,0,464,304);\n":
+            raise Failure(f"mob file {mob_text!r}, expected the moved, retyped mob")
+
+        ed.key("u")  # place mode, selection kept
+        hover(ed, 2, 12, bg)
+        ed.click(1)  # a new mob on the selection's list: the selection is dropped
+        ed.wait_pixel(*spot(2, 12), hl(mob_color(1)), "a mob of the type last chosen in place mode", tolerance=3)
+        park(ed)
+        ed.wait_pixel(580, 380, (255, 0, 0), "the old selection outlined red, no longer blue")
+    finally:
+        ctx.finish(ed)
+
+
+@scenario
+def save_with_either_ctrl_and_num_lock_and_shortcuts_that_do_nothing(ctx):
+    ed = start(ctx, world_level(bgs={0: 0}))
+    try:
+        hover(ed, 1, 1, BG_COLORS[0])
+        ed.down(1)
+        wait_cell(ed, 1, 1, tile_color(1), True, "a painted tile")
+        ed.up(1)
+        for keys in ("ctrl+s", "right ctrl+s"):
+            map_text, _ = ed.save_and_read(keys)
+            if tiles_of(map_text, 0)[1][1][1] != 1:
+                raise Failure(f"{keys} saved a map 0 without the painted tile")
+        ed.key("Num_Lock")
+        try:
+            ed.save_and_read("ctrl+s")
+        finally:
+            ed.key("Num_Lock")
+
+        level = os.path.join(ed.workdir, "data/level")
+        for p in ("0", "0M"):
+            os.remove(os.path.join(level, p))
+        ed.key("s", "ctrl+shift+s", "ctrl+alt+s")
+        ed.keydown("Control_L")
+        ed.keydown("Control_R")
+        ed.key("s")
+        ed.keyup("Control_R")
+        ed.keyup("Control_L")
+        ed.key("m", "ctrl+m")  # Alt+m alone switches modes: these must not
+        marker(ed, 0, 1)
+        written = [p for p in ("0", "0M") if os.path.exists(os.path.join(level, p))]
+        if written:
+            raise Failure(f"a shortcut with the wrong modifiers wrote {written}")
+        hover(ed, 6, 6, BG_COLORS[1])
+        ed.down(1)  # still Map mode: the brush paints
+        wait_cell(ed, 6, 6, tile_color(1), True, "Map mode kept")
+        ed.up(1)
+    finally:
+        ctx.finish(ed)
+
+
+#-----------------------------------------------------------------------------
 # Runner
 #-----------------------------------------------------------------------------
 
@@ -149,6 +422,7 @@ def main():
                 failed += 1
                 print(f"FAIL {fn.__name__}", flush=True)
                 traceback.print_exc()
+
     finally:
         display.close()
         ctx.cleanup()
