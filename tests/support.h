@@ -81,6 +81,8 @@ public:
     explicit Screen(int w = 1000, int h = 600)
     {
         if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // No GL behind the window surface: nothing of EGL's for LeakSanitizer to report.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             ADD_FAILURE() << "SDL_Init: " << SDL_GetError();
             return;

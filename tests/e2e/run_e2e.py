@@ -394,6 +394,106 @@ def save_with_either_ctrl_and_num_lock_and_shortcuts_that_do_nothing(ctx):
 
 
 #-----------------------------------------------------------------------------
+# What the user sees: the panel, and the default world
+#-----------------------------------------------------------------------------
+
+RED, GREY, KEYC = (255, 0, 0), (80, 80, 80), (125, 25, 125)
+
+
+@scenario
+def the_panel_frames_its_previews_and_follows_the_map(ctx):
+    ed = start(ctx, world_level(bgs={0: 0, 1: 1}))
+    try:
+        park(ed)
+        ed.wait_pixel(801, 300, RED, "the panel's red border")
+        shot = ed.shot()
+        for (x, y), want, what in (((999, 599), RED, "border, bottom right"), ((850, 300), GREY, "grey inside"),
+                                   ((897, 250), RED, "frame of the selected tile's preview"),
+                                   ((996, 250), RED, "its right edge"),
+                                   ((897, 550), RED, "frame of the hovered tile's preview"),
+                                   ((940, 540), GREY, "the empty lower preview over the panel"),
+                                   ((940, 260), tile_color(1), "the selected tile 1 in its preview")):
+            if shot.pixel(x, y) != want:
+                raise Failure(f"{what}: pixel ({x}, {y}) is {shot.pixel(x, y)}, expected {want}")
+        text = lambda: ed.shot().region(804, 4, 100, 60)  # "Map", "X: Y:", "BG ID:"
+        before = text()
+        if len(set(before[i:i + 3] for i in range(0, len(before), 3))) < 2:
+            raise Failure("no text drawn in the panel's top lines")
+        ed.key("Down")
+        wait_until("the panel's text to follow the map change", lambda: text() != before)
+        ed.shot(ctx.shot_path("panel-map-1.png"))
+    finally:
+        ctx.finish(ed)
+
+
+def read_bmp_size(path):
+    with open(path, "rb") as f:
+        head = f.read(26)
+    return int.from_bytes(head[18:22], "little", signed=True), int.from_bytes(head[22:26], "little", signed=True)
+
+
+def mobs_of(mob_text):
+    """[(mapid, id, x, y)] in file order, from a mob file the tools wrote."""
+    out = []
+    for line in mob_text.splitlines():
+        inner = line[line.index("(") + 1:line.index(")")]
+        kind, n, x, y = (int(v) for v in inner.split(","))
+        out.append(((n % 16) * 16 + n // 16, kind, x, y))
+    return out
+
+
+@scenario
+def the_default_world_draws_its_maps_tiles_and_mobs(ctx):
+    root = ctx.folder(fixture=False)
+    with open(f"{root}/data/level/0") as f:
+        world = parse_map_file(f.read())
+    with open(f"{root}/data/level/0M") as f:
+        mobs = mobs_of(f.read())
+    # A map other than the first with tiles and a mob wholly inside the map area.
+    inside = [(m, x, y) for m, _, x, y in mobs if 0 <= x and 0 <= y and x * 5 // 4 + 40 < 800 and y * 5 // 4 + 40 < 600]
+    targets = [m for m in dict.fromkeys(m for m, _, _ in inside) if m != 0 and any(any(c) for c in world[m][1])]
+    if not targets:
+        raise Failure("the demo world has no second map with tiles and a mob")
+    target = targets[0]
+    ed = ctx.editor(root)
+    try:
+        ed.find_window()
+        park(ed)
+        ed.shot(ctx.shot_path("default-world.png"))
+        for _ in range(target // 16):
+            ed.key("Right")
+        for _ in range(target % 16):
+            ed.key("Down")
+        # The last mob of the map is drawn over the others: its red outline is whole.
+        _, x, y = [t for t in inside if t[0] == target][-1]
+        mx, my = x * 5 // 4, y * 5 // 4
+        ed.wait_pixel(mx, my + 20, RED, f"the red outline of the mob at map pixels ({x}, {y}) on map {target}")
+
+        def key_pixels(shot):
+            """How many key-coloured pixels each non-empty cell shows."""
+            counts = {}
+            for cx in range(20):
+                for cy in range(15):
+                    if world[target][1][cx][cy]:
+                        cell = shot.region(cx * CELL, cy * CELL, CELL, CELL)
+                        counts[(cx, cy)] = sum(1 for i in range(0, len(cell), 3) if tuple(cell[i:i + 3]) == KEYC)
+            return counts
+
+        opaque = key_pixels(ed.shot(ctx.shot_path("default-world-map.png")))
+        keyed_cells = [c for c, n in opaque.items() if n > 0]
+        if not keyed_cells:
+            raise Failure(f"map {target}: no tile shows its key colour in the opaque set")
+        ed.key("ctrl+t")
+        wait_until("the colour-keyed set", lambda: not any(key_pixels(ed.shot()).values()))
+        ed.shot(ctx.shot_path("default-world-keyed.png"))
+        status = ed.quit()
+        if status != 0:
+            raise Failure(f"status {status}")
+    finally:
+        ctx.finish(ed)
+
+
+#-----------------------------------------------------------------------------
 # Runner
 #-----------------------------------------------------------------------------
 
