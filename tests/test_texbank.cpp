@@ -1,1 +1,221 @@
+// The asset bank: how many backgrounds there are and which picture fills which entry,
+// both tile sets from one file with the key colour see-through only in the keyed one,
+// the sprites, lookups that never leave the bank, missing pictures, and the release.
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "memory.h"
+#include "prog.h"
+#include "support.h"
+
+using namespace testsupport;
+
+namespace {
+
+const SDL_Color CLEAR = {0, 200, 0, 255};  // the screen behind every test picture
+const SDL_Color KEY = {125, 25, 125, 255};
+
+SDL_Color background_colour(int i) { return {Uint8(200 + i), 10, Uint8(20 * i), 255}; }
+SDL_Color tile_colour(int n) { return {Uint8(4 * n), 50, Uint8(250 - 4 * n), 255}; }
+SDL_Color sprite_colour(int k) { return {10, Uint8(100 + 10 * k), 240, 255}; }
+
+// Every tile picture and sprite, 8 × 8; the left half of tile 7 and of sprite 3 in the key.
+void make_tiles_and_sprites()
+{
+    const SDL_Rect left{0, 0, 4, 8};
+    for (int n = 1; n <= 60; ++n)
+        write_bmp("data/map/" + std::to_string(n) + "/0.bmp", 8, 8, tile_colour(n), n == 7 ? &left : nullptr);
+    for (int k = 0; k <= 10; ++k)
+        write_bmp("data/character/" + std::to_string(k) + "/0.bmp", 8, 8, sprite_colour(k), k == 3 ? &left : nullptr);
+}
+
+// The colour at the left and at the right half of `t` drawn over CLEAR at 0, 0, 40 × 40.
+struct Halves {
+    SDL_Color left, right;
+};
+Halves draw(Screen& screen, SDL_Texture* t)
+{
+    screen.clear(CLEAR);
+    const SDL_Rect dst{0, 0, 40, 40};
+    SDL_RenderCopy(screen.renderer, t, nullptr, &dst);
+    return {screen.pixel(5, 20), screen.pixel(35, 20)};
+}
+
+std::vector<std::string> log_lines()
+{
+    std::vector<std::string> lines;
+    std::istringstream in(read_text("debug.txt"));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+}  // namespace
+
+// Pictures are found by number; the listing only gives their count.
+TEST(TextureBank, BackgroundCountComesFromTheListingAndPicturesByNumber)
+{
+    Screen screen(100, 100);
+    const struct { const char* name; std::vector<std::string> files; const char* folder; int count;
+                   std::vector<bool> filled; } cases[] = {
+        {"three pictures", {"0.bmp", "1.bmp", "2.bmp"}, nullptr, 3, {true, true, true}},
+        {"a gap at 1", {"0.bmp", "2.bmp"}, nullptr, 2, {true, false}},
+        {"a folder named x.bmp", {"0.bmp"}, "x.bmp", 1, {true}},
+        {"a picture of another name", {"0.bmp", "sky.bmp"}, nullptr, 2, {true, false}},
+        {"another name and 1.bmp", {"0.bmp", "sky.bmp", "1.bmp"}, nullptr, 3, {true, true, false}},
+        {"no picture", {}, "empty", 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        fs::create_directories("data/background");
+        for (const std::string& f : c.files) {
+            const int i = std::isdigit(static_cast<unsigned char>(f[0])) ? f[0] - '0' : 9;
+            write_bmp("data/background/" + f, 4, 4, background_colour(i));
+        }
+        if (c.folder) fs::create_directories(std::string("data/background/") + c.folder);
+
+        auto m = std::make_unique<MEMORY>();
+        m->renderer = screen.renderer;
+        m->tex = new TEXBANK;
+        m->load_texture();
+        EXPECT_EQ(m->bg_count, c.count);
+        ASSERT_EQ(m->tex->bg.size(), c.filled.size());
+        for (size_t i = 0; i < c.filled.size(); ++i) {
+            SDL_Texture* t = m->tex->background(static_cast<int>(i));
+            ASSERT_EQ(t != nullptr, c.filled[i]) << "entry " << i;
+            if (t) {
+                EXPECT_TRUE(near_color(draw(screen, t).right, background_colour(static_cast<int>(i)))) << "entry " << i;
+            }
+        }
+        EXPECT_EQ(m->tex->background(-1), nullptr);
+        EXPECT_EQ(m->tex->background(c.count), nullptr);
+        m->unload();
+    }
+}
+
+TEST(TextureBank, EachTileFileGivesAnOpaqueAndAKeyedTexture)
+{
+    Screen screen(100, 100);
+    ScratchDir dir;
+    make_tiles_and_sprites();
+    write_bmp("data/background/0.bmp", 4, 4, background_colour(0));
+    DEBUG log;
+    auto m = std::make_unique<MEMORY>();
+    m->init_mem(screen.renderer, &log);
+    ASSERT_NE(m->tex, nullptr);
+    EXPECT_FALSE(fs::exists("debug.txt")) << "nothing is missing, nothing is logged";
+    EXPECT_EQ(m->bg_count, 1);
+
+    EXPECT_EQ(m->tex->slot[0], nullptr);
+    EXPECT_EQ(m->tex->slot[61], nullptr);
+    for (int n = 1; n <= 60; ++n) {
+        ASSERT_NE(m->tex->slot[n], nullptr) << "opaque tile " << n;
+        ASSERT_NE(m->tex->slot[61 + n], nullptr) << "keyed tile " << n;
+        ASSERT_NE(m->tex->slot[n], m->tex->slot[61 + n]) << "tile " << n;
+    }
+
+    // Tile 7: key pixels show in the opaque set and let the screen through in the keyed one.
+    Halves opaque = draw(screen, m->tex->tile(0, 7));
+    EXPECT_TRUE(near_color(opaque.left, KEY));
+    EXPECT_TRUE(near_color(opaque.right, tile_colour(7)));
+    Halves keyed = draw(screen, m->tex->tile(1, 7));
+    EXPECT_TRUE(near_color(keyed.left, CLEAR));
+    EXPECT_TRUE(near_color(keyed.right, tile_colour(7)));
+    EXPECT_EQ(m->tex->tile(1, 7), m->tex->slot[68]);
+    // A tile without key pixels looks the same in both sets.
+    for (int set : {0, 1}) {
+        Halves h = draw(screen, m->tex->tile(set, 12));
+        EXPECT_TRUE(near_color(h.left, tile_colour(12))) << "set " << set;
+    }
+
+    // Sprites are keyed whatever the tile set.
+    EXPECT_EQ(m->tex->sprite(0), m->tex->slot[122]);
+    EXPECT_EQ(m->tex->sprite(10), m->tex->slot[132]);
+    Halves sprite = draw(screen, m->tex->sprite(3));
+    EXPECT_TRUE(near_color(sprite.left, CLEAR));
+    EXPECT_TRUE(near_color(sprite.right, sprite_colour(3)));
+
+    m->unload();
+    EXPECT_EQ(m->tex, nullptr);
+    EXPECT_EQ(m->actions, nullptr);
+}
+
+TEST(TextureBank, LookupsOutsideTheBankGiveNothing)
+{
+    TEXBANK bank;
+    SDL_Texture* marker = reinterpret_cast<SDL_Texture*>(&bank);  // never drawn, only compared
+    for (SDL_Texture*& s : bank.slot) s = marker;
+    bank.bg.assign(2, marker);
+    const struct { const char* what; SDL_Texture* got; } cases[] = {
+        {"tile(0, -1)", bank.tile(0, -1)}, {"tile(0, 61)", bank.tile(0, 61)},
+        {"tile(1, 61)", bank.tile(1, 61)}, {"tile(2, 1)", bank.tile(2, 1)},
+        {"tile(-1, 1)", bank.tile(-1, 1)}, {"tile(0, INT_MIN)", bank.tile(0, -2147483647 - 1)},
+        {"sprite(-1)", bank.sprite(-1)},   {"sprite(11)", bank.sprite(11)},
+        {"background(-1)", bank.background(-1)}, {"background(2)", bank.background(2)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, nullptr) << c.what;
+    EXPECT_EQ(bank.tile(1, 60), marker);
+    EXPECT_EQ(bank.sprite(10), marker);
+    EXPECT_EQ(bank.background(1), marker);
+}
+
+TEST(TextureBank, MissingPicturesLeaveTheirSlotsEmptyAndAreLoggedOnce)
+{
+    Screen screen(100, 100);
+    // `empty`: textures missing from the 131 of tiles and sprites and the 2 backgrounds.
+    // A picture of another name keeps the count at 2 when 1.bmp goes.
+    const struct { const char* name; std::vector<std::string> removed; const char* added; int missing, empty;
+                   const char* first; } cases[] = {
+        {"tile 5", {"data/map/5/0.bmp"}, nullptr, 1, 2, "data/map/5/0.bmp"},
+        {"a background, a tile and a sprite", {"data/character/3/0.bmp", "data/map/60/0.bmp", "data/background/1.bmp"},
+         "data/background/sky.bmp", 3, 4, "data/background/1.bmp"},
+        {"an unreadable tile", {}, "data/map/9/0.bmp", 1, 2, "data/map/9/0.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        make_tiles_and_sprites();
+        write_bmp("data/background/0.bmp", 4, 4, background_colour(0));
+        write_bmp("data/background/1.bmp", 4, 4, background_colour(1));
+        for (const std::string& f : c.removed) fs::remove(f);
+        if (c.added) write_text(c.added, "not a picture");
+
+        DEBUG log;
+        auto m = std::make_unique<MEMORY>();
+        m->init_mem(screen.renderer, &log);
+        for (const std::string& f : c.removed) {
+            if (f == "data/map/5/0.bmp") {
+                EXPECT_EQ(m->tex->tile(0, 5), nullptr);
+                EXPECT_EQ(m->tex->tile(1, 5), nullptr);
+                EXPECT_EQ(m->tex->slot[66], nullptr);
+            }
+            if (f == "data/character/3/0.bmp") {
+                EXPECT_EQ(m->tex->sprite(3), nullptr);
+            }
+            if (f == "data/background/1.bmp") {
+                EXPECT_EQ(m->bg_count, 2);
+                EXPECT_EQ(m->tex->background(1), nullptr);
+            }
+        }
+        if (c.removed.empty()) {
+            EXPECT_EQ(m->tex->tile(0, 9), nullptr);
+            EXPECT_EQ(m->tex->tile(1, 9), nullptr);
+        }
+        int filled = 0;
+        for (SDL_Texture* t : m->tex->slot) filled += t != nullptr;
+        for (SDL_Texture* t : m->tex->bg) filled += t != nullptr;
+        EXPECT_EQ(filled, 131 + 2 - c.empty);
+
+        const std::vector<std::string> lines = log_lines();
+        ASSERT_EQ(lines.size(), 1u) << read_text("debug.txt");
+        EXPECT_NE(lines[0].find(std::to_string(c.missing) + " of 73"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.first), std::string::npos) << lines[0];
+        m->unload();
+    }
+}
