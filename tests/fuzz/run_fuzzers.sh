@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs each level-file fuzzer for SECONDS seconds on a scratch copy of its seeds, so the
+# committed seed folders stay as they are. Fails when a fuzzer finds a crash, a leak or a
+# hang; the input that did it is kept in BUILD_DIR/fuzz-artifacts.
+#
+#   tests/fuzz/run_fuzzers.sh BUILD_DIR SECONDS
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 BUILD_DIR SECONDS" >&2
+  exit 2
+fi
+build="$(cd "$1" && pwd)"
+seconds="$2"
+seeds="$(cd "$(dirname "$0")" && pwd)/seeds"
+artifacts="$build/fuzz-artifacts"
+mkdir -p "$artifacts"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# A map file is 302 lines a map: 16 KB covers the first maps and the turns between them.
+declare -A max_len=([maps]=16384 [mobs]=4096)
+
+status=0
+for name in maps mobs; do
+  exe="$build/fuzz_$name"
+  if [ ! -x "$exe" ]; then
+    echo "$exe is missing: configure with -DTIRNA_FUZZ=ON and build first" >&2
+    exit 1
+  fi
+  corpus="$work/$name"
+  mkdir -p "$corpus"
+  cp "$seeds/$name"/* "$corpus"/
+  echo "== fuzz_$name, ${seconds} s"
+  if ! ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
+       UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+       "$exe" -max_total_time="$seconds" -max_len="${max_len[$name]}" -timeout=10 \
+              -print_final_stats=1 -artifact_prefix="$artifacts/fuzz_$name-" "$corpus"; then
+    echo "fuzz_$name failed; the input is in $artifacts" >&2
+    status=1
+  fi
+done
+exit $status
