@@ -719,24 +719,25 @@ void tile_log_wall(CANVAS& c, RNG& r)
     }
 }
 
+// Clay shingles with rounded lower ends, each row shifted half a shingle; the dark gaps
+// between the round ends are the row beneath showing through.
 void tile_roof_red(CANVAS& c, RNG& r)
 {
     c.wrap = true;
-    const RGB clay{196, 72, 50}, light{232, 120, 84}, dark{132, 42, 34}, ink{86, 26, 24};
-    rect(c, 0, 0, 32, 32, dark);
-    // Rows of round-ended clay tiles; each row overlaps the one below it, so draw upward.
-    for (int row = 4; row >= 0; --row) {
-        const int y = row * 8 - 4, off = (row % 2) * 4;
-        for (int x = -8 + off; x < 40; x += 8) {
-            const RGB t = add(clay, r.range(-8, 8));
-            rect(c, x, y, 8, 6, t);
-            ellipse(c, x + 4, y + 6, 4, 4, t);
-            for (int j = y; j < y + 9; ++j) c.put(x, j, add(t, 24));
-            for (int i = x + 1; i < x + 7; ++i) c.put(i, y + (i - x > 1 && i - x < 6 ? 10 : 9), ink);
-            c.put(x + 1, y + 9, ink), c.put(x + 6, y + 9, ink);
-            c.put(x + 2, y + 1, light), c.put(x + 2, y + 2, light);
+    const RGB clay{198, 74, 52}, light{236, 124, 88}, shadow{146, 48, 38}, ink{92, 28, 24};
+    static const int bottom[8] = {4, 6, 7, 7, 7, 7, 6, 4};  // lowest row of a shingle by column
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int row = y / 8, u = (x + (row % 2) * 4) % 8, v = y % 8;
+            RGB col = clay;
+            if (v > bottom[u]) col = ink;
+            else if (v == bottom[u]) col = shadow;
+            else if (v == bottom[u] - 1 && u > 0 && u < 5) col = light;
+            else if (v < 1 || u == 0) col = shadow;
+            else if (u == 1) col = add(clay, 14);
+            else if (r.percent(10)) col = add(clay, -12);
+            c.put(x, y, col);
         }
-    }
 }
 
 void tile_roof_slate(CANVAS& c, RNG& r)
