@@ -450,7 +450,7 @@ def the_default_world_draws_its_maps_tiles_and_mobs(ctx):
     with open(f"{root}/data/level/0M") as f:
         mobs = mobs_of(f.read())
     # A map other than the first with tiles and a mob wholly inside the map area.
-    inside = [(m, x, y) for m, _, x, y in mobs if 0 <= x and 0 <= y and x * 5 // 4 + 40 < 800 and y * 5 // 4 + 40 < 600]
+    inside = [(m, x, y) for m, _, x, y in mobs if 0 <= x and 0 <= y and x * 5 // 4 + 40 <= 800 and y * 5 // 4 + 40 <= 600]
     targets = [m for m in dict.fromkeys(m for m, _, _ in inside) if m != 0 and any(any(c) for c in world[m][1])]
     if not targets:
         raise Failure("the demo world has no second map with tiles and a mob")
