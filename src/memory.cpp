@@ -253,9 +253,10 @@ namespace {
 const char MAP_FILE[] = "data/level/0";
 const char MOB_FILE[] = "data/level/0M";
 
-// Tokens straight from the stream buffer. The readers need only "skip blanks, take one
-// character" and "skip blanks, take a decimal int"; doing it here rather than with
-// operator>> keeps a failed read from storing anything and keeps a full world fast.
+// Tokens straight from the stream, a chunk at a time. The readers need only "skip blanks,
+// take one character" and "skip blanks, take a decimal int"; doing it here rather than
+// with operator>> keeps a failed read from storing anything and reads a full world in a
+// fraction of a millisecond, while a file of any size needs only the one chunk.
 class Scanner {
 public:
     explicit Scanner(std::istream& in) : buf_(in ? in.rdbuf() : nullptr) {}
@@ -263,8 +264,8 @@ public:
     // The next non-blank character; false at the end of the input.
     bool read_char(char& c)
     {
-        if (!buf_ || !skip_blanks()) return false;
-        c = static_cast<char>(Traits::to_char_type(buf_->sbumpc()));
+        if (!skip_blanks()) return false;
+        c = *pos_++;
         return true;
     }
 
@@ -272,31 +273,35 @@ public:
     // when there are no digits or the number lies outside the signed 32-bit range.
     bool read_int(int& value)
     {
-        if (!buf_ || !skip_blanks()) return false;
-        int c = buf_->sgetc();
+        if (!skip_blanks()) return false;
         bool negative = false;
-        if (c == '-' || c == '+') {
-            negative = c == '-';
-            c = buf_->snextc();
+        if (*pos_ == '-' || *pos_ == '+') {
+            negative = *pos_ == '-';
+            ++pos_;
         }
-        if (!is_digit(c)) return false;
-        const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-        long long n = 0;
+        if (!is_digit(peek())) return false;
+        const unsigned long long limit = negative ? 2147483648ull : 2147483647ull;
+        unsigned long long n = 0;
         bool too_big = false;
-        do {
-            if (!too_big) {
-                n = n * 10 + (c - '0');
-                too_big = n > limit;
+        for (;;) {  // digits to the end of the chunk, then on into the next one
+            const char* p = pos_;
+            while (p != end_ && is_digit(*p)) {
+                if (!too_big) {
+                    n = n * 10 + static_cast<unsigned>(*p - '0');
+                    too_big = n > limit;
+                }
+                ++p;
             }
-            c = buf_->snextc();
-        } while (is_digit(c));
+            pos_ = p;
+            if (p != end_ || !refill()) break;
+        }
         if (too_big) return false;
-        value = static_cast<int>(negative ? -n : n);
+        value = negative ? static_cast<int>(-static_cast<long long>(n)) : static_cast<int>(n);
         return true;
     }
 
 private:
-    using Traits = std::char_traits<char>;
+    static constexpr int END = -1;
 
     static bool is_digit(int c) { return c >= '0' && c <= '9'; }
     // The blanks of the classic locale: a file saved on Windows (CR LF) reads the same.
@@ -305,15 +310,39 @@ private:
         return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
     }
 
+    // The character at the read position, or END when the input is used up.
+    int peek()
+    {
+        if (pos_ == end_ && !refill()) return END;
+        return static_cast<unsigned char>(*pos_);
+    }
+
+    bool refill()
+    {
+        if (!buf_) return false;
+        const std::streamsize got = buf_->sgetn(chunk_, sizeof chunk_);
+        pos_ = chunk_;
+        end_ = chunk_ + (got > 0 ? got : 0);
+        if (got <= 0) buf_ = nullptr;
+        return got > 0;
+    }
+
     // False when only blanks remain.
     bool skip_blanks()
     {
-        int c = buf_->sgetc();
-        while (is_blank(c)) c = buf_->snextc();
-        return !Traits::eq_int_type(c, Traits::eof());
+        for (;;) {
+            const char* p = pos_;
+            while (p != end_ && is_blank(*p)) ++p;
+            pos_ = p;
+            if (p != end_) return true;
+            if (!refill()) return false;
+        }
     }
 
-    std::streambuf* buf_;  // the stream's buffer; null for a stream already failed
+    std::streambuf* buf_;           // the stream's buffer; null once used up or failed
+    char            chunk_[16384];  // what was taken from it and not yet scanned
+    const char*     pos_ = chunk_;  // next character to scan
+    const char*     end_ = chunk_;  // end of the valid part of chunk_
 };
 
 }  // namespace
@@ -386,48 +415,58 @@ void MEMORY::load_mobs()
 
 namespace {
 
-void put_int(std::string& out, int v)
+// The writers fill a buffer sized for the longest text their world can give and cut it
+// to length once: appending piece by piece costs more than the disk does.
+constexpr size_t INT_TEXT = 11;  // "-2147483648"
+
+char* put_int(char* out, int v) { return std::to_chars(out, out + INT_TEXT, v).ptr; }
+
+char* put_text(char* out, const char* text)
 {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, v);
-    out.append(digits, result.ptr);
+    while (*text) *out++ = *text++;
+    return out;
 }
 
 std::string map_text(const MEMORY& mem)
 {
-    std::string out;
-    out.reserve(MAP_COUNT * 302 * 3);
+    std::string out(MAP_COUNT * (301 * (INT_TEXT + 1) + 2), '\0');
+    char* p = out.data();
     for (const MAPDATA& m : mem.map) {
-        put_int(out, m.bg);
-        out += '\n';
+        p = put_int(p, m.bg);
+        *p++ = '\n';
         for (const auto& column : m.tile) {
             for (int t : column) {
-                put_int(out, t);
-                out += '\n';
+                p = put_int(p, t);
+                *p++ = '\n';
             }
         }
-        out += "-\n";
+        p = put_text(p, "-\n");
     }
+    out.resize(static_cast<size_t>(p - out.data()));
     return out;
 }
 
 // By map number 0..255, the mob file's own numbering (16 × row + column).
 std::string mob_text(const MEMORY& mem)
 {
-    std::string out;
+    size_t count = 0;
+    for (const auto& list : mem.mobs) count += list.size();
+    std::string out(count * (4 * INT_TEXT + 10), '\0');  // "pnj(" , , , ");\n"
+    char* p = out.data();
     for (int i = 0; i < MAP_COUNT; ++i) {
         for (const MOBDATA& mob : mem.mobs[(i % 16) * 16 + i / 16]) {
-            out += "pnj(";
-            put_int(out, mob.id);
-            out += ',';
-            put_int(out, i);
-            out += ',';
-            put_int(out, mob.x);
-            out += ',';
-            put_int(out, mob.y);
-            out += ");\n";
+            p = put_text(p, "pnj(");
+            p = put_int(p, mob.id);
+            *p++ = ',';
+            p = put_int(p, i);
+            *p++ = ',';
+            p = put_int(p, mob.x);
+            *p++ = ',';
+            p = put_int(p, mob.y);
+            p = put_text(p, ");\n");
         }
     }
+    out.resize(static_cast<size_t>(p - out.data()));
     return out;
 }
 

@@ -408,6 +408,23 @@ TEST(MapReader, ReadsTheExtremesOfThe32BitRange)
     EXPECT_EQ(m->map[0].tile[0][3], 7);
 }
 
+// Files are read in pieces: a number (or its sign) split between two of them must read
+// as one, wherever the split falls. Long runs of blanks put it at every place in turn.
+TEST(MapReader, NumbersReadWholeWhereverTheFileIsCut)
+{
+    for (size_t pad = 16384 - 13; pad <= 16384 + 1; ++pad) {
+        for (const char* number : {"-2147483648", "2147483647", "-2147483649", "12"}) {
+            auto m = world();
+            m->map[0].tile[0][0] = 99;
+            read_maps_from(*m, "5" + std::string(pad - 1, ' ') + number + "\n-4\n");
+            const long long want = std::stoll(number);
+            const bool fits = want >= INT_MIN && want <= INT_MAX;
+            EXPECT_EQ(m->map[0].tile[0][0], fits ? static_cast<int>(want) : 99) << number << " at offset " << pad;
+            EXPECT_EQ(m->map[0].tile[0][1], fits ? -4 : 0) << number << " at offset " << pad;
+        }
+    }
+}
+
 // The separator is consumed whatever it is: without "-" lines the first digit of each
 // following map's background stands in for it.
 TEST(MapReader, WithoutSeparatorsFromMapOneOnTheBackgroundLosesItsFirstDigit)

@@ -18,8 +18,9 @@ mkdir -p "$artifacts"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# A map file is 302 lines a map: 16 KB covers the first maps and the turns between them.
-declare -A max_len=([maps]=16384 [mobs]=4096)
+# 40 KB covers the first maps of a map file and the turns between them, and crosses the
+# readers' 16 KB chunks twice.
+max_len=40000
 
 status=0
 for name in maps mobs; do
@@ -34,7 +35,7 @@ for name in maps mobs; do
   echo "== fuzz_$name, ${seconds} s"
   if ! ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
        UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-       "$exe" -max_total_time="$seconds" -max_len="${max_len[$name]}" -timeout=10 \
+       "$exe" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
               -print_final_stats=1 -artifact_prefix="$artifacts/fuzz_$name-" "$corpus"; then
     echo "fuzz_$name failed; the input is in $artifacts" >&2
     status=1
