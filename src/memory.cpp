@@ -472,7 +472,7 @@ std::string mob_text(const MEMORY& mem)
 
 void report_save_failure(DEBUG* debug, const std::string& path, const std::string& reason)
 {
-    const std::string line = "cannot save " + path + ": " + reason + "; the file on disk is unchanged";
+    const std::string line = "cannot save " + path + ": " + reason + "; whatever stood there is unchanged";
     std::fprintf(stderr, "tirna-tools: %s\n", line.c_str());
     if (debug) debug->debug(line);
 }

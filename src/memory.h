@@ -140,12 +140,16 @@ public:
     bool save_mobs(std::string path);
 
     // The same formats on streams, for the loaders above, the tests and the fuzzers.
+    // A number beyond the signed 32-bit range is as unreadable as text: reading stops there.
     void read_maps(std::istream& in);
-    int  read_mobs(std::istream& in);  // returns how many records were dropped
+    // Returns how many records were dropped: one cut short (which ends the reading) and
+    // each whose map number lies outside 0..255 (reading goes on after those).
+    int  read_mobs(std::istream& in);
     void write_maps(std::ostream& out) const;
     void write_mobs(std::ostream& out) const;
 
-    // World scrambler: random world into "data/level/0.corrupt". True when written.
+    // World scrambler: random world into "data/level/0.corrupt". True when written. With
+    // no background picture every map gets background 0 (the draw is still made).
     bool mem_corrupt();
 };
 
