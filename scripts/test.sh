@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds and runs every test: the unit and end-to-end
-# tests, the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# each level-file fuzzer for a bounded time (FUZZ_SECONDS, 60 by default).
+# tests, each level-file fuzzer for a bounded time (FUZZ_SECONDS, 60 by default), and the
+# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -17,17 +17,17 @@ cmake --build build
 echo "== unit and end-to-end tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== fuzzers, ${fuzz_seconds} s each"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+      -DTIRNA_FUZZ=ON -DBUILD_TESTING=OFF -DTIRNA_MAKE_DATA=OFF -DTIRNA_BENCH=OFF >/dev/null
+cmake --build build-fuzz
+bash tests/fuzz/run_fuzzers.sh build-fuzz "$fuzz_seconds"
+
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIRNA_SANITIZE=ON \
       -DTIRNA_MAKE_DATA=OFF -DTIRNA_BENCH=OFF >/dev/null
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
-
-echo "== fuzzers, ${fuzz_seconds} s each"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-      -DTIRNA_FUZZ=ON -DBUILD_TESTING=OFF -DTIRNA_MAKE_DATA=OFF -DTIRNA_BENCH=OFF >/dev/null
-cmake --build build-fuzz
-bash tests/fuzz/run_fuzzers.sh build-fuzz "$fuzz_seconds"
 
 echo "== all tests passed"
