@@ -98,10 +98,12 @@ static void report_start_failure(const char* what)
 }
 
 // Accelerated with vertical sync first; a virtual machine or a remote session may offer
-// neither, so then any driver SDL has, and the software renderer last.
-static SDL_Renderer* create_renderer(SDL_Window* window)
+// neither, so then any driver SDL has, and the software renderer last. `fallback` tells
+// whether the first choice failed.
+static SDL_Renderer* create_renderer(SDL_Window* window, bool& fallback)
 {
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    fallback = r == nullptr;
     for (int i = 0, n = SDL_GetNumRenderDrivers(); !r && i < n; ++i) r = SDL_CreateRenderer(window, i, 0);
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     return r;
@@ -126,7 +128,8 @@ bool PROG::Init()
         report_start_failure("SDL_CreateWindow");
         return false;
     }
-    renderer = create_renderer(window);
+    bool fallback = false;
+    renderer = create_renderer(window, fallback);
     if (!renderer) {
         report_start_failure("SDL_CreateRenderer (every driver, software included)");
         return false;
@@ -135,6 +138,7 @@ bool PROG::Init()
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
 
     SDL_Surface* icon = IMG_Load(ICON_PATH);
+    const std::string icon_error = icon ? "" : SDL_GetError();
     if (icon) {
         SDL_SetColorKey(icon, SDL_TRUE, SDL_MapRGB(icon->format, KEY_R, KEY_G, KEY_B));
         SDL_SetWindowIcon(window, icon);
@@ -155,7 +159,13 @@ bool PROG::Init()
 
     debug = new DEBUG;
     data->debug = debug;
-    if (!icon) debug->debug(std::string("window icon: cannot load ") + ICON_PATH);
+    if (fallback) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer, &info);
+        debug->debug(std::string("no accelerated renderer with vertical sync; drawing with ") +
+                     (info.name ? info.name : "?"));
+    }
+    if (!icon) debug->debug(std::string("window icon: cannot load ") + ICON_PATH + ": " + icon_error);
 
     data->mem = new MEMORY;
     data->mem->init_mem(renderer, debug);

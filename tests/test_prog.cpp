@@ -116,6 +116,29 @@ TEST(Modifiers, OneCtrlOrOneAltWithLockStatesIgnored)
 // Start-up, shutdown, window scale
 //-----------------------------------------------------------------------------
 
+// Restores an environment variable when the test ends.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name)
+    {
+        const char* old = SDL_getenv(name);
+        had_ = old != nullptr;
+        if (old) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~EnvVar()
+    {
+        if (had_) setenv(name_, old_.c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
 TEST(Shell, StartUpWiresTheObjectGraph)
 {
     ScratchDir dir;  // no data at all: every loader must cope
@@ -163,20 +186,38 @@ TEST(Shell, StartUpWiresTheObjectGraph)
 TEST(Shell, FailedStartNamesWhatFailedAndClosesCleanly)
 {
     ScratchDir dir;
-    const char* old = SDL_getenv("SDL_VIDEODRIVER");
-    const std::string saved = old ? old : "";
-    SDL_setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    EnvVar video("SDL_VIDEODRIVER", "no-such-driver");
     PROG* prog = new PROG;
     testing::internal::CaptureStderr();
     const bool started = prog->Init();
     const std::string err = testing::internal::GetCapturedStderr();
     prog->Close();  // must release the half-made graph without crashing
     delete prog;
-    SDL_setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
 
     EXPECT_FALSE(started);
     EXPECT_NE(err.find("SDL_Init"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST(Shell, WithoutAcceleratedRenderingItFallsBackAndSaysSo)
+{
+    ScratchDir dir;
+    // No driver named, and no GL to be had: the accelerated renderer cannot be made.
+    EnvVar driver("SDL_RENDER_DRIVER", nullptr);
+    EnvVar egl("SDL_VIDEO_EGL_DRIVER", "no-such-egl.so");
+    EnvVar gl("SDL_OPENGL_LIBRARY", "no-such-gl.so");
+    EnvVar accel("SDL_FRAMEBUFFER_ACCELERATION", "0");
+    PROG* prog = new PROG;
+    ASSERT_TRUE(prog->Init());
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(prog->renderer, &info);
+    EXPECT_STREQ(info.name, "software");
+    prog->Show();  // and it draws
+    prog->Close();
+    delete prog;
+    const std::string log = read_text("debug.txt");
+    EXPECT_NE(log.find("no accelerated renderer with vertical sync; drawing with software\n"), std::string::npos)
+        << log;
 }
 
 TEST(Shell, WindowScaleStepsThroughItsTableAndWraps)
