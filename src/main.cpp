@@ -27,7 +27,8 @@ int SDL_main(int argc, char* argv[])
     return written ? 0 : 1;
 }
 
-#ifndef TIRNA_NO_PROCESS_MAIN
-// SDL's headers leave `main` alone on this platform, so the process entry hands over.
+// Where SDL brings its own entry shim (SDL2main), `main` is SDL's and it calls SDL_main;
+// elsewhere SDL's headers leave `main` alone and the process entry hands over.
+#if !defined(SDL_MAIN_NEEDED) && !defined(SDL_MAIN_AVAILABLE) && !defined(TIRNA_NO_PROCESS_MAIN)
 int main(int argc, char* argv[]) { return SDL_main(argc, argv); }
 #endif

@@ -138,18 +138,22 @@ TEST_F(Dispatch, EveryModifiedShortcutActsOnlyWithItsModifier)
     const Case cases[] = {
         {"Ctrl+o clears", SDLK_o, [&] { return tile(0, 2, 2); }},
         {"Ctrl+t switches the tile set", SDLK_t, [&] { return mem->tileset; }},
-        {"Ctrl+l grabs the mouse", SDLK_l, [&] { return prog->grab; }},
+        {"Ctrl+l grabs the mouse", SDLK_l, [&] { return prog->grab * 2 + (SDL_GetWindowGrab(prog->window) ? 1 : 0); }},
+        {"Ctrl+r rereads the maps", SDLK_r, [&] { return mem->map[7].bg; }},
         {"Ctrl+z undoes", SDLK_z, [&] { return tile(0, 5, 5); }},
         {"Alt+m changes the mode", SDLK_m, [&] { return prog->data->mode; }},
     };
+    ASSERT_TRUE(mem->save_map("data/level/0"));  // an empty world for Ctrl+r to reread
     for (const Case& c : cases) {
         const bool alt = c.sym == SDLK_m;
         const Uint16 right_mod = alt ? KMOD_LALT : KMOD_LCTRL;
         for (Uint16 mod : {Uint16(KMOD_NONE), Uint16(right_mod | KMOD_LSHIFT), Uint16(alt ? KMOD_LCTRL : KMOD_LALT),
                            Uint16(right_mod | (alt ? KMOD_RALT : KMOD_RCTRL)), right_mod,
                            Uint16(right_mod | KMOD_CAPS | KMOD_NUM)}) {
-            // A fresh state for each try: a tile to clear, a change to undo.
+            // A fresh state for each try: a tile to clear, a change to undo, a background
+            // the map file does not hold.
             tile(0, 2, 2) = 9;
+            mem->map[7].bg = 3;
             mem->actions->reset();
             ACTION a;
             a.set(5, 5, 0, 4);
@@ -160,9 +164,10 @@ TEST_F(Dispatch, EveryModifiedShortcutActsOnlyWithItsModifier)
             frame();
             const bool should_act = (mod & ~(KMOD_CAPS | KMOD_NUM)) == right_mod;
             EXPECT_EQ(c.probe() != before, should_act) << c.name << ", mod 0x" << std::hex << mod;
-            if (c.sym == SDLK_m && prog->data->mode != 0) {  // back to Map mode for the next try
+            if (c.sym == SDLK_m && prog->data->mode != 0) {  // Alt+m again: back to Map mode
                 key(SDLK_m, KMOD_LALT);
                 frame();
+                EXPECT_EQ(prog->data->mode, 0) << "Alt+m twice returns to Map mode";
             }
             if (c.sym == SDLK_l && prog->grab) {
                 key(SDLK_l, KMOD_LCTRL);
@@ -242,6 +247,19 @@ TEST_F(Dispatch, ArrowsMoveThroughTheWrappingWorld)
     }
 }
 
+TEST_F(Dispatch, TheLoopShowsTheFramesSelectionAndEndsAfterTheFrameOfTheQuit)
+{
+    key(SDLK_k);
+    key(SDLK_k);
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    push(q);
+    prog->Main();  // one frame: the quit is seen in its input
+    EXPECT_EQ(editor->select, 3);
+    EXPECT_EQ(prog->hud->select, 3) << "the panel shows the selection of the very frame";
+    EXPECT_EQ(prog->hud->texts[6].str, "Select: 3") << "and the frame was drawn";
+}
+
 TEST_F(Dispatch, EscapeAndQuitEndTheLoopButTheBatchIsStillDispatched)
 {
     key(SDLK_k);
@@ -282,6 +300,18 @@ TEST_F(Dispatch, PickReadsTheCellThePanelLastSawOnlyInsideTheMap)
         frame();
         EXPECT_EQ(editor->select, c.select) << "pick at (" << c.x << ", " << c.y << ")";
     }
+}
+
+TEST_F(Dispatch, PickNeedsThisFramesPointerOverTheMap)
+{
+    tile(0, 3, 2) = 42;
+    pointer(123, 87);
+    frame();  // the panel saw cell (3, 2)
+    pointer(850, 87);  // this frame's sample is over the panel
+    key(SDLK_c);
+    prog->Input();
+    EXPECT_EQ(prog->hud->cur_x, 3);
+    EXPECT_EQ(editor->select, 1) << "the pick uses this frame's sample for the over-the-map test";
 }
 
 TEST_F(Dispatch, PickWithThePanelsCellOffTheGridDoesNothing)
@@ -425,6 +455,12 @@ TEST_F(Dispatch, AModeChangeActsOnTheEventsAfterItInTheSameFrame)
 
 TEST_F(Dispatch, WheelStepsByItsSignOnly)
 {
+    SDL_Event sideways{};
+    sideways.type = SDL_MOUSEWHEEL;
+    sideways.wheel.x = 3;  // a tilt of the wheel is not a step
+    push(sideways);
+    frame();
+    EXPECT_EQ(editor->select, 1);
     const struct { int y; int select; } map_mode[] = {{1, 2}, {5, 3}, {0, 3}, {-3, 2}, {-1, 1}, {-1, 0}, {-1, 60}};
     for (const auto& c : map_mode) {
         wheel(c.y);

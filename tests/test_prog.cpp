@@ -183,6 +183,44 @@ TEST(Shell, StartUpWiresTheObjectGraph)
     delete prog;
 }
 
+// Every SDL error raised while the callback is installed.
+static std::vector<std::string> sdl_errors;
+static void collect_errors(void*, int category, SDL_LogPriority, const char* message)
+{
+    if (category == SDL_LOG_CATEGORY_ERROR) sdl_errors.push_back(message);
+}
+
+TEST(Shell, ShutdownReleasesEveryTextureWhileTheRendererStillExists)
+{
+    ScratchDir dir;
+    write_bmp("data/background/0.bmp", 8, 8, {10, 20, 30, 255});
+    write_bmp("data/map/1/0.bmp", 8, 8, {40, 50, 60, 255});
+    write_bmp("data/character/0/0.bmp", 8, 8, {70, 80, 90, 255});
+    const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (fs::exists(font)) {
+        fs::create_directories("data/font");
+        fs::copy_file(font, "data/font/0.ttf");
+    }
+    PROG* prog = new PROG;
+    ASSERT_TRUE(prog->Init());
+    prog->Show();  // the panel's lines are textures too
+
+    SDL_LogOutputFunction old_fn;
+    void* old_data;
+    SDL_LogGetOutputFunction(&old_fn, &old_data);
+    sdl_errors.clear();
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_ERROR, SDL_LOG_PRIORITY_DEBUG);
+    SDL_LogSetOutputFunction(collect_errors, nullptr);
+    prog->Close();
+    SDL_LogSetOutputFunction(old_fn, old_data);
+    SDL_LogResetPriorities();
+    delete prog;
+
+    std::string all;
+    for (const auto& e : sdl_errors) all += e + "\n";
+    EXPECT_TRUE(sdl_errors.empty()) << "SDL refused part of the shutdown:\n" << all;
+}
+
 TEST(Shell, FailedStartNamesWhatFailedAndClosesCleanly)
 {
     ScratchDir dir;
