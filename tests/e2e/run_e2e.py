@@ -94,6 +94,16 @@ def window_is_titled_sized_centred_and_escape_ends_with_0(ctx):
         want = ((ctx.display.width - 1000) // 2, (ctx.display.height - 600) // 2, 1000, 600)
         if (x, y, w, h) != want:
             raise Failure(f"window at {x},{y} size {w}x{h}, expected at {want[0]},{want[1]} size 1000x600")
+        # The icon: its key-coloured corner (the fixture's top-left 8 x 8) is transparent.
+        out = subprocess.run(["xprop", "-id", ed.window, "-notype", "-f", "_NET_WM_ICON", "32x", " = $0+",
+                              "_NET_WM_ICON"], env=ed.env, capture_output=True, text=True, timeout=DEADLINE).stdout
+        values = [int(v, 16) for v in out.split("=", 1)[1].split(",")] if "=" in out else []
+        if values[:2] != [32, 32] or len(values) < 2 + 32 * 32:
+            raise Failure(f"window icon property: {out[:80]!r}")
+        argb = values[2:]
+        corner, middle = argb[0], argb[20 * 32 + 20]
+        if corner >> 24 != 0 or middle >> 24 != 0xFF:
+            raise Failure(f"icon alpha: key corner 0x{corner:08x}, middle 0x{middle:08x}")
         status = ed.quit()
         if status != 0:
             raise Failure(f"Escape ended the editor with status {status}, expected 0")
@@ -136,6 +146,7 @@ def the_scrambler_without_a_level_folder_fails_with_1(ctx):
 #-----------------------------------------------------------------------------
 
 CELL = 40  # window pixels of one tile cell at 1000 x 600
+RED, GREY, KEYC = (255, 0, 0), (80, 80, 80), (125, 25, 125)
 PARK = (900, 400)  # a pointer over the panel: no highlight on the map
 
 
@@ -219,13 +230,19 @@ def paint_erase_and_pick_with_the_mouse_and_keys(ctx):
         ed.down(1)
         wait_cell(ed, 7, 2, tile_color(3), True, "the picked tile painted")
         ed.up(1)
+        ed.key("k")  # select 4
         park(ed)
-        ed.key("c")  # over the panel the pick does nothing
+        ed.wait_pixel(*PARK, GREY, "the pointer over the panel")
+        ed.key("c")  # over the panel the pick does nothing: 4 stays selected
+        hover(ed, 8, 2, bg)
+        ed.down(1)
+        wait_cell(ed, 8, 2, tile_color(4), True, "the selection kept by a pick over the panel")
+        ed.up(1)
 
         map_text, mob_text = ed.save_and_read()
         bgv, tiles = tiles_of(map_text, 0)
         painted = {(x, y): tiles[x][y] for x in range(20) for y in range(15) if tiles[x][y]}
-        if painted != {(2, 3): 2, (5, 5): 3, (7, 2): 3}:
+        if painted != {(2, 3): 2, (5, 5): 3, (7, 2): 3, (8, 2): 4}:
             raise Failure(f"saved map 0 holds {painted}")
         if mob_text != "":
             raise Failure(f"mob file {mob_text!r}, expected empty")
@@ -282,10 +299,16 @@ def clear_backgrounds_reload_and_tile_set(ctx):
             ed.key(key)
             ed.wait_pixel(*spot(10, 10), BG_COLORS[bg], f"background {bg} after {key}")
 
-        # Painting, a mob, then Ctrl+r: tiles reread, mobs kept, history emptied.
+        # Painting, saving, painting more and a mob, then Ctrl+r: the saved tiles are read
+        # back, the unsaved one is gone, the mob stays, and nothing is left to undo.
         hover(ed, 3, 3, BG_COLORS[1])
         ed.down(1)
         wait_cell(ed, 3, 3, tile_color(1), True, "a painted tile")
+        ed.up(1)
+        ed.save_and_read()
+        hover(ed, 4, 3, BG_COLORS[1])
+        ed.down(1)
+        wait_cell(ed, 4, 3, tile_color(1), True, "a tile painted after the save")
         ed.up(1)
         ed.key("alt+m")
         hover(ed, 12, 8, BG_COLORS[1])
@@ -294,13 +317,16 @@ def clear_backgrounds_reload_and_tile_set(ctx):
         ed.key("alt+m")
         park(ed)
         ed.key("ctrl+r")
-        ed.wait_pixel(*spot(3, 3), BG_COLORS[1], "the painted tile gone after Ctrl+r")
-        ed.key("ctrl+z")  # the history is empty: nothing comes back
+        ed.wait_pixel(*spot(4, 3), BG_COLORS[1], "the unsaved tile gone after Ctrl+r")
+        ed.key("ctrl+z", "ctrl+z")  # with a history left, the second would empty (3, 3)
+        marker(ed, 1, 2)
+        if ed.shot().pixel(*spot(3, 3)) != tile_color(1):
+            raise Failure("Ctrl+z after Ctrl+r undid a change: the history was not emptied")
         ed.key("ctrl+o")  # clears map 0's tiles
-        ed.wait_pixel(*spot(0, 0), BG_COLORS[1], "map 0 cleared")
+        ed.wait_pixel(*spot(3, 3), BG_COLORS[2], "map 0 cleared")
         map_text, mob_text = ed.save_and_read()
         bg, tiles = tiles_of(map_text, 0)
-        if bg != 1 or any(tiles[x][y] for x in range(20) for y in range(15)):
+        if bg != 2 or any(tiles[x][y] for x in range(20) for y in range(15)):
             raise Failure(f"map 0 after Ctrl+o: background {bg}, tiles not all empty")
         if mob_text != "pnj(0,0,392,264);\n":
             raise Failure(f"mob file {mob_text!r}")
@@ -396,9 +422,6 @@ def save_with_either_ctrl_and_num_lock_and_shortcuts_that_do_nothing(ctx):
 #-----------------------------------------------------------------------------
 # What the user sees: the panel, and the default world
 #-----------------------------------------------------------------------------
-
-RED, GREY, KEYC = (255, 0, 0), (80, 80, 80), (125, 25, 125)
-
 
 @scenario
 def the_panel_frames_its_previews_and_follows_the_map(ctx):
