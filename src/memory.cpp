@@ -17,6 +17,8 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -166,14 +168,10 @@ void MEMORY::clear(int mapid)
 
 void MEMORY::change_bg(bool previous, int mapid)
 {
+    // Compared before stepping: a hand-edited INT_MIN or INT_MAX must wrap, not overflow.
     int& bg = map[mapid].bg;
-    if (previous) {
-        bg -= 1;
-        if (bg < 0) bg = bg_count - 1;
-    } else {
-        bg += 1;
-        if (bg > bg_count - 1) bg = 0;
-    }
+    if (previous) bg = bg <= 0 ? bg_count - 1 : bg - 1;
+    else bg = bg >= bg_count - 1 ? 0 : bg + 1;
 }
 
 int MEMORY::get_texID(int mapid, int x, int y) { return map[mapid].tile[x][y]; }
@@ -486,19 +484,59 @@ bool flush_to_disk(std::FILE* f)
 #endif
 }
 
+// After the rename the folder entry must reach the disk too, or a power cut may undo it.
+void flush_folder(const std::string& file)
+{
+#ifndef _WIN32
+    std::string folder = std::filesystem::path(file).parent_path().string();
+    if (folder.empty()) folder = ".";
+    const int fd = open(folder.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        fsync(fd);  // not every file system can; the file itself is already on disk
+        close(fd);
+    }
+#else
+    (void)file;
+#endif
+}
+
 // Writing in place would truncate the user's level first, so a full disk or a crash
 // half-way would cost it. The text goes to a temporary file beside the target (the same
 // file system, so the rename cannot degrade into a copy) and replaces it only once every
-// byte is on disk.
+// byte is on disk. A level that is a link is written where the link points, so the game
+// that reads the linked file sees the save; a read-only level stays as it is, as it
+// would with a write in place, and a saved level keeps its permissions.
 bool replace_file(const std::string& path, const std::string& text, DEBUG* debug)
 {
-    const std::string temp = path + ".tmp";
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string target = path;
+    if (fs::is_symlink(path, ec)) {
+        const fs::path resolved = fs::weakly_canonical(path, ec);
+        if (!ec) target = resolved.string();
+    }
+#ifndef _WIN32
+    struct stat old_stat;
+    const bool existed = stat(target.c_str(), &old_stat) == 0;
+    if (existed && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        report_save_failure(debug, path, std::string("the file cannot be written: ") + std::strerror(errno));
+        return false;
+    }
+#endif
+    const std::string temp = target + ".tmp";
+#ifdef _WIN32
+    std::FILE* f = std::fopen(temp.c_str(), "w");  // text mode: CR LF line ends there
+#else
     std::FILE* f = std::fopen(temp.c_str(), "wb");
+#endif
     if (!f) {
         report_save_failure(debug, path, "cannot create " + temp + ": " + std::strerror(errno));
         return false;
     }
     std::string failure;
+#ifndef _WIN32
+    if (existed) fchmod(fileno(f), old_stat.st_mode & 07777);
+#endif
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0)
         failure = "writing " + temp + " failed: " + std::strerror(errno);
@@ -507,9 +545,11 @@ bool replace_file(const std::string& path, const std::string& text, DEBUG* debug
     if (std::fclose(f) != 0 && failure.empty())
         failure = "closing " + temp + " failed: " + std::strerror(errno);
     if (failure.empty()) {
-        std::error_code ec;
-        std::filesystem::rename(temp, path, ec);
-        if (!ec) return true;
+        fs::rename(temp, target, ec);
+        if (!ec) {
+            flush_folder(target);
+            return true;
+        }
         failure = "renaming " + temp + " over it failed: " + ec.message();
     }
     std::remove(temp.c_str());

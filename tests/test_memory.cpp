@@ -162,6 +162,7 @@ TEST(WorldModel, BackgroundStepsWrapAroundTheCount)
         {0, 0, true, -1}, {0, 0, false, 0}, {0, -1, false, 0},
         {5, 7, false, 0}, {5, 7, true, 6},  // from a file written with more pictures
         {1, 0, false, 0}, {1, 0, true, 0},
+        {3, INT_MAX, false, 0}, {3, INT_MIN, true, 2},  // hand-edited extremes step without overflow
     };
     auto m = world();
     for (const auto& c : cases) {
@@ -374,7 +375,9 @@ TEST(MapReader, StoresExactlyTheValuesBeforeTheFirstUnreadableOne)
         {"only the first map", joined(std::vector<std::string>(no_line_end.begin(), no_line_end.begin() + 302)), 301},
         {"cut off half-way", text.substr(0, text.find('\n', text.size() / 2)), -1},
         {"text for a tile", with_line(text, line_of_value(bad), "abc"), bad},
-        {"digits then text", with_line(text, line_of_value(bad), "x12"), bad},
+        {"text then digits", with_line(text, line_of_value(bad), "x12"), bad},
+        {"digits then text", with_line(text, line_of_value(bad), std::to_string(value_at(*file_world, bad)) + "x"),
+         bad + 1},
         {"a sign without digits", with_line(text, line_of_value(bad), "-"), bad},
         {"one beyond INT_MAX", with_line(text, line_of_value(bad), "2147483648"), bad},
         {"one below INT_MIN", with_line(text, line_of_value(bad), "-2147483649"), bad},
@@ -703,4 +706,68 @@ TEST(FailingSave, RenameThatFailsOrAMissingFolderLeavesEverythingAsItWas)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(m->save_map("nowhere/0"));
     EXPECT_EQ(lines_of(testing::internal::GetCapturedStderr()).size(), 1u);
+}
+
+// Runs the rest of a scope as another user when the tests run as root, so that file
+// permissions apply; gives the effective user back at the end.
+class AsOtherUser {
+public:
+    AsOtherUser()
+    {
+        if (geteuid() == 0) dropped_ = seteuid(65534) == 0;  // nobody
+    }
+    ~AsOtherUser()
+    {
+        if (dropped_ && seteuid(0) != 0) ADD_FAILURE() << "cannot return to root";
+    }
+
+private:
+    bool dropped_ = false;
+};
+
+TEST(FailingSave, AReadOnlyLevelStaysAsItIs)
+{
+    ScratchDir dir;
+    fs::create_directories("data/level");
+    write_text("data/level/0", "read-only map file\n");
+    write_text("data/level/0M", "pnj(1,0,2,3);\n");
+    fs::permissions(".", fs::perms::all);  // the folder stays writable, for anyone
+    fs::permissions("data", fs::perms::all);
+    fs::permissions("data/level", fs::perms::all);
+    fs::permissions("data/level/0", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions("data/level/0M", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    write_text("debug.txt", "");
+    fs::permissions("debug.txt", fs::perms::all);
+    DEBUG log;
+    auto m = big_world();
+    m->debug = &log;
+    AsOtherUser user;
+    for (const Save& s : savers)
+        expect_failed_save(*m, s, std::string("data/level/0") + (s.save == &MEMORY::save_mobs ? "M" : ""));
+}
+
+TEST(LevelFiles, ASaveKeepsTheFilesPermissionsAndWritesThroughALink)
+{
+    ScratchDir dir;
+    fs::create_directories("data/level");
+    fs::create_directories("game");
+    write_text("game/0", "the game's copy\n");
+    fs::create_symlink("../../game/0", "data/level/0");
+    write_text("data/level/0M", "old\n");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions("data/level/0M", mode);
+    auto m = world();
+    m->map[4].bg = 3;
+    m->mobs[1].push_back({2, 5, 6});
+    ASSERT_TRUE(m->save_map("data/level/0"));
+    ASSERT_TRUE(m->save_mobs("data/level/0M"));
+
+    EXPECT_TRUE(fs::is_symlink("data/level/0")) << "the link stays a link";
+    auto back = world();
+    std::istringstream in(read_text("game/0"));
+    back->read_maps(in);
+    EXPECT_EQ(back->map[4].bg, 3) << "the linked file holds the save";
+    EXPECT_FALSE(fs::exists("game/0.tmp"));
+    EXPECT_EQ(fs::status("data/level/0M").permissions() & fs::perms::all, mode);
+    EXPECT_EQ(read_text("data/level/0M"), "pnj(2,16,5,6);\n");
 }
