@@ -439,6 +439,19 @@ TEST_F(HudTest, TextIsDrawnWhereEachLineStands)
     }
 }
 
+// The lines are rendered anew every frame: each frame must release the textures of the
+// frame before, or a day's session loses eight textures sixty times a second.
+TEST_F(HudTest, EveryFrameReleasesTheLinesOfTheFrameBefore)
+{
+    if (!install_font()) GTEST_SKIP() << DEJAVU << " is not installed";
+    start();
+    point_at(123, 87);
+    frame();
+    const int allocations = SDL_GetNumAllocations();
+    for (int i = 0; i < 50; ++i) frame();
+    EXPECT_EQ(SDL_GetNumAllocations(), allocations) << "SDL allocations after 50 more frames";
+}
+
 //-----------------------------------------------------------------------------
 // A missing font and a tile size of zero
 //-----------------------------------------------------------------------------
