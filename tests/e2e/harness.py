@@ -250,13 +250,15 @@ class Editor:
         self.xdotool("click", button)
 
     def quit(self):
-        """Escape, then the exit status."""
+        """Escape, and the editor must end with status 0."""
         self.key("Escape")
         try:
-            return self.proc.wait(DEADLINE)
+            status = self.proc.wait(DEADLINE)
         except subprocess.TimeoutExpired:
             self.proc.kill()
             raise Failure("editor did not end after Escape")
+        if status != 0:
+            raise Failure(f"Escape ended the editor with status {status}, expected 0")
 
     def kill(self):
         if self.proc.poll() is None:
