@@ -11,23 +11,23 @@ fuzz_seconds="${FUZZ_SECONDS:-60}"
 bash scripts/setup.sh
 
 echo "== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --parallel "$jobs"
 
 echo "== unit and end-to-end tests"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
 
 echo "== fuzzers, ${fuzz_seconds} s each"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
       -DTIRNA_FUZZ=ON -DBUILD_TESTING=OFF -DTIRNA_MAKE_DATA=OFF -DTIRNA_BENCH=OFF >/dev/null
-cmake --build build-fuzz
+cmake --build build-fuzz --parallel "$jobs"
 bash tests/fuzz/run_fuzzers.sh build-fuzz "$fuzz_seconds"
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIRNA_SANITIZE=ON \
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTIRNA_SANITIZE=ON \
       -DTIRNA_MAKE_DATA=OFF -DTIRNA_BENCH=OFF >/dev/null
-cmake --build build-asan
+cmake --build build-asan --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
+  ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs" -L unit
 
 echo "== all tests passed"
