@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor.h"
+#include "editor_fixture.h"
 #include "map.h"
 #include "memory.h"
 #include "prog.h"
@@ -42,30 +43,8 @@ std::string describe(const std::vector<Record>& records)
     return s.str();
 }
 
-struct World {
-    PRGDATA data;
-    MEMORY* mem = new MEMORY;
-    GMAP    gmap;
-    EDITOR  ed;
-
-    World()
-    {
-        mem->actions = new ACTIONMEM;
-        mem->actions->create(nullptr);
-        data.mem = mem;
-        data.gmap = &gmap;
-        ed.init_editor(&data);
-    }
-    ~World()
-    {
-        mem->actions->destroy();
-        delete mem->actions;
-        mem->actions = nullptr;
-        delete mem;
-    }
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
-
+// The shared world in Map mode, read back as records.
+struct World : testsupport::EditorWorld {
     // The history, oldest first.
     std::vector<Record> history() const
     {

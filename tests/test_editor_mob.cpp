@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor.h"
+#include "editor_fixture.h"
 #include "editor_mob.h"
 #include "map.h"
 #include "memory.h"
@@ -43,32 +44,9 @@ bool same(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b)
                                        << describe(want_);                              \
     } while (0)
 
-struct MobWorld {
-    PRGDATA data;
-    MEMORY* mem = new MEMORY;
-    GMAP    gmap;
-    EDITOR  ed;
-
-    MobWorld()
-    {
-        mem->actions = new ACTIONMEM;
-        mem->actions->create(nullptr);
-        data.mem = mem;
-        data.gmap = &gmap;
-        data.mode = 1;
-        ed.init_editor(&data);
-    }
-    ~MobWorld()
-    {
-        mem->actions->destroy();
-        delete mem->actions;
-        mem->actions = nullptr;
-        delete mem;
-    }
-    MobWorld(const MobWorld&) = delete;
-    MobWorld& operator=(const MobWorld&) = delete;
-
-    std::vector<MOBDATA>& mobs(int m) { return mem->mobs[m]; }
+// The shared world, in Mob mode as the mob tools are used.
+struct MobWorld : testsupport::EditorWorld {
+    MobWorld() : EditorWorld(1) {}
 };
 
 // Window point whose hit-test map pixel is p (p / 1.25 truncated gives back p).
