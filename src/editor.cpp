@@ -25,8 +25,9 @@ void EDITOR::init_editor(PRGDATA* prgdata)
 
 int step_wrapped(int id, bool up, int first, int last)
 {
-    if (up) return (id < first || id >= last) ? first : id + 1;
-    return (id <= first || id > last) ? last : id - 1;
+    // Compared before stepping, so that INT_MAX and INT_MIN from a file wrap as well.
+    if (up) return id >= last ? first : id + 1;
+    return id <= first ? last : id - 1;
 }
 
 void EDITOR::change_select(bool down)

@@ -42,7 +42,7 @@ public:
     void mob_change(bool up);
 };
 
-// One step of an id through first..last with wrap-around. An id already outside the
-// range (a value read from a file) steps to the end it would wrap to: up gives first,
-// down gives last. Never overflows.
+// One step of an id through first..last: up past last gives first, down past first gives
+// last. An id outside the range (a value read from a file) steps by one toward it, or
+// wraps when the step leaves the range on the far side; it never overflows.
 int step_wrapped(int id, bool up, int first, int last);

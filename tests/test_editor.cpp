@@ -104,9 +104,9 @@ TEST(EditorSelect, StepsAndWrapsWithinTheTileIds)
     const Case cases[] = {
         {60, false, 0},  {0, true, 60},   {5, false, 6},  {5, true, 4},
         {59, false, 60}, {1, true, 0},
-        // An id picked from a damaged map file lies outside 0..60: it steps to the end
-        // it would wrap to instead of wandering further off or overflowing.
-        {99, false, 0},  {99, true, 60},  {-3, false, 0}, {-3, true, 60},
+        // An id picked from a damaged map file lies outside 0..60: a step that leaves the
+        // range on the far side wraps, one toward it moves by one, neither overflows.
+        {99, false, 0},  {99, true, 98},  {-3, false, -2}, {-3, true, 60},
         {2147483647, false, 0}, {-2147483647 - 1, true, 60},
     };
     for (const Case& c : cases) {

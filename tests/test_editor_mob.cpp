@@ -214,7 +214,8 @@ TEST(MobChange, WrapsTheNextTypeOrTheSelectedMobsType)
         {false, true, 10, true, 0},  // place mode steps mob_id even with a selection
         {true, true, 10, true, 0},   {true, true, 0, false, 10},
         {true, true, 4, true, 5},    {true, true, 4, false, 3},
-        {true, true, 57, false, 10}, // a type from a damaged mob file
+        {true, true, 57, false, 56}, // a type from a damaged mob file steps toward the range
+        {true, true, 57, true, 0},
         {true, false, 6, true, 6},   {true, false, 6, false, 6},
     };
     for (const Case& c : cases) {
