@@ -446,8 +446,11 @@ def the_panel_frames_its_previews_and_follows_the_map(ctx):
 
 
 def read_bmp_size(path):
+    """Width and height of a BMP file; (0, 0) for anything that is not one."""
     with open(path, "rb") as f:
         head = f.read(26)
+    if len(head) < 26 or head[:2] != b"BM":
+        return 0, 0
     return int.from_bytes(head[18:22], "little", signed=True), int.from_bytes(head[22:26], "little", signed=True)
 
 
@@ -508,6 +511,35 @@ def the_default_world_draws_its_maps_tiles_and_mobs(ctx):
         ed.quit()
     finally:
         ctx.finish(ed)
+
+
+@scenario
+def the_data_tool_draws_what_is_missing_and_never_replaces_the_users_files(ctx):
+    root = scratch()
+    ctx.folders.append(root)
+    data = f"{root}/data"
+    mine = {"map/5/0.bmp": b"the user's own tile", "level/0": b"the user's level\n", "level/0M": b"pnj(1,0,2,3);\n"}
+    for name, text in mine.items():
+        os.makedirs(os.path.dirname(f"{data}/{name}"), exist_ok=True)
+        with open(f"{data}/{name}", "wb") as f:
+            f.write(text)
+    for command in ("pictures", "demo-world", "pictures"):
+        run = subprocess.run([ctx.mkdata, command, data], capture_output=True, timeout=DEADLINE)
+        if run.returncode != 0:
+            raise Failure(f"tirna-mkdata {command}: status {run.returncode}, {run.stderr!r}")
+    for name, text in mine.items():
+        with open(f"{data}/{name}", "rb") as f:
+            if f.read() != text:
+                raise Failure(f"tirna-mkdata replaced the user's {name}")
+    expected = ([f"background/{i}.bmp" for i in range(5)] + [f"map/{n}/0.bmp" for n in range(1, 61) if n != 5]
+                + [f"character/{k}/0.bmp" for k in range(11)] + ["ico/ico.bmp"])
+    for name in expected:
+        w, h = read_bmp_size(f"{data}/{name}")
+        if w <= 0 or h == 0:
+            raise Failure(f"{name} is not a picture")
+    again = subprocess.run([ctx.mkdata, "pictures", data], capture_output=True, text=True, timeout=DEADLINE)
+    if again.stdout.strip():
+        raise Failure(f"nothing was missing, yet the tool says {again.stdout!r}")
 
 
 #-----------------------------------------------------------------------------
