@@ -239,13 +239,11 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
 
     switch (key.sym) {
     case SDLK_ESCAPE: p.quit = true; break;
-    case SDLK_c: {
+    case SDLK_c:
         // The panel's cell may lie off the grid (pointer over the panel or outside the
         // window when it last polled): then there is no tile to pick.
-        const int x = p.hud->cur_x, y = p.hud->cur_y;
-        if (over_map && x >= 0 && x < MAP_COLS && y >= 0 && y < MAP_ROWS) editor->select = mem->map[mapid].tile[x][y];
+        if (over_map && p.hud->pointer_on_grid()) editor->select = mem->map[mapid].tile[p.hud->cur_x][p.hud->cur_y];
         break;
-    }
     case SDLK_i:
         if (map_mode) {
             mem->change_bg(false, mapid);
