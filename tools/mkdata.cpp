@@ -1391,13 +1391,14 @@ enum TILE : int {
     T_END
 };
 
-struct TILEART {
-    int         id;                      // tile id 1..60, also the folder data/map/<id>
+// One picture of the tool: a tile or a mob sprite.
+struct ART {
+    int         id;                      // tile id 1..60 or mob type 0..10: the folder's number
     const char* name;                    // for the contact sheet and for people
     void (*draw)(CANVAS&, RNG&);         // paints a 32 × 32 canvas that starts as key
 };
 
-constexpr TILEART TILES[] = {
+constexpr ART TILES[] = {
     {T_GRASS, "grass", tile_grass},           {T_DIRT, "dirt", tile_dirt},
     {T_MEADOW, "meadow", tile_meadow},        {T_SAND, "sand", tile_sand},
     {T_SANDSTONE, "sandstone", tile_sandstone}, {T_SNOW, "snow", tile_snow},
@@ -1433,7 +1434,7 @@ constexpr TILEART TILES[] = {
 constexpr bool tiles_in_order()
 {
     int n = 0;
-    for (const TILEART& t : TILES)
+    for (const ART& t : TILES)
         if (t.id != ++n) return false;
     return n == TILE_TYPES - 1 && T_END == TILE_TYPES;
 }
@@ -1690,13 +1691,7 @@ void mob_bee(CANVAS& c, RNG& r)
     outline(c, rgb(30, 22, 20));
 }
 
-struct MOBART {
-    int         id;                  // mob type 0..10, also the folder data/character/<id>
-    const char* name;                // for people
-    void (*draw)(CANVAS&, RNG&);     // paints a 32 × 32 canvas that starts as key
-};
-
-constexpr MOBART MOBS[] = {
+constexpr ART MOBS[] = {
     {M_SLIME, "slime", mob_slime},       {M_SKELETON, "skeleton", mob_skeleton},
     {M_KNIGHT, "knight", mob_knight},    {M_BAT, "bat", mob_bat},
     {M_GHOST, "ghost", mob_ghost},       {M_MUSHROOM, "mushroom", mob_mushroom},
@@ -1708,7 +1703,7 @@ constexpr MOBART MOBS[] = {
 constexpr bool mobs_in_order()
 {
     int n = 0;
-    for (const MOBART& m : MOBS)
+    for (const ART& m : MOBS)
         if (m.id != n++) return false;
     return n == MOB_TYPES && M_END == MOB_TYPES;
 }
@@ -2092,9 +2087,9 @@ std::vector<PICTURE> all_pictures(const fs::path& data)
     for (int i = 0; i < BG_COUNT; ++i)
         list.push_back(
             {data / "background" / (std::to_string(i) + ".bmp"), BG_W, BG_H, 3000u + i, BACKGROUNDS[i].draw});
-    for (const TILEART& t : TILES)
+    for (const ART& t : TILES)
         list.push_back({data / "map" / std::to_string(t.id) / "0.bmp", 32, 32, 1000u + t.id, t.draw});
-    for (const MOBART& m : MOBS)
+    for (const ART& m : MOBS)
         list.push_back({data / "character" / std::to_string(m.id) / "0.bmp", 32, 32, 2000u + m.id, m.draw});
     list.push_back({data / "ico" / "ico.bmp", 32, 32, 4000u, draw_icon});
     return list;
@@ -2380,9 +2375,9 @@ int cmd_sheet(const fs::path& data, const fs::path& out)
     for (int i = 0; i < BG_COUNT; ++i)
         bgs.push_back(load_bmp(data / "background" / (std::to_string(i) + ".bmp"), BG_W, BG_H));
     std::vector<CANVAS> tiles, mobs;
-    for (const TILEART& t : TILES)
+    for (const ART& t : TILES)
         tiles.push_back(load_bmp(data / "map" / std::to_string(t.id) / "0.bmp", 32, 32));
-    for (const MOBART& m : MOBS)
+    for (const ART& m : MOBS)
         mobs.push_back(load_bmp(data / "character" / std::to_string(m.id) / "0.bmp", 32, 32));
     const CANVAS icon = load_bmp(data / "ico" / "ico.bmp", 32, 32);
 

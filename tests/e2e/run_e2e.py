@@ -184,6 +184,15 @@ def hover(ed, x, y, under):
     wait_cell(ed, x, y, under, True, f"the highlight over cell ({x}, {y})")
 
 
+def paint(ed, x, y, under, color, what, button=1):
+    """A one-cell stroke: onto cell (x, y) over `under`, button held until the cell shows
+    `color`, released."""
+    hover(ed, x, y, under)
+    ed.down(button)
+    wait_cell(ed, x, y, color, True, what)
+    ed.up(button)
+
+
 def marker(ed, bg_from, bg_to):
     """Steps the background with i and waits to see it: every key sent before has been
     handled by then, so a shortcut that must do nothing can be checked afterwards."""
@@ -213,29 +222,17 @@ def paint_erase_and_pick_with_the_mouse_and_keys(ctx):
         ed.click(4)  # the wheel away from the user: next, 5
         ed.click(5)
         ed.click(5)  # back twice: 3
-        hover(ed, 5, 5, bg)
-        ed.down(1)
-        wait_cell(ed, 5, 5, tile_color(3), True, "tile 3 painted with wheel and keys")
-        ed.up(1)
+        paint(ed, 5, 5, bg, tile_color(3), "tile 3 painted with wheel and keys")
         ed.key("j")  # 2
-        hover(ed, 3, 3, tile_color(2))
-        ed.down(3)  # right button: erase
-        wait_cell(ed, 3, 3, bg, True, "cell (3, 3) erased")
-        ed.up(3)
+        paint(ed, 3, 3, tile_color(2), bg, "cell (3, 3) erased", button=3)
         hover(ed, 5, 5, tile_color(3))
         ed.key("c")  # pick tile 3
-        hover(ed, 7, 2, bg)
-        ed.down(1)
-        wait_cell(ed, 7, 2, tile_color(3), True, "the picked tile painted")
-        ed.up(1)
+        paint(ed, 7, 2, bg, tile_color(3), "the picked tile painted")
         ed.key("k")  # select 4
         park(ed)
         ed.wait_pixel(*PARK, GREY, "the pointer over the panel")
         ed.key("c")  # over the panel the pick does nothing: 4 stays selected
-        hover(ed, 8, 2, bg)
-        ed.down(1)
-        wait_cell(ed, 8, 2, tile_color(4), True, "the selection kept by a pick over the panel")
-        ed.up(1)
+        paint(ed, 8, 2, bg, tile_color(4), "the selection kept by a pick over the panel")
 
         map_text, mob_text = ed.save_and_read()
         bgv, tiles = tiles_of(map_text, 0)
@@ -254,10 +251,7 @@ def undo_restores_the_records_map_after_moving_and_the_world_wraps(ctx):
     bgs = {0: 0, 16: 1, 240: 2, 255: 1, 15: 2}
     ed = start(ctx, world_level(bgs=bgs))
     try:
-        hover(ed, 4, 4, BG_COLORS[0])
-        ed.down(1)
-        wait_cell(ed, 4, 4, tile_color(1), True, "tile 1 painted on map 0")
-        ed.up(1)
+        paint(ed, 4, 4, BG_COLORS[0], tile_color(1), "tile 1 painted on map 0")
         park(ed)
         ed.key("Right")  # map 16
         ed.wait_pixel(*spot(4, 4), BG_COLORS[1], "map 16 shown")
@@ -297,15 +291,9 @@ def clear_backgrounds_reload_and_tile_set(ctx):
 
         # Painting, saving, painting more and a mob, then Ctrl+r: the saved tiles are read
         # back, the unsaved one is gone, the mob stays, and nothing is left to undo.
-        hover(ed, 3, 3, BG_COLORS[1])
-        ed.down(1)
-        wait_cell(ed, 3, 3, tile_color(1), True, "a painted tile")
-        ed.up(1)
+        paint(ed, 3, 3, BG_COLORS[1], tile_color(1), "a painted tile")
         ed.save_and_read()
-        hover(ed, 4, 3, BG_COLORS[1])
-        ed.down(1)
-        wait_cell(ed, 4, 3, tile_color(1), True, "a tile painted after the save")
-        ed.up(1)
+        paint(ed, 4, 3, BG_COLORS[1], tile_color(1), "a tile painted after the save")
         ed.key("alt+m")
         hover(ed, 12, 8, BG_COLORS[1])
         ed.click(1)  # place mode: a mob of type 0
@@ -379,10 +367,7 @@ def mob_tools_in_both_sub_modes(ctx):
 def save_with_either_ctrl_and_num_lock_and_shortcuts_that_do_nothing(ctx):
     ed = start(ctx, world_level(bgs={0: 0}))
     try:
-        hover(ed, 1, 1, BG_COLORS[0])
-        ed.down(1)
-        wait_cell(ed, 1, 1, tile_color(1), True, "a painted tile")
-        ed.up(1)
+        paint(ed, 1, 1, BG_COLORS[0], tile_color(1), "a painted tile")
         for keys in ("ctrl+s", "right ctrl+s"):
             map_text, _ = ed.save_and_read(keys)
             if tiles_of(map_text, 0)[1][1][1] != 1:
@@ -407,10 +392,7 @@ def save_with_either_ctrl_and_num_lock_and_shortcuts_that_do_nothing(ctx):
         written = [p for p in ("0", "0M") if os.path.exists(os.path.join(level, p))]
         if written:
             raise Failure(f"a shortcut with the wrong modifiers wrote {written}")
-        hover(ed, 6, 6, BG_COLORS[1])
-        ed.down(1)  # still Map mode: the brush paints
-        wait_cell(ed, 6, 6, tile_color(1), True, "Map mode kept")
-        ed.up(1)
+        paint(ed, 6, 6, BG_COLORS[1], tile_color(1), "Map mode kept")
     finally:
         ctx.finish(ed)
 
