@@ -11,6 +11,7 @@
 #include "check.h"
 #include "command.h"
 #include "render.h"
+#include "tiled_commands.h"
 
 int tirna_main(int argc, const char* const* argv)
 {
@@ -22,6 +23,7 @@ int tirna_main(int argc, const char* const* argv)
     const std::vector<COMMAND> commands = {
         add_check(app),
         add_render(app),
+        add_export_tiled(app), add_import_tiled(app),
     };
 
     auto is_command = [&](const std::string& name) {

@@ -1,0 +1,122 @@
+// tiled_commands — the two commands of the round trip with Tiled.
+#include "tiled_commands.h"
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "check.h"
+#include "command.h"
+#include "memory.h"
+#include "tiled_export.h"
+#include "tiled_import.h"
+#include "tiled_layout.h"
+
+namespace {
+
+// The codes of the checker's findings that name values Tiled cannot hold.
+bool tiled_cannot_hold(const FINDING& f) { return f.code == "tile-range" || f.code == "mob-type"; }
+
+// "0, 3-7, 200": the unlisted maps in a line that stays short for a sparse world.
+std::string ranges(const std::vector<int>& ids)
+{
+    std::string text;
+    for (size_t i = 0; i < ids.size();) {
+        size_t j = i;
+        while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1) ++j;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(ids[i]);
+        if (j > i) text += "-" + std::to_string(ids[j]);
+        i = j + 1;
+    }
+    return text;
+}
+
+int run_export(const std::string& data_dir, const std::string& out_dir)
+{
+    auto world = std::make_unique<MEMORY>();
+    CHECK_INPUT input;
+    input.data_dir = data_dir;
+    input.pictures = false;
+    const CHECK_RESULT checked = check_world(input, world.get());
+    if (!checked.readable) {
+        // An unreadable world would go out empty, and come back over the user's files.
+        for (const FINDING& f : checked.findings)
+            if (f.code == "file-missing") std::cerr << finding_line(f) << "\n";
+        std::cerr << "tirna export-tiled: the level files of " << data_dir << " cannot be read; nothing was written\n";
+        return EXIT_USAGE;
+    }
+    int unfit = 0;
+    for (const FINDING& f : checked.findings) {
+        if (!tiled_cannot_hold(f)) continue;
+        std::cerr << finding_line(f) << "\n";
+        ++unfit;
+    }
+    if (unfit > 0) {
+        std::cerr << "tirna export-tiled: " << unfit << (unfit == 1 ? " value" : " values")
+                  << " that Tiled cannot hold; nothing was written\n";
+        return EXIT_FINDINGS;
+    }
+
+    TILED_EXPORT result;
+    std::string error;
+    if (!export_tiled(*world, data_dir, out_dir, result, error)) {
+        std::cerr << "tirna export-tiled: " << error << "\n";
+        return EXIT_FINDINGS;
+    }
+    for (const std::string& note : result.notes) std::cerr << "tirna export-tiled: note: " << note << "\n";
+    std::cout << "wrote " << result.maps << " maps, " << TILED_TILES_TSX << ", " << TILED_MOBS_TSX << " and "
+              << TILED_WORLD_FILE << " to " << out_dir;
+    if (result.copies > 0)
+        std::cout << " (" << result.copies << (result.copies == 1 ? " background" : " backgrounds")
+                  << " copied at " << MAP_PX_W << " × " << MAP_PX_H << ")";
+    std::cout << "\n";
+    return EXIT_CLEAN;
+}
+
+int run_import(const std::string& world_file, const std::string& data_dir)
+{
+    TILED_IMPORT result;
+    if (!import_tiled(world_file, data_dir, result)) {
+        for (const TILED_ERROR& e : result.errors) std::cerr << e.file << ": error: " << e.message << "\n";
+        std::cerr << "tirna import-tiled: nothing was written; the level files of " << data_dir
+                  << " are as they were\n";
+        return result.world_read ? EXIT_FINDINGS : EXIT_USAGE;
+    }
+    std::cout << "imported " << result.maps << (result.maps == 1 ? " map" : " maps") << " from " << world_file
+              << " into " << level_map_file(data_dir) << " and " << level_mob_file(data_dir) << "\n";
+    if (!result.unlisted.empty())
+        std::cout << result.unlisted.size() << (result.unlisted.size() == 1 ? " map is" : " maps are")
+                  << " not in the world and now empty: " << ranges(result.unlisted) << "\n";
+    return EXIT_CLEAN;
+}
+
+}  // namespace
+
+COMMAND add_export_tiled(CLI::App& parent)
+{
+    struct OPTIONS {
+        std::string data_dir = "data";
+        std::string out_dir;
+    };
+    auto options = std::make_shared<OPTIONS>();
+    CLI::App* cmd = parent.add_subcommand(
+        "export-tiled", "Write the world as a Tiled world: world.world, a TMX map per map, two tilesets");
+    cmd->add_option("OUT_DIR", options->out_dir, "folder for the Tiled files (made if missing)")->required();
+    add_data_option(cmd, options->data_dir);
+    return COMMAND{cmd, [options]() { return run_export(options->data_dir, options->out_dir); }};
+}
+
+COMMAND add_import_tiled(CLI::App& parent)
+{
+    struct OPTIONS {
+        std::string data_dir = "data";
+        std::string world_file;
+    };
+    auto options = std::make_shared<OPTIONS>();
+    CLI::App* cmd = parent.add_subcommand(
+        "import-tiled", "Read a Tiled world and its maps back into DIR/level/0 and DIR/level/0M");
+    cmd->add_option("WORLD_FILE", options->world_file, "the .world file, as export-tiled writes it")->required();
+    add_data_option(cmd, options->data_dir);
+    return COMMAND{cmd, [options]() { return run_import(options->world_file, options->data_dir); }};
+}

@@ -1,0 +1,898 @@
+// tiled_import — a Tiled world back into the editor's world.
+//
+// Each map is read by its format's front end (TMX through pugixml, JSON through
+// nlohmann-json) into one plain record of what Tiled holds, and a single routine turns
+// that record into a map and a mob list, so the two formats cannot disagree on a rule.
+#include "tiled_import.h"
+
+#include <pugixml.hpp>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "memory.h"
+#include "prog.h"
+#include "tiled_layout.h"
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+// What cannot be brought back. Thrown where the problem is found, caught once per file,
+// where the file's name goes in front of it.
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void refuse(const std::string& what) { throw Refusal(what); }
+
+std::string in_quotes(const std::string& name) { return "\"" + name + "\""; }
+
+//-----------------------------------------------------------------------------
+// Text, numbers and tile data
+//-----------------------------------------------------------------------------
+
+std::string read_whole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) refuse(std::string("cannot be opened: ") + std::strerror(errno));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) refuse("cannot be read");
+    return text;
+}
+
+bool starts_like_xml(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && text[first] == '<';
+}
+
+// Whole decimal numbers only: "12", "-3". Tiled writes its integers so.
+bool parse_integer(const std::string& text, long long& value)
+{
+    if (text.empty() || text.size() > 20) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size()) return false;
+    value = v;
+    return true;
+}
+
+bool parse_real(const std::string& text, double& value)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool parse_gid(const std::string& text, uint32_t& gid)
+{
+    long long v = 0;
+    if (!parse_integer(text, v) || v < 0 || v > 0xFFFFFFFFll) return false;
+    gid = static_cast<uint32_t>(v);
+    return true;
+}
+
+constexpr size_t LAYER_CELLS = static_cast<size_t>(MAP_COLS) * MAP_ROWS;
+
+std::vector<uint32_t> csv_gids(const std::string& text)
+{
+    std::vector<uint32_t> gids;
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return gids;
+    size_t pos = 0;
+    for (;;) {
+        size_t comma = text.find(',', pos);
+        const bool last = comma == std::string::npos;
+        if (last) comma = text.size();
+        std::string token = text.substr(pos, comma - pos);
+        const size_t a = token.find_first_not_of(" \t\r\n");
+        const size_t b = token.find_last_not_of(" \t\r\n");
+        token = a == std::string::npos ? std::string() : token.substr(a, b - a + 1);
+        if (token.empty()) {
+            if (last && !gids.empty()) break;  // a separator after the last value
+            refuse("CSV data with an empty value after value " + std::to_string(gids.size()));
+        }
+        uint32_t gid = 0;
+        if (!parse_gid(token, gid))
+            refuse("CSV value " + std::to_string(gids.size() + 1) + " \"" + token.substr(0, 20) + "\" is not a gid");
+        gids.push_back(gid);
+        if (last || gids.size() > LAYER_CELLS) break;  // too many: the size check says so
+        pos = comma + 1;
+    }
+    return gids;
+}
+
+std::string base64_bytes(const std::string& text)
+{
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned buffer = 0;
+    int bits = 0;
+    bool padded = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+        if (c == '=') {
+            padded = true;
+            continue;
+        }
+        const size_t v = alphabet.find(c);
+        if (v == std::string::npos || padded) refuse("base64 data holds the character '" + std::string(1, c) + "'");
+        buffer = (buffer << 6) | static_cast<unsigned>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// Inflates to at most `limit` bytes: a layer's data is small, and a file that claims more
+// must not make us allocate what it claims.
+std::string inflated(const std::string& packed, int window_bits, size_t limit, const std::string& what)
+{
+    z_stream zs{};
+    if (inflateInit2(&zs, window_bits) != Z_OK) refuse("cannot start zlib");
+    std::string out(limit + 1, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    zs.avail_in = static_cast<uInt>(packed.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    const int status = inflate(&zs, Z_FINISH);
+    const size_t got = zs.total_out;
+    inflateEnd(&zs);
+    if (status != Z_STREAM_END) {
+        if (got > limit) refuse(what + " data unpacks to more than " + std::to_string(limit / 4) + " tiles");
+        refuse(what + " data is damaged or cut short");
+    }
+    out.resize(got);
+    return out;
+}
+
+std::vector<uint32_t> base64_gids(const std::string& text, const std::string& compression)
+{
+    std::string bytes = base64_bytes(text);
+    const size_t limit = LAYER_CELLS * 4;
+    if (compression == "zlib") bytes = inflated(bytes, MAX_WBITS, limit, "zlib");
+    else if (compression == "gzip") bytes = inflated(bytes, MAX_WBITS + 16, limit, "gzip");
+    else if (!compression.empty())
+        refuse("data compressed with " + in_quotes(compression) + "; save the map with CSV, base64, zlib or gzip");
+    if (bytes.size() % 4 != 0) refuse("base64 data of " + std::to_string(bytes.size()) + " bytes, not whole gids");
+    std::vector<uint32_t> gids(bytes.size() / 4);
+    for (size_t i = 0; i < gids.size(); ++i) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + 4 * i);
+        gids[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    }
+    return gids;
+}
+
+//-----------------------------------------------------------------------------
+// What a map holds, whatever its format
+//-----------------------------------------------------------------------------
+
+// A tileset as far as the import needs it: which picture each tile shows.
+struct TILESET {
+    std::string                     file;           // where it is defined: its own file, or the map
+    std::string                     name;           // as Tiled names it
+    bool                            atlas = false;  // one picture cut into tiles: none of ours
+    std::map<uint32_t, std::string> pictures;       // tile id → picture path, from the working folder
+};
+
+struct TILESET_REF {
+    uint32_t                       firstgid = 0;  // gid of the tileset's tile 0
+    std::shared_ptr<const TILESET> set;           // shared by every map that uses its file
+};
+
+struct RAW_OBJECT {
+    long long id       = 0;      // Tiled's object id, for messages
+    bool      has_gid  = false;  // a tile object
+    uint32_t  gid      = 0;
+    double    x        = 0;      // map pixels; a tile object's bottom-left corner
+    double    y        = 0;
+    double    width    = 0;      // 0: not given
+    double    height   = 0;
+    double    rotation = 0;      // degrees
+    bool      has_type = false;  // the mob-type property
+    long long type     = 0;
+    bool      templated = false;  // made from a template, whose tile lives in another file
+};
+
+struct RAW_LAYER {
+    enum KIND { TILES, IMAGE, OBJECTS, OTHER };
+    KIND                    kind = OTHER;
+    std::string             what;          // Tiled's word for the layer, for messages
+    std::string             name;
+    long long               width  = 0;    // tile layers, in tiles
+    long long               height = 0;
+    std::vector<uint32_t>   gids;          // tile layers, row-major
+    std::string             image;         // image layers: the picture from the working folder; "" for none
+    std::vector<RAW_OBJECT> objects;       // object groups, in the group's order
+};
+
+struct RAW_MAP {
+    std::string              orientation;
+    long long                width = 0, height = 0;          // tiles
+    long long                tilewidth = 0, tileheight = 0;  // pixels
+    bool                     infinite = false;
+    bool                     has_background = false;         // the background property
+    long long                background = 0;
+    std::vector<TILESET_REF> tilesets;                       // in the map's order
+    std::vector<RAW_LAYER>   layers;                         // bottom first
+};
+
+// The external tilesets read so far, by path: every exported map shares the same two.
+using TILESET_CACHE = std::map<std::string, std::shared_ptr<const TILESET>>;
+
+std::string picture_path(const fs::path& folder, const std::string& source)
+{
+    if (source.empty()) return std::string();
+    return (folder / fs::path(source)).lexically_normal().generic_string();
+}
+
+std::string layer_label(const RAW_LAYER& layer) { return layer.what + " " + in_quotes(layer.name); }
+
+//-----------------------------------------------------------------------------
+// TMX and TSX
+//-----------------------------------------------------------------------------
+
+pugi::xml_document parse_xml(const std::string& text)
+{
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
+    if (!parsed) {
+        const auto end = text.begin() + std::min<ptrdiff_t>(parsed.offset, static_cast<ptrdiff_t>(text.size()));
+        refuse("line " + std::to_string(1 + std::count(text.begin(), end, '\n')) +
+               ": not well-formed XML: " + parsed.description());
+    }
+    return doc;
+}
+
+long long xml_integer(const pugi::xml_node& node, const char* name, long long fallback, const std::string& where)
+{
+    const pugi::xml_attribute a = node.attribute(name);
+    if (!a) return fallback;
+    long long v = 0;
+    if (!parse_integer(a.value(), v)) refuse(where + ": " + name + " \"" + a.value() + "\" is not a whole number");
+    return v;
+}
+
+double xml_real(const pugi::xml_node& node, const char* name, const std::string& where)
+{
+    const pugi::xml_attribute a = node.attribute(name);
+    if (!a) return 0;
+    double v = 0;
+    if (!parse_real(a.value(), v)) refuse(where + ": " + name + " \"" + a.value() + "\" is not a number");
+    return v;
+}
+
+// An integer property by name; false when there is none.
+bool xml_int_property(const pugi::xml_node& owner, const char* name, long long& value, const std::string& where)
+{
+    for (const pugi::xml_node& p : owner.child("properties").children("property")) {
+        if (std::string(p.attribute("name").value()) != name) continue;
+        if (!parse_integer(p.attribute("value").value(), value))
+            refuse(where + ": property " + in_quotes(name) + " \"" + p.attribute("value").value() +
+                   "\" is not a whole number");
+        return true;
+    }
+    return false;
+}
+
+void tsx_tiles(const pugi::xml_node& set, const fs::path& folder, TILESET& out)
+{
+    out.name = set.attribute("name").value();
+    out.atlas = static_cast<bool>(set.child("image"));
+    for (const pugi::xml_node& tile : set.children("tile")) {
+        const pugi::xml_node image = tile.child("image");
+        if (!image) continue;  // a tile with only properties or an animation
+        uint32_t id = 0;
+        if (!parse_gid(tile.attribute("id").value(), id))
+            refuse("tileset " + in_quotes(out.name) + ": tile id \"" + tile.attribute("id").value() + "\"");
+        out.pictures[id] = picture_path(folder, image.attribute("source").value());
+    }
+}
+
+TILESET json_tileset(const json& set, const fs::path& folder, const std::string& file);
+
+// A .tsx or a .tsj / .json tileset, told apart by its first character as Tiled does not
+// insist on the name.
+std::shared_ptr<const TILESET> external_tileset(const fs::path& path, TILESET_CACHE& cache)
+{
+    const std::string key = fs::absolute(path).lexically_normal().string();
+    auto found = cache.find(key);
+    if (found != cache.end()) return found->second;
+    std::string text;
+    try {
+        text = read_whole(path);
+    } catch (const Refusal& r) {
+        refuse("tileset " + path.generic_string() + " " + r.what());
+    }
+    auto set = std::make_shared<TILESET>();
+    set->file = path.generic_string();
+    try {
+        if (starts_like_xml(text)) {
+            const pugi::xml_document doc = parse_xml(text);
+            const pugi::xml_node root = doc.child("tileset");
+            if (!root) refuse("holds no <tileset>");
+            tsx_tiles(root, path.parent_path(), *set);
+        } else {
+            *set = json_tileset(json::parse(text), path.parent_path(), set->file);
+        }
+    } catch (const Refusal& r) {
+        refuse("tileset " + set->file + ": " + r.what());
+    } catch (const json::exception& e) {
+        refuse("tileset " + set->file + ": " + e.what());
+    }
+    return cache.emplace(key, set).first->second;
+}
+
+std::vector<uint32_t> tmx_layer_gids(const pugi::xml_node& layer, const std::string& where)
+{
+    const pugi::xml_node data = layer.child("data");
+    if (!data) return std::vector<uint32_t>(LAYER_CELLS, 0);
+    if (data.child("chunk")) refuse(where + ": data in chunks, as an infinite map keeps it");
+    const std::string encoding = data.attribute("encoding").value();
+    try {
+        if (encoding == "csv") return csv_gids(data.text().get());
+        if (encoding == "base64") return base64_gids(data.text().get(), data.attribute("compression").value());
+    } catch (const Refusal& r) {
+        refuse(where + ": " + r.what());
+    }
+    if (!encoding.empty()) refuse(where + ": data in the unknown encoding " + in_quotes(encoding));
+    std::vector<uint32_t> gids;  // the old XML form: one <tile gid=".."/> per cell
+    for (const pugi::xml_node& tile : data.children("tile")) {
+        uint32_t gid = 0;
+        if (tile.attribute("gid") && !parse_gid(tile.attribute("gid").value(), gid))
+            refuse(where + ": tile " + std::to_string(gids.size() + 1) + " has the gid \"" +
+                   tile.attribute("gid").value() + "\"");
+        gids.push_back(gid);
+    }
+    return gids;
+}
+
+RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& cache)
+{
+    const pugi::xml_document doc = parse_xml(text);
+    const pugi::xml_node map = doc.child("map");
+    if (!map) refuse("holds no <map>: not a Tiled map");
+    RAW_MAP raw;
+    raw.orientation = map.attribute("orientation").value();
+    raw.width = xml_integer(map, "width", 0, "the map");
+    raw.height = xml_integer(map, "height", 0, "the map");
+    raw.tilewidth = xml_integer(map, "tilewidth", 0, "the map");
+    raw.tileheight = xml_integer(map, "tileheight", 0, "the map");
+    raw.infinite = xml_integer(map, "infinite", 0, "the map") != 0;
+    raw.has_background = xml_int_property(map, PROP_BACKGROUND, raw.background, "the map");
+
+    for (const pugi::xml_node& node : map.children("tileset")) {
+        TILESET_REF ref;
+        const long long first = xml_integer(node, "firstgid", 0, "a tileset");
+        if (first < 1 || first > 0x0FFFFFFFll) refuse("a tileset with the first gid " + std::to_string(first));
+        ref.firstgid = static_cast<uint32_t>(first);
+        if (node.attribute("source")) {
+            ref.set = external_tileset(folder / fs::path(node.attribute("source").value()), cache);
+        } else {
+            auto set = std::make_shared<TILESET>();
+            set->file = "the map";
+            tsx_tiles(node, folder, *set);
+            ref.set = set;
+        }
+        raw.tilesets.push_back(ref);
+    }
+
+    for (const pugi::xml_node& node : map.children()) {
+        const std::string kind = node.name();
+        if (kind != "layer" && kind != "imagelayer" && kind != "objectgroup" && kind != "group") continue;
+        RAW_LAYER layer;
+        layer.name = node.attribute("name").value();
+        if (kind == "layer") {
+            layer.kind = RAW_LAYER::TILES;
+            layer.what = "tile layer";
+            const std::string where = layer_label(layer);
+            layer.width = xml_integer(node, "width", 0, where);
+            layer.height = xml_integer(node, "height", 0, where);
+            layer.gids = tmx_layer_gids(node, where);
+        } else if (kind == "imagelayer") {
+            layer.kind = RAW_LAYER::IMAGE;
+            layer.what = "image layer";
+            layer.image = picture_path(folder, node.child("image").attribute("source").value());
+        } else if (kind == "objectgroup") {
+            layer.kind = RAW_LAYER::OBJECTS;
+            layer.what = "object layer";
+            for (const pugi::xml_node& o : node.children("object")) {
+                RAW_OBJECT object;
+                object.id = xml_integer(o, "id", 0, layer_label(layer));
+                const std::string where = layer_label(layer) + ", object " + std::to_string(object.id);
+                object.has_gid = static_cast<bool>(o.attribute("gid"));
+                if (object.has_gid && !parse_gid(o.attribute("gid").value(), object.gid))
+                    refuse(where + ": gid \"" + o.attribute("gid").value() + "\"");
+                object.x = xml_real(o, "x", where);
+                object.y = xml_real(o, "y", where);
+                object.width = xml_real(o, "width", where);
+                object.height = xml_real(o, "height", where);
+                object.rotation = xml_real(o, "rotation", where);
+                object.has_type = xml_int_property(o, PROP_MOB_TYPE, object.type, where);
+                object.templated = static_cast<bool>(o.attribute("template"));
+                layer.objects.push_back(object);
+            }
+        } else {
+            layer.what = "group layer";
+        }
+        raw.layers.push_back(std::move(layer));
+    }
+    return raw;
+}
+
+//-----------------------------------------------------------------------------
+// Tiled's JSON
+//-----------------------------------------------------------------------------
+
+long long json_integer(const json& owner, const char* key, long long fallback, const std::string& where)
+{
+    const auto it = owner.find(key);
+    if (it == owner.end()) return fallback;
+    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
+    if (it->is_number_integer()) return it->get<long long>();
+    if (it->is_number_float()) {
+        const double v = it->get<double>();
+        if (v == std::floor(v) && std::fabs(v) < 9e15) return static_cast<long long>(v);
+    }
+    refuse(where + ": " + key + " " + it->dump() + " is not a whole number");
+}
+
+double json_real(const json& owner, const char* key, const std::string& where)
+{
+    const auto it = owner.find(key);
+    if (it == owner.end()) return 0;
+    if (!it->is_number() || !std::isfinite(it->get<double>())) refuse(where + ": " + key + " " + it->dump() + " is not a number");
+    return it->get<double>();
+}
+
+std::string json_text(const json& owner, const char* key)
+{
+    const auto it = owner.find(key);
+    return it != owner.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool json_int_property(const json& owner, const char* name, long long& value, const std::string& where)
+{
+    const auto props = owner.find("properties");
+    if (props == owner.end() || !props->is_array()) return false;
+    for (const json& p : *props) {
+        if (!p.is_object() || json_text(p, "name") != name) continue;
+        const auto v = p.find("value");
+        if (v != p.end() && v->is_string()) {
+            if (!parse_integer(v->get<std::string>(), value))
+                refuse(where + ": property " + in_quotes(name) + " " + v->dump() + " is not a whole number");
+        } else {
+            value = json_integer(p, "value", 0, where + ": property " + in_quotes(name));
+        }
+        return true;
+    }
+    return false;
+}
+
+TILESET json_tileset(const json& set, const fs::path& folder, const std::string& file)
+{
+    if (!set.is_object()) refuse("a tileset that is not a JSON object");
+    TILESET out;
+    out.file = file;
+    out.name = json_text(set, "name");
+    out.atlas = !json_text(set, "image").empty();
+    const auto tiles = set.find("tiles");
+    if (tiles != set.end() && tiles->is_array()) {
+        for (const json& tile : *tiles) {
+            if (!tile.is_object()) continue;
+            const std::string image = json_text(tile, "image");
+            if (image.empty()) continue;
+            const long long id = json_integer(tile, "id", -1, "tileset " + in_quotes(out.name));
+            if (id < 0 || id > 0xFFFFFFFFll) refuse("tileset " + in_quotes(out.name) + ": tile id " + std::to_string(id));
+            out.pictures[static_cast<uint32_t>(id)] = picture_path(folder, image);
+        }
+    }
+    return out;
+}
+
+std::vector<uint32_t> json_layer_gids(const json& layer, const std::string& where)
+{
+    if (layer.contains("chunks")) refuse(where + ": data in chunks, as an infinite map keeps it");
+    const auto data = layer.find("data");
+    if (data == layer.end()) return std::vector<uint32_t>(LAYER_CELLS, 0);
+    try {
+        if (data->is_string()) {
+            const std::string encoding = json_text(layer, "encoding");
+            if (encoding != "base64") refuse("data as text in the encoding " + in_quotes(encoding));
+            return base64_gids(data->get<std::string>(), json_text(layer, "compression"));
+        }
+    } catch (const Refusal& r) {
+        refuse(where + ": " + r.what());
+    }
+    if (!data->is_array()) refuse(where + ": data that is neither a list nor text");
+    std::vector<uint32_t> gids;
+    for (const json& v : *data) {
+        if (!v.is_number_unsigned() || v.get<unsigned long long>() > 0xFFFFFFFFull)
+            refuse(where + ": value " + std::to_string(gids.size() + 1) + " " + v.dump() + " is not a gid");
+        gids.push_back(static_cast<uint32_t>(v.get<unsigned long long>()));
+        if (gids.size() > LAYER_CELLS) break;
+    }
+    return gids;
+}
+
+void json_layers(const json& list, const fs::path& folder, RAW_MAP& raw)
+{
+    if (!list.is_array()) refuse("layers that are not a list");
+    for (const json& node : list) {
+        if (!node.is_object()) refuse("a layer that is not a JSON object");
+        const std::string type = json_text(node, "type");
+        RAW_LAYER layer;
+        layer.name = json_text(node, "name");
+        if (type == "tilelayer") {
+            layer.kind = RAW_LAYER::TILES;
+            layer.what = "tile layer";
+            const std::string where = layer_label(layer);
+            layer.width = json_integer(node, "width", 0, where);
+            layer.height = json_integer(node, "height", 0, where);
+            layer.gids = json_layer_gids(node, where);
+        } else if (type == "imagelayer") {
+            layer.kind = RAW_LAYER::IMAGE;
+            layer.what = "image layer";
+            layer.image = picture_path(folder, json_text(node, "image"));
+        } else if (type == "objectgroup") {
+            layer.kind = RAW_LAYER::OBJECTS;
+            layer.what = "object layer";
+            const auto objects = node.find("objects");
+            if (objects != node.end() && objects->is_array()) {
+                for (const json& o : *objects) {
+                    if (!o.is_object()) refuse(layer_label(layer) + ": an object that is not a JSON object");
+                    RAW_OBJECT object;
+                    object.id = json_integer(o, "id", 0, layer_label(layer));
+                    const std::string where = layer_label(layer) + ", object " + std::to_string(object.id);
+                    object.has_gid = o.contains("gid");
+                    if (object.has_gid) {
+                        const long long gid = json_integer(o, "gid", 0, where);
+                        if (gid < 0 || gid > 0xFFFFFFFFll) refuse(where + ": gid " + std::to_string(gid));
+                        object.gid = static_cast<uint32_t>(gid);
+                    }
+                    object.x = json_real(o, "x", where);
+                    object.y = json_real(o, "y", where);
+                    object.width = json_real(o, "width", where);
+                    object.height = json_real(o, "height", where);
+                    object.rotation = json_real(o, "rotation", where);
+                    object.has_type = json_int_property(o, PROP_MOB_TYPE, object.type, where);
+                    object.templated = o.contains("template");
+                    layer.objects.push_back(object);
+                }
+            }
+        } else {
+            layer.what = type == "group" ? "group layer" : "layer of type " + in_quotes(type);
+        }
+        raw.layers.push_back(std::move(layer));
+    }
+}
+
+RAW_MAP json_map(const std::string& text, const fs::path& folder, TILESET_CACHE& cache)
+{
+    const json map = json::parse(text);
+    if (!map.is_object()) refuse("is not a Tiled map: not a JSON object");
+    if (map.contains("type") && json_text(map, "type") != "map") refuse("is a Tiled " + json_text(map, "type") + ", not a map");
+    RAW_MAP raw;
+    raw.orientation = json_text(map, "orientation");
+    raw.width = json_integer(map, "width", 0, "the map");
+    raw.height = json_integer(map, "height", 0, "the map");
+    raw.tilewidth = json_integer(map, "tilewidth", 0, "the map");
+    raw.tileheight = json_integer(map, "tileheight", 0, "the map");
+    raw.infinite = json_integer(map, "infinite", 0, "the map") != 0;
+    raw.has_background = json_int_property(map, PROP_BACKGROUND, raw.background, "the map");
+
+    const auto tilesets = map.find("tilesets");
+    if (tilesets != map.end() && tilesets->is_array()) {
+        for (const json& node : *tilesets) {
+            if (!node.is_object()) refuse("a tileset that is not a JSON object");
+            TILESET_REF ref;
+            const long long first = json_integer(node, "firstgid", 0, "a tileset");
+            if (first < 1 || first > 0x0FFFFFFFll) refuse("a tileset with the first gid " + std::to_string(first));
+            ref.firstgid = static_cast<uint32_t>(first);
+            const std::string source = json_text(node, "source");
+            if (!source.empty()) ref.set = external_tileset(folder / fs::path(source), cache);
+            else ref.set = std::make_shared<TILESET>(json_tileset(node, folder, "the map"));
+            raw.tilesets.push_back(ref);
+        }
+    }
+    const auto layers = map.find("layers");
+    if (layers != map.end()) json_layers(*layers, folder, raw);
+    return raw;
+}
+
+//-----------------------------------------------------------------------------
+// Bringing a map back
+//-----------------------------------------------------------------------------
+
+// The picture of a gid, through the tileset its first gid places it in.
+const std::string& gid_picture(const RAW_MAP& raw, uint32_t gid, const std::string& where)
+{
+    if (gid & GID_FLIP_BITS)
+        refuse(where + ": gid " + std::to_string(gid) + " is flipped or rotated; the editor draws tiles only upright");
+    const TILESET_REF* owner = nullptr;
+    for (const TILESET_REF& ref : raw.tilesets)
+        if (ref.firstgid <= gid && (!owner || ref.firstgid > owner->firstgid)) owner = &ref;
+    if (!owner) refuse(where + ": gid " + std::to_string(gid) + " belongs to no tileset of the map");
+    const TILESET& set = *owner->set;
+    const std::string label = "tileset " + in_quotes(set.name) + " (" + set.file + ")";
+    if (set.atlas)
+        refuse(where + ": gid " + std::to_string(gid) + " is from " + label +
+               ", which is not ours: its tiles are cut from one picture, ours are one picture each");
+    const auto found = set.pictures.find(gid - owner->firstgid);
+    if (found == set.pictures.end())
+        refuse(where + ": gid " + std::to_string(gid) + " names no tile of " + label);
+    return found->second;
+}
+
+std::string number_text(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
+int to_int(double v, const std::string& where)
+{
+    const double t = std::trunc(v);
+    if (t < -2147483648.0 || t > 2147483647.0) refuse(where + ": a position beyond the editor's numbers");
+    return static_cast<int>(t);
+}
+
+MOBDATA bring_back_mob(const RAW_MAP& raw, const RAW_LAYER& layer, const RAW_OBJECT& o)
+{
+    const std::string where = layer_label(layer) + ", object " + std::to_string(o.id) + " at (" +
+                              number_text(o.x) + ", " + number_text(o.y) + ")";
+    if (o.templated) refuse(where + ": made from a template; export the map with --detach-templates");
+    if (o.rotation != 0) refuse(where + ": rotated; mobs stand upright");
+    MOBDATA mob{0, to_int(o.x, where), 0};
+    if (o.has_gid) {
+        const std::string& picture = gid_picture(raw, o.gid, where);
+        const PICTURE_ID id = picture_id(picture);
+        if (id.kind != PICTURE_ID::MOB) refuse(where + ": the picture " + picture + " names no mob type");
+        if ((o.width != 0 || o.height != 0) && (o.width != TILE_PX || o.height != TILE_PX))
+            refuse(where + ": " + number_text(o.width) + " × " + number_text(o.height) +
+                   " pixels; a mob is " + NTS(TILE_PX) + " × " + NTS(TILE_PX));
+        mob.id = id.id;
+        // Tiled stands a tile object on its bottom-left corner.
+        mob.y = to_int(o.y - TILE_PX, where);
+    } else {
+        if (!o.has_type) refuse(where + ": neither a tile object nor a mob with a " + in_quotes(PROP_MOB_TYPE) + " property");
+        if (o.type < 0 || o.type >= MOB_TYPES)
+            refuse(where + ": mob type " + std::to_string(o.type) + " outside 0.." + NTS(MOB_TYPES - 1));
+        mob.id = static_cast<int>(o.type);
+        mob.y = to_int(o.y, where);
+    }
+    return mob;
+}
+
+void bring_back(const RAW_MAP& raw, MAPDATA& m, std::vector<MOBDATA>& mobs)
+{
+    if (raw.orientation != "orthogonal") refuse("the map is " + (raw.orientation.empty() ? std::string("of no orientation") : raw.orientation) + "; ours are orthogonal");
+    if (raw.infinite) refuse("an infinite map; ours are " + NTS(MAP_COLS) + " × " + NTS(MAP_ROWS) + " tiles");
+    if (raw.width != MAP_COLS || raw.height != MAP_ROWS)
+        refuse("the map is " + std::to_string(raw.width) + " × " + std::to_string(raw.height) + " tiles; ours are " +
+               NTS(MAP_COLS) + " × " + NTS(MAP_ROWS));
+    if (raw.tilewidth != TILE_PX || raw.tileheight != TILE_PX)
+        refuse("tiles of " + std::to_string(raw.tilewidth) + " × " + std::to_string(raw.tileheight) +
+               " pixels; ours are " + NTS(TILE_PX) + " × " + NTS(TILE_PX));
+
+    m = MAPDATA{};
+    mobs.clear();
+    bool seen_tiles = false, seen_image = false, seen_mobs = false;
+    int picture_bg = -1;  // from the image layer's picture; -1 for none
+    for (const RAW_LAYER& layer : raw.layers) {
+        const std::string label = layer_label(layer);
+        const bool ours = (layer.kind == RAW_LAYER::TILES && layer.name == LAYER_TILES) ||
+                          (layer.kind == RAW_LAYER::IMAGE && layer.name == LAYER_BACKGROUND) ||
+                          (layer.kind == RAW_LAYER::OBJECTS && layer.name == LAYER_MOBS);
+        if (!ours)
+            refuse(label + ": the editor has no place for it; only the image layer " + in_quotes(LAYER_BACKGROUND) +
+                   ", the tile layer " + in_quotes(LAYER_TILES) + " and the object layer " + in_quotes(LAYER_MOBS) +
+                   " come back");
+        bool& seen = layer.kind == RAW_LAYER::TILES ? seen_tiles : layer.kind == RAW_LAYER::IMAGE ? seen_image : seen_mobs;
+        if (seen) refuse(label + ": a second one; the editor keeps one");
+        seen = true;
+
+        if (layer.kind == RAW_LAYER::TILES) {
+            if (layer.width != MAP_COLS || layer.height != MAP_ROWS)
+                refuse(label + ": " + std::to_string(layer.width) + " × " + std::to_string(layer.height) +
+                       " tiles; the map is " + NTS(MAP_COLS) + " × " + NTS(MAP_ROWS));
+            if (layer.gids.size() != LAYER_CELLS)
+                refuse(label + ": data of " + (layer.gids.size() > LAYER_CELLS ? "more than " : "") +
+                       std::to_string(layer.gids.size()) + " tiles; the map has " + std::to_string(LAYER_CELLS));
+            for (size_t i = 0; i < LAYER_CELLS; ++i) {
+                const uint32_t gid = layer.gids[i];
+                if (gid == 0) continue;
+                const int x = static_cast<int>(i % MAP_COLS), y = static_cast<int>(i / MAP_COLS);
+                const std::string where = label + ", column " + NTS(x) + ", row " + NTS(y);
+                const std::string& picture = gid_picture(raw, gid, where);
+                const PICTURE_ID id = picture_id(picture);
+                if (id.kind != PICTURE_ID::TILE)
+                    refuse(where + ": gid " + std::to_string(gid) + " shows " + picture + ", which names no tile id");
+                m.tile[x][y] = id.id;
+            }
+        } else if (layer.kind == RAW_LAYER::IMAGE) {
+            if (layer.image.empty()) continue;
+            const PICTURE_ID id = picture_id(layer.image);
+            if (id.kind != PICTURE_ID::BACKGROUND)
+                refuse(label + ": the picture " + layer.image + " names no background");
+            picture_bg = id.id;
+        } else {
+            for (const RAW_OBJECT& o : layer.objects) mobs.push_back(bring_back_mob(raw, layer, o));
+        }
+    }
+
+    // The picture is what Tiled shows, so it wins over a property that Tiled left as it was.
+    if (picture_bg >= 0) m.bg = picture_bg;
+    else if (raw.has_background) {
+        if (raw.background < -2147483648ll || raw.background > 2147483647ll)
+            refuse("the background property " + std::to_string(raw.background) + " is beyond the editor's numbers");
+        m.bg = static_cast<int>(raw.background);
+    }
+}
+
+// One map file into a map and its mobs; the file's first problem as a Refusal.
+void read_map_file(const fs::path& path, TILESET_CACHE& cache, MAPDATA& m, std::vector<MOBDATA>& mobs)
+{
+    const std::string text = read_whole(path);
+    try {
+        const RAW_MAP raw = starts_like_xml(text) ? tmx_map(text, path.parent_path(), cache)
+                                                  : json_map(text, path.parent_path(), cache);
+        bring_back(raw, m, mobs);
+    } catch (const json::exception& e) {
+        refuse(std::string("not a Tiled map: ") + e.what());
+    } catch (const fs::filesystem_error& e) {
+        refuse(e.what());
+    }
+}
+
+//-----------------------------------------------------------------------------
+// The world file
+//-----------------------------------------------------------------------------
+
+struct WORLD_ENTRY {
+    std::string file;   // as the world names it
+    fs::path    path;   // from the working folder
+    int         mapid;  // from its place in the grid
+};
+
+std::vector<WORLD_ENTRY> world_entries(const fs::path& world_file, TILED_IMPORT& result)
+{
+    std::vector<TILED_ERROR>& errors = result.errors;
+    const std::string name = world_file.generic_string();
+    std::vector<WORLD_ENTRY> entries;
+    json world;
+    try {
+        world = json::parse(read_whole(world_file));
+    } catch (const Refusal& r) {
+        errors.push_back({name, r.what()});
+        return entries;
+    } catch (const json::exception& e) {
+        errors.push_back({name, std::string("not a Tiled world: ") + e.what()});
+        return entries;
+    }
+    if (!world.is_object() || !world.contains("maps") || !world["maps"].is_array()) {
+        errors.push_back({name, "not a Tiled world: no list of maps"});
+        return entries;
+    }
+    result.world_read = true;
+    if (world.contains("patterns") && world["patterns"].is_array() && !world["patterns"].empty())
+        errors.push_back({name, "finds its maps by patterns; list the maps one by one, as an export does"});
+
+    std::map<int, std::string> taken;  // mapid → the file there
+    const json& maps = world["maps"];
+    for (size_t i = 0; i < maps.size(); ++i) {
+        const json& entry = maps[i];
+        const std::string label = "map " + std::to_string(i + 1) + " of the list";
+        try {
+            if (!entry.is_object() || json_text(entry, "fileName").empty()) refuse("has no fileName");
+            const std::string file = json_text(entry, "fileName");
+            const long long x = json_integer(entry, "x", 0, file);
+            const long long y = json_integer(entry, "y", 0, file);
+            const std::string at = file + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            if (x % MAP_PX_W != 0 || y % MAP_PX_H != 0)
+                refuse(at + " is off the grid of " + NTS(MAP_PX_W) + " × " + NTS(MAP_PX_H) + " maps");
+            const long long column = x / MAP_PX_W, row = y / MAP_PX_H;
+            if (column < 0 || column >= WORLD_SIDE || row < 0 || row >= WORLD_SIDE)
+                refuse(at + " lies outside the " + NTS(WORLD_SIDE) + " × " + NTS(WORLD_SIDE) + " grid of maps");
+            const int mapid = grid_mapid(static_cast<int>(column), static_cast<int>(row));
+            const auto [it, fresh] = taken.emplace(mapid, file);
+            if (!fresh) refuse(at + " overlaps " + it->second);
+            entries.push_back(WORLD_ENTRY{file, world_file.parent_path() / fs::path(file), mapid});
+        } catch (const Refusal& r) {
+            errors.push_back({name, label + ": " + r.what()});
+        }
+    }
+    return entries;
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// Import
+//-----------------------------------------------------------------------------
+
+bool read_tiled_world(const std::string& world_file, MEMORY& world, TILED_IMPORT& result)
+{
+    result = TILED_IMPORT{};
+    const std::vector<WORLD_ENTRY> entries = world_entries(world_file, result);
+    if (!result.errors.empty()) return false;
+
+    // Read into a world of our own: the caller's stays as it was unless every map comes back.
+    auto fresh = std::make_unique<MEMORY>();
+    std::vector<bool> listed(MAP_COUNT, false);
+    TILESET_CACHE cache;
+    for (const WORLD_ENTRY& entry : entries) {
+        try {
+            read_map_file(entry.path, cache, fresh->map[entry.mapid], fresh->mobs[entry.mapid]);
+            listed[static_cast<size_t>(entry.mapid)] = true;
+        } catch (const Refusal& r) {
+            result.errors.push_back({entry.path.generic_string(), r.what()});
+        }
+    }
+    if (!result.errors.empty()) return false;
+
+    for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
+        if (!listed[static_cast<size_t>(mapid)]) result.unlisted.push_back(mapid);
+        world.map[mapid] = fresh->map[mapid];
+        world.mobs[mapid] = std::move(fresh->mobs[mapid]);
+    }
+    result.maps = static_cast<int>(entries.size());
+    return true;
+}
+
+bool import_tiled(const std::string& world_file, const std::string& data_dir, TILED_IMPORT& result)
+{
+    auto world = std::make_unique<MEMORY>();
+    if (!read_tiled_world(world_file, *world, result)) return false;
+
+    // Two files, one world: the map file is replaced first and put back from a copy when
+    // the mob file cannot follow, so the pair is either the old one or the new one.
+    const fs::path map_file = level_map_file(data_dir), mob_file = level_mob_file(data_dir);
+    std::error_code ec;
+    fs::create_directories(map_file.parent_path(), ec);
+    fs::path map_target = map_file;  // a linked level is replaced where the link points, as the savers do
+    if (fs::is_symlink(map_file, ec)) map_target = fs::weakly_canonical(map_file, ec);
+    const bool had_map = fs::exists(map_target, ec);
+    const fs::path backup = map_target.string() + ".before-import";
+    if (had_map && !fs::copy_file(map_target, backup, fs::copy_options::overwrite_existing, ec)) {
+        result.errors.push_back(
+            {map_file.generic_string(), "cannot keep a copy before replacing it (" + ec.message() + "); nothing was written"});
+        return false;
+    }
+    if (!world->save_map(map_file.string())) {
+        fs::remove(backup, ec);
+        result.errors.push_back({map_file.generic_string(), "cannot be written; the level files are as they were"});
+        return false;
+    }
+    if (!world->save_mobs(mob_file.string())) {
+        if (had_map) fs::rename(backup, map_target, ec);
+        else fs::remove(map_target, ec);
+        result.errors.push_back({mob_file.generic_string(), "cannot be written; the level files are as they were" +
+                                                                (ec ? " but for the map file (" + ec.message() + ")"
+                                                                    : std::string())});
+        return false;
+    }
+    fs::remove(backup, ec);
+    return true;
+}

@@ -1,0 +1,86 @@
+// tiled_layout — how a world looks when it is taken into Tiled: the files of an export,
+// the names of its layers and properties, the gids of its two tilesets, and which picture
+// stands for which tile id, mob type or background. The exporter writes by these names
+// and the importer reads by them, so the two cannot drift apart.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "memory.h"
+
+//-----------------------------------------------------------------------------
+// Sizes
+//-----------------------------------------------------------------------------
+
+constexpr int TILE_PX    = 32;                   // a tile's side in map pixels
+constexpr int MAP_PX_W   = MAP_COLS * TILE_PX;   // 640: a map's width in map pixels
+constexpr int MAP_PX_H   = MAP_ROWS * TILE_PX;   // 480: a map's height in map pixels
+constexpr int WORLD_SIDE = 16;                   // maps per column and per row of the world grid
+
+// The world grid: column X = mapid / 16, row Y = mapid % 16, as the arrow keys walk it.
+inline int grid_column(int mapid) { return mapid / WORLD_SIDE; }
+inline int grid_row(int mapid) { return mapid % WORLD_SIDE; }
+inline int grid_mapid(int column, int row) { return column * WORLD_SIDE + row; }
+
+//-----------------------------------------------------------------------------
+// Files of an export
+//-----------------------------------------------------------------------------
+
+inline constexpr char TILED_WORLD_FILE[] = "world.world";  // the world, beside the maps
+inline constexpr char TILED_TILES_TSX[]  = "tiles.tsx";    // tile pictures
+inline constexpr char TILED_MOBS_TSX[]   = "mobs.tsx";     // mob sprites
+inline constexpr char TILED_BG_FOLDER[]  = "background";   // scaled background copies, <i>.bmp
+
+// "map-017.tmx": three digits, so a file listing sorts in mapid order.
+std::string tiled_map_file(int mapid);
+
+//-----------------------------------------------------------------------------
+// Inside a map
+//-----------------------------------------------------------------------------
+
+inline constexpr char LAYER_BACKGROUND[] = "background";  // image layer
+inline constexpr char LAYER_TILES[]      = "tiles";       // tile layer, 20 × 15
+inline constexpr char LAYER_MOBS[]       = "mobs";        // object group, one tile object per mob
+
+inline constexpr char PROP_MAPID[]      = "mapid";       // map property: the map's number
+inline constexpr char PROP_BACKGROUND[] = "background";  // map property: the background index
+inline constexpr char PROP_MOB_TYPE[]   = "type";        // object property: the mob type
+
+// Tile id n (1..60) is tile n of tiles.tsx, mob type k tile k of mobs.tsx. Tiled keeps a
+// gid's tileset by its first gid, so the mob tileset starts after all 61 tile ids.
+constexpr uint32_t TILES_FIRSTGID = 1;
+constexpr uint32_t MOBS_FIRSTGID  = TILES_FIRSTGID + TILE_TYPES;
+
+// Tiled keeps flips and rotations in a gid's top bits (the fourth is the hexagonal
+// 120° rotation); the editor has neither.
+constexpr uint32_t GID_FLIP_BITS = 0xF0000000u;
+
+// The colour key as Tiled writes a transparent colour: "7d197d".
+std::string tiled_key_colour();
+
+//-----------------------------------------------------------------------------
+// Pictures
+//-----------------------------------------------------------------------------
+
+// What a picture stands for, by the last parts of its path: map/<n>/0.bmp is tile id n,
+// character/<k>/0.bmp mob type k, background/<i>.bmp background i. Where the folder lies
+// does not matter, so the data folder's pictures and the export's background copies
+// both name their ids, from wherever Tiled wrote the map that refers to them.
+struct PICTURE_ID {
+    enum KIND { NONE, TILE, MOB, BACKGROUND };
+    KIND kind = NONE;  // NONE: the picture names nothing of ours
+    int  id   = -1;    // tile id 1..60, mob type 0..10 or background index 0..; -1 for NONE
+};
+
+PICTURE_ID picture_id(const std::string& path);
+
+// The pictures of a data folder, as the editor reads them.
+std::string tile_picture(const std::string& data_dir, int n);
+std::string sprite_picture(const std::string& data_dir, int k);
+std::string background_picture(const std::string& data_dir, int i);
+std::string background_folder(const std::string& data_dir);
+
+// The level files of a data folder.
+std::string level_map_file(const std::string& data_dir);
+std::string level_mob_file(const std::string& data_dir);
