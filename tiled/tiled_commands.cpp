@@ -84,7 +84,7 @@ int run_import(const std::string& world_file, const std::string& data_dir)
         return result.world_read ? EXIT_FINDINGS : EXIT_USAGE;
     }
     std::cout << "imported " << result.maps << (result.maps == 1 ? " map" : " maps") << " from " << world_file
-              << " into " << level_map_file(data_dir) << " and " << level_mob_file(data_dir) << "\n";
+              << " into " << map_file_path(data_dir) << " and " << mob_file_path(data_dir) << "\n";
     if (!result.unlisted.empty())
         std::cout << result.unlisted.size() << (result.unlisted.size() == 1 ? " map is" : " maps are")
                   << " not in the world and now empty: " << ranges(result.unlisted) << "\n";

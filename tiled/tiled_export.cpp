@@ -44,6 +44,15 @@ bool write_file(const fs::path& path, const std::string& text, std::string& erro
     return true;
 }
 
+bool make_folder_of(const fs::path& file, std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    if (!ec) return true;
+    error = "cannot make the folder " + file.parent_path().string() + ": " + ec.message();
+    return false;
+}
+
 bool write_xml(const fs::path& path, const pugi::xml_document& doc, std::string& error)
 {
     std::ostringstream text;
@@ -115,7 +124,7 @@ public:
         : data_(data_dir), out_(out_dir), refer_(refer)
     {
         // Counted as the editor counts them: every .bmp file of the folder raises the count.
-        count_ = static_cast<int>(get_all_files_names_within_folder(background_folder(data_dir) + "/").size());
+        count_ = static_cast<int>(get_all_files_names_within_folder(background_dir_path(data_dir)).size());
     }
 
     // Null with `error` set when a copy could not be written.
@@ -125,18 +134,15 @@ public:
         if (found != refs_.end()) return &found->second;
         BACKGROUND_REF ref;
         if (index >= 0 && index < count_) {
-            const std::string path = background_picture(data_, index);
+            const std::string path = background_path(index, data_);
             if (SDL_Surface* picture = IMG_Load(path.c_str())) {
                 ref.picture = true;
                 bool ok = true;
                 if (picture->w == MAP_PX_W && picture->h == MAP_PX_H) {
                     ref.source = refer_(path);
                 } else {
-                    const fs::path folder = out_ / TILED_BG_FOLDER;
-                    std::error_code ec;
-                    fs::create_directories(folder, ec);
-                    const fs::path target = folder / (NTS(index) + ".bmp");
-                    ok = write_stretched(picture, target, error);
+                    const fs::path target = background_path(index, out_.string());
+                    ok = make_folder_of(target, error) && write_stretched(picture, target, error);
                     ref.source = refer_(target.string());
                     ref.copied = true;
                     result.copies += ok ? 1 : 0;
@@ -187,12 +193,45 @@ pugi::xml_document tileset_doc(const char* name, int first, const std::vector<st
     return doc;
 }
 
+// The sprite with its key made transparent, as the editor draws every sprite; PNG, for
+// its alpha channel.
+bool write_keyed(SDL_Surface* picture, const fs::path& target, std::string& error)
+{
+    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, picture->w, picture->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = copy != nullptr;
+    if (ok) {
+        SDL_FillRect(copy, nullptr, SDL_MapRGBA(copy->format, 0, 0, 0, 0));
+        SDL_SetColorKey(picture, SDL_TRUE, SDL_MapRGB(picture->format, KEY_R, KEY_G, KEY_B));
+        SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+        ok = SDL_BlitSurface(picture, nullptr, copy, nullptr) == 0 && IMG_SavePNG(copy, target.string().c_str()) == 0;
+    }
+    if (!ok) error = "cannot write " + target.string() + ": " + SDL_GetError();
+    if (copy) SDL_FreeSurface(copy);
+    return ok;
+}
+
+// Tiles show their own pictures, so edits to the art show in Tiled; Tiled draws them as
+// the editor's opaque set does. Sprites show keyed copies; a sprite that does not load
+// keeps its own path, which Tiled shows as missing, as the editor draws nothing for it.
 bool write_tilesets(const std::string& data_dir, const fs::path& out_dir, const Referrer& refer,
-                    std::string& error)
+                    TILED_EXPORT& result, std::string& error)
 {
     std::vector<std::string> tiles, sprites;
-    for (int n = 1; n < TILE_TYPES; ++n) tiles.push_back(refer(tile_picture(data_dir, n)));
-    for (int k = 0; k < MOB_TYPES; ++k) sprites.push_back(refer(sprite_picture(data_dir, k)));
+    for (int n = 1; n < TILE_TYPES; ++n) tiles.push_back(refer(tile_path(n, data_dir)));
+    for (int k = 0; k < MOB_TYPES; ++k) {
+        const std::string path = sprite_path(k, data_dir);
+        SDL_Surface* picture = IMG_Load(path.c_str());
+        if (!picture) {
+            sprites.push_back(refer(path));
+            continue;
+        }
+        const fs::path copy = sprite_copy_path(k, out_dir.string());
+        const bool ok = make_folder_of(copy, error) && write_keyed(picture, copy, error);
+        SDL_FreeSurface(picture);
+        if (!ok) return false;
+        sprites.push_back(refer(copy.string()));
+        result.sprites += 1;
+    }
     return write_xml(out_dir / TILED_TILES_TSX, tileset_doc("tiles", 1, tiles), error) &&
            write_xml(out_dir / TILED_MOBS_TSX, tileset_doc("mobs", 0, sprites), error);
 }
@@ -287,14 +326,14 @@ pugi::xml_document map_doc(int mapid, const MAPDATA& m, const std::vector<MOBDAT
     for (size_t i = 0; i < mobs.size(); ++i) {
         const MOBDATA& mob = mobs[i];
         // A tile object stands on its bottom-left corner; 64-bit, so no position overflows.
-        const long long bottom = static_cast<long long>(mob.y) + TILE_PX;
+        const long long bottom = static_cast<long long>(mob.y) + MOB_BOX;
         pugi::xml_node object = group.append_child("object");
         object.append_attribute("id") = static_cast<unsigned long long>(i + 1);
         object.append_attribute("gid") = MOBS_FIRSTGID + static_cast<uint32_t>(mob.id);
         object.append_attribute("x") = static_cast<long long>(mob.x);
         object.append_attribute("y") = bottom;
-        object.append_attribute("width") = TILE_PX;
-        object.append_attribute("height") = TILE_PX;
+        object.append_attribute("width") = MOB_BOX;
+        object.append_attribute("height") = MOB_BOX;
         add_int_property(object.append_child("properties"), PROP_MOB_TYPE, mob.id);
         if (std::fabs(double(mob.x)) >= TMX_EXACT || std::fabs(double(bottom)) >= TMX_EXACT)
             far_mobs.push_back("map " + NTS(mapid) + ", mob " + std::to_string(i + 1) + " at (" + NTS(mob.x) +
@@ -364,7 +403,7 @@ bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::s
     }
 
     const Referrer refer(out);
-    if (!write_tilesets(data_dir, out, refer, error)) return false;
+    if (!write_tilesets(data_dir, out, refer, result, error)) return false;
 
     Backgrounds backgrounds(data_dir, out, refer);
     std::vector<std::string> far_mobs;

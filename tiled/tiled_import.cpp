@@ -669,12 +669,12 @@ MOBDATA bring_back_mob(const RAW_MAP& raw, const RAW_LAYER& layer, const RAW_OBJ
         const std::string& picture = gid_picture(raw, o.gid, where);
         const PICTURE_ID id = picture_id(picture);
         if (id.kind != PICTURE_ID::MOB) refuse(where + ": the picture " + picture + " names no mob type");
-        if ((o.width != 0 || o.height != 0) && (o.width != TILE_PX || o.height != TILE_PX))
+        if ((o.width != 0 || o.height != 0) && (o.width != MOB_BOX || o.height != MOB_BOX))
             refuse(where + ": " + number_text(o.width) + " × " + number_text(o.height) +
-                   " pixels; a mob is " + NTS(TILE_PX) + " × " + NTS(TILE_PX));
+                   " pixels; a mob is " + NTS(MOB_BOX) + " × " + NTS(MOB_BOX));
         mob.id = id.id;
         // Tiled stands a tile object on its bottom-left corner.
-        mob.y = to_int(o.y - TILE_PX, where);
+        mob.y = to_int(o.y - MOB_BOX, where);
     } else {
         if (!o.has_type) refuse(where + ": neither a tile object nor a mob with a " + in_quotes(PROP_MOB_TYPE) + " property");
         if (o.type < 0 || o.type >= MOB_TYPES)
@@ -813,8 +813,8 @@ std::vector<WORLD_ENTRY> world_entries(const fs::path& world_file, TILED_IMPORT&
             if (x % MAP_PX_W != 0 || y % MAP_PX_H != 0)
                 refuse(at + " is off the grid of " + NTS(MAP_PX_W) + " × " + NTS(MAP_PX_H) + " maps");
             const long long column = x / MAP_PX_W, row = y / MAP_PX_H;
-            if (column < 0 || column >= WORLD_SIDE || row < 0 || row >= WORLD_SIDE)
-                refuse(at + " lies outside the " + NTS(WORLD_SIDE) + " × " + NTS(WORLD_SIDE) + " grid of maps");
+            if (column < 0 || column >= GRID_SIDE || row < 0 || row >= GRID_SIDE)
+                refuse(at + " lies outside the " + NTS(GRID_SIDE) + " × " + NTS(GRID_SIDE) + " grid of maps");
             const int mapid = grid_mapid(static_cast<int>(column), static_cast<int>(row));
             const auto [it, fresh] = taken.emplace(mapid, file);
             if (!fresh) refuse(at + " overlaps " + it->second);
@@ -868,9 +868,9 @@ bool import_tiled(const std::string& world_file, const std::string& data_dir, TI
 
     // Two files, one world: the map file is replaced first and put back from a copy when
     // the mob file cannot follow, so the pair is either the old one or the new one.
-    const fs::path map_file = level_map_file(data_dir), mob_file = level_mob_file(data_dir);
+    const fs::path map_file = map_file_path(data_dir), mob_file = mob_file_path(data_dir);
     std::error_code ec;
-    fs::create_directories(map_file.parent_path(), ec);
+    fs::create_directories(level_dir_path(data_dir), ec);
     fs::path map_target = map_file;  // a linked level is replaced where the link points, as the savers do
     if (fs::is_symlink(map_file, ec)) map_target = fs::weakly_canonical(map_file, ec);
     const bool had_map = fs::exists(map_target, ec);
@@ -882,13 +882,15 @@ bool import_tiled(const std::string& world_file, const std::string& data_dir, TI
     }
     if (!world->save_map(map_file.string())) {
         fs::remove(backup, ec);
-        result.errors.push_back({map_file.generic_string(), "cannot be written; the level files are as they were"});
+        result.errors.push_back(
+            {map_file.generic_string(), "cannot be written (" + world->save_error + "); the level files are as they were"});
         return false;
     }
     if (!world->save_mobs(mob_file.string())) {
         if (had_map) fs::rename(backup, map_target, ec);
         else fs::remove(map_target, ec);
-        result.errors.push_back({mob_file.generic_string(), "cannot be written; the level files are as they were" +
+        result.errors.push_back({mob_file.generic_string(), "cannot be written (" + world->save_error +
+                                                                "); the level files are as they were" +
                                                                 (ec ? " but for the map file (" + ec.message() + ")"
                                                                     : std::string())});
         return false;

@@ -17,6 +17,11 @@ std::string tiled_map_file(int mapid)
     return name;
 }
 
+std::string sprite_copy_path(int k, const std::string& out_dir)
+{
+    return fs::path(sprite_path(k, out_dir)).replace_extension(".png").generic_string();
+}
+
 std::string tiled_key_colour()
 {
     char hex[8];
@@ -27,27 +32,6 @@ std::string tiled_key_colour()
 //-----------------------------------------------------------------------------
 // Pictures
 //-----------------------------------------------------------------------------
-
-std::string tile_picture(const std::string& data_dir, int n)
-{
-    return (fs::path(data_dir) / "map" / NTS(n) / "0.bmp").generic_string();
-}
-
-std::string sprite_picture(const std::string& data_dir, int k)
-{
-    return (fs::path(data_dir) / "character" / NTS(k) / "0.bmp").generic_string();
-}
-
-std::string background_folder(const std::string& data_dir) { return (fs::path(data_dir) / "background").generic_string(); }
-
-std::string background_picture(const std::string& data_dir, int i)
-{
-    return (fs::path(background_folder(data_dir)) / (NTS(i) + ".bmp")).generic_string();
-}
-
-std::string level_map_file(const std::string& data_dir) { return (fs::path(data_dir) / "level" / "0").generic_string(); }
-
-std::string level_mob_file(const std::string& data_dir) { return (fs::path(data_dir) / "level" / "0M").generic_string(); }
 
 namespace {
 
@@ -65,12 +49,12 @@ int path_number(const std::string& text, int max)
     return n <= max ? n : -1;
 }
 
-// The same picture of the same id built from an empty data folder must end the path:
+// The same picture of the same id in a data folder of its own must end the path:
 // the importer then agrees with the paths the editor loads, whatever they are.
 bool ends_with(const std::vector<std::string>& parts, const std::string& tail)
 {
     std::vector<std::string> want;
-    for (const fs::path& p : fs::path(tail)) want.push_back(p.string());
+    for (const fs::path& p : fs::path(tail).lexically_normal()) want.push_back(p.string());
     if (want.size() > parts.size()) return false;
     return std::equal(want.rbegin(), want.rend(), parts.rbegin());
 }
@@ -85,15 +69,16 @@ PICTURE_ID picture_id(const std::string& path)
     PICTURE_ID found;
     if (n >= 3) {
         const int id = path_number(parts[n - 2], 1 << 20);
-        if (id >= 1 && id < TILE_TYPES && ends_with(parts, tile_picture("", id))) found = {PICTURE_ID::TILE, id};
-        else if (id >= 0 && id < MOB_TYPES && ends_with(parts, sprite_picture("", id)))
+        if (id >= 1 && id < TILE_TYPES && ends_with(parts, tile_path(id, "."))) found = {PICTURE_ID::TILE, id};
+        else if (id >= 0 && id < MOB_TYPES &&
+                 (ends_with(parts, sprite_path(id, ".")) || ends_with(parts, sprite_copy_path(id, "."))))
             found = {PICTURE_ID::MOB, id};
     }
     if (found.kind == PICTURE_ID::NONE && n >= 2) {
         const std::string& file = parts[n - 1];
         const std::string stem = file.size() > 4 ? file.substr(0, file.size() - 4) : std::string();
         const int id = path_number(stem, 1 << 30);
-        if (id >= 0 && ends_with(parts, background_picture("", id))) found = {PICTURE_ID::BACKGROUND, id};
+        if (id >= 0 && ends_with(parts, background_path(id, "."))) found = {PICTURE_ID::BACKGROUND, id};
     }
     return found;
 }

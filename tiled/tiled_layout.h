@@ -13,15 +13,13 @@
 // Sizes
 //-----------------------------------------------------------------------------
 
-constexpr int TILE_PX    = 32;                   // a tile's side in map pixels
-constexpr int MAP_PX_W   = MAP_COLS * TILE_PX;   // 640: a map's width in map pixels
-constexpr int MAP_PX_H   = MAP_ROWS * TILE_PX;   // 480: a map's height in map pixels
-constexpr int WORLD_SIDE = 16;                   // maps per column and per row of the world grid
+constexpr int MAP_PX_W = MAP_COLS * TILE_PX;  // 640: a map's width in map pixels
+constexpr int MAP_PX_H = MAP_ROWS * TILE_PX;  // 480: a map's height in map pixels
 
 // The world grid: column X = mapid / 16, row Y = mapid % 16, as the arrow keys walk it.
-inline int grid_column(int mapid) { return mapid / WORLD_SIDE; }
-inline int grid_row(int mapid) { return mapid % WORLD_SIDE; }
-inline int grid_mapid(int column, int row) { return column * WORLD_SIDE + row; }
+inline int grid_column(int mapid) { return mapid / GRID_SIDE; }
+inline int grid_row(int mapid) { return mapid % GRID_SIDE; }
+inline int grid_mapid(int column, int row) { return column * GRID_SIDE + row; }
 
 //-----------------------------------------------------------------------------
 // Files of an export
@@ -30,10 +28,15 @@ inline int grid_mapid(int column, int row) { return column * WORLD_SIDE + row; }
 inline constexpr char TILED_WORLD_FILE[] = "world.world";  // the world, beside the maps
 inline constexpr char TILED_TILES_TSX[]  = "tiles.tsx";    // tile pictures
 inline constexpr char TILED_MOBS_TSX[]   = "mobs.tsx";     // mob sprites
-inline constexpr char TILED_BG_FOLDER[]  = "background";   // scaled background copies, <i>.bmp
 
 // "map-017.tmx": three digits, so a file listing sorts in mapid order.
 std::string tiled_map_file(int mapid);
+
+// The pictures an export makes lie in it as in a data folder: a background stretched to
+// the map at background_path(i, out_dir), and each sprite, its key made transparent, as
+// character/<k>/0.png (Tiled draws the tiles of an image collection without their
+// transparent colour, while the editor always draws its sprites keyed).
+std::string sprite_copy_path(int k, const std::string& out_dir);
 
 //-----------------------------------------------------------------------------
 // Inside a map
@@ -64,9 +67,10 @@ std::string tiled_key_colour();
 //-----------------------------------------------------------------------------
 
 // What a picture stands for, by the last parts of its path: map/<n>/0.bmp is tile id n,
-// character/<k>/0.bmp mob type k, background/<i>.bmp background i. Where the folder lies
-// does not matter, so the data folder's pictures and the export's background copies
-// both name their ids, from wherever Tiled wrote the map that refers to them.
+// character/<k>/0.bmp (or the export's 0.png) mob type k, background/<i>.bmp background
+// i. Where the folder lies does not matter, so the data folder's pictures and the
+// export's copies both name their ids, from wherever Tiled wrote the map that refers to
+// them.
 struct PICTURE_ID {
     enum KIND { NONE, TILE, MOB, BACKGROUND };
     KIND kind = NONE;  // NONE: the picture names nothing of ours
@@ -74,13 +78,3 @@ struct PICTURE_ID {
 };
 
 PICTURE_ID picture_id(const std::string& path);
-
-// The pictures of a data folder, as the editor reads them.
-std::string tile_picture(const std::string& data_dir, int n);
-std::string sprite_picture(const std::string& data_dir, int k);
-std::string background_picture(const std::string& data_dir, int i);
-std::string background_folder(const std::string& data_dir);
-
-// The level files of a data folder.
-std::string level_map_file(const std::string& data_dir);
-std::string level_mob_file(const std::string& data_dir);
