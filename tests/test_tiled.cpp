@@ -1,2 +1,830 @@
+// The round trip with Tiled, without Tiled: what the export writes, that the import gives
+// back the same level files byte for byte, that the import reads every form Tiled saves a
+// map in, and that whatever it cannot bring back exactly is refused with the file, the
+// layer and the position while the level files stay as they were. (Tiled itself reads and
+// rewrites our files in test_tiled_cli.cpp.)
 #include <gtest/gtest.h>
-TEST(Tiled, Builds) {}
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <pugixml.hpp>
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "memory.h"
+#include "prog.h"
+#include "support.h"
+#include "tiled_export.h"
+#include "tiled_import.h"
+#include "tiled_layout.h"
+
+using namespace testsupport;
+using json = nlohmann::json;
+
+namespace {
+
+//-----------------------------------------------------------------------------
+// Fixture: a data folder with pictures, worlds, and level files in and out
+//-----------------------------------------------------------------------------
+
+constexpr SDL_Color BG_LEFT = {200, 40, 40, 255}, BG_RIGHT = {40, 200, 40, 255}, BG_FULL = {30, 60, 90, 255};
+
+// Pictures of the default sizes, but background 1 is 320 × 240: left half one colour,
+// right half another, so the stretched copy shows where its halves went.
+void write_pictures(const std::string& data)
+{
+    write_bmp(background_path(0, data), MAP_PX_W, MAP_PX_H, BG_FULL);
+    write_bmp(background_path(1, data), 320, 240, BG_LEFT);
+    SDL_Surface* half = SDL_LoadBMP(background_path(1, data).c_str());
+    ASSERT_NE(half, nullptr);
+    const SDL_Rect right = {160, 0, 160, 240};
+    SDL_FillRect(half, &right, SDL_MapRGB(half->format, BG_RIGHT.r, BG_RIGHT.g, BG_RIGHT.b));
+    SDL_SaveBMP(half, background_path(1, data).c_str());
+    SDL_FreeSurface(half);
+    write_bmp(background_path(2, data), MAP_PX_W, MAP_PX_H, BG_FULL);
+    const SDL_Rect corner = {0, 0, 8, 8};
+    for (int n = 1; n < TILE_TYPES; ++n) write_bmp(tile_path(n, data), TILE_PX, TILE_PX, {Uint8(n * 4), 90, 90, 255});
+    for (int k = 0; k < MOB_TYPES; ++k)
+        write_bmp(sprite_path(k, data), TILE_PX, TILE_PX, {90, Uint8(k * 20), 90, 255}, &corner);
+}
+
+std::unique_ptr<MEMORY> empty_world() { return std::make_unique<MEMORY>(); }
+
+std::string maps_text(const MEMORY& m)
+{
+    std::ostringstream out;
+    m.write_maps(out);
+    return out.str();
+}
+
+std::string mobs_text(const MEMORY& m)
+{
+    std::ostringstream out;
+    m.write_mobs(out);
+    return out.str();
+}
+
+void write_level(const MEMORY& m, const std::string& data)
+{
+    write_text(map_file_path(data), maps_text(m));
+    write_text(mob_file_path(data), mobs_text(m));
+}
+
+// The world as the editor loads it from a data folder.
+std::unique_ptr<MEMORY> read_level(const std::string& data)
+{
+    auto m = empty_world();
+    std::istringstream maps(read_text(map_file_path(data))), mobs(read_text(mob_file_path(data)));
+    m->read_maps(maps);
+    m->read_mobs(mobs);
+    return m;
+}
+
+std::string export_ok(const MEMORY& m, const std::string& data, const std::string& out)
+{
+    TILED_EXPORT result;
+    std::string error;
+    EXPECT_TRUE(export_tiled(m, data, out, result, error)) << error;
+    return error;
+}
+
+std::string errors_of(const TILED_IMPORT& r)
+{
+    std::string text;
+    for (const TILED_ERROR& e : r.errors) text += e.file + ": " + e.message + "\n";
+    return text;
+}
+
+std::string describe_mobs(const std::vector<MOBDATA>& mobs)
+{
+    std::string text;
+    for (const MOBDATA& m : mobs) text += "(" + NTS(m.id) + " " + NTS(m.x) + " " + NTS(m.y) + ")";
+    return text.empty() ? "none" : text;
+}
+
+std::string describe_map(const MAPDATA& m)
+{
+    std::string text = "bg " + NTS(m.bg) + ", tiles";
+    for (int y = 0; y < MAP_ROWS; ++y)
+        for (int x = 0; x < MAP_COLS; ++x)
+            if (m.tile[x][y]) text += " (" + NTS(x) + "," + NTS(y) + ")=" + NTS(m.tile[x][y]);
+    return text;
+}
+
+// Every tile id, every background the folder has and a few it has not, in random places.
+void scatter_tiles(MEMORY& m, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    for (MAPDATA& d : m.map) {
+        d.bg = static_cast<int>(rng() % 5) - 1;  // -1 and 3 name no picture
+        for (auto& column : d.tile)
+            for (int& t : column) t = rng() % 3 == 0 ? static_cast<int>(rng() % TILE_TYPES) : 0;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Small hand-made Tiled files
+//-----------------------------------------------------------------------------
+
+std::string world_of(const std::vector<std::tuple<std::string, long long, long long>>& maps)
+{
+    json list = json::array();
+    for (const auto& [file, x, y] : maps) list.push_back({{"fileName", file}, {"x", x}, {"y", y}});
+    return json{{"maps", list}, {"type", "world"}}.dump();
+}
+
+// A TMX map in the shape Tiled writes, with our two tilesets and the given layers.
+std::string tmx(const std::string& layers, const std::string& map_attributes =
+                                               R"(width="20" height="15" tilewidth="32" tileheight="32")")
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" )" +
+           map_attributes + R"( infinite="0" nextlayerid="4" nextobjectid="2">
+ <tileset firstgid="1" source="tiles.tsx"/>
+ <tileset firstgid="62" source="mobs.tsx"/>
+)" + layers + "</map>\n";
+}
+
+// CSV of a 20 × 15 layer whose only non-empty cell holds `gid` at (x, y).
+std::string csv_with(uint32_t gid, int x, int y, int cells = MAP_COLS * MAP_ROWS)
+{
+    std::string csv;
+    for (int i = 0; i < cells; ++i) {
+        csv += i == y * MAP_COLS + x ? std::to_string(gid) : "0";
+        if (i + 1 < cells) csv += i % MAP_COLS == MAP_COLS - 1 ? ",\n" : ",";
+    }
+    return csv;
+}
+
+std::string tile_layer(const std::string& csv, const std::string& size = R"(width="20" height="15")")
+{
+    return R"( <layer id="2" name="tiles" )" + size + R"(><data encoding="csv">)" + csv + "</data></layer>\n";
+}
+
+//-----------------------------------------------------------------------------
+// Encodings, as Tiled writes them
+//-----------------------------------------------------------------------------
+
+std::string base64(const std::string& bytes)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? alphabet[(v >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? alphabet[v & 63] : '=';
+    }
+    return out;
+}
+
+// window_bits 15: zlib, 31: gzip.
+std::string deflated(const std::string& bytes, int window_bits)
+{
+    z_stream zs{};
+    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, static_cast<uLong>(bytes.size())) + 32, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+std::vector<uint32_t> csv_values(const std::string& csv)
+{
+    std::vector<uint32_t> gids;
+    std::stringstream in(csv);
+    std::string token;
+    while (std::getline(in, token, ',')) gids.push_back(static_cast<uint32_t>(std::stoul(token)));
+    return gids;
+}
+
+std::string gid_bytes(const std::vector<uint32_t>& gids)
+{
+    std::string bytes;
+    for (uint32_t g : gids)
+        for (int b = 0; b < 4; ++b) bytes += static_cast<char>((g >> (8 * b)) & 0xFF);
+    return bytes;
+}
+
+// Tiled's JSON of a map file we exported, as `tiled --export-map` writes it: the same
+// layers, tilesets left external or embedded, the tile data as a list or base64 text.
+json json_of_tmx(const std::string& tmx_path, bool embed, const std::string& compression, bool as_list)
+{
+    pugi::xml_document doc;
+    doc.load_file(tmx_path.c_str());
+    const pugi::xml_node map = doc.child("map");
+    json j = {{"type", "map"}, {"orientation", "orthogonal"}, {"width", 20}, {"height", 15}, {"tilewidth", 32},
+              {"tileheight", 32}, {"infinite", false}, {"layers", json::array()}, {"tilesets", json::array()}};
+    j["properties"] = json::array();
+    for (const pugi::xml_node& p : map.child("properties").children("property"))
+        j["properties"].push_back({{"name", p.attribute("name").value()}, {"type", "int"}, {"value", p.attribute("value").as_int()}});
+    const std::string folder = std::filesystem::path(tmx_path).parent_path().string();
+    for (const pugi::xml_node& t : map.children("tileset")) {
+        const std::string source = t.attribute("source").value();
+        if (!embed) {
+            j["tilesets"].push_back({{"firstgid", t.attribute("firstgid").as_uint()}, {"source", source}});
+            continue;
+        }
+        pugi::xml_document set;
+        set.load_file((folder + "/" + source).c_str());
+        json tiles = json::array();
+        for (const pugi::xml_node& tile : set.child("tileset").children("tile"))
+            tiles.push_back({{"id", tile.attribute("id").as_uint()}, {"image", tile.child("image").attribute("source").value()}});
+        j["tilesets"].push_back({{"firstgid", t.attribute("firstgid").as_uint()}, {"name", set.child("tileset").attribute("name").value()},
+                                 {"columns", 0}, {"tiles", tiles}});
+    }
+    for (const pugi::xml_node& layer : map.children()) {
+        const std::string kind = layer.name();
+        if (kind == "imagelayer") {
+            j["layers"].push_back({{"type", "imagelayer"}, {"name", layer.attribute("name").value()},
+                                   {"image", layer.child("image").attribute("source").value()}});
+        } else if (kind == "layer") {
+            const std::vector<uint32_t> gids = csv_values(layer.child("data").text().get());
+            json l = {{"type", "tilelayer"}, {"name", "tiles"}, {"width", 20}, {"height", 15}};
+            if (as_list) l["data"] = gids;
+            else {
+                std::string bytes = gid_bytes(gids);
+                if (compression == "zlib") bytes = deflated(bytes, 15);
+                if (compression == "gzip") bytes = deflated(bytes, 31);
+                l["data"] = base64(bytes);
+                l["encoding"] = "base64";
+                l["compression"] = compression;
+            }
+            j["layers"].push_back(l);
+        } else if (kind == "objectgroup") {
+            json objects = json::array();
+            for (const pugi::xml_node& o : layer.children("object")) {
+                json props = json::array();
+                for (const pugi::xml_node& p : o.child("properties").children("property"))
+                    props.push_back({{"name", p.attribute("name").value()}, {"type", "int"}, {"value", p.attribute("value").as_int()}});
+                objects.push_back({{"id", o.attribute("id").as_int()}, {"gid", o.attribute("gid").as_uint()},
+                                   {"x", o.attribute("x").as_double()}, {"y", o.attribute("y").as_double()},
+                                   {"width", 32}, {"height", 32}, {"rotation", 0}, {"properties", props}});
+            }
+            j["layers"].push_back({{"type", "objectgroup"}, {"name", "mobs"}, {"draworder", "index"}, {"objects", objects}});
+        }
+    }
+    return j;
+}
+
+//-----------------------------------------------------------------------------
+// Pictures
+//-----------------------------------------------------------------------------
+
+TEST(TiledLayout, PicturesNameTheirIdsByTheLastPartsOfTheirPath)
+{
+    const struct { const char* path; PICTURE_ID::KIND kind; int id; } cases[] = {
+        {"../data/map/7/0.bmp", PICTURE_ID::TILE, 7},
+        {"/somewhere/else/map/60/0.bmp", PICTURE_ID::TILE, 60},
+        {"data/map/7/../9/0.bmp", PICTURE_ID::TILE, 9},
+        {"map/1/0.bmp", PICTURE_ID::TILE, 1},
+        {"map/0/0.bmp", PICTURE_ID::NONE, -1},     // tile 0 is the empty cell, not a picture
+        {"map/61/0.bmp", PICTURE_ID::NONE, -1},
+        {"map/07/0.bmp", PICTURE_ID::NONE, -1},    // the editor would never load this one
+        {"map/7/1.bmp", PICTURE_ID::NONE, -1},
+        {"map/7/0.png", PICTURE_ID::NONE, -1},
+        {"tiles/7/0.bmp", PICTURE_ID::NONE, -1},
+        {"../data/character/0/0.bmp", PICTURE_ID::MOB, 0},
+        {"out/character/10/0.png", PICTURE_ID::MOB, 10},  // the export's keyed copy
+        {"character/11/0.bmp", PICTURE_ID::NONE, -1},
+        {"../data/background/3.bmp", PICTURE_ID::BACKGROUND, 3},
+        {"background/0.bmp", PICTURE_ID::BACKGROUND, 0},
+        {"background/-1.bmp", PICTURE_ID::NONE, -1},
+        {"background/3.png", PICTURE_ID::NONE, -1},
+        {"3.bmp", PICTURE_ID::NONE, -1},
+        {"", PICTURE_ID::NONE, -1},
+    };
+    for (const auto& c : cases) {
+        const PICTURE_ID got = picture_id(c.path);
+        EXPECT_TRUE(got.kind == c.kind && got.id == c.id)
+            << c.path << ": got kind " << got.kind << " id " << got.id << ", expected kind " << c.kind << " id " << c.id;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Export, then import
+//-----------------------------------------------------------------------------
+
+TEST(TiledRoundTrip, ExportThenImportGivesBackTheLevelFilesByteForByte)
+{
+    auto mobs_on_every_edge = [](MEMORY& m) {
+        // The corner and edge maps of the grid, and mobs half out of their map at each edge.
+        for (int mapid : {0, 15, 240, 255, 7, 112}) {
+            for (int k = 0; k < MOB_TYPES; ++k) {
+                m.mobs[mapid].push_back({k, -MOB_BOX / 2, k * 40});
+                m.mobs[mapid].push_back({k, MAP_PX_W - MOB_BOX / 2, k * 40});
+                m.mobs[mapid].push_back({k, k * 50, -MOB_BOX / 2});
+                m.mobs[mapid].push_back({k, k * 50, MAP_PX_H - MOB_BOX / 2});
+            }
+            m.mobs[mapid].push_back({3, MAP_PX_W, MAP_PX_H});
+            m.mobs[mapid].push_back({4, 0, 0});
+        }
+    };
+    const struct { const char* name; void (*fill)(MEMORY&); } cases[] = {
+        {"empty world", [](MEMORY&) {}},
+        {"tiles and backgrounds everywhere", [](MEMORY& m) { scatter_tiles(m, 11); }},
+        {"mobs on every edge", +mobs_on_every_edge},
+        {"negative positions",
+         [](MEMORY& m) {
+             m.mobs[17] = {{1, -1, -1}, {2, -31, -33}, {3, -640, -480}, {4, -100000, -5}, {5, INT_MIN, INT_MIN}};
+             m.mobs[200] = {{6, INT_MAX, INT_MAX}, {7, -7, 999999}};
+         }},
+        {"many mobs on one map",
+         [](MEMORY& m) {
+             std::mt19937 rng(3);
+             for (int i = 0; i < 2000; ++i)
+                 m.mobs[77].push_back({static_cast<int>(rng() % MOB_TYPES), static_cast<int>(rng() % 700) - 30,
+                                       static_cast<int>(rng() % 540) - 30});
+             scatter_tiles(m, 5);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        write_pictures("data");
+        auto world = empty_world();
+        c.fill(*world);
+        write_level(*world, "data");
+        const std::string maps = read_text(map_file_path("data")), mobs = read_text(mob_file_path("data"));
+
+        export_ok(*read_level("data"), "data", "out");
+        TILED_IMPORT result;
+        ASSERT_TRUE(import_tiled("out/" + std::string(TILED_WORLD_FILE), "back", result)) << errors_of(result);
+        EXPECT_EQ(result.maps, MAP_COUNT);
+        EXPECT_TRUE(result.unlisted.empty());
+        EXPECT_TRUE(read_text(map_file_path("back")) == maps) << "the map file differs";
+        EXPECT_TRUE(read_text(mob_file_path("back")) == mobs) << "the mob file differs";
+    }
+}
+
+//-----------------------------------------------------------------------------
+// What the export writes
+//-----------------------------------------------------------------------------
+
+TEST(TiledExport, MapsHoldTheTilesRowByRowTheMobsOnTheirFeetAndTheProperties)
+{
+    ScratchDir dir;
+    write_pictures("data");
+    auto world = empty_world();
+    world->map[17].tile[3][1] = 5;    // column 3, row 1: row-major place 1 × 20 + 3
+    world->map[17].tile[19][14] = 60;
+    world->map[17].tile[0][14] = 1;
+    world->map[17].bg = 1;
+    world->mobs[17] = {{4, 100, 200}, {0, -5, -40}};
+    world->map[18].bg = 0;
+    world->map[19].bg = 3;  // no such picture
+    export_ok(*world, "data", "out");
+
+    const json w = json::parse(read_text("out/world.world"));
+    EXPECT_EQ(w["type"], "world");
+    ASSERT_EQ(w["maps"].size(), size_t(MAP_COUNT));
+    const json& entry = w["maps"][17];
+    EXPECT_EQ(entry["fileName"], "map-017.tmx");
+    EXPECT_EQ(entry["x"], 1 * MAP_PX_W) << "column 17 / 16";
+    EXPECT_EQ(entry["y"], 1 * MAP_PX_H) << "row 17 % 16";
+    EXPECT_EQ(entry["width"], MAP_PX_W);
+    EXPECT_EQ(entry["height"], MAP_PX_H);
+    EXPECT_EQ(w["maps"][255]["x"], 15 * MAP_PX_W);
+    EXPECT_EQ(w["maps"][255]["y"], 15 * MAP_PX_H);
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file("out/map-017.tmx"));
+    const pugi::xml_node map = doc.child("map");
+    EXPECT_STREQ(map.attribute("width").value(), "20");
+    EXPECT_STREQ(map.attribute("tilewidth").value(), "32");
+    EXPECT_STREQ(map.child("properties").find_child_by_attribute("property", "name", "mapid").attribute("value").value(), "17");
+    EXPECT_STREQ(map.child("properties").find_child_by_attribute("property", "name", "background").attribute("value").value(), "1");
+
+    const std::vector<uint32_t> gids =
+        csv_values(map.find_child_by_attribute("layer", "name", "tiles").child("data").text().get());
+    ASSERT_EQ(gids.size(), size_t(MAP_COLS * MAP_ROWS));
+    for (int i = 0; i < MAP_COLS * MAP_ROWS; ++i) {
+        const int x = i % MAP_COLS, y = i / MAP_COLS;
+        const int tile = world->map[17].tile[x][y];
+        EXPECT_EQ(gids[static_cast<size_t>(i)], tile ? TILES_FIRSTGID + uint32_t(tile) : 0u)
+            << "column " << x << ", row " << y;
+    }
+
+    const pugi::xml_node group = map.find_child_by_attribute("objectgroup", "name", "mobs");
+    EXPECT_STREQ(group.attribute("draworder").value(), "index") << "later mobs cover earlier ones";
+    const struct { uint32_t gid; const char* x; const char* y; const char* type; } mobs[] = {
+        {MOBS_FIRSTGID + 4, "100", "232", "4"}, {MOBS_FIRSTGID + 0, "-5", "-8", "0"}};
+    size_t i = 0;
+    for (const pugi::xml_node& o : group.children("object")) {
+        ASSERT_LT(i, std::size(mobs));
+        EXPECT_EQ(o.attribute("gid").as_uint(), mobs[i].gid) << "mob " << i;
+        EXPECT_STREQ(o.attribute("x").value(), mobs[i].x) << "mob " << i;
+        EXPECT_STREQ(o.attribute("y").value(), mobs[i].y) << "mob " << i << ": Tiled stands a tile object on its bottom edge";
+        EXPECT_STREQ(o.attribute("width").value(), "32");
+        EXPECT_STREQ(o.child("properties").find_child_by_attribute("property", "name", "type").attribute("value").value(),
+                     mobs[i].type);
+        ++i;
+    }
+    EXPECT_EQ(i, std::size(mobs));
+
+    // A background of another size is a stretched copy in the export; one of the map's size
+    // is referred to where it is; one without a picture leaves the layer empty.
+    auto image_of = [](const std::string& file) {
+        pugi::xml_document d;
+        d.load_file(file.c_str());
+        return std::string(d.child("map").find_child_by_attribute("imagelayer", "name", "background").child("image").attribute("source").value());
+    };
+    EXPECT_EQ(image_of("out/map-017.tmx"), "background/1.bmp");
+    EXPECT_EQ(image_of("out/map-018.tmx"), "../data/background/0.bmp");
+    EXPECT_EQ(image_of("out/map-019.tmx"), "");
+}
+
+TEST(TiledExport, CopiesArePicturesTiledDrawsAsTheEditorDoes)
+{
+    ScratchDir dir;
+    write_pictures("data");
+    auto world = empty_world();
+    world->map[0].bg = 1;
+    export_ok(*world, "data", "out");
+
+    SDL_Surface* copy = IMG_Load("out/background/1.bmp");
+    ASSERT_NE(copy, nullptr) << IMG_GetError();
+    EXPECT_EQ(copy->w, MAP_PX_W);
+    EXPECT_EQ(copy->h, MAP_PX_H);
+    auto at = [](SDL_Surface* s, int x, int y) {
+        Uint32 p = 0;
+        SDL_Surface* one = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        p = static_cast<const Uint32*>(one->pixels)[y * (one->pitch / 4) + x];
+        SDL_FreeSurface(one);
+        return SDL_Color{Uint8(p >> 16), Uint8(p >> 8), Uint8(p), Uint8(p >> 24)};
+    };
+    const struct { int x, y; SDL_Color want; } spots[] = {
+        {0, 0, BG_LEFT}, {319, 479, BG_LEFT}, {320, 0, BG_RIGHT}, {639, 479, BG_RIGHT}};
+    for (const auto& s : spots)
+        EXPECT_TRUE(near_color(at(copy, s.x, s.y), s.want, 0)) << "background copy at (" << s.x << ", " << s.y << ")";
+    SDL_FreeSurface(copy);
+
+    // Sprites: the key is transparent, every other pixel as it was and opaque.
+    SDL_Surface* sprite = IMG_Load("out/character/3/0.png");
+    ASSERT_NE(sprite, nullptr) << IMG_GetError();
+    EXPECT_EQ(at(sprite, 2, 2).a, 0) << "the key corner";
+    const SDL_Color body = at(sprite, 20, 20);
+    EXPECT_EQ(body.a, 255);
+    EXPECT_TRUE(near_color(body, {90, 60, 90, 255}, 0));
+    SDL_FreeSurface(sprite);
+
+    // The tilesets point at the data folder's tiles and at the keyed sprites, from the export.
+    pugi::xml_document tiles, mobs;
+    ASSERT_TRUE(tiles.load_file("out/tiles.tsx"));
+    ASSERT_TRUE(mobs.load_file("out/mobs.tsx"));
+    const pugi::xml_node tile5 = tiles.child("tileset").find_child_by_attribute("tile", "id", "5").child("image");
+    EXPECT_STREQ(tile5.attribute("source").value(), "../data/map/5/0.bmp");
+    EXPECT_STREQ(tile5.attribute("trans").value(), "7d197d");
+    EXPECT_FALSE(tiles.child("tileset").find_child_by_attribute("tile", "id", "0")) << "tile 0 is the empty cell";
+    EXPECT_STREQ(mobs.child("tileset").find_child_by_attribute("tile", "id", "10").child("image").attribute("source").value(),
+                 "character/10/0.png");
+}
+
+TEST(TiledExport, RefusesValuesTiledCannotHoldBeforeWritingAnything)
+{
+    const struct { const char* name; void (*spoil)(MEMORY&); const char* message; } cases[] = {
+        {"tile 61", [](MEMORY& m) { m.map[3].tile[2][1] = TILE_TYPES; }, "map 3, column 2, row 1: tile id 61 outside 0..60"},
+        {"tile -1", [](MEMORY& m) { m.map[255].tile[19][14] = -1; }, "map 255, column 19, row 14: tile id -1"},
+        {"mob type 11", [](MEMORY& m) { m.mobs[9] = {{1, 0, 0}, {MOB_TYPES, 5, 5}}; }, "map 9, mob 2: mob type 11 outside 0..10"},
+        {"mob type -1", [](MEMORY& m) { m.mobs[0] = {{-1, 0, 0}}; }, "map 0, mob 1: mob type -1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        auto world = empty_world();
+        c.spoil(*world);
+        TILED_EXPORT result;
+        std::string error;
+        EXPECT_FALSE(export_tiled(*world, "data", "out", result, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error << "\nexpected: " << c.message;
+        EXPECT_FALSE(std::filesystem::exists("out")) << "nothing is written";
+    }
+}
+
+//-----------------------------------------------------------------------------
+// What Tiled may write back
+//-----------------------------------------------------------------------------
+
+// One exported map, rewritten in each form Tiled may save it in, comes back as it went.
+TEST(TiledImport, ReadsEveryLayerEncodingAndTilesetFormTiledSaves)
+{
+    ScratchDir dir;
+    write_pictures("data");
+    auto world = empty_world();
+    scatter_tiles(*world, 21);
+    world->map[17].bg = 2;
+    world->mobs[17] = {{4, 100, 200}, {10, -5, -40}, {0, 608, 448}};
+    export_ok(*world, "data", "out");
+    const std::string tmx_text = read_text("out/map-017.tmx");
+
+    auto reencoded = [&](const std::string& encoding, const std::string& compression) {
+        pugi::xml_document doc;
+        doc.load_string(tmx_text.c_str());
+        pugi::xml_node data = doc.child("map").find_child_by_attribute("layer", "name", "tiles").child("data");
+        const std::vector<uint32_t> gids = csv_values(data.text().get());
+        data.remove_attribute("encoding");
+        data.remove_children();
+        if (encoding == "xml") {
+            for (uint32_t g : gids) data.append_child("tile").append_attribute("gid") = g;
+        } else {
+            std::string bytes = gid_bytes(gids);
+            if (compression == "zlib") bytes = deflated(bytes, 15);
+            if (compression == "gzip") bytes = deflated(bytes, 31);
+            data.append_attribute("encoding") = "base64";
+            if (!compression.empty()) data.append_attribute("compression") = compression.c_str();
+            data.text().set(("\n   " + base64(bytes) + "\n  ").c_str());
+        }
+        std::ostringstream out;
+        doc.save(out);
+        return out.str();
+    };
+    // Tiled renumbers tilesets when it rewrites a map: mobs first, tiles after, their ids
+    // in another order. The gids change, the pictures do not.
+    auto renumbered = [&]() {
+        pugi::xml_document doc;
+        doc.load_string(tmx_text.c_str());
+        pugi::xml_node map = doc.child("map");
+        map.remove_child(map.child("tileset"));
+        map.remove_child(map.child("tileset"));
+        pugi::xml_node mobs = map.insert_child_before("tileset", map.child("imagelayer"));
+        mobs.append_attribute("firstgid") = 1;
+        mobs.append_attribute("source") = "shuffled-mobs.tsx";
+        pugi::xml_node tiles = map.insert_child_before("tileset", map.child("imagelayer"));
+        tiles.append_attribute("firstgid") = 30;
+        tiles.append_attribute("name") = "tiles";
+        for (int n = 1; n < TILE_TYPES; ++n) {  // embedded, tile id 60 − n for tile n
+            pugi::xml_node t = tiles.append_child("tile");
+            t.append_attribute("id") = TILE_TYPES - 1 - n;
+            t.append_child("image").append_attribute("source") = ("../data/map/" + NTS(n) + "/0.bmp").c_str();
+        }
+        pugi::xml_node data = map.find_child_by_attribute("layer", "name", "tiles").child("data");
+        std::string csv;
+        for (uint32_t g : csv_values(data.text().get()))
+            csv += (csv.empty() ? "" : ",") + std::to_string(g ? 30 + (TILE_TYPES - 1 - (g - TILES_FIRSTGID)) : 0);
+        data.text().set(csv.c_str());
+        for (pugi::xml_node o : map.find_child_by_attribute("objectgroup", "name", "mobs").children("object"))
+            o.attribute("gid") = 1 + (o.attribute("gid").as_uint() - MOBS_FIRSTGID) * 2;
+        std::string set = R"(<?xml version="1.0"?><tileset name="m" tilewidth="32" tileheight="32" columns="0">)";
+        for (int k = 0; k < MOB_TYPES; ++k)
+            set += "<tile id=\"" + NTS(2 * k) + "\"><image source=\"../data/character/" + NTS(k) + "/0.bmp\"/></tile>";
+        write_text("out/shuffled-mobs.tsx", set + "</tileset>");
+        std::ostringstream out;
+        doc.save(out);
+        return out.str();
+    };
+    // A .tsj tileset, as Tiled saves a tileset in JSON.
+    json tsj = {{"name", "mobs"}, {"columns", 0}, {"tiles", json::array()}};
+    for (int k = 0; k < MOB_TYPES; ++k) tsj["tiles"].push_back({{"id", k}, {"image", "character/" + NTS(k) + "/0.png"}});
+    write_text("out/mobs.tsj", tsj.dump());
+    json with_tsj = json_of_tmx("out/map-017.tmx", false, "", true);
+    with_tsj["tilesets"][1]["source"] = "mobs.tsj";
+
+    const struct { const char* name; const char* file; std::string text; } cases[] = {
+        {"as exported", "map-017.tmx", tmx_text},
+        {"base64", "b64.tmx", reencoded("base64", "")},
+        {"base64 with zlib", "zlib.tmx", reencoded("base64", "zlib")},
+        {"base64 with gzip", "gzip.tmx", reencoded("base64", "gzip")},
+        {"one XML element per tile", "xml.tmx", reencoded("xml", "")},
+        {"tilesets renumbered and embedded", "renumbered.tmx", renumbered()},
+        {"JSON, list, external .tsx", "list.tmj", json_of_tmx("out/map-017.tmx", false, "", true).dump(1)},
+        {"JSON, base64 with gzip, embedded", "gzip.json", json_of_tmx("out/map-017.tmx", true, "gzip", false).dump()},
+        {"JSON, base64 with zlib, embedded", "zlib.json", json_of_tmx("out/map-017.tmx", true, "zlib", false).dump()},
+        {"JSON, plain base64", "b64.json", json_of_tmx("out/map-017.tmx", true, "", false).dump()},
+        {"JSON, a .tsj tileset", "tsj.json", with_tsj.dump()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text(std::string("out/") + c.file, c.text);
+        write_text("out/one.world", world_of({{c.file, 1 * MAP_PX_W, 1 * MAP_PX_H}}));
+        auto back = empty_world();
+        TILED_IMPORT result;
+        ASSERT_TRUE(read_tiled_world("out/one.world", *back, result)) << errors_of(result);
+        EXPECT_EQ(describe_map(back->map[17]), describe_map(world->map[17]));
+        EXPECT_EQ(describe_mobs(back->mobs[17]), describe_mobs(world->mobs[17]));
+        EXPECT_EQ(result.unlisted.size(), size_t(MAP_COUNT - 1));
+    }
+}
+
+// What a user may do in Tiled that still comes back exactly.
+TEST(TiledImport, BringsBackWhatTheUserChangedInTiled)
+{
+    const std::string tiles = tile_layer(csv_with(TILES_FIRSTGID + 9, 4, 2));  // tile 9 at (4, 2)
+    auto image = [](const std::string& source) {
+        return R"( <imagelayer id="1" name="background"><image source=")" + source + R"("/></imagelayer>)" "\n";
+    };
+    auto props = [](int bg) {
+        return R"( <properties><property name="background" type="int" value=")" + NTS(bg) + R"("/></properties>)" "\n";
+    };
+    auto mobs = [](const std::string& objects) {
+        return R"( <objectgroup id="3" name="mobs" draworder="index">)" + objects + "</objectgroup>\n";
+    };
+    const struct { const char* name; std::string map; int bg; const char* mobs; } cases[] = {
+        {"the picture swapped, the property left behind", props(1) + image("../data/background/2.bmp") + tiles, 2, "none"},
+        {"the stretched copy of a background", image("background/4.bmp") + tiles, 4, "none"},
+        {"no picture: the property", props(7) + R"( <imagelayer id="1" name="background"/>)" + tiles, 7, "none"},
+        {"no picture and no property: background 0", tiles, 0, "none"},
+        {"a mob moved off the grid of pixels",
+         tiles + mobs(R"(<object id="1" gid="66" x="10.7" y="52.9" width="32" height="32"/>)"
+                      R"(<object id="2" gid="62" x="-10.7" y="21.5" width="32" height="32"/>)"),
+         0, "(4 10 20)(0 -10 -10)"},
+        {"the sprite swapped, the type property left behind",
+         tiles + mobs(R"(<object id="1" gid="63" x="0" y="32"><properties><property name="type" type="int" value="9"/></properties></object>)"),
+         0, "(1 0 0)"},
+        {"a rectangle that says its type", tiles + mobs(R"(<object id="1" x="5" y="6" width="32" height="32"><properties><property name="type" type="int" value="3"/></properties></object>)"),
+         0, "(3 5 6)"},
+        {"the layers in another order", mobs(R"(<object id="1" gid="62" x="1" y="33"/>)") + tiles + image("../data/background/1.bmp"),
+         1, "(0 1 1)"},
+    };
+    ScratchDir dir;
+    write_pictures("data");
+    export_ok(*empty_world(), "data", "out");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text("out/m.tmx", tmx(c.map));
+        write_text("out/one.world", world_of({{"m.tmx", 0, 0}}));
+        auto back = empty_world();
+        TILED_IMPORT result;
+        ASSERT_TRUE(read_tiled_world("out/one.world", *back, result)) << errors_of(result);
+        EXPECT_EQ(back->map[0].bg, c.bg);
+        EXPECT_EQ(back->map[0].tile[4][2], 9);
+        EXPECT_EQ(describe_mobs(back->mobs[0]), c.mobs);
+    }
+}
+
+TEST(TiledImport, PlacesMapsByTheirPlaceInTheWorldAndEmptiesTheRest)
+{
+    ScratchDir dir;
+    write_pictures("data");
+    auto world = empty_world();
+    scatter_tiles(*world, 8);
+    world->mobs[33] = {{2, 3, 4}};
+    export_ok(*world, "data", "out");
+    // map-033 at column 1, row 2 is mapid 18; map-000 stays where it is; the level had
+    // content everywhere before.
+    write_text("out/two.world", world_of({{"map-033.tmx", 1 * MAP_PX_W, 2 * MAP_PX_H}, {"map-000.tmx", 0, 0}}));
+    write_level(*world, "data");
+
+    TILED_IMPORT result;
+    ASSERT_TRUE(import_tiled("out/two.world", "data", result)) << errors_of(result);
+    EXPECT_EQ(result.maps, 2);
+    ASSERT_EQ(result.unlisted.size(), size_t(MAP_COUNT - 2));
+    EXPECT_EQ(result.unlisted.front(), 1);
+    EXPECT_EQ(std::count(result.unlisted.begin(), result.unlisted.end(), 18), 0);
+    auto back = read_level("data");
+    MAPDATA empty{};
+    for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
+        const MAPDATA& want = mapid == 18 ? world->map[33] : mapid == 0 ? world->map[0] : empty;
+        ASSERT_EQ(describe_map(back->map[mapid]), describe_map(want)) << "map " << mapid;
+        ASSERT_EQ(describe_mobs(back->mobs[mapid]), describe_mobs(mapid == 18 ? world->mobs[33] : std::vector<MOBDATA>{}))
+            << "map " << mapid;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Refusals
+//-----------------------------------------------------------------------------
+
+TEST(TiledImport, RefusesWhatItCannotBringBackAndLeavesTheLevelFiles)
+{
+    const std::string tiles = tile_layer(csv_with(TILES_FIRSTGID + 9, 4, 2));
+    const std::string one = world_of({{"m.tmx", 0, 0}});
+    auto mobs = [](const std::string& objects) {
+        return R"( <objectgroup id="3" name="mobs">)" + objects + "</objectgroup>\n";
+    };
+    const std::string atlas = R"(<tileset firstgid="100" name="grass" tilewidth="32" tileheight="32" tilecount="4" columns="2"><image source="grass.png" width="64" height="64"/></tileset>)";
+    const struct {
+        const char* name;
+        std::string world, map;
+        const char* file;     // the file named in the error
+        const char* message;  // what it says, with the layer and the position
+    } cases[] = {
+        {"another map size", one, tmx(tiles, R"(width="30" height="15" tilewidth="32" tileheight="32")"), "m.tmx",
+         "the map is 30 × 15 tiles; ours are 20 × 15"},
+        {"another tile size", one, tmx(tiles, R"(width="20" height="15" tilewidth="16" tileheight="16")"), "m.tmx",
+         "tiles of 16 × 16 pixels; ours are 32 × 32"},
+        {"an infinite map", one,
+         tmx(R"( <layer id="2" name="tiles" width="20" height="15"><data encoding="csv"><chunk x="0" y="0" width="16" height="16">0</chunk></data></layer>)",
+             R"(width="20" height="15" tilewidth="32" tileheight="32" infinite="1")"),
+         "m.tmx", "tile layer \"tiles\": data in chunks"},
+        {"a flipped tile", one, tmx(tile_layer(csv_with(0x80000000u + TILES_FIRSTGID + 9, 7, 3))), "m.tmx",
+         "tile layer \"tiles\", column 7, row 3: gid 2147483658 is flipped or rotated"},
+        {"a rotated hexagonal tile", one, tmx(tile_layer(csv_with(0x10000000u + 5, 0, 0))), "m.tmx",
+         "column 0, row 0: gid 268435461 is flipped"},
+        {"a tile from a tileset that is not ours", one,
+         R"(<map orientation="orthogonal" width="20" height="15" tilewidth="32" tileheight="32">)" + atlas +
+             tile_layer(csv_with(101, 5, 6)) + "</map>",
+         "m.tmx", "column 5, row 6: gid 101 is from tileset \"grass\" (the map), which is not ours"},
+        {"a picture that names no tile id", one,
+         R"(<map orientation="orthogonal" width="20" height="15" tilewidth="32" tileheight="32"><tileset firstgid="1" name="x"><tile id="0"><image source="flower.png"/></tile></tileset>)" +
+             tile_layer(csv_with(1, 2, 14)) + "</map>",
+         "m.tmx", "column 2, row 14: gid 1 shows out/flower.png, which names no tile id"},
+        {"a sprite in the tile layer", one, tmx(tile_layer(csv_with(MOBS_FIRSTGID + 3, 1, 1))), "m.tmx",
+         "column 1, row 1: gid 65 shows out/character/3/0.png, which names no tile id"},
+        {"a gid of no tileset", one, tmx(tile_layer(csv_with(500, 19, 0))), "m.tmx",
+         "column 19, row 0: gid 500 names no tile of tileset \"mobs\""},
+        {"a tile for a mob", one, tmx(tiles + mobs(R"(<object id="4" gid="2" x="3" y="35" width="32" height="32"/>)")),
+         "m.tmx", "object layer \"mobs\", object 4 at (3, 35): the picture data/map/1/0.bmp names no mob type"},
+        {"a rotated mob", one,
+         tmx(tiles + mobs(R"(<object id="2" gid="62" x="3" y="35" width="32" height="32" rotation="90"/>)")), "m.tmx",
+         "object 2 at (3, 35): rotated"},
+        {"a stretched mob", one, tmx(tiles + mobs(R"(<object id="2" gid="62" x="3" y="35" width="64" height="32"/>)")),
+         "m.tmx", "object 2 at (3, 35): 64 × 32 pixels; a mob is 32 × 32"},
+        {"a rectangle without a type", one, tmx(tiles + mobs(R"(<object id="5" x="3" y="35" width="32" height="32"/>)")),
+         "m.tmx", "object 5 at (3, 35): neither a tile object nor a mob with a \"type\" property"},
+        {"a mob type outside 0..10", one,
+         tmx(tiles + mobs(R"(<object id="5" x="3" y="35"><properties><property name="type" value="11"/></properties></object>)")),
+         "m.tmx", "mob type 11 outside 0..10"},
+        {"a layer the editor has no place for", one,
+         tmx(tiles + R"( <layer id="5" name="decor" width="20" height="15"><data encoding="csv">)" + csv_with(0, 0, 0) +
+             "</data></layer>"),
+         "m.tmx", "tile layer \"decor\": the editor has no place for it"},
+        {"two tile layers", one, tmx(tiles + tiles), "m.tmx", "tile layer \"tiles\": a second one"},
+        {"a short layer", one, tmx(tile_layer(csv_with(0, 0, 0, 299))), "m.tmx",
+         "tile layer \"tiles\": data of 299 tiles; the map has 300"},
+        {"text in the CSV", one, tmx(tile_layer("1,2,x")), "m.tmx", "tile layer \"tiles\": CSV value 3 \"x\" is not a gid"},
+        {"zstd", one,
+         tmx(R"( <layer id="2" name="tiles" width="20" height="15"><data encoding="base64" compression="zstd">AAAA</data></layer>)"),
+         "m.tmx", "data compressed with \"zstd\""},
+        {"damaged zlib", one,
+         tmx(R"( <layer id="2" name="tiles" width="20" height="15"><data encoding="base64" compression="zlib">eJxjYBgFo2AUjIKh</data></layer>)"),
+         "m.tmx", "zlib data is damaged or cut short"},
+        {"an isometric map", one,
+         R"(<map orientation="isometric" width="20" height="15" tilewidth="32" tileheight="32"/>)", "m.tmx",
+         "the map is isometric; ours are orthogonal"},
+        {"not XML", one, "<map><layer></map>", "m.tmx", "line 1: not well-formed XML"},
+        {"a tileset that is missing", one,
+         R"(<map orientation="orthogonal" width="20" height="15" tilewidth="32" tileheight="32"><tileset firstgid="1" source="gone.tsx"/></map>)",
+         "m.tmx", "tileset out/gone.tsx cannot be opened"},
+        {"a map that is missing", world_of({{"gone.tmx", 0, 0}}), tmx(tiles), "gone.tmx", "cannot be opened"},
+        {"maps that overlap", world_of({{"m.tmx", 640, 0}, {"n.tmx", 640, 0}}), tmx(tiles), "w.world",
+         "map 2 of the list: n.tmx at (640, 0) overlaps m.tmx"},
+        {"a map off the grid of maps", world_of({{"m.tmx", 320, 0}}), tmx(tiles), "w.world",
+         "m.tmx at (320, 0) is off the grid of 640 × 480 maps"},
+        {"a map right of the grid", world_of({{"m.tmx", 16 * 640, 0}}), tmx(tiles), "w.world",
+         "m.tmx at (10240, 0) lies outside the 16 × 16 grid of maps"},
+        {"a map above the grid", world_of({{"m.tmx", 0, -480}}), tmx(tiles), "w.world", "lies outside the 16 × 16 grid"},
+        {"a world of patterns", R"({"patterns":[{"regexp":"m(\\d+).tmx"}],"maps":[]})", tmx(tiles), "w.world",
+         "finds its maps by patterns"},
+        {"not a world", R"({"type":"map"})", tmx(tiles), "w.world", "not a Tiled world: no list of maps"},
+    };
+    ScratchDir dir;
+    write_pictures("data");
+    export_ok(*empty_world(), "data", "out");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text("data/level/0", "the user's map file");
+        write_text("data/level/0M", "the user's mob file");
+        write_text("out/w.world", c.world);
+        write_text("out/m.tmx", c.map);
+        write_text("out/n.tmx", c.map);
+
+        TILED_IMPORT result;
+        EXPECT_FALSE(import_tiled("out/w.world", "data", result));
+        ASSERT_FALSE(result.errors.empty());
+        const TILED_ERROR& e = result.errors.front();
+        EXPECT_EQ(e.file, std::string("out/") + c.file);
+        EXPECT_NE(e.message.find(c.message), std::string::npos) << "got: " << e.message << "\nexpected: " << c.message;
+        EXPECT_EQ(read_text("data/level/0"), "the user's map file");
+        EXPECT_EQ(read_text("data/level/0M"), "the user's mob file");
+    }
+}
+
+TEST(TiledImport, AMobFileThatCannotBeWrittenPutsTheMapFileBack)
+{
+    ScratchDir dir;
+    write_pictures("data");
+    auto world = empty_world();
+    scatter_tiles(*world, 4);
+    export_ok(*world, "data", "out");
+    write_text("data/level/0", "the user's map file");
+    std::filesystem::create_directories("data/level/0M/in-the-way");  // no file can replace a folder
+
+    TILED_IMPORT result;
+    EXPECT_FALSE(import_tiled("out/world.world", "data", result));
+    ASSERT_FALSE(result.errors.empty());
+    EXPECT_EQ(result.errors.front().file, "data/level/0M") << result.errors.front().message;
+    EXPECT_EQ(read_text("data/level/0"), "the user's map file");
+    for (const auto& entry : std::filesystem::directory_iterator("data/level"))
+        EXPECT_TRUE(entry.path().filename() == "0" || entry.path().filename() == "0M") << "left behind: " << entry.path();
+}
+
+}  // namespace
