@@ -187,12 +187,20 @@ std::vector<uint32_t> base64_gids(const std::string& text, const std::string& co
 // What a map holds, whatever its format
 //-----------------------------------------------------------------------------
 
+// One tile's picture, and what it names, found once per tileset rather than once per cell.
+struct TILE_PICTURE {
+    std::string path;  // from the working folder
+    PICTURE_ID  id;    // what it stands for
+};
+
+TILE_PICTURE tile_picture(const fs::path& folder, const std::string& source);
+
 // A tileset as far as the import needs it: which picture each tile shows.
 struct TILESET {
     std::string                     file;           // where it is defined: its own file, or the map
     std::string                     name;           // as Tiled names it
     bool                            atlas = false;  // one picture cut into tiles: none of ours
-    std::map<uint32_t, std::string> pictures;       // tile id → picture path, from the working folder
+    std::map<uint32_t, TILE_PICTURE> pictures;      // by tile id
 };
 
 struct TILESET_REF {
@@ -244,6 +252,14 @@ std::string picture_path(const fs::path& folder, const std::string& source)
 {
     if (source.empty()) return std::string();
     return (folder / fs::path(source)).lexically_normal().generic_string();
+}
+
+TILE_PICTURE tile_picture(const fs::path& folder, const std::string& source)
+{
+    TILE_PICTURE p;
+    p.path = picture_path(folder, source);
+    p.id = picture_id(p.path);
+    return p;
 }
 
 std::string layer_label(const RAW_LAYER& layer) { return layer.what + " " + in_quotes(layer.name); }
@@ -305,7 +321,7 @@ void tsx_tiles(const pugi::xml_node& set, const fs::path& folder, TILESET& out)
         uint32_t id = 0;
         if (!parse_gid(tile.attribute("id").value(), id))
             refuse("tileset " + in_quotes(out.name) + ": tile id \"" + tile.attribute("id").value() + "\"");
-        out.pictures[id] = picture_path(folder, image.attribute("source").value());
+        out.pictures[id] = tile_picture(folder, image.attribute("source").value());
     }
 }
 
@@ -504,7 +520,7 @@ TILESET json_tileset(const json& set, const fs::path& folder, const std::string&
             if (image.empty()) continue;
             const long long id = json_integer(tile, "id", -1, "tileset " + in_quotes(out.name));
             if (id < 0 || id > 0xFFFFFFFFll) refuse("tileset " + in_quotes(out.name) + ": tile id " + std::to_string(id));
-            out.pictures[static_cast<uint32_t>(id)] = picture_path(folder, image);
+            out.pictures[static_cast<uint32_t>(id)] = tile_picture(folder, image);
         }
     }
     return out;
@@ -624,23 +640,25 @@ RAW_MAP json_map(const std::string& text, const fs::path& folder, TILESET_CACHE&
 // Bringing a map back
 //-----------------------------------------------------------------------------
 
-// The picture of a gid, through the tileset its first gid places it in.
-const std::string& gid_picture(const RAW_MAP& raw, uint32_t gid, const std::string& where)
+// The picture of a gid, through the tileset its first gid places it in. `where` gives the
+// layer and position for a refusal; it is called only then, as a world has 76,800 cells.
+template <class WHERE>
+const TILE_PICTURE& gid_picture(const RAW_MAP& raw, uint32_t gid, const WHERE& where)
 {
     if (gid & GID_FLIP_BITS)
-        refuse(where + ": gid " + std::to_string(gid) + " is flipped or rotated; the editor draws tiles only upright");
+        refuse(where() + ": gid " + std::to_string(gid) + " is flipped or rotated; the editor draws tiles only upright");
     const TILESET_REF* owner = nullptr;
     for (const TILESET_REF& ref : raw.tilesets)
         if (ref.firstgid <= gid && (!owner || ref.firstgid > owner->firstgid)) owner = &ref;
-    if (!owner) refuse(where + ": gid " + std::to_string(gid) + " belongs to no tileset of the map");
+    if (!owner) refuse(where() + ": gid " + std::to_string(gid) + " belongs to no tileset of the map");
     const TILESET& set = *owner->set;
     const std::string label = "tileset " + in_quotes(set.name) + " (" + set.file + ")";
     if (set.atlas)
-        refuse(where + ": gid " + std::to_string(gid) + " is from " + label +
+        refuse(where() + ": gid " + std::to_string(gid) + " is from " + label +
                ", which is not ours: its tiles are cut from one picture, ours are one picture each");
     const auto found = set.pictures.find(gid - owner->firstgid);
     if (found == set.pictures.end())
-        refuse(where + ": gid " + std::to_string(gid) + " names no tile of " + label);
+        refuse(where() + ": gid " + std::to_string(gid) + " names no tile of " + label);
     return found->second;
 }
 
@@ -651,34 +669,37 @@ std::string number_text(double v)
     return text;
 }
 
-int to_int(double v, const std::string& where)
+template <class WHERE>
+int to_int(double v, const WHERE& where)
 {
     const double t = std::trunc(v);
-    if (t < -2147483648.0 || t > 2147483647.0) refuse(where + ": a position beyond the editor's numbers");
+    if (t < -2147483648.0 || t > 2147483647.0) refuse(where() + ": a position beyond the editor's numbers");
     return static_cast<int>(t);
 }
 
 MOBDATA bring_back_mob(const RAW_MAP& raw, const RAW_LAYER& layer, const RAW_OBJECT& o)
 {
-    const std::string where = layer_label(layer) + ", object " + std::to_string(o.id) + " at (" +
-                              number_text(o.x) + ", " + number_text(o.y) + ")";
-    if (o.templated) refuse(where + ": made from a template; export the map with --detach-templates");
-    if (o.rotation != 0) refuse(where + ": rotated; mobs stand upright");
+    const auto where = [&] {
+        return layer_label(layer) + ", object " + std::to_string(o.id) + " at (" + number_text(o.x) + ", " +
+               number_text(o.y) + ")";
+    };
+    if (o.templated) refuse(where() + ": made from a template; export the map with --detach-templates");
+    if (o.rotation != 0) refuse(where() + ": rotated; mobs stand upright");
     MOBDATA mob{0, to_int(o.x, where), 0};
     if (o.has_gid) {
-        const std::string& picture = gid_picture(raw, o.gid, where);
-        const PICTURE_ID id = picture_id(picture);
-        if (id.kind != PICTURE_ID::MOB) refuse(where + ": the picture " + picture + " names no mob type");
+        const TILE_PICTURE& picture = gid_picture(raw, o.gid, where);
+        const PICTURE_ID id = picture.id;
+        if (id.kind != PICTURE_ID::MOB) refuse(where() + ": the picture " + picture.path + " names no mob type");
         if ((o.width != 0 || o.height != 0) && (o.width != MOB_BOX || o.height != MOB_BOX))
-            refuse(where + ": " + number_text(o.width) + " × " + number_text(o.height) +
+            refuse(where() + ": " + number_text(o.width) + " × " + number_text(o.height) +
                    " pixels; a mob is " + NTS(MOB_BOX) + " × " + NTS(MOB_BOX));
         mob.id = id.id;
         // Tiled stands a tile object on its bottom-left corner.
         mob.y = to_int(o.y - MOB_BOX, where);
     } else {
-        if (!o.has_type) refuse(where + ": neither a tile object nor a mob with a " + in_quotes(PROP_MOB_TYPE) + " property");
+        if (!o.has_type) refuse(where() + ": neither a tile object nor a mob with a " + in_quotes(PROP_MOB_TYPE) + " property");
         if (o.type < 0 || o.type >= MOB_TYPES)
-            refuse(where + ": mob type " + std::to_string(o.type) + " outside 0.." + NTS(MOB_TYPES - 1));
+            refuse(where() + ": mob type " + std::to_string(o.type) + " outside 0.." + NTS(MOB_TYPES - 1));
         mob.id = static_cast<int>(o.type);
         mob.y = to_int(o.y, where);
     }
@@ -724,11 +745,11 @@ void bring_back(const RAW_MAP& raw, MAPDATA& m, std::vector<MOBDATA>& mobs)
                 const uint32_t gid = layer.gids[i];
                 if (gid == 0) continue;
                 const int x = static_cast<int>(i % MAP_COLS), y = static_cast<int>(i / MAP_COLS);
-                const std::string where = label + ", column " + NTS(x) + ", row " + NTS(y);
-                const std::string& picture = gid_picture(raw, gid, where);
-                const PICTURE_ID id = picture_id(picture);
+                const auto where = [&] { return label + ", column " + NTS(x) + ", row " + NTS(y); };
+                const TILE_PICTURE& picture = gid_picture(raw, gid, where);
+                const PICTURE_ID id = picture.id;
                 if (id.kind != PICTURE_ID::TILE)
-                    refuse(where + ": gid " + std::to_string(gid) + " shows " + picture + ", which names no tile id");
+                    refuse(where() + ": gid " + std::to_string(gid) + " shows " + picture.path + ", which names no tile id");
                 m.tile[x][y] = id.id;
             }
         } else if (layer.kind == RAW_LAYER::IMAGE) {
