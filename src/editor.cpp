@@ -23,13 +23,6 @@ void EDITOR::init_editor(PRGDATA* prgdata)
     mob_edit = false;
 }
 
-int step_wrapped(int id, bool up, int first, int last)
-{
-    // Compared before stepping, so that INT_MAX and INT_MIN from a file wrap as well.
-    if (up) return id >= last ? first : id + 1;
-    return id <= first ? last : id - 1;
-}
-
 void EDITOR::change_select(bool down)
 {
     select = step_wrapped(select, !down, 0, TILE_TYPES - 1);
@@ -41,8 +34,8 @@ void EDITOR::change_select(bool down)
 
 void EDITOR::update_curpos(int mouse_x, int mouse_y, int view_w, int view_h)
 {
-    const int cell_w = view_w / MAP_COLS;
-    const int cell_h = view_h / MAP_ROWS;
+    const CELLSIZE size = tile_cell(view_w, view_h);
+    const int cell_w = size.w, cell_h = size.h;
     if (cell_w < 1 || cell_h < 1) {
         cur_x = -1;
         cur_y = -1;

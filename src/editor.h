@@ -41,8 +41,3 @@ public:
     void mob_delete(int mouse_x, int mouse_y);
     void mob_change(bool up);
 };
-
-// One step of an id through first..last: up past last gives first, down past first gives
-// last. An id outside the range (a value read from a file) steps by one toward it, or
-// wraps when the step leaves the range on the far side; it never overflows.
-int step_wrapped(int id, bool up, int first, int last);

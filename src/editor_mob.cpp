@@ -1,6 +1,7 @@
 // editor_mob — the mob tools: hit test, select, move, place, delete and retype.
 #include "editor_mob.h"
 
+#include "map.h"
 #include "memory.h"
 #include "prog.h"
 
@@ -13,16 +14,14 @@
 
 namespace {
 
-constexpr double MAP_SCALE = 1.25;  // window pixels per map pixel
-constexpr int    MOB_BOX   = 32;    // side of a mob's hit box, map pixels
-constexpr int    MOB_HALF  = 16;    // centring offset: half the box, map pixels
+constexpr int MOB_HALF = MOB_BOX / 2;  // centring offset, map pixels
 
 // Window to map pixels for hit tests; the cast truncates toward zero.
-int hit_pixel(int m) { return static_cast<int>(m / MAP_SCALE); }
+int hit_pixel(int m) { return static_cast<int>(m / WINDOW_PER_MAP_PX); }
 
 // Window to map pixels of a box centred on the mouse: the offset is taken off before
 // truncating, so a mouse at 1 gives -15 and not -16.
-int place_pixel(int m) { return static_cast<int>(m / MAP_SCALE - MOB_HALF); }
+int place_pixel(int m) { return static_cast<int>(m / WINDOW_PER_MAP_PX - MOB_HALF); }
 
 // The mob list of the map shown, or null when the editor is not wired to a world.
 std::vector<MOBDATA>* shown_list(const EDITOR& ed)

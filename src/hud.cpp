@@ -10,18 +10,17 @@
 // Font
 //-----------------------------------------------------------------------------
 
-static const char FONT_PATH[] = "data/font/0.ttf";
-
 // A missing font must not stop the editor: the panel goes on without text. The user
 // hears of it once, not on every reopen.
 static void open_font(HUD& hud, int size)
 {
     hud.fnt_open_size = size;
-    hud.font = TTF_OpenFont(FONT_PATH, size);
+    const std::string path = font_path(hud.data && hud.data->mem ? hud.data->mem->data_dir : DATA_DIR);
+    hud.font = TTF_OpenFont(path.c_str(), size);
     if (hud.font || hud.font_missing_logged) return;
     hud.font_missing_logged = true;
     if (hud.data && hud.data->debug)
-        hud.data->debug->debug(std::string("panel font: cannot open ") + FONT_PATH + " (" + TTF_GetError() +
+        hud.data->debug->debug("panel font: cannot open " + path + " (" + TTF_GetError() +
                                "): the panel is drawn without text");
 }
 
@@ -33,9 +32,9 @@ void HUD::init_hud(PRGDATA* d)
     renderer = d ? d->renderer : nullptr;
     open_font(*this, 14);
 
-    panel_w = 200;
-    win_w = 1000;
-    win_h = 600;
+    panel_w = START_PANEL_W;
+    win_w = START_WIN_W;
+    win_h = START_WIN_H;
     fnt_step = 1;
     fnt_size = 14;
     cur_x = 0;
@@ -44,8 +43,7 @@ void HUD::init_hud(PRGDATA* d)
     mouse_y = 0;
     select = 0;
     color = SDL_Color{255, 255, 255, 255};
-    cursor.w = (win_w - panel_w) / 20;
-    cursor.h = win_h / 15;
+    set_cursor_size();
     layout();
     init_texts();
 }
@@ -65,8 +63,14 @@ void HUD::set_size(int w, int h, int panel)
     win_w = w;
     win_h = h;
     resetFNT();
-    cursor.w = (win_w - panel_w) / 20;
-    cursor.h = win_h / 15;
+    set_cursor_size();
+}
+
+void HUD::set_cursor_size()
+{
+    const CELLSIZE cell = tile_cell(win_w - panel_w, win_h);
+    cursor.w = cell.w;
+    cursor.h = cell.h;
 }
 
 //-----------------------------------------------------------------------------
@@ -140,29 +144,26 @@ void HUD::compose_texts()
     MEMORY* mem = data ? data->mem : nullptr;
     const bool on_grid = pointer_on_grid();
 
-    texts[0].str = "BG ID: " + (map_exists(data) ? NTS(mem->map[m].bg) : std::string("?"));
-    texts[1].str = "Map " + NTS(m);
-    texts[2].str = on_grid ? "ID:" + NTS(mem->get_texID(m, cur_x, cur_y)) : "ID:?";
-    texts[3].str = on_grid ? "X:" + NTS(cur_x) : "X:?";
-    texts[4].str = "X:" + NTS(m / 16) + " Y:" + NTS(m % 16);
-    texts[5].str = on_grid ? "Y:" + NTS(cur_y) : "Y:?";
-    texts[6].str = "Select: " + NTS(select);
-    texts[7].str = on_grid ? "L: " + NTS(map_file_line(m, cur_x, cur_y)) : "L: unknown";
-
-    const int xs[8] = {X, X, X, X, X, X, W - P + 8, X};
-    const int ys[8] = {
-        (16 * W) / 1000 + 2 * F,
-        W / 125,
-        H - 3 * F - 18,
-        H - 2 * F - 12,
-        (12 * W) / 1000 + F,
-        H - F - 6,
-        10 * F + 40,
-        33 * F + (12 * W) / 1000,
+    const std::string unknown = "?";
+    // Top to bottom as the panel shows them; `line` is the slot in texts[].
+    const struct {
+        int         line;
+        std::string str;
+        int         x, y;  // top-left, window pixels
+    } lines[8] = {
+        {1, "Map " + NTS(m), X, W / 125},
+        {4, "X:" + NTS(m / GRID_SIDE) + " Y:" + NTS(m % GRID_SIDE), X, (12 * W) / 1000 + F},
+        {0, "BG ID: " + (map_exists(data) ? NTS(mem->map[m].bg) : unknown), X, (16 * W) / 1000 + 2 * F},
+        {6, "Select: " + NTS(select), W - P + 8, 10 * F + 40},
+        {7, on_grid ? "L: " + NTS(map_file_line(m, cur_x, cur_y)) : "L: unknown", X, 33 * F + (12 * W) / 1000},
+        {2, "ID:" + (on_grid ? NTS(mem->get_texID(m, cur_x, cur_y)) : unknown), X, H - 3 * F - 18},
+        {3, "X:" + (on_grid ? NTS(cur_x) : unknown), X, H - 2 * F - 12},
+        {5, "Y:" + (on_grid ? NTS(cur_y) : unknown), X, H - F - 6},
     };
-    for (int i = 0; i < 8; ++i) {
-        texts[i].rect.x = xs[i];
-        texts[i].rect.y = ys[i];
+    for (const auto& l : lines) {
+        texts[l.line].str = l.str;
+        texts[l.line].rect.x = l.x;
+        texts[l.line].rect.y = l.y;
     }
 }
 

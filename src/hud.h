@@ -22,7 +22,7 @@ struct TEXT {
 class HUD {
 public:
     SDL_Renderer* renderer = nullptr;  // from PRGDATA; borrowed
-    TTF_Font*     font     = nullptr;  // "data/font/0.ttf"; owned; null when it cannot be opened
+    TTF_Font*     font     = nullptr;  // font_path() of the world's data_dir; owned; null when it cannot be opened
     PRGDATA*      data     = nullptr;  // shared context: world and map view; borrowed
     SDL_Rect      border   = {};       // whole panel, filled red
     SDL_Rect      inner    = {};       // panel less a 4-pixel margin, filled grey
@@ -46,6 +46,7 @@ public:
 
     void init_hud(PRGDATA* data);
     void set_size(int w, int h, int panel);
+    void set_cursor_size();  // cursor.w, .h: the tile cell of the map area
     void resetFNT();
     void init_texts();
     void update_texts();

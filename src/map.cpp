@@ -3,12 +3,11 @@
 #include "map.h"
 
 #include "memory.h"
+#include "prog.h"
 
 namespace {
 
-constexpr int    GRID_SIDE = 16;          // maps per column and per row of the world grid
-constexpr double MOB_SCALE = 1.25;        // window pixels per map pixel, fixed
-constexpr double MOB_FAR   = 16777216.0;  // 2^24 window pixels: beyond any window
+constexpr double MOB_FAR = 16777216.0;  // 2^24 window pixels: beyond any window
 
 // Window coordinate of a mob's map coordinate: the product truncated toward zero.
 // A hand-edited mob file can hold any int, and the product of a large one does not fit
@@ -16,7 +15,7 @@ constexpr double MOB_FAR   = 16777216.0;  // 2^24 window pixels: beyond any wind
 // is pinned at 2^24, where it stays off-screen and exact in SDL's float coordinates.
 int mob_to_window(int map_px)
 {
-    double px = map_px * MOB_SCALE;
+    double px = map_px * WINDOW_PER_MAP_PX;
     if (px > MOB_FAR) px = MOB_FAR;
     if (px < -MOB_FAR) px = -MOB_FAR;
     return static_cast<int>(px);
@@ -38,8 +37,8 @@ void GMAP::init_gmap(SDL_Renderer* renderer_, MEMORY* mem_, DEBUG* debug_)
     bg_rect.y = 0;
     mob_rect.x = 0;
     mob_rect.y = 0;
-    // The view's own starting sizes; the shell's reach it only through a size event.
-    update_size(1000, 600, 200);
+    // The shell's sizes reach the view only through a size event: until then, the start's.
+    update_size(START_WIN_W, START_WIN_H, START_PANEL_W);
 }
 
 void GMAP::update_size(int width, int height, int panel_width)
@@ -48,10 +47,8 @@ void GMAP::update_size(int width, int height, int panel_width)
     bg_rect.w = area_w;
     bg_rect.h = height;
 
-    // Integer cells: the strip a division leaves at the right and bottom shows only
-    // the background, and the brush and the panel's cursor find cells the same way.
-    const int tw = area_w / MAP_COLS;
-    const int th = height / MAP_ROWS;
+    const CELLSIZE cell = tile_cell(area_w, height);
+    const int tw = cell.w, th = cell.h;
     mob_rect.w = tw;
     mob_rect.h = th;
 
@@ -65,14 +62,14 @@ void GMAP::update_size(int width, int height, int panel_width)
 
 void GMAP::mapid_refresh(int direction)
 {
-    if (direction == 0) return;
+    if (direction == DIR_NONE) return;
 
     const int row = mapid % GRID_SIDE;
     switch (direction) {
-    case 1: mapid = row > 0 ? mapid - 1 : mapid + (GRID_SIDE - 1); break;
-    case 2: mapid -= GRID_SIDE; break;
-    case 3: mapid = row == GRID_SIDE - 1 ? mapid - (GRID_SIDE - 1) : mapid + 1; break;
-    case 4: mapid += GRID_SIDE; break;
+    case DIR_UP: mapid = row > 0 ? mapid - 1 : mapid + (GRID_SIDE - 1); break;
+    case DIR_LEFT: mapid -= GRID_SIDE; break;
+    case DIR_DOWN: mapid = row == GRID_SIDE - 1 ? mapid - (GRID_SIDE - 1) : mapid + 1; break;
+    case DIR_RIGHT: mapid += GRID_SIDE; break;
     default: break;
     }
 

@@ -2,14 +2,29 @@
 // (the window left of the side panel) and the drawing of the current map every frame.
 //
 // The world is a torus: every arrow key moves one map and wraps at the grid's edges.
-// Mob positions are map pixels, drawn at a fixed 1.25 window pixels per map pixel.
+// Mob positions are map pixels, drawn at WINDOW_PER_MAP_PX window pixels per map pixel.
 #pragma once
 
 #include <SDL.h>
 
-class MEMORY;
+#include "memory.h"
+
 class DEBUG;
-struct MOBDATA;
+
+constexpr double WINDOW_PER_MAP_PX = 1.25;  // window pixels per map pixel, fixed
+
+// The codes of mapid_refresh.
+enum DIRECTION { DIR_NONE = 0, DIR_UP = 1, DIR_LEFT = 2, DIR_DOWN = 3, DIR_RIGHT = 4 };
+
+struct CELLSIZE {
+    int w;  // window pixels
+    int h;  // window pixels
+};
+
+// One tile cell of a map area of area_w × area_h window pixels. Integer cells: the strip
+// the divisions leave at the right and bottom shows only the background. The map view,
+// the brush and the panel's cursor all find their cells with this.
+inline CELLSIZE tile_cell(int area_w, int area_h) { return CELLSIZE{area_w / MAP_COLS, area_h / MAP_ROWS}; }
 
 class GMAP {
 public:
@@ -18,11 +33,11 @@ public:
     DEBUG*        debug    = nullptr;      // the debug log; borrowed
     int           mapid    = 0;            // current map 0..255 (16 × column + row)
     SDL_Rect      bg_rect  = {};           // background destination: the whole map area
-    SDL_Rect      tile_rect[20][15] = {};  // cell of tile [column][row], window pixels
+    SDL_Rect      tile_rect[MAP_COLS][MAP_ROWS] = {};  // cell of tile [column][row], window pixels
     SDL_Rect      mob_rect = {};           // scratch box of one mob; x, y are 0 between frames
 
     void init_gmap(SDL_Renderer* renderer, MEMORY* mem, DEBUG* debug);
-    // direction: 0 none, 1 up, 2 left, 3 down, 4 right; other codes do nothing.
+    // direction: a DIRECTION; DIR_NONE and other codes do nothing.
     void mapid_refresh(int direction);
     // Window width and height and panel width in pixels; integer cell sizes.
     void update_size(int width, int height, int panel_width);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -24,6 +25,28 @@
 #endif
 
 #include "prog.h"
+
+//-----------------------------------------------------------------------------
+// World values and paths
+//-----------------------------------------------------------------------------
+
+int step_wrapped(int id, bool up, int first, int last)
+{
+    // Compared before stepping, so that INT_MAX and INT_MIN from a file wrap as well.
+    if (up) return id >= last ? first : id + 1;
+    return id <= first ? last : id - 1;
+}
+
+std::string level_dir_path(const std::string& data) { return data + "/level"; }
+std::string map_file_path(const std::string& data) { return level_dir_path(data) + "/0"; }
+std::string mob_file_path(const std::string& data) { return level_dir_path(data) + "/0M"; }
+std::string corrupt_file_path(const std::string& data) { return level_dir_path(data) + "/0.corrupt"; }
+std::string background_dir_path(const std::string& data) { return data + "/background/"; }
+std::string background_path(int i, const std::string& data) { return background_dir_path(data) + NTS(i) + ".bmp"; }
+std::string tile_path(int n, const std::string& data) { return data + "/map/" + NTS(n) + "/0.bmp"; }
+std::string sprite_path(int k, const std::string& data) { return data + "/character/" + NTS(k) + "/0.bmp"; }
+std::string icon_path(const std::string& data) { return data + "/ico/ico.bmp"; }
+std::string font_path(const std::string& data) { return data + "/font/0.ttf"; }
 
 //-----------------------------------------------------------------------------
 // Undo history
@@ -169,10 +192,7 @@ void MEMORY::clear(int mapid)
 
 void MEMORY::change_bg(bool previous, int mapid)
 {
-    // Compared before stepping: a hand-edited INT_MIN or INT_MAX must wrap, not overflow.
-    int& bg = map[mapid].bg;
-    if (previous) bg = bg <= 0 ? bg_count - 1 : bg - 1;
-    else bg = bg >= bg_count - 1 ? 0 : bg + 1;
+    map[mapid].bg = step_wrapped(map[mapid].bg, !previous, 0, bg_count - 1);
 }
 
 int MEMORY::get_texID(int mapid, int x, int y) { return map[mapid].tile[x][y]; }
@@ -208,17 +228,17 @@ void MEMORY::load_texture()
     if (!tex) tex = new TEXBANK;
     MissingPictures missing;
 
-    bg_count = static_cast<int>(get_all_files_names_within_folder("data/background/").size());
+    bg_count = static_cast<int>(get_all_files_names_within_folder(background_dir_path(data_dir)).size());
     tex->bg.assign(static_cast<size_t>(bg_count), nullptr);
     for (int i = 0; i < bg_count; ++i) {
-        const std::string path = "data/background/" + NTS(i) + ".bmp";
+        const std::string path = background_path(i, data_dir);
         tex->bg[static_cast<size_t>(i)] = IMG_LoadTexture(renderer, path.c_str());
         if (!tex->bg[static_cast<size_t>(i)]) missing.note(path);
     }
 
     // One decode per tile file: the opaque texture first, then the key on the same surface.
     for (int n = 1; n < TILE_TYPES; ++n) {
-        const std::string path = "data/map/" + NTS(n) + "/0.bmp";
+        const std::string path = tile_path(n, data_dir);
         SDL_Surface* surface = IMG_Load(path.c_str());
         tex->slot[n] = texture_of(renderer, surface);
         if (surface) {
@@ -230,7 +250,7 @@ void MEMORY::load_texture()
     }
 
     for (int k = 0; k < MOB_TYPES; ++k) {
-        const std::string path = "data/character/" + NTS(k) + "/0.bmp";
+        const std::string path = sprite_path(k, data_dir);
         SDL_Surface* surface = IMG_Load(path.c_str());
         if (surface) SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, KEY_R, KEY_G, KEY_B));
         tex->slot[TEX_MOB_FIRST + k] = texture_of(renderer, surface);
@@ -248,9 +268,6 @@ void MEMORY::load_texture()
 //-----------------------------------------------------------------------------
 
 namespace {
-
-const char MAP_FILE[] = "data/level/0";
-const char MOB_FILE[] = "data/level/0M";
 
 constexpr size_t REPORT_TEXT = 40;  // characters of a stray or unreadable text a report keeps
 
@@ -445,7 +462,7 @@ void read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPO
     LEVEL_READ_REPORT* r = report;
     if constexpr (TRACK) {
         *r = LEVEL_READ_REPORT{};
-        r->value_line.reserve(MAP_COUNT * 302);
+        r->value_line.reserve(MAP_COUNT * MAP_BLOCK_LINES);
     }
     // The value just read stood on the line the scanner names.
     auto stored = [&]() {
@@ -554,9 +571,9 @@ int read_mobs_from(std::vector<MOBDATA> (&mobs)[MAP_COUNT], std::istream& in, LE
             ++dropped;
             continue;
         }
-        std::vector<MOBDATA>& list = mobs[(n % 16) * 16 + n / 16];
+        std::vector<MOBDATA>& list = mobs[mob_file_map(n)];
         list.push_back(MOBDATA{id, x, y});
-        if constexpr (TRACK) r->records.push_back({line, n, (n % 16) * 16 + n / 16, list.size() - 1});
+        if constexpr (TRACK) r->records.push_back({line, n, mob_file_map(n), list.size() - 1});
     }
     if constexpr (TRACK) {
         skipped.flush(r->stray);
@@ -580,56 +597,112 @@ int MEMORY::read_mobs(std::istream& in, LEVEL_READ_REPORT* report)
 
 void MEMORY::load_maps()
 {
-    std::ifstream in(MAP_FILE, std::ios::binary);
+    std::ifstream in(map_file_path(data_dir), std::ios::binary);
     if (in) read_maps(in);
 }
 
 void MEMORY::load_mobs()
 {
-    std::ifstream in(MOB_FILE, std::ios::binary);
+    const std::string path = mob_file_path(data_dir);
+    std::ifstream in(path, std::ios::binary);
     if (!in) return;
     const int dropped = read_mobs(in);
     if (dropped > 0 && debug)
-        debug->debug(std::string(MOB_FILE) + ": " + NTS(dropped) +
+        debug->debug(path + ": " + NTS(dropped) +
                      (dropped == 1 ? " mob record" : " mob records") +
                      " dropped (cut short, unreadable or with a map number outside 0..255)");
 }
 
 //-----------------------------------------------------------------------------
-// Level files: writing
+// Level files: the text of the writers
 //-----------------------------------------------------------------------------
 
 namespace {
 
-// The writers fill a buffer sized for the longest text their world can give and cut it
-// to length once: appending piece by piece costs more than the disk does.
+// The writers fill one buffer and cut it to length once: appending piece by piece costs
+// more than the disk does. A record asks once for the room it should need and puts its
+// pieces through a cursor that never writes past that room; should a record ever need
+// more (its text grew, its bound did not), it is put again into twice the room, so a
+// wrong bound costs time, never a cut-off or overrun record.
 constexpr size_t INT_TEXT = 11;  // "-2147483648"
 
-char* put_int(char* out, int v) { return std::to_chars(out, out + INT_TEXT, v).ptr; }
+struct CURSOR {
+    char* p;                // next byte to write
+    char* end;              // end of the room
+    bool  short_of_room;    // a piece did not fit; the record is put again
 
-char* put_text(char* out, const char* text)
-{
-    while (*text) *out++ = *text++;
-    return out;
-}
+    void put(int v)
+    {
+        const std::to_chars_result r = std::to_chars(p, end, v);
+        if (r.ec != std::errc()) short_of_room = true;
+        else p = r.ptr;
+    }
+    void put(char c)
+    {
+        if (p == end) short_of_room = true;
+        else *p++ = c;
+    }
+    template <size_t N> void put(const char (&text)[N])
+    {
+        if (static_cast<size_t>(end - p) < N - 1) {
+            short_of_room = true;
+            return;
+        }
+        std::memcpy(p, text, N - 1);
+        p += N - 1;
+    }
+};
+
+class TEXTBUF {
+public:
+    explicit TEXTBUF(size_t guess) : buf_(guess, '\0') {}
+
+    template <class Record> void record(size_t room, Record put_pieces)
+    {
+        for (;;) {
+            if (buf_.size() - len_ < room) buf_.resize(std::max(2 * buf_.size(), len_ + room));
+            CURSOR c{buf_.data() + len_, buf_.data() + len_ + room, false};
+            put_pieces(c);
+            if (!c.short_of_room) {
+                len_ = static_cast<size_t>(c.p - buf_.data());
+                return;
+            }
+            room *= 2;
+        }
+    }
+    std::string take()
+    {
+        buf_.resize(len_);
+        return std::move(buf_);
+    }
+
+private:
+    std::string buf_;      // the text so far, then spare room
+    size_t      len_ = 0;  // bytes of buf_ that are text
+};
+
+// The room of one record: every number at its longest, with its line end or separator.
+constexpr size_t MAP_RECORD_ROOM = (1 + MAP_COLS * MAP_ROWS) * (INT_TEXT + 1) + sizeof "-\n";
+constexpr size_t MOB_RECORD_ROOM = sizeof "pnj(,,,);\n" + 4 * INT_TEXT;
+constexpr size_t MOB_LINE_GUESS  = sizeof "pnj(0,0,0,0);\n";
 
 std::string map_text(const MEMORY& mem)
 {
-    std::string out(MAP_COUNT * (301 * (INT_TEXT + 1) + 2), '\0');
-    char* p = out.data();
+    TEXTBUF out(MAP_COUNT * MAP_RECORD_ROOM);
     for (const MAPDATA& m : mem.map) {
-        p = put_int(p, m.bg);
-        *p++ = '\n';
-        for (const auto& column : m.tile) {
-            for (int t : column) {
-                p = put_int(p, t);
-                *p++ = '\n';
+        out.record(MAP_RECORD_ROOM, [&m](CURSOR& c) {
+            c.put(m.bg);
+            c.put('\n');
+            for (const auto& column : m.tile) {
+                for (int t : column) {
+                    c.put(t);
+                    c.put('\n');
+                }
             }
-        }
-        p = put_text(p, "-\n");
+            c.put("-\n");
+        });
     }
-    out.resize(static_cast<size_t>(p - out.data()));
-    return out;
+    return out.take();
 }
 
 // By map number 0..255, the mob file's own numbering (16 × row + column).
@@ -637,111 +710,139 @@ std::string mob_text(const MEMORY& mem)
 {
     size_t count = 0;
     for (const auto& list : mem.mobs) count += list.size();
-    std::string out(count * (4 * INT_TEXT + 10), '\0');  // "pnj(" , , , ");\n"
-    char* p = out.data();
+    TEXTBUF out(count * MOB_LINE_GUESS);
     for (int i = 0; i < MAP_COUNT; ++i) {
-        for (const MOBDATA& mob : mem.mobs[(i % 16) * 16 + i / 16]) {
-            p = put_text(p, "pnj(");
-            p = put_int(p, mob.id);
-            *p++ = ',';
-            p = put_int(p, i);
-            *p++ = ',';
-            p = put_int(p, mob.x);
-            *p++ = ',';
-            p = put_int(p, mob.y);
-            p = put_text(p, ");\n");
+        for (const MOBDATA& mob : mem.mobs[mob_file_map(i)]) {
+            out.record(MOB_RECORD_ROOM, [&mob, i](CURSOR& c) {
+                c.put("pnj(");
+                c.put(mob.id);
+                c.put(',');
+                c.put(i);
+                c.put(',');
+                c.put(mob.x);
+                c.put(',');
+                c.put(mob.y);
+                c.put(");\n");
+            });
         }
     }
-    out.resize(static_cast<size_t>(p - out.data()));
-    return out;
+    return out.take();
 }
 
-void report_save_failure(DEBUG* debug, const std::string& path, const std::string& reason)
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// Level files: the safe writer
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// What a save needs from the system, in one place: everything else here is portable.
+namespace platform {
+
+#ifndef _WIN32
+struct FILEMODE {
+    bool   existed = false;  // the target was there before the save
+    mode_t mode    = 0;      // its permission bits, for the file that replaces it
+};
+
+// The target's permissions, or why it cannot be written: a read-only level stays as it
+// is, as it would with a write in place.
+bool inspect_target(const std::string& target, FILEMODE& out, std::string& reason)
 {
-    const std::string line = "cannot save " + path + ": " + reason + "; whatever stood there is unchanged";
-    std::fprintf(stderr, "tirna-tools: %s\n", line.c_str());
-    if (debug) debug->debug(line);
+    struct stat st;
+    out.existed = stat(target.c_str(), &st) == 0;
+    if (!out.existed) return true;
+    out.mode = st.st_mode & 07777;
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) return true;
+    reason = std::string("the file cannot be written: ") + std::strerror(errno);
+    return false;
 }
 
-bool flush_to_disk(std::FILE* f)
+std::FILE* create_temp(const std::string& temp, const FILEMODE& mode)
 {
-#ifdef _WIN32
-    return _commit(_fileno(f)) == 0;
-#else
-    return fsync(fileno(f)) == 0;
-#endif
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (f && mode.existed) fchmod(fileno(f), mode.mode);
+    return f;
 }
+
+bool sync_file(std::FILE* f) { return fsync(fileno(f)) == 0; }
 
 // After the rename the folder entry must reach the disk too, or a power cut may undo it.
-void flush_folder(const std::string& file)
+void sync_folder_of(const std::string& file)
 {
-#ifndef _WIN32
     std::string folder = std::filesystem::path(file).parent_path().string();
     if (folder.empty()) folder = ".";
     const int fd = open(folder.c_str(), O_RDONLY);
-    if (fd >= 0) {
-        fsync(fd);  // not every file system can; the file itself is already on disk
-        close(fd);
-    }
+    if (fd < 0) return;
+    fsync(fd);  // not every file system can; the file itself is already on disk
+    close(fd);
+}
 #else
-    (void)file;
+struct FILEMODE {};
+
+bool inspect_target(const std::string&, FILEMODE&, std::string&) { return true; }
+// Text mode: CR LF line ends there.
+std::FILE* create_temp(const std::string& temp, const FILEMODE&) { return std::fopen(temp.c_str(), "w"); }
+bool sync_file(std::FILE* f) { return _commit(_fileno(f)) == 0; }
+void sync_folder_of(const std::string&) {}
 #endif
+
+}  // namespace platform
+
+// A level that is a link is written where the link points, so the game that reads the
+// linked file sees the save.
+std::string resolve_target(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_symlink(path, ec)) return path;
+    const fs::path resolved = fs::weakly_canonical(path, ec);
+    return ec ? path : resolved.string();
+}
+
+// Every byte of `text` into `temp`, on disk; false with the reason otherwise.
+bool write_temp(const std::string& temp, const std::string& text, const platform::FILEMODE& mode,
+                std::string& reason)
+{
+    std::FILE* f = platform::create_temp(temp, mode);
+    if (!f) {
+        reason = "cannot create " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0)
+        reason = "writing " + temp + " failed: " + std::strerror(errno);
+    else if (!platform::sync_file(f))
+        reason = "flushing " + temp + " failed: " + std::strerror(errno);
+    if (std::fclose(f) != 0 && reason.empty()) reason = "closing " + temp + " failed: " + std::strerror(errno);
+    return reason.empty();
+}
+
+bool commit_temp(const std::string& temp, const std::string& target, std::string& reason)
+{
+    std::error_code ec;
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        reason = "renaming " + temp + " over it failed: " + ec.message();
+        return false;
+    }
+    platform::sync_folder_of(target);
+    return true;
 }
 
 // Writing in place would truncate the user's level first, so a full disk or a crash
 // half-way would cost it. The text goes to a temporary file beside the target (the same
 // file system, so the rename cannot degrade into a copy) and replaces it only once every
-// byte is on disk. A level that is a link is written where the link points, so the game
-// that reads the linked file sees the save; a read-only level stays as it is, as it
-// would with a write in place, and a saved level keeps its permissions.
-bool replace_file(const std::string& path, const std::string& text, DEBUG* debug)
+// byte is on disk. False with the reason when the old file had to stay.
+bool replace_file(const std::string& path, const std::string& text, std::string& reason)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::string target = path;
-    if (fs::is_symlink(path, ec)) {
-        const fs::path resolved = fs::weakly_canonical(path, ec);
-        if (!ec) target = resolved.string();
-    }
-#ifndef _WIN32
-    struct stat old_stat;
-    const bool existed = stat(target.c_str(), &old_stat) == 0;
-    if (existed && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-        report_save_failure(debug, path, std::string("the file cannot be written: ") + std::strerror(errno));
-        return false;
-    }
-#endif
+    const std::string target = resolve_target(path);
     const std::string temp = target + ".tmp";
-#ifdef _WIN32
-    std::FILE* f = std::fopen(temp.c_str(), "w");  // text mode: CR LF line ends there
-#else
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-#endif
-    if (!f) {
-        report_save_failure(debug, path, "cannot create " + temp + ": " + std::strerror(errno));
-        return false;
-    }
-    std::string failure;
-#ifndef _WIN32
-    if (existed) fchmod(fileno(f), old_stat.st_mode & 07777);
-#endif
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0)
-        failure = "writing " + temp + " failed: " + std::strerror(errno);
-    else if (!flush_to_disk(f))
-        failure = "flushing " + temp + " failed: " + std::strerror(errno);
-    if (std::fclose(f) != 0 && failure.empty())
-        failure = "closing " + temp + " failed: " + std::strerror(errno);
-    if (failure.empty()) {
-        fs::rename(temp, target, ec);
-        if (!ec) {
-            flush_folder(target);
-            return true;
-        }
-        failure = "renaming " + temp + " over it failed: " + ec.message();
-    }
+    platform::FILEMODE mode;
+    if (!platform::inspect_target(target, mode, reason)) return false;
+    if (write_temp(temp, text, mode, reason) && commit_temp(temp, target, reason)) return true;
     std::remove(temp.c_str());
-    report_save_failure(debug, path, failure);
     return false;
 }
 
@@ -759,9 +860,21 @@ void MEMORY::write_mobs(std::ostream& out) const
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-bool MEMORY::save_map(std::string path) { return replace_file(path, map_text(*this), debug); }
+// The one place a failed save is told: the log and stderr here, the reason kept for
+// whoever shows it to the user.
+static bool save_text(MEMORY& mem, const std::string& path, const std::string& text)
+{
+    mem.save_error.clear();
+    if (replace_file(path, text, mem.save_error)) return true;
+    const std::string line = "cannot save " + path + ": " + mem.save_error + "; whatever stood there is unchanged";
+    std::fprintf(stderr, "tirna-tools: %s\n", line.c_str());
+    if (mem.debug) mem.debug->debug(line);
+    return false;
+}
 
-bool MEMORY::save_mobs(std::string path) { return replace_file(path, mob_text(*this), debug); }
+bool MEMORY::save_map(std::string path) { return save_text(*this, path, map_text(*this)); }
+
+bool MEMORY::save_mobs(std::string path) { return save_text(*this, path, mob_text(*this)); }
 
 //-----------------------------------------------------------------------------
 // World scrambler
@@ -772,7 +885,7 @@ bool MEMORY::save_mobs(std::string path) { return replace_file(path, mob_text(*t
 // number of pictures.
 bool MEMORY::mem_corrupt()
 {
-    const int n = static_cast<int>(get_all_files_names_within_folder("data/background/").size());
+    const int n = static_cast<int>(get_all_files_names_within_folder(background_dir_path(data_dir)).size());
     for (MAPDATA& m : map) {
         const int r = std::rand();
         m.bg = n > 0 ? r % n : 0;
@@ -783,5 +896,5 @@ bool MEMORY::mem_corrupt()
             }
         }
     }
-    return save_map("data/level/0.corrupt");
+    return save_map(corrupt_file_path(data_dir));
 }

@@ -25,6 +25,18 @@ constexpr int MAP_COLS   = 20;   // tile columns of a map
 constexpr int MAP_ROWS   = 15;   // tile rows of a map
 constexpr int TILE_TYPES = 61;   // tile ids 0..60, 0 the empty tile
 constexpr int MOB_TYPES  = 11;   // mob types 0..10
+constexpr int GRID_SIDE  = 16;   // maps per column and per row of the world grid
+constexpr int TILE_PX    = 32;   // side of a tile, map pixels: a map is 640 × 480 of them
+constexpr int MOB_BOX    = 32;   // side of a mob's box, map pixels
+
+// The mob file numbers a map 16 × row + column, the world 16 × column + row: the same
+// transposition takes either number to the other.
+inline int mob_file_map(int n) { return (n % GRID_SIDE) * GRID_SIDE + n / GRID_SIDE; }
+
+// One step of an id through first..last: up past last gives first, down past first gives
+// last. An id outside the range (a value read from a file) steps by one toward it, or
+// wraps when the step leaves the range on the far side; it never overflows.
+int step_wrapped(int id, bool up, int first, int last);
 
 struct MOBDATA {
     int id;  // mob type 0..10 (selects the sprite)
@@ -36,6 +48,25 @@ struct MAPDATA {
     int tile[MAP_COLS][MAP_ROWS];  // tile ids, column-major: flat position x × 15 + y
     int bg;                        // background index; a picture when 0..bg_count − 1
 };
+
+//-----------------------------------------------------------------------------
+// Where the files live
+//-----------------------------------------------------------------------------
+
+// Every file the editor reads or writes lies below one data folder: "data", relative to
+// the working directory, for the editor; the tools may name another.
+constexpr char DATA_DIR[] = "data";
+
+std::string level_dir_path(const std::string& data = DATA_DIR);           // <data>/level
+std::string map_file_path(const std::string& data = DATA_DIR);            // <data>/level/0
+std::string mob_file_path(const std::string& data = DATA_DIR);            // <data>/level/0M
+std::string corrupt_file_path(const std::string& data = DATA_DIR);        // <data>/level/0.corrupt
+std::string background_dir_path(const std::string& data = DATA_DIR);      // <data>/background/
+std::string background_path(int i, const std::string& data = DATA_DIR);   // <data>/background/<i>.bmp
+std::string tile_path(int n, const std::string& data = DATA_DIR);         // <data>/map/<n>/0.bmp
+std::string sprite_path(int k, const std::string& data = DATA_DIR);       // <data>/character/<k>/0.bmp
+std::string icon_path(const std::string& data = DATA_DIR);                // <data>/ico/ico.bmp
+std::string font_path(const std::string& data = DATA_DIR);                // <data>/font/0.ttf
 
 //-----------------------------------------------------------------------------
 // Texture bank
@@ -92,9 +123,9 @@ struct LEVEL_READ_REPORT {
     };
     int                    maps       = 0;  // maps read whole, separator included, 0..256
     int                    map_values = 0;  // values read of map `maps` when it was cut: 0..301
-    std::vector<int>       value_line;      // line of value v of map m at m × 302 + v (v 0 the
-                                            // background, 1 + x × 15 + y the tiles, 301 the
-                                            // separator); as far as reading went
+    std::vector<int>       value_line;      // line of value v of map m at m × MAP_BLOCK_LINES + v
+                                            // (v 0 the background, 1 + x × 15 + y the tiles,
+                                            // 301 the separator); as far as reading went
     std::vector<SEPARATOR> separators;      // every separator other than "-", in file order
     int                    trailing_line = 0;  // first line holding text after the 256th map
 
@@ -175,6 +206,8 @@ public:
     ACTIONMEM*           actions  = nullptr;  // owned undo history
     int                  bg_count = 0;        // number of background pictures
     int                  tileset  = 0;        // 0 = opaque tiles, 1 = colour-keyed tiles
+    std::string          data_dir = DATA_DIR; // folder of the pictures and level files
+    std::string          save_error;          // why the last failed save failed; empty after a good one
 
     MEMORY();  // all maps zero: empty tiles, background 0; no mobs
     ~MEMORY();
@@ -186,14 +219,15 @@ public:
     void change_bg(bool previous, int mapid);
     int  get_texID(int mapid, int x, int y);
 
-    // Asset bank: fills tex from data/ and sets bg_count.
+    // Asset bank: fills tex from the pictures below data_dir and sets bg_count.
     void load_texture();
 
-    // Level files at their fixed paths "data/level/0" and "data/level/0M".
+    // Level files at map_file_path(data_dir) and mob_file_path(data_dir).
     void load_maps();
     void load_mobs();
     // Writers; true when the file was replaced whole. On failure the old file stays,
-    // and one line naming the file and the reason goes to the debug log and stderr.
+    // save_error says why, and one line naming the file and the reason goes to the
+    // debug log and stderr.
     bool save_map(std::string path);
     bool save_mobs(std::string path);
 
@@ -208,10 +242,16 @@ public:
     void write_maps(std::ostream& out) const;
     void write_mobs(std::ostream& out) const;
 
-    // World scrambler: random world into "data/level/0.corrupt". True when written. With
+    // World scrambler: random world into corrupt_file_path(data_dir). True when written. With
     // no background picture every map gets background 0 (the draw is still made).
     bool mem_corrupt();
 };
 
-// Map file line (counted from 1) of tile (x, y) of map m: m × 302 + x × 15 + y + 2.
-inline int map_file_line(int mapid, int x, int y) { return mapid * 302 + x * 15 + y + 2; }
+// One map's block of the map file: its background, its 300 tiles, the separator "-",
+// one per line. Line numbers count from 1.
+constexpr int MAP_BLOCK_LINES = 1 + MAP_COLS * MAP_ROWS + 1;  // 302
+
+// Map file line of map m's background: m × 302 + 1.
+inline int map_file_bg_line(int mapid) { return mapid * MAP_BLOCK_LINES + 1; }
+// Map file line of tile (x, y) of map m: m × 302 + x × 15 + y + 2.
+inline int map_file_line(int mapid, int x, int y) { return mapid * MAP_BLOCK_LINES + x * MAP_ROWS + y + 2; }

@@ -109,13 +109,11 @@ static SDL_Renderer* create_renderer(SDL_Window* window, bool& fallback)
     return r;
 }
 
-static const char ICON_PATH[] = "data/ico/ico.bmp";
-
 bool PROG::Init()
 {
-    panel_w = 200;
-    win_w = 1000;
-    win_h = 600;
+    panel_w = START_PANEL_W;
+    win_w = START_WIN_W;
+    win_h = START_WIN_H;
     scale = 1;
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -137,7 +135,8 @@ bool PROG::Init()
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
 
-    SDL_Surface* icon = IMG_Load(ICON_PATH);
+    const std::string icon_file = icon_path();
+    SDL_Surface* icon = IMG_Load(icon_file.c_str());
     const std::string icon_error = icon ? "" : SDL_GetError();
     if (icon) {
         SDL_SetColorKey(icon, SDL_TRUE, SDL_MapRGB(icon->format, KEY_R, KEY_G, KEY_B));
@@ -151,7 +150,7 @@ bool PROG::Init()
     grab = 0;
     mouse_x = 0;
     mouse_y = 0;
-    data->mode = 0;
+    data->mode = MODE_MAP;
     data->mode_name[0] = "Map";
     data->mode_name[1] = "Mob";
     data->mode_name[2] = "View";
@@ -165,14 +164,14 @@ bool PROG::Init()
         debug->debug(std::string("no accelerated renderer with vertical sync; drawing with ") +
                      (info.name ? info.name : "?"));
     }
-    if (!icon) debug->debug(std::string("window icon: cannot load ") + ICON_PATH + ": " + icon_error);
+    if (!icon) debug->debug("window icon: cannot load " + icon_file + ": " + icon_error);
 
     data->mem = new MEMORY;
     data->mem->init_mem(renderer, debug);
 
     data->gmap = new GMAP;
     data->gmap->init_gmap(renderer, data->mem, debug);
-    data->gmap->mapid_refresh(0);
+    data->gmap->mapid_refresh(DIR_NONE);
 
     hud = new HUD;
     hud->init_hud(data);
@@ -226,12 +225,21 @@ static void undo(MEMORY* mem)
     actions->topused();
 }
 
+// k and the wheel up step to the next choice, j and the wheel down to the previous one:
+// the selected tile in Map mode; in Mob mode the type of the next mob, or of the
+// selected one in select mode.
+static void step_choice(PROG& p, bool next)
+{
+    if (p.data->mode == MODE_MAP) p.editor->change_select(!next);
+    else p.editor->mob_change(next);
+}
+
 static void dispatch_key(PROG& p, const SDL_Keysym& key)
 {
     MEMORY* mem = p.data->mem;
     GMAP* gmap = p.data->gmap;
     EDITOR* editor = p.editor;
-    const bool map_mode = p.data->mode == 0;
+    const bool map_mode = p.data->mode == MODE_MAP;
     const bool over_map = p.mouse_x < p.win_w - p.panel_w;
     const bool ctrl = ctrl_only(key.mod);
     const bool alt = alt_only(key.mod);
@@ -252,14 +260,8 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
             if (!editor->mob_edit) editor->mob = nullptr;
         }
         break;
-    case SDLK_j:
-        if (map_mode) editor->change_select(true);
-        else editor->mob_change(false);
-        break;
-    case SDLK_k:
-        if (map_mode) editor->change_select(false);
-        else editor->mob_change(true);
-        break;
+    case SDLK_j: step_choice(p, false); break;
+    case SDLK_k: step_choice(p, true); break;
     case SDLK_l:
         if (!ctrl) break;
         if (p.grab == 0) {
@@ -272,8 +274,7 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
         break;
     case SDLK_m:
         if (!alt) break;
-        p.data->mode += 1;
-        if (p.data->mode > 1) p.data->mode = 0;
+        p.data->mode = p.data->mode == MODE_MAP ? MODE_MOB : MODE_MAP;
         break;
     case SDLK_o:
         if (ctrl) mem->clear(mapid);
@@ -285,8 +286,8 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
         break;
     case SDLK_s:
         if (!ctrl) break;
-        mem->save_map("data/level/0");
-        mem->save_mobs("data/level/0M");
+        mem->save_map(map_file_path(mem->data_dir));
+        mem->save_mobs(mob_file_path(mem->data_dir));
         break;
     case SDLK_t:
         if (ctrl) mem->tileset = mem->tileset == 1 ? 0 : 1;
@@ -298,17 +299,17 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
     case SDLK_z:
         if (ctrl) undo(mem);
         break;
-    case SDLK_UP: gmap->mapid_refresh(1); break;
-    case SDLK_LEFT: gmap->mapid_refresh(2); break;
-    case SDLK_DOWN: gmap->mapid_refresh(3); break;
-    case SDLK_RIGHT: gmap->mapid_refresh(4); break;
+    case SDLK_UP: gmap->mapid_refresh(DIR_UP); break;
+    case SDLK_LEFT: gmap->mapid_refresh(DIR_LEFT); break;
+    case SDLK_DOWN: gmap->mapid_refresh(DIR_DOWN); break;
+    case SDLK_RIGHT: gmap->mapid_refresh(DIR_RIGHT); break;
     default: break;
     }
 }
 
 void PROG::Dispatch()
 {
-    const bool map_mode = data->mode == 0;
+    const bool map_mode = data->mode == MODE_MAP;
     switch (event.type) {
     case SDL_QUIT: quit = true; break;
     case SDL_KEYDOWN: dispatch_key(*this, event.key.keysym); break;
@@ -338,13 +339,7 @@ void PROG::Dispatch()
         break;
     }
     case SDL_MOUSEWHEEL:
-        if (event.wheel.y > 0) {
-            if (map_mode) editor->change_select(false);
-            else editor->mob_change(true);
-        } else if (event.wheel.y < 0) {
-            if (map_mode) editor->change_select(true);
-            else editor->mob_change(false);
-        }
+        if (event.wheel.y != 0) step_choice(*this, event.wheel.y > 0);
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -364,7 +359,7 @@ void PROG::ModifyWinScale()
 {
     static const int table[4][3] = {
         {800, 480, 160},
-        {1000, 600, 200},
+        {START_WIN_W, START_WIN_H, START_PANEL_W},
         {1200, 720, 240},
         {1800, 1080, 360},
     };

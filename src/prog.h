@@ -17,6 +17,15 @@ class GMAP;
 class HUD;
 class EDITOR;
 
+// The window at start: width, height and side panel width, pixels.
+constexpr int START_WIN_W   = 1000;
+constexpr int START_WIN_H   = 600;
+constexpr int START_PANEL_W = 200;
+
+// The editing modes of PRGDATA::mode.
+constexpr int MODE_MAP = 0;  // tiles
+constexpr int MODE_MOB = 1;  // mobs
+
 //-----------------------------------------------------------------------------
 // Support utilities
 //-----------------------------------------------------------------------------
@@ -48,7 +57,7 @@ public:
     MEMORY*       mem      = nullptr;  // the world; owned by PROG through this field
     GMAP*         gmap     = nullptr;  // the map view; its mapid is the current map
     DEBUG*        debug    = nullptr;  // PROG's debug log; borrowed
-    int           mode     = 0;        // 0 = Map mode (tiles), 1 = Mob mode
+    int           mode     = MODE_MAP; // MODE_MAP or MODE_MOB
     std::string   mode_name[4];        // "Map", "Mob", "View", "NULL"
 };
 
@@ -79,9 +88,9 @@ public:
     HUD*          hud      = nullptr;  // the side panel; owned
     DEBUG*        debug    = nullptr;  // the debug log; owned
     PRGDATA*      data     = nullptr;  // the shared context; owned (with its mem and gmap)
-    int           panel_w  = 0;        // side panel width in pixels; 200 at start
-    int           win_w    = 0;        // window width in pixels; 1000 at start
-    int           win_h    = 0;        // window height in pixels; 600 at start
+    int           panel_w  = 0;        // side panel width in pixels; START_PANEL_W at start
+    int           win_w    = 0;        // window width in pixels; START_WIN_W at start
+    int           win_h    = 0;        // window height in pixels; START_WIN_H at start
     int           scale    = 0;        // row 0..3 of the window-scale table; 1 at start
 
     // Opens the window and builds the object graph. Returns false, after one line on

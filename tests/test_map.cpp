@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "editor.h"
+#include "hud.h"
 #include "map.h"
 #include "memory.h"
 #include "prog.h"
@@ -215,6 +217,56 @@ TEST(MapLayout, IntegerCellsAndTheWholeAreaForTheBackground)
         EXPECT_TRUE(same_rect(g.tile_rect[0][1], down)) << "[0][1] " << text(g.tile_rect[0][1]) << ", expected " << text(down);
         const SDL_Rect mob = {0, 0, c.tw, c.th};
         EXPECT_TRUE(same_rect(g.mob_rect, mob)) << "mob_rect " << text(g.mob_rect) << ", expected " << text(mob);
+    }
+}
+
+// The brush, the panel's highlight and the map view each find the cell under a pointer:
+// they must agree for every window size, including sizes that leave a remainder strip
+// and points on cell corners, or the highlight marks one cell and the brush paints another.
+TEST(MapLayout, BrushPanelAndViewFindTheSameCell)
+{
+    struct Case { int w, h, panel, x, y; };
+    const Case cases[] = {
+        {1000, 600, 200, 0, 0},     {1000, 600, 200, 39, 39},   {1000, 600, 200, 40, 40},
+        {1000, 600, 200, 799, 599}, {1001, 610, 200, 760, 560}, {1001, 610, 200, 800, 609},
+        {990, 590, 200, 38, 39},    {990, 590, 200, 741, 546},  {1000, 479, 200, 400, 31},
+        {1000, 479, 200, 799, 465}, {823, 517, 160, 33, 34},    {823, 517, 160, 662, 516},
+    };
+    for (const Case& c : cases) {
+        GMAP view;
+        view.update_size(c.w, c.h, c.panel);
+        EDITOR brush;
+        brush.init_editor(nullptr);
+        brush.update_curpos(c.x, c.y, c.w - c.panel, c.h);
+        HUD panel;
+        panel.win_w = c.w;
+        panel.win_h = c.h;
+        panel.panel_w = c.panel;
+        panel.set_cursor_size();
+        panel.locate_pointer(c.x, c.y);
+
+        int view_x = -1, view_y = -1;  // the cell rectangle holding the point, if any
+        const SDL_Point point{c.x, c.y};
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y)
+                if (SDL_PointInRect(&point, &view.tile_rect[x][y])) view_x = x, view_y = y;
+        const SDL_Rect highlight = panel.cursor;
+
+        SCOPED_TRACE(::testing::Message() << "window " << c.w << " x " << c.h << ", panel " << c.panel
+                                          << ", pointer (" << c.x << ", " << c.y << ")");
+        const bool on_grid = view_x >= 0;
+        EXPECT_EQ(brush.cur_x, on_grid ? view_x : brush.cur_x) << "brush column";
+        EXPECT_EQ(brush.cur_y, on_grid ? view_y : brush.cur_y) << "brush row";
+        EXPECT_EQ(panel.cur_x, brush.cur_x) << "panel column";
+        EXPECT_EQ(panel.cur_y, brush.cur_y) << "panel row";
+        if (on_grid) {
+            EXPECT_TRUE(same_rect(highlight, view.tile_rect[view_x][view_y]))
+                << "highlight " << text(highlight) << ", view cell " << text(view.tile_rect[view_x][view_y]);
+        } else {
+            EXPECT_TRUE(brush.cur_x >= MAP_COLS || brush.cur_y >= MAP_ROWS)
+                << "a point in no view cell lies in the remainder strip: brush (" << brush.cur_x << ", "
+                << brush.cur_y << ")";
+        }
     }
 }
 

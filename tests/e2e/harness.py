@@ -3,7 +3,29 @@ working folder, a user's keys and mouse through xdotool, and screenshots read ba
 
 Every wait has a deadline and polls for what it checks (a window, a file, a pixel); no
 step relies on a bare sleep, since a test machine may have only two cores.
+
+Adding a scenario: write one function taking the Context, decorated with @scenario, in any
+tests/e2e/scenarios_*.py module; a new module is found by itself, and the next build adds
+the CTest test e2e.<function name>. Start the editor with the context manager, which ends
+it however the block ends and, when the block fails, keeps what the window showed:
+
+    from harness import Failure, scenario, world_level
+
+    @scenario
+    def ctrl_s_writes_both_level_files(ctx):
+        root = ctx.folder(level=world_level())
+        with ctx.running(root) as ed:
+            map_text, mob_text = ed.save_and_read()
+            if mob_text != "":
+                raise Failure(f"mob file {mob_text!r}, expected empty")
+
+A check fails by raising Failure (or any exception). ctx.exe is the editor; ctx.tools[NAME]
+is another program, given to the runner as --tool NAME=PATH (CMakeLists.txt passes one for
+each such target that is built). A scenario asking for a tool that was not given is
+skipped, not failed.
 """
+import contextlib
+import hashlib
 import os
 import shutil
 import struct
@@ -16,6 +38,10 @@ DEADLINE = 20.0  # seconds any single wait may take before the test fails
 
 class Failure(AssertionError):
     pass
+
+
+class Skipped(Exception):
+    """The scenario cannot run here: something it needs was not given."""
 
 
 def wait_until(what, check, deadline=DEADLINE, interval=0.03):
@@ -32,6 +58,21 @@ def wait_until(what, check, deadline=DEADLINE, interval=0.03):
         if time.monotonic() > end:
             raise Failure(f"timed out after {deadline:.0f} s waiting for {what}")
         time.sleep(interval)
+
+
+#-----------------------------------------------------------------------------
+# Scenarios
+#-----------------------------------------------------------------------------
+
+SCENARIOS = {}  # name: function, in the order the modules define them
+
+
+def scenario(fn):
+    """Registers fn(ctx) as the scenario named after the function."""
+    if fn.__name__ in SCENARIOS:
+        raise ValueError(f"two scenarios named {fn.__name__}")
+    SCENARIOS[fn.__name__] = fn
+    return fn
 
 
 #-----------------------------------------------------------------------------
@@ -287,3 +328,185 @@ class Editor:
 
 def scratch(prefix="tirna-e2e-"):
     return tempfile.mkdtemp(prefix=prefix)
+
+
+#-----------------------------------------------------------------------------
+# What one scenario runs with
+#-----------------------------------------------------------------------------
+
+class Tools(dict):
+    """The programs given as --tool NAME=PATH; asking for a missing one skips the scenario."""
+
+    def __missing__(self, name):
+        raise Skipped(f"needs --tool {name}=PATH")
+
+
+class Context:
+    """One scenario's programs, scratch folders and X server. The server is started the
+    first time a scenario asks for it, so a scenario without a window needs none."""
+
+    def __init__(self, name, exe, font, shots, tools):
+        self.name = name
+        self.exe, self.font, self.shots = os.path.abspath(exe), font, os.path.abspath(shots)
+        self.tools = Tools({n: os.path.abspath(p) for n, p in tools.items()})
+        self.folders = []
+        self.failure_shots = 0
+        self._display = None
+
+    @property
+    def display(self):
+        if self._display is None:
+            self._display = Display()
+        return self._display
+
+    def scratch(self):
+        """An empty folder, removed when the scenario ends."""
+        root = scratch()
+        self.folders.append(root)
+        return root
+
+    def folder(self, fixture=True, level=None):
+        """A scratch working folder with data/: the fixture pictures, or else the default
+        pictures and demo world drawn by tirna-mkdata; level = (map text, mob text) or None."""
+        root = self.scratch()
+        if fixture:
+            make_fixture_data(root, self.font)
+        else:
+            mkdata = self.tools["mkdata"]
+            subprocess.run([mkdata, "pictures", f"{root}/data"], check=True, capture_output=True)
+            os.makedirs(f"{root}/data/font", exist_ok=True)
+            shutil.copy(self.font, f"{root}/data/font/0.ttf")
+            subprocess.run([mkdata, "demo-world", f"{root}/data"], check=True, capture_output=True)
+        if level:
+            os.makedirs(f"{root}/data/level", exist_ok=True)
+            with open(f"{root}/data/level/0", "w") as f:
+                f.write(level[0])
+            with open(f"{root}/data/level/0M", "w") as f:
+                f.write(level[1])
+        return root
+
+    @contextlib.contextmanager
+    def running(self, root, args=(), window=True):
+        """The editor working in root, its first frame drawn unless window is False. It is
+        ended however the block ends; if the block fails while the window is up, what the
+        window showed is kept as FAIL-<scenario>.png."""
+        ed = Editor(self.exe, self.display, root, args)
+        try:
+            if window:
+                ed.find_window()
+            yield ed
+        except BaseException:
+            self.keep_failure_shot(ed)
+            raise
+        finally:
+            ed.kill()
+
+    def keep_failure_shot(self, ed):
+        if not ed.window or ed.proc.poll() is not None:
+            return
+        self.failure_shots += 1
+        suffix = f"-{self.failure_shots}" if self.failure_shots > 1 else ""
+        path = self.shot_path(f"FAIL-{self.name}{suffix}.png")
+        try:
+            ed.shot(path)
+            print(f"  screenshot of the failure: {path}", flush=True)
+        except Exception:
+            pass  # the failure itself is what gets reported
+
+    def shot_path(self, name):
+        os.makedirs(self.shots, exist_ok=True)
+        return os.path.join(self.shots, name)
+
+    def close(self):
+        if self._display is not None:
+            self._display.close()
+        for f in self.folders:
+            shutil.rmtree(f, ignore_errors=True)
+
+
+#-----------------------------------------------------------------------------
+# The editor's screen at 1000 x 600: cells, colours, one-cell strokes
+#-----------------------------------------------------------------------------
+
+CELL = 40  # window pixels of one tile cell at 1000 x 600
+RED, GREY = (255, 0, 0), (80, 80, 80)
+PARK = (900, 400)  # a pointer over the panel: no highlight on the map
+
+
+def spot(x, y):
+    """A window pixel in cell (x, y) away from the fixture tiles' key-coloured quarter."""
+    return x * CELL + 30, y * CELL + 30
+
+
+def hl(c):
+    """A colour under the half-transparent red highlight of the hovered cell."""
+    return (128 + c[0] * 127 // 255, c[1] * 127 // 255, c[2] * 127 // 255)
+
+
+def world_level(bgs=None, tiles=None, mobs=""):
+    return map_file(bgs, tiles), mobs
+
+
+def park(ed):
+    ed.move(*PARK)
+
+
+def wait_cell(ed, x, y, color, hovered, what):
+    px, py = spot(x, y)
+    ed.wait_pixel(px, py, hl(color) if hovered else color, what, tolerance=3)
+
+
+def hover(ed, x, y, under):
+    """Moves onto cell (x, y) and waits until the panel highlights it over `under`."""
+    ed.move(*spot(x, y))
+    wait_cell(ed, x, y, under, True, f"the highlight over cell ({x}, {y})")
+
+
+def paint(ed, x, y, under, color, what, button=1):
+    """A one-cell stroke: onto cell (x, y) over `under`, button held until the cell shows
+    `color`, released."""
+    hover(ed, x, y, under)
+    ed.down(button)
+    wait_cell(ed, x, y, color, True, what)
+    ed.up(button)
+
+
+def marker(ed, bg_from, bg_to):
+    """Steps the background with i and waits to see it: every key sent before has been
+    handled by then, so a shortcut that must do nothing can be checked afterwards."""
+    park(ed)
+    ed.wait_pixel(*spot(10, 10), BG_COLORS[bg_from], "the background before the marker")
+    ed.key("i")
+    ed.wait_pixel(*spot(10, 10), BG_COLORS[bg_to], "the marker background")
+
+
+#-----------------------------------------------------------------------------
+# Files the programs wrote
+#-----------------------------------------------------------------------------
+
+def tiles_of(map_text, m):
+    return parse_map_file(map_text)[m]
+
+
+def mobs_of(mob_text):
+    """[(mapid, id, x, y)] in file order, from a mob file the tools wrote."""
+    out = []
+    for line in mob_text.splitlines():
+        inner = line[line.index("(") + 1:line.index(")")]
+        kind, n, x, y = (int(v) for v in inner.split(","))
+        out.append(((n % 16) * 16 + n // 16, kind, x, y))
+    return out
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def read_bmp_size(path):
+    """Width and height of a BMP file; (0, 0) for anything that is not one."""
+    with open(path, "rb") as f:
+        head = f.read(26)
+    if len(head) < 26 or head[:2] != b"BM":
+        return 0, 0
+    return int.from_bytes(head[18:22], "little", signed=True), int.from_bytes(head[22:26], "little", signed=True)
