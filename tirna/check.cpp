@@ -122,16 +122,6 @@ struct CHECKER {
         add(file, line, "warning", code, std::move(message), map);
     }
 
-    // The first line of `file` that holds a finding; 0 when none does.
-    int first_finding_line(const std::string& file, size_t from) const
-    {
-        int first = 0;
-        for (size_t i = from; i < result.findings.size(); ++i) {
-            const FINDING& f = result.findings[i];
-            if (f.file == file && f.line > 0 && (first == 0 || f.line < first)) first = f.line;
-        }
-        return first;
-    }
 };
 
 // The whole file, or false with the reason. The readers see the very bytes the editor's
@@ -202,16 +192,25 @@ int first_difference(const std::string& file, const std::string& written, std::s
     }
 }
 
-// One warning for the first line that differs, unless a finding already stands on it or
-// before it: those explain the difference.
+// Findings about a value the file holds, not about the file's form: a file with only
+// these can still be exactly what the writer writes.
+bool about_a_value(const FINDING& f)
+{
+    for (const char* code : {"tile-range", "tile-missing", "bg-missing", "mob-type", "mob-outside", "sprite-missing"})
+        if (f.code == code) return true;
+    return false;
+}
+
+// One warning for the first line that differs, unless a finding about the file's form
+// already explains the difference.
 void check_layout(CHECKER& c, const std::string& file, size_t findings_before, const std::string& text,
                   const std::string& written)
 {
+    for (size_t i = findings_before; i < c.result.findings.size(); ++i)
+        if (c.result.findings[i].file == file && !about_a_value(c.result.findings[i])) return;
     std::string how;
     const int line = first_difference(text, written, how);
     if (line == 0) return;
-    const int first = c.first_finding_line(file, findings_before);
-    if (first != 0 && first <= line) return;
     c.warning(file, line, "layout",
               how + ": the editor reads the same, and its next save writes the file its own way");
 }
@@ -237,6 +236,27 @@ void check_maps(CHECKER& c, const std::string& text)
     c.mem.read_maps(in, &r);
     c.result.maps = r.maps;
 
+    bool in_step = true;
+    for (const LEVEL_READ_REPORT::SEPARATOR& s : r.separators) {
+        if (!in_step) break;  // later ones follow from the first shift
+        const std::string what = quote_text(std::string(1, s.text));
+        // A separator that is part of a number, or has text glued to it, shifts every later
+        // value; after the last map the same text is only trailing text.
+        const bool number = (s.text >= '0' && s.text <= '9') || s.text == '+' || (s.text == '-' && s.glued);
+        if ((s.glued || number) && s.map + 1 < MAP_COUNT) {
+            in_step = false;
+            c.error(file, s.line, "out-of-step",
+                    quote_text(line_text(text, s.line)) + " where the separator '-' of map " + std::to_string(s.map) +
+                        " belongs: the editor takes " + what + " for the separator, so map " +
+                        std::to_string(s.map + 1) + " and every map after it are read out of step",
+                    s.map);
+        } else if (s.text != '-') {
+            c.warning(file, s.line, "separator",
+                      what + " where the separator '-' of map " + std::to_string(s.map) +
+                          " belongs: the editor reads it as one, and its next save writes '-'",
+                      s.map);
+        }
+    }
     if (r.maps < MAP_COUNT) {
         const int m = r.maps, v = r.map_values;
         const int x = v > 0 ? (v - 1) / MAP_ROWS : -1, y = v > 0 ? (v - 1) % MAP_ROWS : -1;
@@ -257,27 +277,6 @@ void check_maps(CHECKER& c, const std::string& text)
                     m);
     }
 
-    bool in_step = true;
-    for (const LEVEL_READ_REPORT::SEPARATOR& s : r.separators) {
-        if (!in_step) break;  // later ones follow from the first shift
-        const std::string what = quote_text(std::string(1, s.text));
-        const bool number = (s.text >= '0' && s.text <= '9') || s.text == '-' || s.text == '+';
-        if (s.glued || number) {
-            in_step = false;
-            c.error(file, s.line, "out-of-step",
-                    quote_text(line_text(text, s.line)) + " where the separator '-' of map " + std::to_string(s.map) +
-                        " belongs: the editor takes " + what + " for the separator" +
-                        (s.map + 1 < MAP_COUNT ? ", so map " + std::to_string(s.map + 1) +
-                                                     " and every map after it are read out of step"
-                                               : ""),
-                    s.map);
-        } else {
-            c.warning(file, s.line, "separator",
-                      what + " where the separator '-' of map " + std::to_string(s.map) +
-                          " belongs: the editor reads it as one, and its next save writes '-'",
-                      s.map);
-        }
-    }
     if (r.trailing_line > 0)
         c.warning(file, r.trailing_line, "trailing-text",
                   "text after the last map: the editor ignores it, and its next save drops it");
