@@ -1,6 +1,8 @@
 // tiled_commands — the two commands of the round trip with Tiled.
 #include "tiled_commands.h"
 
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,6 +13,8 @@
 #include "tiled_export.h"
 #include "tiled_import.h"
 #include "tiled_layout.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,11 +44,22 @@ int run_export(const std::string& data_dir, const std::string& out_dir)
     input.pictures = false;
     const CHECK_RESULT checked = check_world(input, world.get());
     if (!checked.readable) {
-        // An unreadable world would go out empty, and come back over the user's files.
-        for (const FINDING& f : checked.findings)
-            if (f.code == "file-missing") std::cerr << finding_line(f) << "\n";
-        std::cerr << "tirna export-tiled: the level files of " << data_dir << " cannot be read; nothing was written\n";
-        return EXIT_USAGE;
+        // A missing level file is an empty world, as the editor starts with one; a file
+        // that is there but cannot be read would go out empty and come back over the user's.
+        bool unreadable = false;
+        for (const std::string& file : {map_file_path(data_dir), mob_file_path(data_dir)}) {
+            std::error_code ec;
+            if (!fs::exists(file, ec) && !ec) continue;
+            std::ifstream in(file, std::ios::binary);
+            if (!in || fs::is_directory(file, ec)) {
+                std::cerr << file << ": error: cannot be read\n";
+                unreadable = true;
+            }
+        }
+        if (unreadable) {
+            std::cerr << "tirna export-tiled: the level files of " << data_dir << " cannot be read; nothing was written\n";
+            return EXIT_USAGE;
+        }
     }
     int unfit = 0;
     for (const FINDING& f : checked.findings) {

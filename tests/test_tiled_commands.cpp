@@ -1,0 +1,106 @@
+// `tirna export-tiled` and `tirna import-tiled` as the user runs them: what they print,
+// their statuses, the export's refusal in the checker's form, and an import that says
+// which maps the world left out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "memory.h"
+#include "support.h"
+#include "tirna.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct RUN {
+    int         status = -1;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+RUN tirna(const std::vector<std::string>& args)
+{
+    std::vector<const char*> argv{"tirna"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    RUN run;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    run.status = tirna_main(static_cast<int>(argv.size()), argv.data());
+    run.out = testing::internal::GetCapturedStdout();
+    run.err = testing::internal::GetCapturedStderr();
+    return run;
+}
+
+std::string text_of(const MEMORY& m, bool maps)
+{
+    std::ostringstream out;
+    if (maps) m.write_maps(out);
+    else m.write_mobs(out);
+    return out.str();
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(TiledCommands, ExportRefusesWhatTiledCannotHoldInTheCheckersForm)
+{
+    ScratchDir dir;
+    auto world = std::make_unique<MEMORY>();
+    world->map[4].tile[1][3] = 75;
+    world->mobs[48] = {{12, 5, 5}};
+    write_text(map_file_path(), text_of(*world, true));
+    write_text(mob_file_path(), text_of(*world, false));
+
+    const RUN run = tirna({"export-tiled", "out"});
+    EXPECT_EQ(run.status, 1);
+    const std::string tile_line = "data/level/0:" + std::to_string(map_file_line(4, 1, 3)) +
+                                  ": error: tile id 75 outside 0..60 (map 4, column 1, row 3) [tile-range]";
+    EXPECT_TRUE(contains(run.err, tile_line)) << run.err << "\nexpected the line: " << tile_line;
+    EXPECT_TRUE(contains(run.err, "data/level/0M:1: error: mob type 12 outside 0..10")) << run.err;
+    EXPECT_TRUE(contains(run.err, "[mob-type]")) << run.err;
+    EXPECT_TRUE(contains(run.err, "2 values that Tiled cannot hold; nothing was written")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists("out"));
+}
+
+TEST(TiledCommands, AFolderWithoutLevelFilesGoesOutAsAnEmptyWorld)
+{
+    ScratchDir dir;
+    const RUN exported = tirna({"export-tiled", "out", "--data", "fresh"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_TRUE(contains(exported.out, "wrote 256 maps")) << exported.out;
+
+    std::filesystem::create_directories("unreadable/level/0");  // a folder where the map file belongs
+    const RUN refused = tirna({"export-tiled", "out2", "--data", "unreadable"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(contains(refused.err, "unreadable/level/0: error: cannot be read")) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists("out2"));
+}
+
+TEST(TiledCommands, ImportSaysWhichMapsTheWorldLeftOutAndWhatItRefused)
+{
+    ScratchDir dir;
+    ASSERT_EQ(tirna({"export-tiled", "out"}).status, 0);
+    write_text("out/two.world", R"({"type":"world","maps":[{"fileName":"map-000.tmx","x":0,"y":0},)"
+                                R"({"fileName":"map-018.tmx","x":640,"y":960}]})");
+    const RUN two = tirna({"import-tiled", "out/two.world"});
+    EXPECT_EQ(two.status, 0) << two.err;
+    EXPECT_TRUE(contains(two.out, "imported 2 maps from out/two.world into data/level/0 and data/level/0M")) << two.out;
+    EXPECT_TRUE(contains(two.out, "254 maps are not in the world and now empty: 1-17, 19-255")) << two.out;
+
+    const std::string maps = read_text(map_file_path()), mobs = read_text(mob_file_path());
+    write_text("out/map-018.tmx", "<map orientation=\"orthogonal\" width=\"20\" height=\"16\" tilewidth=\"32\" tileheight=\"32\"/>");
+    const RUN bad = tirna({"import-tiled", "out/two.world"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(contains(bad.err, "out/map-018.tmx: error: the map is 20 × 16 tiles; ours are 20 × 15")) << bad.err;
+    EXPECT_TRUE(contains(bad.err, "nothing was written")) << bad.err;
+    EXPECT_EQ(read_text(map_file_path()), maps);
+    EXPECT_EQ(read_text(mob_file_path()), mobs);
+
+    const RUN missing = tirna({"import-tiled", "nowhere.world"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(contains(missing.err, "nowhere.world: error: cannot be opened")) << missing.err;
+}
+
+}  // namespace
