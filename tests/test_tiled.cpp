@@ -54,7 +54,8 @@ void write_pictures(const std::string& data)
     SDL_FreeSurface(half);
     write_bmp(background_path(2, data), MAP_PX_W, MAP_PX_H, BG_FULL);
     const SDL_Rect corner = {0, 0, 8, 8};
-    for (int n = 1; n < TILE_TYPES; ++n) write_bmp(tile_path(n, data), TILE_PX, TILE_PX, {Uint8(n * 4), 90, 90, 255});
+    for (int n = 1; n < TILE_TYPES; ++n)
+        write_bmp(tile_path(n, data), TILE_PX, TILE_PX, {Uint8(n * 4), 90, 90, 255}, &corner);
     for (int k = 0; k < MOB_TYPES; ++k)
         write_bmp(sprite_path(k, data), TILE_PX, TILE_PX, {90, Uint8(k * 20), 90, 255}, &corner);
 }
@@ -301,7 +302,8 @@ TEST(TiledLayout, PicturesNameTheirIdsByTheLastPartsOfTheirPath)
         {"map/61/0.bmp", PICTURE_ID::NONE, -1},
         {"map/07/0.bmp", PICTURE_ID::NONE, -1},    // the editor would never load this one
         {"map/7/1.bmp", PICTURE_ID::NONE, -1},
-        {"map/7/0.png", PICTURE_ID::NONE, -1},
+        {"out/map/7/0.png", PICTURE_ID::TILE, 7},  // the export's keyed copy
+        {"map/7/0.jpg", PICTURE_ID::NONE, -1},
         {"tiles/7/0.bmp", PICTURE_ID::NONE, -1},
         {"../data/character/0/0.bmp", PICTURE_ID::MOB, 0},
         {"out/character/10/0.png", PICTURE_ID::MOB, 10},  // the export's keyed copy
@@ -457,6 +459,8 @@ TEST(TiledExport, CopiesArePicturesTiledDrawsAsTheEditorDoes)
 {
     ScratchDir dir;
     write_pictures("data");
+    const SDL_Rect corner = {0, 0, 10, 10};
+    write_bmp(tile_path(7, "data"), 40, 40, {28, 90, 90, 255}, &corner);
     auto world = empty_world();
     world->map[0].bg = 1;
     export_ok(*world, "data", "out");
@@ -478,21 +482,31 @@ TEST(TiledExport, CopiesArePicturesTiledDrawsAsTheEditorDoes)
         EXPECT_TRUE(near_color(at(copy, s.x, s.y), s.want, 0)) << "background copy at (" << s.x << ", " << s.y << ")";
     SDL_FreeSurface(copy);
 
-    // Sprites: the key is transparent, every other pixel as it was and opaque.
-    SDL_Surface* sprite = IMG_Load("out/character/3/0.png");
-    ASSERT_NE(sprite, nullptr) << IMG_GetError();
-    EXPECT_EQ(at(sprite, 2, 2).a, 0) << "the key corner";
-    const SDL_Color body = at(sprite, 20, 20);
-    EXPECT_EQ(body.a, 255);
-    EXPECT_TRUE(near_color(body, {90, 60, 90, 255}, 0));
-    SDL_FreeSurface(sprite);
+    // Tiles and sprites: the key is transparent, every other pixel as it was and opaque; a
+    // tile of another size is stretched to the cell, as the editor stretches it.
+    const struct { const char* file; int size; SDL_Color body; } keyed[] = {
+        {"out/character/3/0.png", TILE_PX, {90, 60, 90, 255}},
+        {"out/map/5/0.png", TILE_PX, {20, 90, 90, 255}},
+        {"out/map/7/0.png", TILE_PX, {28, 90, 90, 255}},  // 40 × 40 in the data folder
+    };
+    for (const auto& k : keyed) {
+        SDL_Surface* picture = IMG_Load(k.file);
+        ASSERT_NE(picture, nullptr) << k.file << ": " << IMG_GetError();
+        EXPECT_EQ(picture->w, k.size) << k.file;
+        EXPECT_EQ(picture->h, k.size) << k.file;
+        EXPECT_EQ(at(picture, 2, 2).a, 0) << k.file << ": the key corner";
+        const SDL_Color body = at(picture, 20, 20);
+        EXPECT_EQ(body.a, 255) << k.file;
+        EXPECT_TRUE(near_color(body, k.body, 0)) << k.file;
+        SDL_FreeSurface(picture);
+    }
 
-    // The tilesets point at the data folder's tiles and at the keyed sprites, from the export.
+    // The tilesets point at the copies, from the export.
     pugi::xml_document tiles, mobs;
     ASSERT_TRUE(tiles.load_file("out/tiles.tsx"));
     ASSERT_TRUE(mobs.load_file("out/mobs.tsx"));
     const pugi::xml_node tile5 = tiles.child("tileset").find_child_by_attribute("tile", "id", "5").child("image");
-    EXPECT_STREQ(tile5.attribute("source").value(), "../data/map/5/0.bmp");
+    EXPECT_STREQ(tile5.attribute("source").value(), "map/5/0.png");
     EXPECT_STREQ(tile5.attribute("trans").value(), "7d197d");
     EXPECT_FALSE(tiles.child("tileset").find_child_by_attribute("tile", "id", "0")) << "tile 0 is the empty cell";
     EXPECT_STREQ(mobs.child("tileset").find_child_by_attribute("tile", "id", "10").child("image").attribute("source").value(),
@@ -742,7 +756,7 @@ TEST(TiledImport, RefusesWhatItCannotBringBackAndLeavesTheLevelFiles)
         {"a gid of no tileset", one, tmx(tile_layer(csv_with(500, 19, 0))), "m.tmx",
          "column 19, row 0: gid 500 names no tile of tileset \"mobs\""},
         {"a tile for a mob", one, tmx(tiles + mobs(R"(<object id="4" gid="2" x="3" y="35" width="32" height="32"/>)")),
-         "m.tmx", "object layer \"mobs\", object 4 at (3, 35): the picture data/map/1/0.bmp names no mob type"},
+         "m.tmx", "object layer \"mobs\", object 4 at (3, 35): the picture out/map/1/0.png names no mob type"},
         {"a rotated mob", one,
          tmx(tiles + mobs(R"(<object id="2" gid="62" x="3" y="35" width="32" height="32" rotation="90"/>)")), "m.tmx",
          "object 2 at (3, 35): rotated"},

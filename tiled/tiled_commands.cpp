@@ -82,9 +82,10 @@ int run_export(const std::string& data_dir, const std::string& out_dir)
     for (const std::string& note : result.notes) std::cerr << "tirna export-tiled: note: " << note << "\n";
     std::cout << "wrote " << result.maps << " maps, " << TILED_TILES_TSX << ", " << TILED_MOBS_TSX << " and "
               << TILED_WORLD_FILE << " to " << out_dir;
-    if (result.copies > 0)
-        std::cout << " (" << result.copies << (result.copies == 1 ? " background" : " backgrounds")
-                  << " copied at " << MAP_PX_W << " × " << MAP_PX_H << ")";
+    std::cout << ": " << result.keyed << " tiles and sprites keyed";
+    if (result.backgrounds > 0)
+        std::cout << ", " << result.backgrounds << (result.backgrounds == 1 ? " background" : " backgrounds")
+                  << " stretched to " << MAP_PX_W << " × " << MAP_PX_H;
     std::cout << "\n";
     return EXIT_CLEAN;
 }

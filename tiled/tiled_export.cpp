@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -78,46 +79,73 @@ private:
 };
 
 //-----------------------------------------------------------------------------
-// Backgrounds
+// Pictures Tiled would draw otherwise than the editor, written as copies
 //-----------------------------------------------------------------------------
+
+using SURFACE = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+
+SURFACE surface(SDL_Surface* s) { return SURFACE(s, SDL_FreeSurface); }
+
+SURFACE loaded(const std::string& path) { return surface(IMG_Load(path.c_str())); }
+
+// The picture stretched to w × h by SDL's own software renderer, as the editor's renderer
+// stretches it (nearest pixel, SDL's default). Alpha is copied, not blended.
+SURFACE stretched(SDL_Surface* picture, int w, int h)
+{
+    SURFACE canvas = surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!canvas) return canvas;
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(canvas.get());
+    SDL_Texture* texture = renderer ? SDL_CreateTextureFromSurface(renderer, picture) : nullptr;
+    bool ok = texture != nullptr;
+    if (ok) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        ok = SDL_RenderCopy(renderer, texture, nullptr, nullptr) == 0 && SDL_RenderFlush(renderer) == 0;
+    }
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    return ok ? std::move(canvas) : surface(nullptr);
+}
+
+// Every pixel of the key colour transparent, as in the editor's keyed textures.
+SURFACE keyed(SDL_Surface* picture)
+{
+    SURFACE copy = surface(SDL_CreateRGBSurfaceWithFormat(0, picture->w, picture->h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!copy) return copy;
+    SDL_FillRect(copy.get(), nullptr, SDL_MapRGBA(copy->format, 0, 0, 0, 0));
+    SDL_SetColorKey(picture, SDL_TRUE, SDL_MapRGB(picture->format, KEY_R, KEY_G, KEY_B));
+    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+    if (SDL_BlitSurface(picture, nullptr, copy.get(), nullptr) != 0) return surface(nullptr);
+    return copy;
+}
+
+// Keyed pictures go out as PNG for their alpha channel; backgrounds, which have none, as
+// plain 24-bit BMP.
+bool save_copy(SURFACE copy, const fs::path& target, bool alpha, std::string& error)
+{
+    if (!copy) {
+        error = "cannot copy a picture to " + target.string() + ": " + SDL_GetError();
+        return false;
+    }
+    if (!make_folder_of(target, error)) return false;
+    bool saved = false;
+    if (alpha) {
+        saved = IMG_SavePNG(copy.get(), target.string().c_str()) == 0;
+    } else {
+        SURFACE plain = surface(SDL_ConvertSurfaceFormat(copy.get(), SDL_PIXELFORMAT_BGR24, 0));
+        saved = plain && SDL_SaveBMP(plain.get(), target.string().c_str()) == 0;
+    }
+    if (!saved) error = "cannot write " + target.string() + ": " + SDL_GetError();
+    return saved;
+}
 
 // Where the image layer of a background points, found once per background index.
 struct BACKGROUND_REF {
     bool        picture = false;  // false: the index names no picture that loads; no image
     std::string source;           // path relative to the export folder
-    bool        copied  = false;  // source is a stretched copy in the export folder
 };
 
-// The picture stretched over one map at map-pixel size by SDL's own software renderer,
-// which is how the editor's renderer stretches it over the map area (nearest pixel, the
-// renderer's default). The copy is a plain 24-bit picture: Tiled reads it as the editor
-// shows it, without an alpha channel to misread.
-bool write_stretched(SDL_Surface* picture, const fs::path& target, std::string& error)
-{
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, MAP_PX_W, MAP_PX_H, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = canvas ? SDL_CreateSoftwareRenderer(canvas) : nullptr;
-    SDL_Texture* texture = renderer ? SDL_CreateTextureFromSurface(renderer, picture) : nullptr;
-    SDL_Surface* copy = nullptr;
-    if (texture) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderFlush(renderer);
-        copy = SDL_ConvertSurfaceFormat(canvas, SDL_PIXELFORMAT_BGR24, 0);
-    }
-    bool ok = copy != nullptr;
-    if (!ok) error = std::string("cannot stretch the picture: ") + SDL_GetError();
-    else if (SDL_SaveBMP(copy, target.string().c_str()) != 0) {
-        error = "cannot write " + target.string() + ": " + SDL_GetError();
-        ok = false;
-    }
-    if (copy) SDL_FreeSurface(copy);
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (canvas) SDL_FreeSurface(canvas);
-    return ok;
-}
-
+// Tiled draws an image layer at its picture's size, the editor stretches the picture over
+// the map: one that is not 640 × 480 goes out stretched.
 class Backgrounds {
 public:
     Backgrounds(const std::string& data_dir, const fs::path& out_dir, const Referrer& refer)
@@ -133,41 +161,35 @@ public:
         auto found = refs_.find(index);
         if (found != refs_.end()) return &found->second;
         BACKGROUND_REF ref;
-        if (index >= 0 && index < count_) {
-            const std::string path = background_path(index, data_);
-            if (SDL_Surface* picture = IMG_Load(path.c_str())) {
-                ref.picture = true;
-                bool ok = true;
-                if (picture->w == MAP_PX_W && picture->h == MAP_PX_H) {
-                    ref.source = refer_(path);
-                } else {
-                    const fs::path target = background_path(index, out_.string());
-                    ok = make_folder_of(target, error) && write_stretched(picture, target, error);
-                    ref.source = refer_(target.string());
-                    ref.copied = true;
-                    result.copies += ok ? 1 : 0;
-                }
-                SDL_FreeSurface(picture);
-                if (!ok) return nullptr;
+        const std::string path = background_path(index, data_);
+        SURFACE picture = index >= 0 && index < count_ ? loaded(path) : surface(nullptr);
+        if (picture) {
+            ref.picture = true;
+            ref.source = refer_(path);
+            if (picture->w != MAP_PX_W || picture->h != MAP_PX_H) {
+                const fs::path copy = background_path(index, out_.string());
+                if (!save_copy(stretched(picture.get(), MAP_PX_W, MAP_PX_H), copy, false, error)) return nullptr;
+                ref.source = refer_(copy.string());
+                result.backgrounds += 1;
             }
         }
         return &refs_.emplace(index, ref).first->second;
     }
 
 private:
-    std::string                   data_;   // the data folder
-    fs::path                      out_;    // the export folder
-    const Referrer&               refer_;  // paths as the files write them
+    std::string                   data_;       // the data folder
+    fs::path                      out_;        // the export folder
+    const Referrer&               refer_;      // paths as the files write them
     int                           count_ = 0;  // background pictures, as bg_count
-    std::map<int, BACKGROUND_REF> refs_;   // by background index
+    std::map<int, BACKGROUND_REF> refs_;       // by background index
 };
 
 //-----------------------------------------------------------------------------
 // Tilesets
 //-----------------------------------------------------------------------------
 
-// An image collection: one tile per picture, tile `first` + i showing pictures[i]; the key
-// colour is the transparent colour of every picture, as in the editor's keyed set.
+// An image collection: one tile per picture, tile `first` + i showing pictures[i]. The
+// pictures are keyed already; the transparent colour says so for readers that look.
 pugi::xml_document tileset_doc(const char* name, int first, const std::vector<std::string>& pictures)
 {
     pugi::xml_document doc;
@@ -193,45 +215,30 @@ pugi::xml_document tileset_doc(const char* name, int first, const std::vector<st
     return doc;
 }
 
-// The sprite with its key made transparent, as the editor draws every sprite; PNG, for
-// its alpha channel.
-bool write_keyed(SDL_Surface* picture, const fs::path& target, std::string& error)
-{
-    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, picture->w, picture->h, 32, SDL_PIXELFORMAT_ARGB8888);
-    bool ok = copy != nullptr;
-    if (ok) {
-        SDL_FillRect(copy, nullptr, SDL_MapRGBA(copy->format, 0, 0, 0, 0));
-        SDL_SetColorKey(picture, SDL_TRUE, SDL_MapRGB(picture->format, KEY_R, KEY_G, KEY_B));
-        SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
-        ok = SDL_BlitSurface(picture, nullptr, copy, nullptr) == 0 && IMG_SavePNG(copy, target.string().c_str()) == 0;
-    }
-    if (!ok) error = "cannot write " + target.string() + ": " + SDL_GetError();
-    if (copy) SDL_FreeSurface(copy);
-    return ok;
-}
-
-// Tiles show their own pictures, so edits to the art show in Tiled; Tiled draws them as
-// the editor's opaque set does. Sprites show keyed copies; a sprite that does not load
-// keeps its own path, which Tiled shows as missing, as the editor draws nothing for it.
+// Tiled draws an image collection without its transparent colour, so tiles and sprites go
+// out keyed. A tile of another size is stretched to the cell, since Tiled would draw it
+// at its own size; a sprite keeps its size, as Tiled stretches a tile object to the
+// object. A picture that does not load keeps its own path: Tiled shows it missing, the
+// editor draws nothing.
 bool write_tilesets(const std::string& data_dir, const fs::path& out_dir, const Referrer& refer,
                     TILED_EXPORT& result, std::string& error)
 {
-    std::vector<std::string> tiles, sprites;
-    for (int n = 1; n < TILE_TYPES; ++n) tiles.push_back(refer(tile_path(n, data_dir)));
-    for (int k = 0; k < MOB_TYPES; ++k) {
-        const std::string path = sprite_path(k, data_dir);
-        SDL_Surface* picture = IMG_Load(path.c_str());
-        if (!picture) {
-            sprites.push_back(refer(path));
-            continue;
-        }
-        const fs::path copy = sprite_copy_path(k, out_dir.string());
-        const bool ok = make_folder_of(copy, error) && write_keyed(picture, copy, error);
-        SDL_FreeSurface(picture);
-        if (!ok) return false;
-        sprites.push_back(refer(copy.string()));
-        result.sprites += 1;
-    }
+    auto keyed_copy = [&](const std::string& path, const std::string& copy, bool to_cell, std::string& source) {
+        source = refer(path);
+        SURFACE picture = loaded(path);
+        if (!picture) return true;
+        SURFACE key = keyed(picture.get());
+        if (key && to_cell && (key->w != TILE_PX || key->h != TILE_PX)) key = stretched(key.get(), TILE_PX, TILE_PX);
+        if (!save_copy(std::move(key), copy, true, error)) return false;
+        source = refer(copy);
+        result.keyed += 1;
+        return true;
+    };
+    std::vector<std::string> tiles(TILE_TYPES - 1), sprites(MOB_TYPES);
+    for (int n = 1; n < TILE_TYPES; ++n)
+        if (!keyed_copy(tile_path(n, data_dir), tile_copy_path(n, out_dir.string()), true, tiles[n - 1])) return false;
+    for (int k = 0; k < MOB_TYPES; ++k)
+        if (!keyed_copy(sprite_path(k, data_dir), sprite_copy_path(k, out_dir.string()), false, sprites[k])) return false;
     return write_xml(out_dir / TILED_TILES_TSX, tileset_doc("tiles", 1, tiles), error) &&
            write_xml(out_dir / TILED_MOBS_TSX, tileset_doc("mobs", 0, sprites), error);
 }

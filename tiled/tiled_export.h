@@ -1,12 +1,14 @@
 // tiled_export — writes the world as a Tiled world: world.world placing the 256 maps as
 // the editor's grid places them, one TMX map per mapid (background image layer, CSV tile
 // layer, mob tile objects, mapid and background as map properties), and two image
-// collection tilesets. The tiles are the data folder's own pictures, so edits to the art
-// show in Tiled. What Tiled would draw otherwise than the editor is written as a copy: a
-// background that is not 640 × 480 stretched to the map, as the editor's renderer
-// stretches it (Tiled draws an image layer at its picture's own size), and each sprite
-// with its key colour made transparent (Tiled ignores an image collection's transparent
-// colour, the editor always keys its sprites).
+// collection tilesets, tiles.tsx and mobs.tsx.
+//
+// Whatever Tiled would draw otherwise than the editor goes out as a copy in the export,
+// made by SDL as the editor's renderer makes it: a background that is not 640 × 480
+// stretched to the map (Tiled draws an image layer at its picture's own size), and every
+// tile and sprite with its key colour made transparent (Tiled draws the pictures of an
+// image collection without their transparent colour). Backgrounds of the map's size are
+// referred to where they are.
 //
 // Nothing here reads the level files or prints: the caller hands in the world as loaded
 // and reads the error string.
@@ -18,10 +20,10 @@
 class MEMORY;
 
 struct TILED_EXPORT {
-    int                      maps    = 0;  // map files written
-    int                      copies  = 0;  // background pictures written as stretched copies
-    int                      sprites = 0;  // sprites written as keyed copies
-    std::vector<std::string> notes;        // what Tiled may change when it saves; the export went on
+    int                      maps        = 0;  // map files written
+    int                      backgrounds = 0;  // backgrounds written stretched to the map
+    int                      keyed       = 0;  // tiles and sprites written with their key transparent
+    std::vector<std::string> notes;            // what Tiled may change when it saves; the export went on
 };
 
 // The values Tiled cannot hold (a tile id outside 0..60, a mob type outside 0..10), one

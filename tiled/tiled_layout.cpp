@@ -17,6 +17,11 @@ std::string tiled_map_file(int mapid)
     return name;
 }
 
+std::string tile_copy_path(int n, const std::string& out_dir)
+{
+    return fs::path(tile_path(n, out_dir)).replace_extension(".png").generic_string();
+}
+
 std::string sprite_copy_path(int k, const std::string& out_dir)
 {
     return fs::path(sprite_path(k, out_dir)).replace_extension(".png").generic_string();
@@ -69,7 +74,9 @@ PICTURE_ID picture_id(const std::string& path)
     PICTURE_ID found;
     if (n >= 3) {
         const int id = path_number(parts[n - 2], 1 << 20);
-        if (id >= 1 && id < TILE_TYPES && ends_with(parts, tile_path(id, "."))) found = {PICTURE_ID::TILE, id};
+        if (id >= 1 && id < TILE_TYPES &&
+            (ends_with(parts, tile_path(id, ".")) || ends_with(parts, tile_copy_path(id, "."))))
+            found = {PICTURE_ID::TILE, id};
         else if (id >= 0 && id < MOB_TYPES &&
                  (ends_with(parts, sprite_path(id, ".")) || ends_with(parts, sprite_copy_path(id, "."))))
             found = {PICTURE_ID::MOB, id};

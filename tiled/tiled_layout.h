@@ -33,9 +33,9 @@ inline constexpr char TILED_MOBS_TSX[]   = "mobs.tsx";     // mob sprites
 std::string tiled_map_file(int mapid);
 
 // The pictures an export makes lie in it as in a data folder: a background stretched to
-// the map at background_path(i, out_dir), and each sprite, its key made transparent, as
-// character/<k>/0.png (Tiled draws the tiles of an image collection without their
-// transparent colour, while the editor always draws its sprites keyed).
+// the map at background_path(i, out_dir), each tile and sprite with its key made
+// transparent as map/<n>/0.png and character/<k>/0.png.
+std::string tile_copy_path(int n, const std::string& out_dir);
 std::string sprite_copy_path(int k, const std::string& out_dir);
 
 //-----------------------------------------------------------------------------
@@ -67,8 +67,8 @@ std::string tiled_key_colour();
 //-----------------------------------------------------------------------------
 
 // What a picture stands for, by the last parts of its path: map/<n>/0.bmp is tile id n,
-// character/<k>/0.bmp (or the export's 0.png) mob type k, background/<i>.bmp background
-// i. Where the folder lies does not matter, so the data folder's pictures and the
+// character/<k>/0.bmp mob type k (each also as the export's 0.png), background/<i>.bmp
+// background i. Where the folder lies does not matter, so the data folder's pictures and the
 // export's copies both name their ids, from wherever Tiled wrote the map that refers to
 // them.
 struct PICTURE_ID {
