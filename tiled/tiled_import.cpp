@@ -869,6 +869,8 @@ bool read_tiled_world(const std::string& world_file, MEMORY& world, TILED_IMPORT
             listed[static_cast<size_t>(entry.mapid)] = true;
         } catch (const Refusal& r) {
             result.errors.push_back({entry.path.generic_string(), r.what()});
+        } catch (const std::exception& e) {  // whatever a file makes of a library, it is the file's fault
+            result.errors.push_back({entry.path.generic_string(), std::string("cannot be read: ") + e.what()});
         }
     }
     if (!result.errors.empty()) return false;
