@@ -6,7 +6,7 @@
 //
 // The world is the default one from tirna-mkdata, with mobs on every edge of the grid's
 // corner maps, mobs at negative positions, many mobs on one map, and a background that is
-// not 640 × 480. Tiled runs one process per map; four run at a time.
+// not 640 × 480. Tiled runs one process per map; two run at a time.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -68,12 +68,13 @@ int run(const std::vector<std::string>& args, const fs::path& log)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// job(i) for i in 0..count − 1, four at a time: Tiled starts a Qt application per map.
+// job(i) for i in 0..count − 1, two at a time: Tiled starts a Qt application per map, and
+// CTest runs these tests beside the others.
 void in_parallel(int count, const std::function<void(int)>& job)
 {
     std::atomic<int> next{0};
     std::vector<std::thread> workers;
-    for (int w = 0; w < 4; ++w)
+    for (int w = 0; w < 2; ++w)
         workers.emplace_back([&] {
             for (int i = next++; i < count; i = next++) job(i);
         });
