@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "command.h"
 #include "memory.h"
@@ -176,15 +177,16 @@ int first_difference(const std::string& file, const std::string& written, std::s
         if (a >= file.size() && b >= written.size()) return 0;
         const size_t ae = std::min(file.find('\n', a), file.size());
         const size_t be = std::min(written.find('\n', b), written.size());
-        const std::string got = file.substr(a, ae - a);
-        const std::string want = written.substr(b, be - b);
+        const std::string_view got = std::string_view(file).substr(a, ae - a);
+        const std::string_view want = std::string_view(written).substr(b, be - b);
         const bool got_break = ae < file.size(), want_break = be < written.size();
         if (got != want || got_break != want_break) {
-            if (got == want + "\r") how = "a CR LF line end where the editor writes LF";
-            else if (got == want) how = got_break ? "a line the editor does not write" : "no line break at the end";
-            else if (a >= file.size()) how = "the file ends where the editor writes " + quote_text(want);
-            else if (b >= written.size()) how = quote_text(got) + " where the editor writes nothing";
-            else how = quote_text(got) + " where the editor writes " + quote_text(want);
+            const std::string g(got), w(want);
+            if (g == w + "\r") how = "a CR LF line end where the editor writes LF";
+            else if (g == w) how = got_break ? "a line the editor does not write" : "no line break at the end";
+            else if (a >= file.size()) how = "the file ends where the editor writes " + quote_text(w);
+            else if (b >= written.size()) how = quote_text(g) + " where the editor writes nothing";
+            else how = quote_text(g) + " where the editor writes " + quote_text(w);
             return line;
         }
         a = ae + 1;
