@@ -242,10 +242,11 @@ void check_maps(CHECKER& c, const std::string& text)
     for (const LEVEL_READ_REPORT::SEPARATOR& s : r.separators) {
         if (!in_step) break;  // later ones follow from the first shift
         const std::string what = quote_text(std::string(1, s.text));
-        // A separator that is part of a number, or has text glued to it, shifts every later
-        // value; after the last map the same text is only trailing text.
-        const bool number = (s.text >= '0' && s.text <= '9') || s.text == '+' || (s.text == '-' && s.glued);
-        if ((s.glued || number) && s.map + 1 < MAP_COUNT) {
+        // A digit where the separator belongs is a value too many or too few before it, and
+        // text glued to the separator is read as the next value: either way every later
+        // value is read one place off. After the last map the same text is only trailing.
+        const bool shifts = s.glued || (s.text >= '0' && s.text <= '9');
+        if (shifts && s.map + 1 < MAP_COUNT) {
             in_step = false;
             c.error(file, s.line, "out-of-step",
                     quote_text(line_text(text, s.line)) + " where the separator '-' of map " + std::to_string(s.map) +
