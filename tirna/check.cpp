@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "command.h"
 #include "memory.h"
@@ -176,15 +177,16 @@ int first_difference(const std::string& file, const std::string& written, std::s
         if (a >= file.size() && b >= written.size()) return 0;
         const size_t ae = std::min(file.find('\n', a), file.size());
         const size_t be = std::min(written.find('\n', b), written.size());
-        const std::string got = file.substr(a, ae - a);
-        const std::string want = written.substr(b, be - b);
+        const std::string_view got = std::string_view(file).substr(a, ae - a);
+        const std::string_view want = std::string_view(written).substr(b, be - b);
         const bool got_break = ae < file.size(), want_break = be < written.size();
         if (got != want || got_break != want_break) {
-            if (got == want + "\r") how = "a CR LF line end where the editor writes LF";
-            else if (got == want) how = got_break ? "a line the editor does not write" : "no line break at the end";
-            else if (a >= file.size()) how = "the file ends where the editor writes " + quote_text(want);
-            else if (b >= written.size()) how = quote_text(got) + " where the editor writes nothing";
-            else how = quote_text(got) + " where the editor writes " + quote_text(want);
+            const std::string g(got), w(want);
+            if (g == w + "\r") how = "a CR LF line end where the editor writes LF";
+            else if (g == w) how = got_break ? "a line the editor does not write" : "no line break at the end";
+            else if (a >= file.size()) how = "the file ends where the editor writes " + quote_text(w);
+            else if (b >= written.size()) how = quote_text(g) + " where the editor writes nothing";
+            else how = quote_text(g) + " where the editor writes " + quote_text(w);
             return line;
         }
         a = ae + 1;
@@ -240,10 +242,11 @@ void check_maps(CHECKER& c, const std::string& text)
     for (const LEVEL_READ_REPORT::SEPARATOR& s : r.separators) {
         if (!in_step) break;  // later ones follow from the first shift
         const std::string what = quote_text(std::string(1, s.text));
-        // A separator that is part of a number, or has text glued to it, shifts every later
-        // value; after the last map the same text is only trailing text.
-        const bool number = (s.text >= '0' && s.text <= '9') || s.text == '+' || (s.text == '-' && s.glued);
-        if ((s.glued || number) && s.map + 1 < MAP_COUNT) {
+        // A digit where the separator belongs is a value too many or too few before it, and
+        // text glued to the separator is read as the next value: either way every later
+        // value is read one place off. After the last map the same text is only trailing.
+        const bool shifts = s.glued || (s.text >= '0' && s.text <= '9');
+        if (shifts && s.map + 1 < MAP_COUNT) {
             in_step = false;
             c.error(file, s.line, "out-of-step",
                     quote_text(line_text(text, s.line)) + " where the separator '-' of map " + std::to_string(s.map) +
@@ -387,11 +390,13 @@ struct USE {
     int count = 0;
 };
 
-// The pictures as the editor's own texture bank loads them, into textures of a software
-// renderer on a one-pixel surface: a slot left empty is a picture the editor cannot show.
+// The pictures of a data folder as the editor's own texture bank loads them, into
+// textures of a software renderer on a one-pixel surface: a slot left empty is a picture
+// the editor cannot show. A world of its own holds the bank, so the world checked is
+// never touched by it.
 class PICTURES {
 public:
-    explicit PICTURES(MEMORY& mem) : mem_(mem)
+    explicit PICTURES(const std::string& data_dir)
     {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
@@ -399,14 +404,14 @@ public:
             reason_ = SDL_GetError();
             return;
         }
-        mem_.renderer = renderer_;
-        mem_.tex = new TEXBANK;
-        mem_.load_texture();
+        bank_->data_dir = data_dir;
+        bank_->renderer = renderer_;
+        bank_->tex = new TEXBANK;
+        bank_->load_texture();
     }
     ~PICTURES()
     {
-        if (mem_.tex) mem_.unload();
-        mem_.renderer = nullptr;
+        bank_->unload();  // while the renderer of its textures still exists
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (surface_) SDL_FreeSurface(surface_);
     }
@@ -415,12 +420,14 @@ public:
 
     bool               loaded() const { return renderer_ != nullptr; }
     const std::string& reason() const { return reason_; }
+    const TEXBANK&     tex() const { return *bank_->tex; }
+    int                bg_count() const { return bank_->bg_count; }
 
 private:
-    MEMORY&       mem_;
-    SDL_Surface*  surface_  = nullptr;  // owned
-    SDL_Renderer* renderer_ = nullptr;  // owned
-    std::string   reason_;              // why no renderer could be made
+    std::unique_ptr<MEMORY> bank_ = std::make_unique<MEMORY>();  // only its bank is used
+    SDL_Surface*            surface_  = nullptr;                  // owned
+    SDL_Renderer*           renderer_ = nullptr;                  // owned
+    std::string             reason_;                              // why no renderer could be made
 };
 
 void note_use(std::map<int, USE>& uses, int value, int line, int map, int x = -1, int y = -1)
@@ -437,12 +444,12 @@ std::string first_of(int count, const char* one, const char* many)
 // One finding per picture the world uses and the editor cannot show, at its first use.
 void check_pictures(CHECKER& c)
 {
-    PICTURES pictures(c.mem);
+    PICTURES pictures(c.mem.data_dir);
     if (!pictures.loaded()) {
         c.error(c.mem.data_dir, -1, "file-missing", "the pictures cannot be loaded: " + pictures.reason());
         return;
     }
-    const TEXBANK& tex = *c.mem.tex;
+    const TEXBANK& tex = pictures.tex();
     const std::vector<int>& value_line = c.maps_report.value_line;
     const int read_values = static_cast<int>(value_line.size());
 
@@ -465,7 +472,7 @@ void check_pictures(CHECKER& c)
         if (id >= 0 && id < MOB_TYPES && !tex.sprite(id)) note_use(sprites, id, rec.line, rec.mapid);
     }
 
-    const int bg_count = c.mem.bg_count;
+    const int bg_count = pictures.bg_count();
     for (const auto& [b, u] : backgrounds) {
         const std::string why =
             b >= 0 && b < bg_count ? background_path(b, c.mem.data_dir) + " cannot be loaded"
@@ -500,7 +507,7 @@ CHECK_RESULT check_world(const CHECK_INPUT& input, MEMORY* world)
     auto own = std::make_unique<MEMORY>();
     MEMORY& mem = world ? *world : *own;
     // The editor reads into a world that has just been made.
-    std::memset(static_cast<void*>(mem.map), 0, sizeof mem.map);
+    for (MAPDATA& m : mem.map) m = MAPDATA{};
     for (auto& list : mem.mobs) list.clear();
     mem.data_dir = input.data_dir;
     CHECKER c{result, mem, input.map_file.empty() ? map_file_path(input.data_dir) : input.map_file,

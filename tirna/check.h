@@ -7,10 +7,12 @@
 //   file-missing    error    a level file that cannot be opened or read
 //   read-stop       error    the first value that cannot be read; the editor ignores the rest
 //   short-file      error    the map file ends before the 256th map is whole
-//   out-of-step     error    a separator that is part of a number: later maps are read shifted
+//   out-of-step     error    a separator that is a number or has text glued to it: later
+//                            maps are read shifted
 //   separator       warning  a separator other than "-" that stands alone
 //   trailing-text   warning  text after the last map; the editor ignores it
-//   layout          warning  a line that reads the same but is not as the writer writes it
+//   layout          warning  the first line that reads the same but is not as the writer
+//                            writes it, when no other finding of the file's form explains it
 //   tile-range      error    a tile id outside 0..60
 //   tile-missing    error    a tile id the world uses whose picture cannot be loaded
 //   bg-missing      error    a background index with no picture
@@ -66,7 +68,7 @@ struct CHECK_INPUT {
 };
 
 struct CHECK_RESULT {
-    std::vector<FINDING> findings;          // map file, then mob file, then pictures; by line
+    std::vector<FINDING> findings;          // map file, mob file, any other; by line in each
     bool                 readable = false;  // both level files could be opened and read
     int                  maps     = 0;      // maps read whole, 0..256
     int                  tiles    = 0;      // non-empty tiles of the world as loaded
@@ -78,8 +80,9 @@ struct CHECK_RESULT {
     int status(bool strict) const;
 };
 
-// Reads the world as the editor does and checks it. When `world` is given it holds the
-// world as the editor would have loaded it (maps and mob lists; no texture bank).
+// Reads the world as the editor does and checks it. When `world` is given, its maps and
+// mob lists are replaced by the world as the editor would have loaded it, and its
+// data_dir set to the input's; nothing else of it is touched.
 CHECK_RESULT check_world(const CHECK_INPUT& input, MEMORY* world = nullptr);
 
 // "256 maps, 61440 non-empty tiles, 20000 mobs: 0 errors, 1 warning"

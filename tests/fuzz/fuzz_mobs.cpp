@@ -1,6 +1,7 @@
-// fuzz_mobs — the mob file reader fed any bytes as the whole file. It must never crash or
-// store a mob outside the 256 lists, it cannot make more mobs than the input has records,
-// and the writer's file of what it read reads back to the same lists with nothing dropped.
+// fuzz_mobs — the mob file reader fed any bytes as the whole file, with a read report and
+// without. It must never crash or store a mob outside the 256 lists, it cannot make more
+// mobs than the input has records, a report changes nothing of what is read, and the
+// writer's file of what it read reads back to the same lists with nothing dropped.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -43,6 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& list : world->mobs) stored += list.size();
     // The shortest record, "(" four numbers and three separators, takes eight bytes.
     if (dropped < 0 || (stored + static_cast<size_t>(dropped)) * 8 > size + 8) __builtin_trap();
+
+    // With a report, as the checker reads: the same lists, and a line for every record.
+    for (auto& list : again->mobs) list.clear();
+    LEVEL_READ_REPORT report;
+    std::istringstream reported(std::string(reinterpret_cast<const char*>(data), size));
+    again->read_mobs(reported, &report);
+    if (!same_lists(*world, *again) || report.records.size() != stored ||
+        report.dropped.size() != static_cast<size_t>(dropped))
+        __builtin_trap();
+    for (const auto& rec : report.records)
+        if (rec.line < 1 || rec.line > report.lines || rec.index >= again->mobs[rec.mapid].size()) __builtin_trap();
+    empty_lists(*again);
 
     std::ostringstream out;
     world->write_mobs(out);
