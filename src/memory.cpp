@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <algorithm>
 #include <charconv>
@@ -268,10 +269,17 @@ void MEMORY::load_texture()
 
 namespace {
 
+constexpr size_t REPORT_TEXT = 40;  // characters of a stray or unreadable text a report keeps
+
 // Tokens straight from the stream, a chunk at a time. The readers need only "skip blanks,
 // take one character" and "skip blanks, take a decimal int"; doing it here rather than
 // with operator>> keeps a failed read from storing anything and reads a full world in a
 // fraction of a millisecond, while a file of any size needs only the one chunk.
+//
+// TRACK adds what a read report needs: line numbers, the text of a value that could not
+// be read, and a look at the rest of the file once reading stops. The editor's own loads
+// use the plain scanner, which compiles to the same loops as before there were reports.
+template <bool TRACK>
 class Scanner {
 public:
     explicit Scanner(std::istream& in) : buf_(in ? in.rdbuf() : nullptr) {}
@@ -279,7 +287,9 @@ public:
     // The next non-blank character; false at the end of the input.
     bool read_char(char& c)
     {
+        if constexpr (TRACK) failed_.clear();
         if (!skip_blanks()) return false;
+        if constexpr (TRACK) token_line_ = line_;
         c = *pos_++;
         return true;
     }
@@ -288,13 +298,19 @@ public:
     // when there are no digits or the number lies outside the signed 32-bit range.
     bool read_int(int& value)
     {
+        if constexpr (TRACK) failed_.clear();
         if (!skip_blanks()) return false;
+        if constexpr (TRACK) token_line_ = line_;
         bool negative = false;
         if (*pos_ == '-' || *pos_ == '+') {
             negative = *pos_ == '-';
             ++pos_;
+            if constexpr (TRACK) failed_ += negative ? '-' : '+';
         }
-        if (!is_digit(peek())) return false;
+        if (!is_digit(peek())) {
+            if constexpr (TRACK) take_rest_of_token();
+            return false;
+        }
         const unsigned long long limit = negative ? 2147483648ull : 2147483647ull;
         unsigned long long n = 0;
         bool too_big = false;
@@ -305,14 +321,52 @@ public:
                     n = n * 10 + static_cast<unsigned>(*p - '0');
                     too_big = n > limit;
                 }
+                if constexpr (TRACK) {
+                    if (failed_.size() < REPORT_TEXT) failed_ += *p;
+                }
                 ++p;
             }
             pos_ = p;
             if (p != end_ || !refill()) break;
         }
-        if (too_big) return false;
+        if (too_big) {
+            if constexpr (TRACK) take_rest_of_token();
+            return false;
+        }
         value = negative ? static_cast<int>(-static_cast<long long>(n)) : static_cast<int>(n);
+        if constexpr (TRACK) failed_.clear();  // kept only for a number that failed
         return true;
+    }
+
+    // What a report asks of the scanner; only the tracking scanner has it.
+
+    // Line of the last character or number taken, or of the text a failed read met.
+    int token_line() const { return token_line_; }
+    // The text of the number that could not be read; empty when the input had ended.
+    const std::string& failed_text() const { return failed_; }
+    // True when text follows the last character taken without a blank in between.
+    bool glued() { return peek() != END && !is_blank(peek()); }
+    // Line of the next non-blank character; 0 when only blanks remain. Takes nothing.
+    int next_line()
+    {
+        if (!skip_blanks()) return 0;
+        return line_;
+    }
+
+    // Reads the rest of the input without taking values from it. Returns the number of
+    // lines of the whole input; counts in `opens` every "(" met on the way.
+    int drain(int& opens)
+    {
+        for (;;) {
+            for (const char* p = pos_; p != end_; ++p) {
+                if (*p == '\n') ++line_;
+                else if (*p == '(') ++opens;
+            }
+            if (pos_ != end_) last_ = end_[-1];
+            pos_ = end_;
+            if (!refill()) break;
+        }
+        return last_ == '\n' ? line_ - 1 : line_;
     }
 
 private:
@@ -347,10 +401,31 @@ private:
     {
         for (;;) {
             const char* p = pos_;
-            while (p != end_ && is_blank(*p)) ++p;
+            if constexpr (TRACK) {
+                while (p != end_ && is_blank(*p)) {
+                    if (*p == '\n') ++line_;
+                    last_ = *p++;
+                }
+            } else {
+                while (p != end_ && is_blank(*p)) ++p;
+            }
             pos_ = p;
-            if (p != end_) return true;
+            if (p != end_) {
+                if constexpr (TRACK) last_ = 0;  // a non-blank follows: not a line end
+                return true;
+            }
             if (!refill()) return false;
+        }
+    }
+
+    // A report shows the whole unreadable text, "12ab" rather than "12".
+    void take_rest_of_token()
+    {
+        int c = peek();
+        while (c != END && !is_blank(c)) {
+            if (failed_.size() < REPORT_TEXT) failed_ += static_cast<char>(c);
+            ++pos_;
+            c = peek();
         }
     }
 
@@ -358,53 +433,166 @@ private:
     char            chunk_[16384];  // what was taken from it and not yet scanned
     const char*     pos_ = chunk_;  // next character to scan
     const char*     end_ = chunk_;  // end of the valid part of chunk_
+    // TRACK only
+    int         line_       = 1;     // line of the read position
+    int         token_line_ = 0;     // line of the last token, or of the failed one
+    char        last_       = '\n';  // last character taken: was the input's end a line end?
+    std::string failed_;             // text of the number being read, kept when it fails
 };
 
-}  // namespace
+// Where reading stopped, and the lines of the rest of the file.
+template <class SCAN>
+void report_stop(SCAN& scan, LEVEL_READ_REPORT& r, bool stopped)
+{
+    r.stop_text = stopped ? scan.failed_text() : std::string();
+    const int stop = scan.token_line();
+    r.lines = scan.drain(r.unread_records);
+    if (!stopped) return;
+    // A file that ended too early stopped on its last line.
+    r.stop_line = r.stop_text.empty() ? std::max(r.lines, 1) : stop;
+    r.lines_after_stop = std::max(r.lines - r.stop_line, 0);
+}
 
 // Every value is stored the moment it has been read whole; the first one that cannot be
 // read ends the reading, so it and everything after it keep their content.
-void MEMORY::read_maps(std::istream& in)
+template <bool TRACK>
+void read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPORT* report)
 {
-    Scanner scan(in);
-    for (MAPDATA& m : map) {
+    Scanner<TRACK> scan(in);
+    LEVEL_READ_REPORT* r = report;
+    if constexpr (TRACK) {
+        *r = LEVEL_READ_REPORT{};
+        r->value_line.reserve(MAP_COUNT * MAP_BLOCK_LINES);
+    }
+    // The value just read stood on the line the scanner names.
+    auto stored = [&]() {
+        if constexpr (TRACK) {
+            r->value_line.push_back(scan.token_line());
+            ++r->map_values;
+        }
+    };
+    auto stop = [&]() {
+        if constexpr (TRACK) report_stop(scan, *r, true);
+    };
+    for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
+        MAPDATA& m = map[mapid];
         int value = 0;
-        if (!scan.read_int(value)) return;
+        if (!scan.read_int(value)) return stop();
         m.bg = value;
+        stored();
         for (auto& column : m.tile) {
             for (int& t : column) {
-                if (!scan.read_int(value)) return;
+                if (!scan.read_int(value)) return stop();
                 t = value;
+                stored();
             }
         }
         char separator = 0;  // "-" in a file we wrote; whatever stands there is consumed
-        if (!scan.read_char(separator)) return;
+        if (!scan.read_char(separator)) return stop();
+        if constexpr (TRACK) {
+            stored();
+            if (separator != '-')
+                r->separators.push_back({scan.token_line(), mapid, separator, scan.glued()});
+            ++r->maps;
+            r->map_values = 0;
+        }
+    }
+    if constexpr (TRACK) {
+        r->trailing_line = scan.next_line();
+        int opens = 0;
+        r->lines = scan.drain(opens);
     }
 }
+
+// Text the mob reader skips, held until it is known whether it was the keyword of the
+// next record, which is not stray.
+struct SKIPPED {
+    std::vector<std::pair<int, char>> chars;  // line and character
+
+    void flush(std::vector<LEVEL_READ_REPORT::STRAY>& stray)
+    {
+        for (const auto& [line, c] : chars) {
+            if (stray.empty() || stray.back().line != line) stray.push_back({line, std::string()});
+            if (stray.back().text.size() < REPORT_TEXT) stray.back().text += c;
+        }
+        chars.clear();
+    }
+    // Before a "(": the writer's keyword right before it is no stray text.
+    void open(std::vector<LEVEL_READ_REPORT::STRAY>& stray)
+    {
+        const size_t n = chars.size();
+        if (n >= 3 && chars[n - 3].second == 'p' && chars[n - 2].second == 'n' && chars[n - 1].second == 'j')
+            chars.resize(n - 3);
+        flush(stray);
+    }
+};
 
 // A record is stored only when all four numbers were read: one cut short is dropped and
 // ends the reading. A map number outside 0..255 drops its record too, but its numbers were
 // read fine, so reading goes on with the next record.
-int MEMORY::read_mobs(std::istream& in)
+template <bool TRACK>
+int read_mobs_from(std::vector<MOBDATA> (&mobs)[MAP_COUNT], std::istream& in, LEVEL_READ_REPORT* report)
 {
-    Scanner scan(in);
+    Scanner<TRACK> scan(in);
+    LEVEL_READ_REPORT* r = report;
+    SKIPPED skipped;
+    bool after_record = false;  // the ";" that closes a record is no stray text
+    if constexpr (TRACK) *r = LEVEL_READ_REPORT{};
     int dropped = 0;
     char c = 0;
     while (scan.read_char(c)) {
-        if (c != '(') continue;
+        if (c != '(') {
+            if constexpr (TRACK) {
+                if (!(after_record && c == ';')) skipped.chars.push_back({scan.token_line(), c});
+                after_record = false;
+            }
+            continue;
+        }
+        [[maybe_unused]] const int line = scan.token_line();
+        if constexpr (TRACK) {
+            skipped.open(r->stray);
+            after_record = false;
+        }
         int id = 0, n = 0, x = 0, y = 0;
         char sep = 0;
         const bool whole = scan.read_int(id) && scan.read_char(sep) && scan.read_int(n) && scan.read_char(sep) &&
                            scan.read_int(x) && scan.read_char(sep) && scan.read_int(y);
-        if (!whole) return dropped + 1;
+        if (!whole) {
+            if constexpr (TRACK) {
+                r->dropped.push_back({line, LEVEL_READ_REPORT::DROP::CUT, 0});
+                report_stop(scan, *r, true);
+            }
+            return dropped + 1;
+        }
         scan.read_char(sep);  // the closing ")"; a last record may end without one
+        if constexpr (TRACK) after_record = true;
         if (n < 0 || n >= MAP_COUNT) {
+            if constexpr (TRACK) r->dropped.push_back({line, LEVEL_READ_REPORT::DROP::MAP_RANGE, n});
             ++dropped;
             continue;
         }
-        mobs[mob_file_map(n)].push_back(MOBDATA{id, x, y});
+        std::vector<MOBDATA>& list = mobs[mob_file_map(n)];
+        list.push_back(MOBDATA{id, x, y});
+        if constexpr (TRACK) r->records.push_back({line, n, mob_file_map(n), list.size() - 1});
+    }
+    if constexpr (TRACK) {
+        skipped.flush(r->stray);
+        report_stop(scan, *r, false);
     }
     return dropped;
+}
+
+}  // namespace
+
+void MEMORY::read_maps(std::istream& in, LEVEL_READ_REPORT* report)
+{
+    if (report) read_maps_from<true>(map, in, report);
+    else read_maps_from<false>(map, in, nullptr);
+}
+
+int MEMORY::read_mobs(std::istream& in, LEVEL_READ_REPORT* report)
+{
+    return report ? read_mobs_from<true>(mobs, in, report) : read_mobs_from<false>(mobs, in, nullptr);
 }
 
 void MEMORY::load_maps()

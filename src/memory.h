@@ -97,6 +97,64 @@ struct TEXBANK {
 };
 
 //-----------------------------------------------------------------------------
+// Read report: where each value of a level file stood and what the reader met
+//-----------------------------------------------------------------------------
+
+// Filled by read_maps and read_mobs when asked for, so that a tool can tell the user where
+// a file differs from what the writers write, or where the reading stopped and why. The
+// reading itself is the same with or without a report. Lines are counted from 1; a line
+// ends at "\n", so a file with CR LF line ends counts the same lines. A report is filled
+// afresh by each read; the fields of the other file's kind stay empty.
+struct LEVEL_READ_REPORT {
+    // Both files
+    int         lines     = 0;  // lines of the file; a last line without a line break counts
+    int         stop_line = 0;  // line where reading stopped short; 0 when it read to the end
+    std::string stop_text;      // the text that stood there, cut to 40 characters; empty
+                                // when the file ended too early
+    int         lines_after_stop = 0;  // lines after stop_line, which the reader never looked at
+
+    // Map file
+    struct SEPARATOR {
+        int  line;   // where it stood
+        int  map;    // the map it ended, 0..255
+        char text;   // what stood there instead of "-"
+        bool glued;  // more text followed without a blank: the next value is read from
+                     // the rest, so every later map is read out of step
+    };
+    int                    maps       = 0;  // maps read whole, separator included, 0..256
+    int                    map_values = 0;  // values read of map `maps` when it was cut: 0..301
+    std::vector<int>       value_line;      // line of value v of map m at m × MAP_BLOCK_LINES + v
+                                            // (v 0 the background, 1 + x × 15 + y the tiles,
+                                            // 301 the separator); as far as reading went
+    std::vector<SEPARATOR> separators;      // every separator other than "-", in file order
+    int                    trailing_line = 0;  // first line holding text after the 256th map
+
+    // Mob file
+    enum class DROP { CUT, MAP_RANGE };
+    struct RECORD {
+        int    line;    // line of its "("
+        int    number;  // map number as written, 0..255 (16 × row + column)
+        int    mapid;   // the list it went into
+        size_t index;   // its position in that list
+    };
+    struct DROPPED {
+        int  line;    // line of its "("
+        DROP why;     // cut short (which ends the reading), or map number outside 0..255
+        int  number;  // the map number for MAP_RANGE; 0 for CUT
+    };
+    struct STRAY {
+        int         line;  // line of the text
+        std::string text;  // the non-blank characters skipped there, cut to 40
+    };
+    std::vector<RECORD>  records;       // every stored record, in file order
+    std::vector<DROPPED> dropped;       // every dropped record, in file order
+    std::vector<STRAY>   stray;         // text between records that the reader skipped,
+                                        // one entry per line; the keyword right before "("
+                                        // and the ";" right after ")" are not stray
+    int                  unread_records = 0;  // "(" after the stop, never looked at
+};
+
+//-----------------------------------------------------------------------------
 // Undo history: at most 64 tile changes, newest at top, oldest dropped when full
 //-----------------------------------------------------------------------------
 
@@ -173,12 +231,14 @@ public:
     bool save_map(std::string path);
     bool save_mobs(std::string path);
 
-    // The same formats on streams, for the loaders above, the tests and the fuzzers.
-    // A number beyond the signed 32-bit range is as unreadable as text: reading stops there.
-    void read_maps(std::istream& in);
+    // The same formats on streams, for the loaders above, the tests, the fuzzers and the
+    // checker. A number beyond the signed 32-bit range is as unreadable as text: reading
+    // stops there. With `report`, it says where every value stood and what the reader met
+    // (LEVEL_READ_REPORT); what is read into the world is the same.
+    void read_maps(std::istream& in, LEVEL_READ_REPORT* report = nullptr);
     // Returns how many records were dropped: one cut short (which ends the reading) and
     // each whose map number lies outside 0..255 (reading goes on after those).
-    int  read_mobs(std::istream& in);
+    int  read_mobs(std::istream& in, LEVEL_READ_REPORT* report = nullptr);
     void write_maps(std::ostream& out) const;
     void write_mobs(std::ostream& out) const;
 
@@ -187,5 +247,11 @@ public:
     bool mem_corrupt();
 };
 
-// Map file line (counted from 1) of tile (x, y) of map m: m × 302 + x × 15 + y + 2.
-inline int map_file_line(int mapid, int x, int y) { return mapid * 302 + x * 15 + y + 2; }
+// One map's block of the map file: its background, its 300 tiles, the separator "-",
+// one per line. Line numbers count from 1.
+constexpr int MAP_BLOCK_LINES = 1 + MAP_COLS * MAP_ROWS + 1;  // 302
+
+// Map file line of map m's background: m × 302 + 1.
+inline int map_file_bg_line(int mapid) { return mapid * MAP_BLOCK_LINES + 1; }
+// Map file line of tile (x, y) of map m: m × 302 + x × 15 + y + 2.
+inline int map_file_line(int mapid, int x, int y) { return mapid * MAP_BLOCK_LINES + x * MAP_ROWS + y + 2; }
