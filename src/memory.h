@@ -61,6 +61,9 @@ std::string level_dir_path(const std::string& data = DATA_DIR);           // <da
 std::string map_file_path(const std::string& data = DATA_DIR);            // <data>/level/0
 std::string mob_file_path(const std::string& data = DATA_DIR);            // <data>/level/0M
 std::string corrupt_file_path(const std::string& data = DATA_DIR);        // <data>/level/0.corrupt
+// The untouched copy a save keeps of a level file it would otherwise be the first to
+// replace after a read that stopped short: <file>.orig, then <file>.orig.2, .3, ...
+std::string kept_copy_path(const std::string& file, int n);
 std::string background_dir_path(const std::string& data = DATA_DIR);      // <data>/background/
 std::string background_path(int i, const std::string& data = DATA_DIR);   // <data>/background/<i>.bmp
 std::string tile_path(int n, const std::string& data = DATA_DIR);         // <data>/map/<n>/0.bmp
@@ -207,7 +210,17 @@ public:
     int                  bg_count = 0;        // number of background pictures
     int                  tileset  = 0;        // 0 = opaque tiles, 1 = colour-keyed tiles
     std::string          data_dir = DATA_DIR; // folder of the pictures and level files
-    std::string          save_error;          // why the last failed save failed; empty after a good one
+    std::string          save_error;          // the file and the reason of the last failed save; empty after a good one
+    std::string          load_error;          // the file and the reason of the last load that could not read its file
+    std::vector<std::string> notices;         // what the user must be told on screen, oldest first; the shell shows and clears them
+
+    // A level file whose last read stopped before its end: what the reader never looked at
+    // would be lost to the next save over it, so that save keeps the file first.
+    struct SHORT_READ {
+        std::string path;  // the file, as the loader named it
+        int         line;  // line where reading stopped
+    };
+    std::vector<SHORT_READ> short_reads;  // one entry per such file; dropped once it is kept
 
     MEMORY();  // all maps zero: empty tiles, background 0; no mobs
     ~MEMORY();
@@ -222,14 +235,25 @@ public:
     // Asset bank: fills tex from the pictures below data_dir and sets bg_count.
     void load_texture();
 
-    // Level files at map_file_path(data_dir) and mob_file_path(data_dir).
-    void load_maps();
-    void load_mobs();
+    // Level files at map_file_path(data_dir) and mob_file_path(data_dir). False, with
+    // load_error, when the file could not be opened or read: missing, not a regular file
+    // (a folder, a fifo: refused without waiting on it), or a read that failed part-way,
+    // after which what was read stays read. They never throw. Every failure but a plain
+    // missing file (no level yet) is told at once, one line to the debug log and stderr;
+    // so is a read that stopped short (the line, and what stood after it).
+    bool load_maps();
+    bool load_mobs();
     // Writers; true when the file was replaced whole. On failure the old file stays,
     // save_error says why, and one line naming the file and the reason goes to the
-    // debug log and stderr.
+    // debug log and stderr. A file in short_reads is kept first (kept_copy_path), with a
+    // notice; if it cannot be kept, nothing is saved.
     bool save_map(std::string path);
     bool save_mobs(std::string path);
+    // Both level files as one save: the level folder is made if missing, both temporary
+    // files are written and on disk before either is renamed, and the renames follow each
+    // other at once. True only when both files were replaced; on a failure before the
+    // renames both old files stay and no temporary file is left.
+    bool save_level(const std::string& map_path, const std::string& mob_path);
 
     // The same formats on streams, for the loaders above, the tests, the fuzzers and the
     // checker. A number beyond the signed 32-bit range is as unreadable as text: reading

@@ -120,6 +120,16 @@ bool PROG::Init()
         report_start_failure("SDL_Init(SDL_INIT_VIDEO)");
         return false;
     }
+    // With no display to reach, SDL falls back to a driver that shows nothing, and the
+    // editor would run unseen, at a full core, until killed. Those drivers are for whoever
+    // asks for them by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!SDL_getenv("SDL_VIDEODRIVER") && driver &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        std::fprintf(stderr, "tirna-tools: no display to open the window on (SDL found only its %s driver); "
+                             "is DISPLAY set?\n", driver);
+        return false;
+    }
     window = SDL_CreateWindow("Tirna Tools", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h,
                               SDL_WINDOW_SHOWN);
     if (!window) {
@@ -286,8 +296,7 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
         break;
     case SDLK_s:
         if (!ctrl) break;
-        mem->save_map(map_file_path(mem->data_dir));
-        mem->save_mobs(mob_file_path(mem->data_dir));
+        mem->save_level(map_file_path(mem->data_dir), mob_file_path(mem->data_dir));
         break;
     case SDLK_t:
         if (ctrl) mem->tileset = mem->tileset == 1 ? 0 : 1;
