@@ -490,8 +490,8 @@ void read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPO
         if (!scan.read_char(separator)) return stop();
         if constexpr (TRACK) {
             stored();
-            if (separator != '-')
-                r->separators.push_back({scan.token_line(), mapid, separator, scan.glued()});
+            const bool glued = scan.glued();
+            if (separator != '-' || glued) r->separators.push_back({scan.token_line(), mapid, separator, glued});
             ++r->maps;
             r->map_values = 0;
         }

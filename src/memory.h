@@ -129,7 +129,8 @@ struct LEVEL_READ_REPORT {
     std::vector<int>       value_line;      // line of value v of map m at m × MAP_BLOCK_LINES + v
                                             // (v 0 the background, 1 + x × 15 + y the tiles,
                                             // 301 the separator); as far as reading went
-    std::vector<SEPARATOR> separators;      // every separator other than "-", in file order
+    std::vector<SEPARATOR> separators;      // every separator but a "-" standing alone, in
+                                            // file order
     int                    trailing_line = 0;  // first line holding text after the 256th map
 
     // Mob file

@@ -106,6 +106,7 @@ TEST(MapReadReport, WhereReadingStoppedAndWhatItMet)
         {"a lone separator of another kind", with_line(w, 302, "x"), 256, 0, 0, "", all, 0, 0, "302:x "},
         {"a separator glued to more text", with_line(w, all, "x5"), 256, 0, 0, "", all, 0, all,
          "77312:x+ "},
+        {"a separator glued to what follows", with_line(w, all, "-x"), 256, 0, 0, "", all, 0, all, "77312:-+ "},
         {"a digit for a separator", with_line(w, 302, "7"), 256, 0, 0, "", all, 0, 0, "302:7 "},
         {"text after the last map", w + "\n\nextra\n", 256, 0, 0, "", all + 3, 0, all + 3, ""},
     };
