@@ -915,6 +915,9 @@ void note_read(MEMORY& mem, const std::string& path, bool stopped_short, int lin
     if (stopped_short) list.push_back(MEMORY::SHORT_READ{path, line});
 }
 
+// "1 line", "2 lines".
+std::string counted(int n, const std::string& thing) { return NTS(n) + " " + thing + (n == 1 ? "" : "s"); }
+
 const char KEPT_ON_SAVE[] = "; the first save over it keeps the file as it is now, beside it as .orig";
 
 }  // namespace
@@ -936,8 +939,8 @@ bool MEMORY::load_maps()
     if (!ok || r.stop_line == 0) return ok;
     if (unread)
         tell(*this, path + ": reading stopped at line " + NTS(r.stop_line) + ", in map " + NTS(r.maps) + ", at " +
-                        as_quoted(r.stop_text) + "; the " + NTS(r.lines_after_stop) +
-                        " lines after it were not read" + KEPT_ON_SAVE);
+                        as_quoted(r.stop_text) + "; the " + counted(r.lines_after_stop, "line") +
+                        " after it were not read" + KEPT_ON_SAVE);
     else
         tell(*this, path + ": the file ends at line " + NTS(r.stop_line) + " before map " + NTS(r.maps) +
                         " is whole; maps " + NTS(r.maps) + " to " + NTS(MAP_COUNT - 1) + " keep what they held");
@@ -962,12 +965,11 @@ bool MEMORY::load_mobs()
     note_read(*this, path, !ok || (r.stop_line > 0 && unread), r.stop_line);
     if (ok && r.stop_line > 0 && unread)
         tell(*this, path + ": reading stopped at line " + NTS(r.stop_line) + ", at " + as_quoted(r.stop_text) +
-                        "; the " + NTS(r.lines_after_stop) + " lines after it, with " + NTS(r.unread_records) +
-                        (r.unread_records == 1 ? " mob record" : " mob records") + ", were not read" + KEPT_ON_SAVE);
+                        "; the " + counted(r.lines_after_stop, "line") + " after it, with " +
+                        counted(r.unread_records, "mob record") + ", were not read" + KEPT_ON_SAVE);
     const int lost = dropped + r.unread_records;
     if (lost > 0)
-        tell(*this, path + ": " + NTS(lost) + (lost == 1 ? " mob record" : " mob records") +
-                        " dropped (cut short, unreadable, with a map number outside 0..255, or after the stop)");
+        tell(*this, path + ": " + counted(lost, "mob record") + " dropped (cut short, unreadable, with a map number outside 0..255, or after the stop)");
     return ok;
 }
 
