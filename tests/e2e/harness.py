@@ -299,7 +299,9 @@ class Editor:
             self.proc.kill()
             raise Failure("editor did not end after Escape")
         if status != 0:
-            raise Failure(f"Escape ended the editor with status {status}, expected 0")
+            # A sanitized editor says on stderr what it found.
+            err = self.proc.stderr.read().decode(errors="replace")[-4000:]
+            raise Failure(f"Escape ended the editor with status {status}, expected 0; its stderr ends:\n{err}")
 
     def kill(self):
         if self.proc.poll() is None:
