@@ -40,6 +40,8 @@ std::string level_dir_path(const std::string& data) { return data + "/level"; }
 std::string map_file_path(const std::string& data) { return level_dir_path(data) + "/0"; }
 std::string mob_file_path(const std::string& data) { return level_dir_path(data) + "/0M"; }
 std::string corrupt_file_path(const std::string& data) { return level_dir_path(data) + "/0.corrupt"; }
+std::string unsaved_map_file_path(const std::string& data) { return level_dir_path(data) + "/0.unsaved"; }
+std::string unsaved_mob_file_path(const std::string& data) { return level_dir_path(data) + "/0M.unsaved"; }
 std::string background_dir_path(const std::string& data) { return data + "/background/"; }
 std::string background_path(int i, const std::string& data) { return background_dir_path(data) + NTS(i) + ".bmp"; }
 std::string tile_path(int n, const std::string& data) { return data + "/map/" + NTS(n) + "/0.bmp"; }
@@ -151,6 +153,7 @@ void MEMORY::init_mem(SDL_Renderer* renderer_, DEBUG* debug_)
     load_texture();
     load_maps();
     load_mobs();
+    saved = level_text();
     actions = new ACTIONMEM;
     actions->create(debug);
 }
@@ -659,6 +662,8 @@ bool replace_file(const std::string& path, const std::string& text, std::string&
 }
 
 }  // namespace
+
+LEVELTEXT MEMORY::level_text() const { return LEVELTEXT{map_text(*this), mob_text(*this)}; }
 
 void MEMORY::write_maps(std::ostream& out) const
 {

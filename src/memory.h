@@ -61,6 +61,8 @@ std::string level_dir_path(const std::string& data = DATA_DIR);           // <da
 std::string map_file_path(const std::string& data = DATA_DIR);            // <data>/level/0
 std::string mob_file_path(const std::string& data = DATA_DIR);            // <data>/level/0M
 std::string corrupt_file_path(const std::string& data = DATA_DIR);        // <data>/level/0.corrupt
+std::string unsaved_map_file_path(const std::string& data = DATA_DIR);    // <data>/level/0.unsaved
+std::string unsaved_mob_file_path(const std::string& data = DATA_DIR);    // <data>/level/0M.unsaved
 std::string background_dir_path(const std::string& data = DATA_DIR);      // <data>/background/
 std::string background_path(int i, const std::string& data = DATA_DIR);   // <data>/background/<i>.bmp
 std::string tile_path(int n, const std::string& data = DATA_DIR);         // <data>/map/<n>/0.bmp
@@ -138,6 +140,16 @@ public:
 // The world
 //-----------------------------------------------------------------------------
 
+// The two texts a save writes, byte for byte: comparing them is the exact test of whether
+// a save would change anything, whichever edit made the difference.
+struct LEVELTEXT {
+    std::string map;  // the map file
+    std::string mob;  // the mob file
+
+    bool operator==(const LEVELTEXT& o) const { return map == o.map && mob == o.mob; }
+    bool operator!=(const LEVELTEXT& o) const { return !(*this == o); }
+};
+
 class MEMORY {
 public:
     SDL_Renderer*        renderer = nullptr;  // textures are made with it; borrowed
@@ -150,6 +162,8 @@ public:
     int                  tileset  = 0;        // 0 = opaque tiles, 1 = colour-keyed tiles
     std::string          data_dir = DATA_DIR; // folder of the pictures and level files
     std::string          save_error;          // why the last failed save failed; empty after a good one
+    LEVELTEXT            saved;               // the writers' text of the world as last read or saved
+    std::vector<std::string> notices;         // messages for the user's eyes; the shell shows and clears them
 
     MEMORY();  // all maps zero: empty tiles, background 0; no mobs
     ~MEMORY();
@@ -181,6 +195,12 @@ public:
     int  read_mobs(std::istream& in);
     void write_maps(std::ostream& out) const;
     void write_mobs(std::ostream& out) const;
+
+    // Unsaved changes. `saved` is set where the level files are read or written (init_mem,
+    // then the shell's reload and save), from the world as it then is: a file written by
+    // hand (CR LF, leading zeros, cut short) is what the user has, not a change of theirs.
+    LEVELTEXT level_text() const;                         // what a save would write now
+    bool      unsaved() const { return level_text() != saved; }
 
     // World scrambler: random world into corrupt_file_path(data_dir). True when written. With
     // no background picture every map gets background 0 (the draw is still made).
