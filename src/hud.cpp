@@ -30,7 +30,7 @@ void HUD::init_hud(PRGDATA* d)
     // data first: a font that cannot be opened is logged through it.
     data = d;
     renderer = d ? d->renderer : nullptr;
-    open_font(*this, 14);
+    open_font(*this, PANEL_FONT_PT);
 
     panel_w = START_PANEL_W;
     win_w = START_WIN_W;

@@ -13,6 +13,8 @@
 
 class PRGDATA;
 
+constexpr int PANEL_FONT_PT = 14;  // point size the panel font opens at
+
 struct TEXT {
     SDL_Texture* tex  = nullptr;  // the rendered line; owned; null until first rendered
     SDL_Rect     rect = {};       // top-left in window pixels; w, h the rendered size

@@ -118,7 +118,7 @@ void GMAP::render(MOBDATA* selected)
         if (tex) {
             if (SDL_Texture* s = tex->sprite(mob.id)) SDL_RenderCopy(renderer, s, nullptr, &mob_rect);
         }
-        SDL_RenderDrawRect(renderer, &mob_rect);
+        if (outlines) SDL_RenderDrawRect(renderer, &mob_rect);
     };
 
     SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);

@@ -35,14 +35,16 @@ public:
     SDL_Rect      bg_rect  = {};           // background destination: the whole map area
     SDL_Rect      tile_rect[MAP_COLS][MAP_ROWS] = {};  // cell of tile [column][row], window pixels
     SDL_Rect      mob_rect = {};           // scratch box of one mob; x, y are 0 between frames
+    bool          outlines = true;         // false: mobs without outlines, as the game shows them
 
     void init_gmap(SDL_Renderer* renderer, MEMORY* mem, DEBUG* debug);
     // direction: a DIRECTION; DIR_NONE and other codes do nothing.
     void mapid_refresh(int direction);
     // Window width and height and panel width in pixels; integer cell sizes.
     void update_size(int width, int height, int panel_width);
-    // Draws background, tiles, mobs (red outlines) and `selected` (blue) if not null,
-    // wherever it belongs, last. Ids that name no picture draw nothing; a mob of an
-    // unknown type still gets its outline. Leaves mob_rect.x, .y at 0.
+    // Draws background, tiles, mobs (red outlines, unless `outlines` is false) and
+    // `selected` (blue) if not null, wherever it belongs, last. Ids that name no picture
+    // draw nothing; a mob of an unknown type still gets its outline. Leaves mob_rect.x,
+    // .y at 0.
     void render(MOBDATA* selected);
 };

@@ -63,6 +63,9 @@ std::string mob_file_path(const std::string& data = DATA_DIR);            // <da
 std::string corrupt_file_path(const std::string& data = DATA_DIR);        // <data>/level/0.corrupt
 std::string unsaved_map_file_path(const std::string& data = DATA_DIR);    // <data>/level/0.unsaved
 std::string unsaved_mob_file_path(const std::string& data = DATA_DIR);    // <data>/level/0M.unsaved
+// The untouched copy a save keeps of a level file it would otherwise be the first to
+// replace after a read that stopped short: <file>.orig, then <file>.orig.2, .3, ...
+std::string kept_copy_path(const std::string& file, int n);
 std::string background_dir_path(const std::string& data = DATA_DIR);      // <data>/background/
 std::string background_path(int i, const std::string& data = DATA_DIR);   // <data>/background/<i>.bmp
 std::string tile_path(int n, const std::string& data = DATA_DIR);         // <data>/map/<n>/0.bmp
@@ -96,6 +99,65 @@ struct TEXBANK {
         if (b < 0 || b >= static_cast<int>(bg.size())) return nullptr;
         return bg[static_cast<size_t>(b)];
     }
+};
+
+//-----------------------------------------------------------------------------
+// Read report: where each value of a level file stood and what the reader met
+//-----------------------------------------------------------------------------
+
+// Filled by read_maps and read_mobs when asked for, so that a tool can tell the user where
+// a file differs from what the writers write, or where the reading stopped and why. The
+// reading itself is the same with or without a report. Lines are counted from 1; a line
+// ends at "\n", so a file with CR LF line ends counts the same lines. A report is filled
+// afresh by each read; the fields of the other file's kind stay empty.
+struct LEVEL_READ_REPORT {
+    // Both files
+    int         lines     = 0;  // lines of the file; a last line without a line break counts
+    int         stop_line = 0;  // line where reading stopped short; 0 when it read to the end
+    std::string stop_text;      // the text that stood there, cut to 40 characters; empty
+                                // when the file ended too early
+    int         lines_after_stop = 0;  // lines after stop_line, which the reader never looked at
+
+    // Map file
+    struct SEPARATOR {
+        int  line;   // where it stood
+        int  map;    // the map it ended, 0..255
+        char text;   // what stood there instead of "-"
+        bool glued;  // more text followed without a blank: the next value is read from
+                     // the rest, so every later map is read out of step
+    };
+    int                    maps       = 0;  // maps read whole, separator included, 0..256
+    int                    map_values = 0;  // values read of map `maps` when it was cut: 0..301
+    std::vector<int>       value_line;      // line of value v of map m at m × MAP_BLOCK_LINES + v
+                                            // (v 0 the background, 1 + x × 15 + y the tiles,
+                                            // 301 the separator); as far as reading went
+    std::vector<SEPARATOR> separators;      // every separator but a "-" standing alone, in
+                                            // file order
+    int                    trailing_line = 0;  // first line holding text after the 256th map
+
+    // Mob file
+    enum class DROP { CUT, MAP_RANGE };
+    struct RECORD {
+        int    line;    // line of its "("
+        int    number;  // map number as written, 0..255 (16 × row + column)
+        int    mapid;   // the list it went into
+        size_t index;   // its position in that list
+    };
+    struct DROPPED {
+        int  line;    // line of its "("
+        DROP why;     // cut short (which ends the reading), or map number outside 0..255
+        int  number;  // the map number for MAP_RANGE; 0 for CUT
+    };
+    struct STRAY {
+        int         line;  // line of the text
+        std::string text;  // the non-blank characters skipped there, cut to 40
+    };
+    std::vector<RECORD>  records;       // every stored record, in file order
+    std::vector<DROPPED> dropped;       // every dropped record, in file order
+    std::vector<STRAY>   stray;         // text between records that the reader skipped,
+                                        // one entry per line; the keyword right before "("
+                                        // and the ";" right after ")" are not stray
+    int                  unread_records = 0;  // "(" after the stop, never looked at
 };
 
 //-----------------------------------------------------------------------------
@@ -161,9 +223,18 @@ public:
     int                  bg_count = 0;        // number of background pictures
     int                  tileset  = 0;        // 0 = opaque tiles, 1 = colour-keyed tiles
     std::string          data_dir = DATA_DIR; // folder of the pictures and level files
-    std::string          save_error;          // why the last failed save failed; empty after a good one
+    std::string          save_error;          // the file and the reason of the last failed save; empty after a good one
+    std::string          load_error;          // the file and the reason of the last load that could not read its file
+    std::vector<std::string> notices;         // what the user must be told on screen, oldest first; the shell shows and clears them
     LEVELTEXT            saved;               // the writers' text of the world as last read or saved
-    std::vector<std::string> notices;         // messages for the user's eyes; the shell shows and clears them
+
+    // A level file whose last read stopped before its end: what the reader never looked at
+    // would be lost to the next save over it, so that save keeps the file first.
+    struct SHORT_READ {
+        std::string path;  // the file, as the loader named it
+        int         line;  // line where reading stopped
+    };
+    std::vector<SHORT_READ> short_reads;  // one entry per such file; dropped once it is kept
 
     MEMORY();  // all maps zero: empty tiles, background 0; no mobs
     ~MEMORY();
@@ -178,21 +249,34 @@ public:
     // Asset bank: fills tex from the pictures below data_dir and sets bg_count.
     void load_texture();
 
-    // Level files at map_file_path(data_dir) and mob_file_path(data_dir).
-    void load_maps();
-    void load_mobs();
+    // Level files at map_file_path(data_dir) and mob_file_path(data_dir). False, with
+    // load_error, when the file could not be opened or read: missing, not a regular file
+    // (a folder, a fifo: refused without waiting on it), or a read that failed part-way,
+    // after which what was read stays read. They never throw. Every failure but a plain
+    // missing file (no level yet) is told at once, one line to the debug log and stderr;
+    // so is a read that stopped short (the line, and what stood after it).
+    bool load_maps();
+    bool load_mobs();
     // Writers; true when the file was replaced whole. On failure the old file stays,
     // save_error says why, and one line naming the file and the reason goes to the
-    // debug log and stderr.
+    // debug log and stderr. A file in short_reads is kept first (kept_copy_path), with a
+    // notice; if it cannot be kept, nothing is saved.
     bool save_map(std::string path);
     bool save_mobs(std::string path);
+    // Both level files as one save: the level folder is made if missing, both temporary
+    // files are written and on disk before either is renamed, and the renames follow each
+    // other at once. True only when both files were replaced; on a failure before the
+    // renames both old files stay and no temporary file is left.
+    bool save_level(const std::string& map_path, const std::string& mob_path);
 
-    // The same formats on streams, for the loaders above, the tests and the fuzzers.
-    // A number beyond the signed 32-bit range is as unreadable as text: reading stops there.
-    void read_maps(std::istream& in);
+    // The same formats on streams, for the loaders above, the tests, the fuzzers and the
+    // checker. A number beyond the signed 32-bit range is as unreadable as text: reading
+    // stops there. With `report`, it says where every value stood and what the reader met
+    // (LEVEL_READ_REPORT); what is read into the world is the same.
+    void read_maps(std::istream& in, LEVEL_READ_REPORT* report = nullptr);
     // Returns how many records were dropped: one cut short (which ends the reading) and
     // each whose map number lies outside 0..255 (reading goes on after those).
-    int  read_mobs(std::istream& in);
+    int  read_mobs(std::istream& in, LEVEL_READ_REPORT* report = nullptr);
     void write_maps(std::ostream& out) const;
     void write_mobs(std::ostream& out) const;
 
@@ -207,5 +291,11 @@ public:
     bool mem_corrupt();
 };
 
-// Map file line (counted from 1) of tile (x, y) of map m: m × 302 + x × 15 + y + 2.
-inline int map_file_line(int mapid, int x, int y) { return mapid * 302 + x * 15 + y + 2; }
+// One map's block of the map file: its background, its 300 tiles, the separator "-",
+// one per line. Line numbers count from 1.
+constexpr int MAP_BLOCK_LINES = 1 + MAP_COLS * MAP_ROWS + 1;  // 302
+
+// Map file line of map m's background: m × 302 + 1.
+inline int map_file_bg_line(int mapid) { return mapid * MAP_BLOCK_LINES + 1; }
+// Map file line of tile (x, y) of map m: m × 302 + x × 15 + y + 2.
+inline int map_file_line(int mapid, int x, int y) { return mapid * MAP_BLOCK_LINES + x * MAP_ROWS + y + 2; }

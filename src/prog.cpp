@@ -128,6 +128,16 @@ bool PROG::Init()
         report_start_failure("SDL_Init(SDL_INIT_VIDEO)");
         return false;
     }
+    // With no display to reach, SDL falls back to a driver that shows nothing, and the
+    // editor would run unseen, at a full core, until killed. Those drivers are for whoever
+    // asks for them by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!SDL_getenv("SDL_VIDEODRIVER") && driver &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        std::fprintf(stderr, "tirna-tools: no display to open the window on (SDL found only its %s driver); "
+                             "is DISPLAY set?\n", driver);
+        return false;
+    }
     window = SDL_CreateWindow(APP_NAME, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h,
                               SDL_WINDOW_SHOWN);
     if (!window) {
@@ -259,19 +269,8 @@ static void step_choice(PROG& p, bool next)
     else p.editor->mob_change(next);
 }
 
-static void after_save(PROG& p, const std::vector<std::string>& failures);
-static void after_reload(PROG& p);
-
-// The map file, then the mob file; each failure as "file: reason", none when both were written.
-static std::vector<std::string> save_level_files(MEMORY& mem)
-{
-    std::vector<std::string> failures;
-    for (const std::string& path : {map_file_path(mem.data_dir), mob_file_path(mem.data_dir)}) {
-        const bool maps = path == map_file_path(mem.data_dir);
-        if (!(maps ? mem.save_map(path) : mem.save_mobs(path))) failures.push_back(path + ": " + mem.save_error);
-    }
-    return failures;
-}
+static void after_save(PROG& p, bool saved);
+static void after_reload(PROG& p, bool read);
 
 static void dispatch_key(PROG& p, const SDL_Keysym& key)
 {
@@ -321,12 +320,11 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
     case SDLK_r:
         if (!ctrl) break;
         mem->actions->reset();
-        mem->load_maps();
-        after_reload(p);
+        after_reload(p, mem->load_maps());
         break;
     case SDLK_s:
         if (!ctrl) break;
-        after_save(p, save_level_files(*mem));
+        after_save(p, mem->save_level(map_file_path(mem->data_dir), mob_file_path(mem->data_dir)));
         break;
     case SDLK_t:
         if (ctrl) mem->tileset = mem->tileset == 1 ? 0 : 1;
@@ -505,14 +503,12 @@ bool read_copy(const MEMORY& mem, MEMORY& into, LEVELTEXT& text, std::string& re
     return reason.empty();
 }
 
-// Through the level files' own safe writers, map copy first.
+// Through the level files' own safe writer: both files on disk before either is renamed.
 bool write_copy(MEMORY& mem, std::string& reason)
 {
-    const std::string map_path = unsaved_map_file_path(mem.data_dir);
-    const std::string mob_path = unsaved_mob_file_path(mem.data_dir);
-    if (!mem.save_map(map_path)) reason = map_path + ": " + mem.save_error;
-    else if (!mem.save_mobs(mob_path)) reason = mob_path + ": " + mem.save_error;
-    return reason.empty();
+    if (mem.save_level(unsaved_map_file_path(mem.data_dir), unsaved_mob_file_path(mem.data_dir))) return true;
+    reason = mem.save_error;
+    return false;
 }
 
 // Only a copy of this run's, or one the user chose to discard, is removed.
@@ -652,27 +648,35 @@ bool PROG::Leave()
 
 // A save that worked: the level files hold the world, so a copy of this run's has done
 // its work. One that failed leaves the world, the files and the copy as they were.
-static void after_save(PROG& p, const std::vector<std::string>& failures)
+static void after_save(PROG& p, bool saved)
 {
     MEMORY* mem = p.data->mem;
-    if (failures.empty()) {
+    if (saved) {
         mem->saved = mem->level_text();
         if (p.recovery.copy == COPY::OURS) drop_copy(p);
         p.recovery.failing = false;
         return;
     }
-    std::string text = "The level could not be saved:\n";
-    for (const std::string& f : failures) text += f + "\n";
-    text += "\nThe level files are as they were before the save; the changes are still in the editor.";
-    p.Tell(MESSAGE{SDL_MESSAGEBOX_ERROR, text, {}});
+    p.Tell(MESSAGE{SDL_MESSAGEBOX_ERROR,
+                   "The level could not be saved:\n" + mem->save_error +
+                       "\n\nThe level files are as they were before the save; the changes are still in the editor.",
+                   {}});
 }
 
 // What the map file holds is now the saved state of the maps: the file read on its own
 // into an empty world, not the world after the reload. A file cut short leaves the maps
-// beyond its end as they were, and edits there stay unsaved.
-static void after_reload(PROG& p)
+// beyond its end as they were, and edits there stay unsaved. A reload that could not read
+// the file leaves the edits in the world, and says so.
+static void after_reload(PROG& p, bool read)
 {
     MEMORY* mem = p.data->mem;
+    if (!read) {
+        p.Tell(MESSAGE{SDL_MESSAGEBOX_ERROR,
+                       "The map file could not be read again:\n" + mem->load_error +
+                           "\n\nThe maps are as they were, with the changes made since the last save.",
+                       {}});
+        return;
+    }
     auto file = std::make_unique<MEMORY>();
     std::ifstream in(map_file_path(mem->data_dir), std::ios::binary);
     if (in) file->read_maps(in);

@@ -156,7 +156,9 @@ public:
 
     // Opens the window and builds the object graph. Returns false, after one line on
     // standard error naming what failed and SDL's reason, when SDL, the window or every
-    // renderer could not be had; Close() then releases whatever was made.
+    // renderer could not be had, or when there is no display (SDL chose its offscreen or
+    // dummy driver without SDL_VIDEODRIVER asking for it); Close() then releases whatever
+    // was made.
     bool Init();
     void Main();
     void Input();

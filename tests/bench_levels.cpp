@@ -93,8 +93,9 @@ void write_safe(const char* path, const std::string& bytes)
 
 enum class Kind { Maps, Mobs };
 
-// Mobs are appended by load_mobs, so each round starts from empty lists.
-void load_and_save(benchmark::State& state, Kind kind)
+// Mobs are appended by load_mobs, so each round starts from empty lists. With `save`
+// false only the load is timed: what the editor's start-up costs.
+void load_and_save(benchmark::State& state, Kind kind, bool save = true)
 {
     TempFolder dir;
     auto m = kind == Kind::Maps ? full_world() : many_mobs();
@@ -108,15 +109,15 @@ void load_and_save(benchmark::State& state, Kind kind)
     for (auto _ : state) {
         if (kind == Kind::Maps) {
             m->load_maps();
-            m->save_map(path);
+            if (save) m->save_map(path);
         } else {
             for (auto& list : m->mobs) list.clear();
             m->load_mobs();
-            m->save_mobs(path);
+            if (save) m->save_mobs(path);
         }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes * 2));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes * (save ? 2 : 1)));
     state.counters["file_KB"] = static_cast<double>(bytes) / 1024.0;
 }
 
@@ -140,17 +141,21 @@ void plain_read_and_write(benchmark::State& state, Kind kind, bool safe)
 }
 
 void BM_FullWorld_LoadMapsSaveMap(benchmark::State& s) { load_and_save(s, Kind::Maps); }
+void BM_FullWorld_LoadMaps(benchmark::State& s) { load_and_save(s, Kind::Maps, false); }
 void BM_FullWorld_PlainReadWrite(benchmark::State& s) { plain_read_and_write(s, Kind::Maps, false); }
 void BM_FullWorld_PlainReadSafeWrite(benchmark::State& s) { plain_read_and_write(s, Kind::Maps, true); }
 void BM_10000Mobs_LoadMobsSaveMobs(benchmark::State& s) { load_and_save(s, Kind::Mobs); }
+void BM_10000Mobs_LoadMobs(benchmark::State& s) { load_and_save(s, Kind::Mobs, false); }
 void BM_10000Mobs_PlainReadWrite(benchmark::State& s) { plain_read_and_write(s, Kind::Mobs, false); }
 void BM_10000Mobs_PlainReadSafeWrite(benchmark::State& s) { plain_read_and_write(s, Kind::Mobs, true); }
 
 }  // namespace
 
 BENCHMARK(BM_FullWorld_LoadMapsSaveMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullWorld_LoadMaps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullWorld_PlainReadWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWorld_PlainReadSafeWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_10000Mobs_LoadMobsSaveMobs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_10000Mobs_LoadMobs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_10000Mobs_PlainReadWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_10000Mobs_PlainReadSafeWrite)->Unit(benchmark::kMillisecond);

@@ -604,40 +604,70 @@ TEST_F(Session, ACopyThatCannotBeReadWholeIsNeitherLoadedNorTouched)
 
 TEST_F(Session, AFailedSaveNamesTheFileAndTheReasonAndChangesNothing)
 {
-    // A folder where a level file should be: the rename over it fails with the system's reason.
-    const struct { const char* blocked; } cases[] = {{"data/level/0"}, {"data/level/0M"}};
+    const struct {
+        const char* name;
+        const char* named;  // the file the box names
+        const char* words;  // the reason it gives
+        bool        capped; // every file written is cut at 16 KB, as on a full disk
+    } cases[] = {
+        {"the map file does not fit", "data/level/0", "File too large", true},
+        {"a folder where the mob file should be", "data/level/0M", "folder", false},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.blocked);
+        SCOPED_TRACE(c.name);
         write_text("data/level/0", hand_written_maps());
         write_text("data/level/0M", HAND_WRITTEN_MOBS);
         start();
         mem->map[0].tile[4][4] = 9;
         prog->KeepRecoveryCopy();
         ASSERT_TRUE(copy_there());
-        fs::remove(c.blocked);
-        fs::create_directories(std::string(c.blocked) + "/inside");
+        if (!c.capped) {
+            fs::remove(c.named);
+            fs::create_directories(std::string(c.named) + "/inside");
+        }
+        auto contents = [](const char* path) { return fs::is_regular_file(path) ? read_text(path) : "(folder)"; };
+        const std::string map_before = contents("data/level/0"), mob_before = contents("data/level/0M");
 
         answers = {"OK"};
         testing::internal::CaptureStderr();
-        press(SDLK_s, KMOD_LCTRL);
+        {
+            std::unique_ptr<FileSizeCap> cap(c.capped ? new FileSizeCap(16 * 1024) : nullptr);
+            press(SDLK_s, KMOD_LCTRL);
+        }
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].kind, Uint32(SDL_MESSAGEBOX_ERROR));
-        EXPECT_NE(shown[0].text.find(std::string(c.blocked) + ": "), std::string::npos) << shown[0].text;
-        EXPECT_NE(shown[0].text.find("Is a directory"), std::string::npos) << "the system's words: " << shown[0].text;
-        EXPECT_NE(err.find(c.blocked), std::string::npos) << "still on standard error: " << err;
+        EXPECT_NE(shown[0].text.find(std::string(c.named) + ": "), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find(c.words), std::string::npos) << shown[0].text;
+        EXPECT_NE(err.find(c.named), std::string::npos) << "still on standard error: " << err;
         EXPECT_EQ(mem->map[0].tile[4][4], 9) << "the world stays as it is";
         EXPECT_TRUE(mem->unsaved());
-        EXPECT_TRUE(fs::is_directory(std::string(c.blocked) + "/inside"));
         EXPECT_TRUE(copy_there()) << "the copy stays while the changes are unsaved";
+        EXPECT_TRUE(contents("data/level/0") == map_before) << "the map file was changed";
+        EXPECT_EQ(contents("data/level/0M"), mob_before);
         press(SDLK_k);
         EXPECT_EQ(editor->select, 2) << "and the editor goes on";
         stop();
-        fs::remove_all(c.blocked);
+        fs::remove_all(c.named);
         fs::remove(MAP_COPY);
         fs::remove(MOB_COPY);
         shown.clear();
     }
+}
+
+TEST_F(Session, AReloadThatCannotReadTheMapFileSaysSoAndKeepsTheEdits)
+{
+    start();
+    mem->map[0].tile[4][4] = 9;
+    fs::remove("data/level/0");
+    answers = {"OK"};
+    press(SDLK_r, KMOD_LCTRL);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, Uint32(SDL_MESSAGEBOX_ERROR));
+    EXPECT_NE(shown[0].text.find("data/level/0: "), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[0].text.find("No such file"), std::string::npos) << shown[0].text;
+    EXPECT_EQ(mem->map[0].tile[4][4], 9);
+    EXPECT_TRUE(mem->unsaved());
 }
 
 TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)

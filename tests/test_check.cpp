@@ -1,0 +1,455 @@
+// tirna check: small broken level files, each with the finding it must give, its line and
+// the exit status; worlds the editor's own writers wrote are clean; the JSON form says the
+// same as the text form; and no file of the fuzzers' corpora upsets the checker.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <climits>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "memory.h"
+#include "support.h"
+#include "tirna.h"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int FIXTURE_BACKGROUNDS = 3;  // pictures 0..2 in the fixture's data folder
+
+// Small pictures for every slot of the bank: the checker asks only whether they load.
+void write_pictures(const std::string& data)
+{
+    for (int i = 0; i < FIXTURE_BACKGROUNDS; ++i) write_bmp(background_path(i, data), 8, 6, {0, 0, Uint8(60 * i), 255});
+    for (int n = 1; n < TILE_TYPES; ++n) write_bmp(tile_path(n, data), 4, 4, {Uint8(n * 4), 200, 0, 255});
+    for (int k = 0; k < MOB_TYPES; ++k) write_bmp(sprite_path(k, data), 4, 4, {200, Uint8(k * 20), 0, 255});
+}
+
+// Every kind of content the writers can give for values the game shows: all tile ids,
+// all backgrounds, mobs of every type on the map's edges, several on one map.
+std::unique_ptr<MEMORY> fixture_world()
+{
+    auto m = std::make_unique<MEMORY>();
+    for (int id = 0; id < MAP_COUNT; ++id) {
+        m->map[id].bg = id % FIXTURE_BACKGROUNDS;
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y) m->map[id].tile[x][y] = (id + x * 3 + y) % TILE_TYPES;
+    }
+    m->mobs[0] = {{0, 0, 0}, {10, 608, 448}};
+    m->mobs[1] = {{4, -31, -31}, {5, 639, 479}};
+    m->mobs[16] = {{7, 100, 200}};
+    m->mobs[255] = {{3, 300, 200}};
+    return m;
+}
+
+std::string text_of(const MEMORY& m, bool maps)
+{
+    std::ostringstream out;
+    if (maps) m.write_maps(out);
+    else m.write_mobs(out);
+    return out.str();
+}
+
+std::string with_line(std::string file, int line, const std::string& text)
+{
+    size_t start = 0;
+    for (int l = 1; l < line; ++l) start = file.find('\n', start) + 1;
+    return file.replace(start, file.find('\n', start) - start, text);
+}
+
+std::string first_lines(const std::string& file, int lines)
+{
+    size_t end = 0;
+    for (int l = 0; l < lines; ++l) end = file.find('\n', end) + 1;
+    return file.substr(0, end);
+}
+
+std::string replaced_all(std::string s, const std::string& from, const std::string& to)
+{
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+// "code@line code@line ..." in the checker's order: what a case expects, in one string.
+std::string codes_of(const CHECK_RESULT& r)
+{
+    std::string out;
+    for (const FINDING& f : r.findings) out += (out.empty() ? "" : " ") + f.code + "@" + std::to_string(f.line);
+    return out;
+}
+
+std::string all_lines(const CHECK_RESULT& r)
+{
+    std::string out;
+    for (const FINDING& f : r.findings) out += "  " + finding_line(f) + "\n";
+    return out;
+}
+
+// A scratch working folder with the fixture's pictures in data/.
+class CheckFolder {
+public:
+    CheckFolder()
+    {
+        write_pictures("data");
+        fs::create_directories(level_dir_path());
+    }
+
+    // Either file std::nullopt: there is none.
+    CHECK_RESULT check(const std::optional<std::string>& maps, const std::optional<std::string>& mobs)
+    {
+        for (const auto& [path, text] : {std::pair{map_file_path(), maps}, std::pair{mob_file_path(), mobs}}) {
+            if (text) write_text(path, *text);
+            else fs::remove(path);
+        }
+        return check_world(CHECK_INPUT{});
+    }
+
+private:
+    ScratchDir dir_;
+};
+
+const std::string& clean_maps()
+{
+    static const std::string text = text_of(*fixture_world(), true);
+    return text;
+}
+
+const std::string& clean_mobs()
+{
+    static const std::string text = text_of(*fixture_world(), false);
+    return text;
+}
+
+// The fixture with one value changed, as the writer writes it.
+std::string maps_with(int mapid, int x, int y, int tile)
+{
+    auto m = fixture_world();
+    m->map[mapid].tile[x][y] = tile;
+    return text_of(*m, true);
+}
+
+std::string mobs_with(int mapid, MOBDATA mob)
+{
+    auto m = fixture_world();
+    m->mobs[mapid].push_back(mob);
+    return text_of(*m, false);
+}
+
+int status_of(const std::vector<std::string>& args)
+{
+    std::vector<const char*> argv{"tirna"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return tirna_main(static_cast<int>(argv.size()), argv.data());
+}
+
+// The command's standard output and its status.
+std::string run_tirna(const std::vector<std::string>& args, int& status)
+{
+    testing::internal::CaptureStdout();
+    status = status_of(args);
+    return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// Broken files, one finding each
+//-----------------------------------------------------------------------------
+
+TEST(Check, EachBrokenFileGivesItsFindingOnItsLine)
+{
+    const std::string& M = clean_maps();
+    const std::string& B = clean_mobs();
+    const int all = MAP_COUNT * MAP_BLOCK_LINES;
+    const std::string tile_line = std::to_string(map_file_line(4, 1, 3));
+    const struct {
+        const char*                name;
+        std::optional<std::string> maps, mobs;  // nullopt: no such file
+        std::string                want;        // code@line, in order
+        int         status, strict_status;
+    } cases[] = {
+        {"the writers' own files", M, B, "", 0, 0},
+        {"an empty mob file", M, "", "", 0, 0},
+        // Map file
+        {"tile id 75", maps_with(4, 1, 3, 75), B, "tile-range@" + tile_line, 1, 1},
+        {"tile id -1", maps_with(4, 1, 3, -1), B, "tile-range@" + tile_line, 1, 1},
+        {"tile id INT_MIN", maps_with(4, 1, 3, INT_MIN), B, "tile-range@" + tile_line, 1, 1},
+        {"text for a tile", with_line(M, 5000, "abc"), B, "read-stop@5000", 1, 1},
+        {"a number beyond 32 bits", with_line(M, 5000, "4294967296"), B, "read-stop@5000", 1, 1},
+        {"three maps only", first_lines(M, 3 * 302), B, "short-file@906", 1, 1},
+        {"cut inside a map", first_lines(M, 1000), B, "short-file@1000", 1, 1},
+        {"an empty map file", "", B, "short-file@1", 1, 1},
+        {"a separator of another kind", with_line(M, 302, "x"), B, "separator@302", 0, 1},
+        // Map 1's separator is "12": the rest of the file is read one value late, so map 2's
+        // separator line is read as a number.
+        {"a number for a separator", with_line(M, 604, "12"), B, "out-of-step@604 read-stop@906", 1, 1},
+        {"a separator glued to text", with_line(M, 604, "-x"), B, "out-of-step@604 read-stop@604", 1, 1},
+        {"the last separator glued to text", with_line(M, all, "-x"), B, "trailing-text@77312", 0, 1},
+        {"text after the last map", M + "\nmore\n", B, "trailing-text@77314", 0, 1},
+        {"CR LF line ends", replaced_all(M, "\n", "\r\n"), B, "layout@1", 0, 1},
+        {"blanks for line breaks", replaced_all(M, "\n", " "), B, "layout@1", 0, 1},
+        {"a leading zero", with_line(M, 3000, "0" + first_lines(M, 3000).substr(first_lines(M, 2999).size(), 2)), B,
+         "layout@3000", 0, 1},
+        {"background 7 with 3 pictures", with_line(M, map_file_bg_line(9), "7"), B, "bg-missing@2719", 1, 1},
+        {"background -1", with_line(with_line(M, map_file_bg_line(9), "-1"), map_file_bg_line(12), "-1"), B,
+         "bg-missing@2719", 1, 1},
+        // Mob file
+        {"a record cut short at the end", M, B + "pnj(9,0,5,", "mob-cut@7", 1, 1},
+        {"text for a number", M, with_line(B, 2, "pnj(x,0,5,6);"), "mob-cut@2", 1, 1},
+        {"map number 300", M, with_line(B, 3, "pnj(3,300,1,1);"), "mob-map@3", 1, 1},
+        {"map number -1", M, with_line(B, 3, "pnj(3,-1,1,1);"), "mob-map@3", 1, 1},
+        {"stray text", M, with_line(B, 4, "hello"), "stray-text@4", 0, 1},
+        {"another keyword", M, with_line(B, 4, "mob(4,16,-31,-31);"), "stray-text@4", 0, 1},
+        {"mob type 11", M, mobs_with(0, {11, 5, 5}), "mob-type@3", 1, 1},
+        {"mob type -1", M, mobs_with(0, {-1, 5, 5}), "mob-type@3", 1, 1},
+        {"a mob left of its map", M, mobs_with(0, {1, -32, 0}), "mob-outside@3", 1, 1},
+        {"a mob below its map", M, mobs_with(0, {1, 0, 480}), "mob-outside@3", 1, 1},
+        {"a mob right of its map", M, mobs_with(0, {1, 640, 10}), "mob-outside@3", 1, 1},
+        {"a mob at INT_MIN", M, mobs_with(0, {1, INT_MIN, INT_MIN}), "mob-outside@3", 1, 1},
+        {"a mob at INT_MAX", M, mobs_with(0, {1, INT_MAX, 0}), "mob-outside@3", 1, 1},
+        {"records out of order", M, "pnj(7,1,100,200);\npnj(1,0,5,5);\n", "mob-order@2", 0, 1},
+        {"blanks in a record", M, with_line(B, 3, "pnj( 7,1,100,200);"), "layout@3", 0, 1},
+        {"a record over two lines", M, with_line(B, 3, "pnj(7,1,\n100,200);"), "layout@3", 0, 1},
+        // Files that cannot be read at all
+        {"no map file", std::nullopt, B, "file-missing@-1", 2, 2},
+        {"no mob file", M, std::nullopt, "file-missing@-1", 2, 2},
+    };
+    CheckFolder folder;
+    for (const auto& c : cases) {
+        const CHECK_RESULT r = folder.check(c.maps, c.mobs);
+        EXPECT_EQ(codes_of(r), c.want) << c.name << ":\n" << all_lines(r);
+        EXPECT_EQ(r.status(false), c.status) << c.name;
+        EXPECT_EQ(r.status(true), c.strict_status) << c.name << ", --strict";
+    }
+}
+
+TEST(Check, ALevelFileThatIsAFolderCannotBeRead)
+{
+    CheckFolder folder;
+    write_text(mob_file_path(), clean_mobs());
+    fs::create_directories(map_file_path());
+    const CHECK_RESULT r = check_world(CHECK_INPUT{});
+    EXPECT_EQ(codes_of(r), "file-missing@-1") << all_lines(r);
+    EXPECT_EQ(r.status(false), 2);
+    EXPECT_NE(r.findings[0].message.find("folder"), std::string::npos) << r.findings[0].message;
+}
+
+// The findings name the map, column and row, and say what the editor makes of the file.
+TEST(Check, FindingsNameTheirPlace)
+{
+    CheckFolder folder;
+    const CHECK_RESULT r = folder.check(maps_with(4, 1, 3, 75), clean_mobs());
+    ASSERT_EQ(r.findings.size(), 1u) << all_lines(r);
+    EXPECT_EQ(finding_line(r.findings[0]),
+              "data/level/0:" + std::to_string(map_file_line(4, 1, 3)) +
+                  ": error: tile id 75 outside 0..60 (map 4, column 1, row 3) [tile-range]");
+
+    const CHECK_RESULT stop = folder.check(with_line(clean_maps(), map_file_line(16, 11, 1), "abc"), clean_mobs());
+    ASSERT_EQ(stop.findings.size(), 1u) << all_lines(stop);
+    const FINDING& f = stop.findings[0];
+    EXPECT_EQ(f.map, 16);
+    EXPECT_EQ(f.column, 11);
+    EXPECT_EQ(f.row, 1);
+    EXPECT_NE(f.message.find("'abc'"), std::string::npos) << f.message;
+    EXPECT_NE(f.message.find(std::to_string(MAP_COUNT * MAP_BLOCK_LINES - map_file_line(16, 11, 1)) + " lines"),
+              std::string::npos)
+        << "how many lines the editor ignores: " << f.message;
+    EXPECT_EQ(stop.maps, 16);
+
+    const CHECK_RESULT mob = folder.check(clean_maps(), mobs_with(16, {12, 5, 5}));
+    ASSERT_EQ(mob.findings.size(), 1u) << all_lines(mob);
+    EXPECT_EQ(mob.findings[0].map, 16) << "the world's map, not the file's number";
+    EXPECT_EQ(mob.findings[0].line, 4) << "after the fixture's records of map numbers 0 and 1";
+}
+
+//-----------------------------------------------------------------------------
+// Pictures
+//-----------------------------------------------------------------------------
+
+// One finding per missing picture the world uses, at its first use; an unused one is fine.
+TEST(Check, MissingPicturesTheWorldUsesAtTheirFirstUse)
+{
+    CheckFolder folder;
+    auto m = std::make_unique<MEMORY>();
+    m->map[1].bg = 1;
+    m->map[2].bg = 1;
+    m->map[3].tile[2][5] = 7;
+    m->map[9].tile[0][0] = 7;
+    m->map[5].tile[1][1] = 8;
+    m->mobs[16] = {{4, 10, 10}, {4, 20, 20}};
+    m->mobs[17] = {{5, 10, 10}};
+    for (const std::string& gone : {tile_path(7), tile_path(9), sprite_path(4), sprite_path(6), background_path(1)})
+        fs::remove(gone);
+
+    const CHECK_RESULT r = folder.check(text_of(*m, true), text_of(*m, false));
+    const std::string want = "bg-missing@" + std::to_string(map_file_bg_line(1)) + " tile-missing@" +
+                             std::to_string(map_file_line(3, 2, 5)) + " sprite-missing@1";
+    EXPECT_EQ(codes_of(r), want) << "tile 9 and sprite 6 are not used:\n" << all_lines(r);
+    for (const FINDING& f : r.findings) {
+        EXPECT_EQ(f.severity, "error") << finding_line(f);
+        if (f.code != "sprite-missing") {
+            EXPECT_NE(f.message.find("2 "), std::string::npos) << "used twice: " << f.message;
+        }
+    }
+
+    CHECK_INPUT without;
+    without.pictures = false;
+    EXPECT_EQ(codes_of(check_world(without)), "") << "pictures not asked for";
+}
+
+//-----------------------------------------------------------------------------
+// What the editor itself writes is clean
+//-----------------------------------------------------------------------------
+
+TEST(Check, WorldsFromTheWritersAndTheScramblerAreClean)
+{
+    CheckFolder folder;
+    std::mt19937 rng(3);
+    for (int round = 0; round < 4; ++round) {
+        auto m = std::make_unique<MEMORY>();
+        for (MAPDATA& d : m->map) {
+            d.bg = static_cast<int>(rng() % FIXTURE_BACKGROUNDS);
+            for (auto& column : d.tile)
+                for (int& t : column) t = rng() % 2 ? 0 : static_cast<int>(rng() % TILE_TYPES);
+        }
+        for (int i = 0; i < 500; ++i)
+            m->mobs[rng() % MAP_COUNT].push_back(
+                {static_cast<int>(rng() % MOB_TYPES), static_cast<int>(rng() % 671) - 31,
+                 static_cast<int>(rng() % 511) - 31});
+        ASSERT_TRUE(m->save_map(map_file_path()));
+        ASSERT_TRUE(m->save_mobs(mob_file_path()));
+        const CHECK_RESULT r = check_world(CHECK_INPUT{});
+        EXPECT_EQ(codes_of(r), "") << "round " << round << ":\n" << all_lines(r);
+        EXPECT_EQ(r.mobs, 500);
+    }
+
+    auto scrambler = std::make_unique<MEMORY>();
+    ASSERT_TRUE(scrambler->mem_corrupt());
+    CHECK_INPUT corrupt;
+    corrupt.map_file = corrupt_file_path();
+    const CHECK_RESULT r = check_world(corrupt);
+    EXPECT_EQ(codes_of(r), "") << all_lines(r);
+    EXPECT_EQ(r.findings.empty() ? "" : r.findings[0].file, "");
+}
+
+//-----------------------------------------------------------------------------
+// The command: text, JSON, statuses
+//-----------------------------------------------------------------------------
+
+TEST(CheckCommand, JsonSaysWhatTheTextSays)
+{
+    CheckFolder folder;
+    write_text(map_file_path(), with_line(maps_with(4, 1, 3, 75), 302, "x"));
+    write_text(mob_file_path(), with_line(clean_mobs(), 4, "hello \xff"));
+
+    int text_status = 0, json_status = 0;
+    const std::string text = run_tirna({"check"}, text_status);
+    const std::string json = run_tirna({"check", "--format", "json"}, json_status);
+    EXPECT_EQ(text_status, 1);
+    EXPECT_EQ(json_status, 1);
+
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    const nlohmann::json parsed = nlohmann::json::parse(json);  // throws, failing the test, when invalid
+    ASSERT_TRUE(parsed.is_array());
+    ASSERT_EQ(parsed.size() + 1, lines.size()) << "one line per finding and the summary:\n" << text;
+    for (size_t i = 0; i < parsed.size(); ++i) {
+        const nlohmann::json& j = parsed[i];
+        FINDING f{j.at("file"),    j.at("line"), j.at("severity"), j.at("code"), j.at("message"),
+                  j.at("map"),     j.at("column"), j.at("row")};
+        // The one byte that is not UTF-8 is replaced in JSON; the rest must match.
+        std::string want = lines[i];
+        const size_t bad = want.find('\xff');
+        if (bad != std::string::npos) want.replace(bad, 1, "\xef\xbf\xbd");
+        EXPECT_EQ(finding_line(f), want) << "finding " << i;
+    }
+    int tiles = 0;
+    auto world = fixture_world();
+    world->map[4].tile[1][3] = 75;
+    for (const MAPDATA& d : world->map)
+        for (const auto& column : d.tile)
+            for (int t : column) tiles += t != 0;
+    EXPECT_EQ(lines.back(), "256 maps, " + std::to_string(tiles) + " non-empty tiles, 5 mobs: 1 error, 2 warnings")
+        << "the stray text took the place of one of the 6 records";
+}
+
+TEST(CheckCommand, ExitStatuses)
+{
+    CheckFolder folder;
+    write_text(map_file_path(), with_line(clean_maps(), 302, "x"));
+    write_text(mob_file_path(), clean_mobs());
+    fs::create_directories("other/level");
+    write_text("other/level/0", maps_with(0, 0, 0, 99));
+    const struct {
+        std::vector<std::string> args;
+        int                      status;
+    } cases[] = {
+        {{"check"}, 0},                                     // a warning
+        {{"check", "--strict"}, 1},                         // the warning counts
+        {{"check", "--map-file", "other/level/0"}, 1},      // another map file, with an error
+        {{"check", "--data", "nowhere"}, 2},                // nothing to read
+        {{"check", "--mob-file", "nowhere/0M"}, 2},         // one file missing
+        {{"check", "--format", "xml"}, 2},                  // bad option value
+        {{"check", "--frobnicate"}, 2},                     // unknown option
+        {{"frobnicate"}, 2},                                // unknown command
+        {{}, 2},                                            // no command
+        {{"check", "--help"}, 0},
+        {{"--help"}, 0},
+        {{"--version"}, 0},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args) joined += " " + a;
+        testing::internal::CaptureStderr();
+        int status = 0;
+        run_tirna(c.args, status);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << "tirna" << joined << "\n" << err;
+        if (!err.empty()) {
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+        }
+    }
+    EXPECT_FALSE(fs::exists("nowhere")) << "a check writes nothing";
+}
+
+//-----------------------------------------------------------------------------
+// The fuzzers' corpora
+//-----------------------------------------------------------------------------
+
+// Every seed as the map file and as the mob file: the checker ends, gives a status, and
+// the world it read, written again by the writers, has no finding about the files' form.
+TEST(Check, EveryFuzzSeedChecksAndItsRewriteIsWellFormed)
+{
+    CheckFolder folder;
+    const fs::path seeds = fs::path(TIRNA_SOURCE_DIR) / "tests" / "fuzz" / "seeds";
+    int files = 0;
+    for (const char* kind : {"maps", "mobs"}) {
+        for (const fs::directory_entry& e : fs::directory_iterator(seeds / kind)) {
+            ++files;
+            const std::string seed = read_text(e.path().string());
+            const bool maps = std::string(kind) == "maps";
+            auto world = std::make_unique<MEMORY>();
+            const CHECK_RESULT r = folder.check(maps ? seed : clean_maps(), maps ? clean_mobs() : seed);
+            EXPECT_TRUE(r.status(false) == 0 || r.status(false) == 1) << e.path();
+            check_world(CHECK_INPUT{}, world.get());
+
+            const CHECK_RESULT again = folder.check(text_of(*world, true), text_of(*world, false));
+            for (const FINDING& f : again.findings)
+                EXPECT_TRUE(f.code == "tile-range" || f.code == "bg-missing" || f.code == "mob-type" ||
+                            f.code == "mob-outside")
+                    << e.path() << ", rewritten: " << finding_line(f);
+        }
+    }
+    EXPECT_GT(files, 0) << "no seeds in " << seeds;
+}

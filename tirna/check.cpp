@@ -1,0 +1,567 @@
+// check — the world checker: the level files read by the editor's own readers, with a
+// read report that says where every value stood, then compared with what the editor's
+// writers would write and with what the game can show.
+#include "check.h"
+
+#include <SDL.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "command.h"
+#include "memory.h"
+
+namespace {
+
+constexpr size_t QUOTE_TEXT = 40;  // characters of a file's text quoted in a message
+constexpr int    MAP_W_PX   = MAP_COLS * TILE_PX;  // a map's width, map pixels
+constexpr int    MAP_H_PX   = MAP_ROWS * TILE_PX;  // a map's height, map pixels
+
+std::string quote_text(const std::string& text)
+{
+    std::string out;
+    for (char c : text.substr(0, QUOTE_TEXT)) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (static_cast<unsigned char>(c) < ' ' || c == 127) out += '?';
+        else out += c;
+    }
+    return "'" + out + (text.size() > QUOTE_TEXT ? "...'" : "'");
+}
+
+std::string plural(long long n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// Findings
+//-----------------------------------------------------------------------------
+
+std::string finding_line(const FINDING& f)
+{
+    std::string out = f.file;
+    if (f.line > 0) out += ":" + std::to_string(f.line);
+    out += ": " + f.severity + ": " + f.message;
+    if (f.map >= 0) {
+        out += " (map " + std::to_string(f.map);
+        if (f.column >= 0) out += ", column " + std::to_string(f.column);
+        if (f.row >= 0) out += ", row " + std::to_string(f.row);
+        out += ")";
+    }
+    return out + " [" + f.code + "]";
+}
+
+std::string findings_json(const std::vector<FINDING>& findings)
+{
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const FINDING& f : findings)
+        out.push_back({{"file", f.file},
+                       {"line", f.line},
+                       {"severity", f.severity},
+                       {"code", f.code},
+                       {"message", f.message},
+                       {"map", f.map},
+                       {"column", f.column},
+                       {"row", f.row}});
+    // Quoted file text may hold any byte; JSON must stay valid UTF-8 all the same.
+    return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+int CHECK_RESULT::status(bool strict) const
+{
+    if (!readable) return EXIT_USAGE;
+    return errors > 0 || (strict && warnings > 0) ? EXIT_FINDINGS : EXIT_CLEAN;
+}
+
+std::string summary_line(const CHECK_RESULT& r)
+{
+    return plural(r.maps, "map", "maps") + ", " + plural(r.tiles, "non-empty tile", "non-empty tiles") + ", " +
+           plural(r.mobs, "mob", "mobs") + ": " + plural(r.errors, "error", "errors") + ", " +
+           plural(r.warnings, "warning", "warnings");
+}
+
+//-----------------------------------------------------------------------------
+// The checker's state
+//-----------------------------------------------------------------------------
+
+namespace {
+
+struct CHECKER {
+    CHECK_RESULT&     result;       // where the findings go
+    MEMORY&           mem;          // the world as the editor loads it
+    std::string       map_file;     // as named to the checker
+    std::string       mob_file;     // as named to the checker
+    LEVEL_READ_REPORT maps_report;  // what the map reader met; empty when it could not run
+    LEVEL_READ_REPORT mobs_report;  // what the mob reader met; empty when it could not run
+
+    void add(const std::string& file, int line, const char* severity, const char* code, std::string message,
+             int map = -1, int column = -1, int row = -1)
+    {
+        (std::strcmp(severity, "error") == 0 ? result.errors : result.warnings) += 1;
+        result.findings.push_back(FINDING{file, line, severity, code, std::move(message), map, column, row});
+    }
+    void error(const std::string& file, int line, const char* code, std::string message, int map = -1,
+               int column = -1, int row = -1)
+    {
+        add(file, line, "error", code, std::move(message), map, column, row);
+    }
+    void warning(const std::string& file, int line, const char* code, std::string message, int map = -1)
+    {
+        add(file, line, "warning", code, std::move(message), map);
+    }
+
+};
+
+// The whole file, or false with the reason. The readers see the very bytes the editor's
+// loaders would; reading them once also lets the layout be compared line by line.
+bool read_file(const std::string& path, std::string& text, std::string& reason)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        reason = "is a folder, not a file";
+        return false;
+    }
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reason = fs::exists(path, ec) ? std::string("cannot be read: ") + std::strerror(errno) : "does not exist";
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        reason = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// Line `line` (from 1) of `text`, without its line end.
+std::string line_text(const std::string& text, int line)
+{
+    size_t start = 0;
+    for (int l = 1; l < line && start != std::string::npos; ++l) {
+        start = text.find('\n', start);
+        if (start != std::string::npos) ++start;
+    }
+    if (start == std::string::npos || start > text.size()) return "";
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start && text[end - 1] == '\r') --end;
+    return text.substr(start, end - start);
+}
+
+//-----------------------------------------------------------------------------
+// Layout: the file against what the writer would write for what was read
+//-----------------------------------------------------------------------------
+
+// The first line where `file` and `written` differ, with a word on how; 0 when they are
+// the same. Lines compared as the readers see them: up to "\n".
+int first_difference(const std::string& file, const std::string& written, std::string& how)
+{
+    size_t a = 0, b = 0;
+    for (int line = 1;; ++line) {
+        if (a >= file.size() && b >= written.size()) return 0;
+        const size_t ae = std::min(file.find('\n', a), file.size());
+        const size_t be = std::min(written.find('\n', b), written.size());
+        const std::string got = file.substr(a, ae - a);
+        const std::string want = written.substr(b, be - b);
+        const bool got_break = ae < file.size(), want_break = be < written.size();
+        if (got != want || got_break != want_break) {
+            if (got == want + "\r") how = "a CR LF line end where the editor writes LF";
+            else if (got == want) how = got_break ? "a line the editor does not write" : "no line break at the end";
+            else if (a >= file.size()) how = "the file ends where the editor writes " + quote_text(want);
+            else if (b >= written.size()) how = quote_text(got) + " where the editor writes nothing";
+            else how = quote_text(got) + " where the editor writes " + quote_text(want);
+            return line;
+        }
+        a = ae + 1;
+        b = be + 1;
+    }
+}
+
+// Findings about a value the file holds, not about the file's form: a file with only
+// these can still be exactly what the writer writes.
+bool about_a_value(const FINDING& f)
+{
+    for (const char* code : {"tile-range", "tile-missing", "bg-missing", "mob-type", "mob-outside", "sprite-missing"})
+        if (f.code == code) return true;
+    return false;
+}
+
+// One warning for the first line that differs, unless a finding about the file's form
+// already explains the difference.
+void check_layout(CHECKER& c, const std::string& file, size_t findings_before, const std::string& text,
+                  const std::string& written)
+{
+    for (size_t i = findings_before; i < c.result.findings.size(); ++i)
+        if (c.result.findings[i].file == file && !about_a_value(c.result.findings[i])) return;
+    std::string how;
+    const int line = first_difference(text, written, how);
+    if (line == 0) return;
+    c.warning(file, line, "layout",
+              how + ": the editor reads the same, and its next save writes the file its own way");
+}
+
+//-----------------------------------------------------------------------------
+// Map file
+//-----------------------------------------------------------------------------
+
+// Value v of a map block (1.. the tiles, 0 the background) as a place in words.
+std::string map_value_name(int v)
+{
+    if (v == 0) return "its background";
+    const int x = (v - 1) / MAP_ROWS, y = (v - 1) % MAP_ROWS;
+    return "tile (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+void check_maps(CHECKER& c, const std::string& text)
+{
+    const std::string& file = c.map_file;
+    const size_t before = c.result.findings.size();
+    LEVEL_READ_REPORT& r = c.maps_report;
+    std::istringstream in(text);
+    c.mem.read_maps(in, &r);
+    c.result.maps = r.maps;
+
+    bool in_step = true;
+    for (const LEVEL_READ_REPORT::SEPARATOR& s : r.separators) {
+        if (!in_step) break;  // later ones follow from the first shift
+        const std::string what = quote_text(std::string(1, s.text));
+        // A separator that is part of a number, or has text glued to it, shifts every later
+        // value; after the last map the same text is only trailing text.
+        const bool number = (s.text >= '0' && s.text <= '9') || s.text == '+' || (s.text == '-' && s.glued);
+        if ((s.glued || number) && s.map + 1 < MAP_COUNT) {
+            in_step = false;
+            c.error(file, s.line, "out-of-step",
+                    quote_text(line_text(text, s.line)) + " where the separator '-' of map " + std::to_string(s.map) +
+                        " belongs: the editor takes " + what + " for the separator, so map " +
+                        std::to_string(s.map + 1) + " and every map after it are read out of step",
+                    s.map);
+        } else if (s.text != '-') {
+            c.warning(file, s.line, "separator",
+                      what + " where the separator '-' of map " + std::to_string(s.map) +
+                          " belongs: the editor reads it as one, and its next save writes '-'",
+                      s.map);
+        }
+    }
+    if (r.maps < MAP_COUNT) {
+        const int m = r.maps, v = r.map_values;
+        const int x = v > 0 ? (v - 1) / MAP_ROWS : -1, y = v > 0 ? (v - 1) % MAP_ROWS : -1;
+        const std::string kept = (v == 0 ? "map " + std::to_string(m) : "map " + std::to_string(m) + " from " +
+                                                                           map_value_name(v) + " on") +
+                                 (m + 1 < MAP_COUNT ? " and maps " + std::to_string(m + 1) + "..255" : "") +
+                                 " keep what they held (empty when the editor starts)";
+        if (!r.stop_text.empty())
+            c.error(file, r.stop_line, "read-stop",
+                    quote_text(r.stop_text) + " cannot be read as a number: the editor stops reading here and " +
+                        "ignores the " + plural(r.lines_after_stop, "line", "lines") + " after it; " + kept,
+                    m, x, y);
+        else
+            c.error(file, std::max(r.stop_line, 1), "short-file",
+                    "the map file ends after " + std::to_string(m) + " of 256 maps" +
+                        (v > 0 ? " and " + plural(v, "value", "values") + " of map " + std::to_string(m) : "") +
+                        ": " + kept,
+                    m);
+    }
+
+    if (r.trailing_line > 0)
+        c.warning(file, r.trailing_line, "trailing-text",
+                  "text after the last map: the editor ignores it, and its next save drops it");
+
+    // Only values that were read can be out of range: the others keep the editor's zeros.
+    const int read_values = static_cast<int>(r.value_line.size());
+    for (int m = 0; m < MAP_COUNT; ++m) {
+        for (int x = 0; x < MAP_COLS; ++x) {
+            for (int y = 0; y < MAP_ROWS; ++y) {
+                const int t = c.mem.map[m].tile[x][y];
+                if (t != 0) ++c.result.tiles;
+                const int v = m * MAP_BLOCK_LINES + 1 + x * MAP_ROWS + y;
+                if ((t < 0 || t >= TILE_TYPES) && v < read_values)
+                    c.error(file, r.value_line[static_cast<size_t>(v)], "tile-range",
+                            "tile id " + std::to_string(t) + " outside 0.." + std::to_string(TILE_TYPES - 1), m, x,
+                            y);
+            }
+        }
+    }
+
+    std::ostringstream written;
+    c.mem.write_maps(written);
+    check_layout(c, file, before, text, written.str());
+}
+
+//-----------------------------------------------------------------------------
+// Mob file
+//-----------------------------------------------------------------------------
+
+// Whether any of the box [x, x + 32) × [y, y + 32) lies on the map; in 64 bits, since a
+// hand-edited position can be any int.
+bool box_on_map(const MOBDATA& mob)
+{
+    const long long x = mob.x, y = mob.y;
+    return x + MOB_BOX > 0 && x < MAP_W_PX && y + MOB_BOX > 0 && y < MAP_H_PX;
+}
+
+void check_mobs(CHECKER& c, const std::string& text)
+{
+    const std::string& file = c.mob_file;
+    const size_t before = c.result.findings.size();
+    LEVEL_READ_REPORT& r = c.mobs_report;
+    std::istringstream in(text);
+    c.mem.read_mobs(in, &r);
+    c.result.mobs = static_cast<int>(r.records.size());
+
+    for (const LEVEL_READ_REPORT::DROPPED& d : r.dropped) {
+        if (d.why == LEVEL_READ_REPORT::DROP::CUT) {
+            const std::string ignored = r.lines_after_stop > 0
+                                            ? ", and ignores the " + plural(r.lines_after_stop, "line", "lines") +
+                                                  " after it (" + plural(r.unread_records, "record", "records") + ")"
+                                            : "";
+            c.error(file, d.line, "mob-cut",
+                    (r.stop_text.empty() ? std::string("mob record cut short by the end of the file")
+                                         : "mob record with " + quote_text(r.stop_text) + " where a number belongs") +
+                        ": the editor drops it and stops reading" + ignored);
+        } else {
+            c.error(file, d.line, "mob-map",
+                    "mob record for map number " + std::to_string(d.number) + ", outside 0.." +
+                        std::to_string(MAP_COUNT - 1) + ": the editor drops it");
+        }
+    }
+    for (const LEVEL_READ_REPORT::STRAY& s : r.stray)
+        c.warning(file, s.line, "stray-text",
+                  quote_text(s.text) + " between mob records is not a record: the editor skips it, and its next save "
+                                   "drops it");
+
+    bool ordered = true;
+    std::string written;  // the writer's text of each record, in the file's order
+    for (size_t i = 0; i < r.records.size(); ++i) {
+        const LEVEL_READ_REPORT::RECORD& rec = r.records[i];
+        const MOBDATA& mob = c.mem.mobs[rec.mapid][rec.index];
+        written += "pnj(" + std::to_string(mob.id) + "," + std::to_string(rec.number) + "," + std::to_string(mob.x) +
+                   "," + std::to_string(mob.y) + ");\n";
+        if (mob.id < 0 || mob.id >= MOB_TYPES)
+            c.error(file, rec.line, "mob-type",
+                    "mob type " + std::to_string(mob.id) + " outside 0.." + std::to_string(MOB_TYPES - 1) +
+                        ": it has no sprite; the editor draws only its outline, the game nothing",
+                    rec.mapid);
+        if (!box_on_map(mob))
+            c.error(file, rec.line, "mob-outside",
+                    "mob at (" + std::to_string(mob.x) + ", " + std::to_string(mob.y) + ") lies wholly outside its " +
+                        std::to_string(MAP_W_PX) + " x " + std::to_string(MAP_H_PX) +
+                        " map pixels: the game never shows it",
+                    rec.mapid);
+        if (ordered && i > 0 && rec.number < r.records[i - 1].number) {
+            ordered = false;
+            c.warning(file, rec.line, "mob-order",
+                      "record of map number " + std::to_string(rec.number) + " after one of map number " +
+                          std::to_string(r.records[i - 1].number) +
+                          ": the editor writes records by map number, so its next save reorders the file",
+                      rec.mapid);
+        }
+    }
+    check_layout(c, file, before, text, written);
+}
+
+//-----------------------------------------------------------------------------
+// Pictures
+//-----------------------------------------------------------------------------
+
+// The first place where a value is used, and how often.
+struct USE {
+    int line  = 0;
+    int map   = -1;
+    int x     = -1;
+    int y     = -1;
+    int count = 0;
+};
+
+// The pictures as the editor's own texture bank loads them, into textures of a software
+// renderer on a one-pixel surface: a slot left empty is a picture the editor cannot show.
+class PICTURES {
+public:
+    explicit PICTURES(MEMORY& mem) : mem_(mem)
+    {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+        if (!renderer_) {
+            reason_ = SDL_GetError();
+            return;
+        }
+        mem_.renderer = renderer_;
+        mem_.tex = new TEXBANK;
+        mem_.load_texture();
+    }
+    ~PICTURES()
+    {
+        if (mem_.tex) mem_.unload();
+        mem_.renderer = nullptr;
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    PICTURES(const PICTURES&) = delete;
+    PICTURES& operator=(const PICTURES&) = delete;
+
+    bool               loaded() const { return renderer_ != nullptr; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    MEMORY&       mem_;
+    SDL_Surface*  surface_  = nullptr;  // owned
+    SDL_Renderer* renderer_ = nullptr;  // owned
+    std::string   reason_;              // why no renderer could be made
+};
+
+void note_use(std::map<int, USE>& uses, int value, int line, int map, int x = -1, int y = -1)
+{
+    USE& u = uses[value];
+    if (u.count++ == 0) u = USE{line, map, x, y, 1};
+}
+
+std::string first_of(int count, const char* one, const char* many)
+{
+    return count == 1 ? std::string("used once, here") : "used by " + plural(count, one, many) + ", the first here";
+}
+
+// One finding per picture the world uses and the editor cannot show, at its first use.
+void check_pictures(CHECKER& c)
+{
+    PICTURES pictures(c.mem);
+    if (!pictures.loaded()) {
+        c.error(c.mem.data_dir, -1, "file-missing", "the pictures cannot be loaded: " + pictures.reason());
+        return;
+    }
+    const TEXBANK& tex = *c.mem.tex;
+    const std::vector<int>& value_line = c.maps_report.value_line;
+    const int read_values = static_cast<int>(value_line.size());
+
+    std::map<int, USE> backgrounds, tiles, sprites;
+    for (int m = 0; m < MAP_COUNT; ++m) {
+        const int first = m * MAP_BLOCK_LINES;
+        if (first < read_values && !tex.background(c.mem.map[m].bg))
+            note_use(backgrounds, c.mem.map[m].bg, value_line[static_cast<size_t>(first)], m);
+        for (int x = 0; x < MAP_COLS; ++x) {
+            for (int y = 0; y < MAP_ROWS; ++y) {
+                const int t = c.mem.map[m].tile[x][y];
+                const int v = first + 1 + x * MAP_ROWS + y;
+                if (t > 0 && t < TILE_TYPES && v < read_values && (!tex.tile(0, t) || !tex.tile(1, t)))
+                    note_use(tiles, t, value_line[static_cast<size_t>(v)], m, x, y);
+            }
+        }
+    }
+    for (const LEVEL_READ_REPORT::RECORD& rec : c.mobs_report.records) {
+        const int id = c.mem.mobs[rec.mapid][rec.index].id;
+        if (id >= 0 && id < MOB_TYPES && !tex.sprite(id)) note_use(sprites, id, rec.line, rec.mapid);
+    }
+
+    const int bg_count = c.mem.bg_count;
+    for (const auto& [b, u] : backgrounds) {
+        const std::string why =
+            b >= 0 && b < bg_count ? background_path(b, c.mem.data_dir) + " cannot be loaded"
+            : bg_count == 0        ? "the data folder has no background pictures"
+                                   : "the data folder has " + plural(bg_count, "background picture", "background pictures") +
+                                  ", 0.." + std::to_string(bg_count - 1);
+        c.error(c.map_file, u.line, "bg-missing",
+                "background " + std::to_string(b) + " has no picture: " + why + "; " + first_of(u.count, "map", "maps"),
+                u.map);
+    }
+    for (const auto& [t, u] : tiles)
+        c.error(c.map_file, u.line, "tile-missing",
+                "tile id " + std::to_string(t) + " has no picture: " + tile_path(t, c.mem.data_dir) +
+                    " cannot be loaded; " + first_of(u.count, "cell", "cells"),
+                u.map, u.x, u.y);
+    for (const auto& [k, u] : sprites)
+        c.error(c.mob_file, u.line, "sprite-missing",
+                "mob type " + std::to_string(k) + " has no sprite: " + sprite_path(k, c.mem.data_dir) +
+                    " cannot be loaded; " + first_of(u.count, "mob", "mobs"),
+                u.map);
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// Checking a world
+//-----------------------------------------------------------------------------
+
+CHECK_RESULT check_world(const CHECK_INPUT& input, MEMORY* world)
+{
+    CHECK_RESULT result;
+    auto own = std::make_unique<MEMORY>();
+    MEMORY& mem = world ? *world : *own;
+    // The editor reads into a world that has just been made.
+    std::memset(static_cast<void*>(mem.map), 0, sizeof mem.map);
+    for (auto& list : mem.mobs) list.clear();
+    mem.data_dir = input.data_dir;
+    CHECKER c{result, mem, input.map_file.empty() ? map_file_path(input.data_dir) : input.map_file,
+              input.mob_file.empty() ? mob_file_path(input.data_dir) : input.mob_file, {}, {}};
+
+    result.readable = true;
+    for (const bool is_maps : {true, false}) {
+        const std::string& file = is_maps ? c.map_file : c.mob_file;
+        std::string text, reason;
+        if (!read_file(file, text, reason)) {
+            c.error(file, -1, "file-missing",
+                    std::string(is_maps ? "the map file " : "the mob file ") + reason +
+                        (is_maps ? ": the editor starts with an empty world" : ": the editor starts without mobs"));
+            result.readable = false;
+            continue;
+        }
+        if (is_maps) check_maps(c, text);
+        else check_mobs(c, text);
+    }
+    if (input.pictures) check_pictures(c);
+
+    // By file (the map file, the mob file, then any other) and by line in each, as a
+    // compiler lists them; a finding about a whole file comes first.
+    auto rank = [&](const FINDING& f) { return f.file == c.map_file ? 0 : f.file == c.mob_file ? 1 : 2; };
+    std::stable_sort(result.findings.begin(), result.findings.end(), [&](const FINDING& a, const FINDING& b) {
+        return rank(a) != rank(b) ? rank(a) < rank(b) : a.line < b.line;
+    });
+    return result;
+}
+
+//-----------------------------------------------------------------------------
+// The command
+//-----------------------------------------------------------------------------
+
+COMMAND add_check(CLI::App& parent)
+{
+    struct OPTIONS {
+        CHECK_INPUT input;
+        std::string format = "text";
+        bool        strict = false;
+    };
+    auto options = std::make_shared<OPTIONS>();
+    CLI::App* cmd =
+        parent.add_subcommand("check", "Check a world: is it what the editor loads, and can the game show it?");
+    add_data_option(cmd, options->input.data_dir);
+    cmd->add_option("--map-file", options->input.map_file, "map file to check instead of DIR/level/0")
+        ->type_name("PATH");
+    cmd->add_option("--mob-file", options->input.mob_file, "mob file to check instead of DIR/level/0M")
+        ->type_name("PATH");
+    cmd->add_option("--format", options->format, "text: one line per finding and a summary; json: a JSON array")
+        ->check(CLI::IsMember({"text", "json"}))
+        ->capture_default_str();
+    cmd->add_flag("--strict", options->strict, "count warnings as errors");
+    return COMMAND{cmd, [options]() {
+                       const CHECK_RESULT r = check_world(options->input);
+                       if (options->format == "json") {
+                           std::cout << findings_json(r.findings) << "\n";
+                       } else {
+                           for (const FINDING& f : r.findings) std::cout << finding_line(f) << "\n";
+                           std::cout << summary_line(r) << "\n";
+                       }
+                       return r.status(options->strict);
+                   }};
+}

@@ -1,0 +1,396 @@
+// render — pictures of the world. The world is loaded by the editor's own loaders, its
+// pictures by the editor's own texture bank, and every map is drawn by the map view's
+// own render into a software renderer on a surface; the world picture draws each map at
+// its scale into one map-sized canvas and copies that into the map's place on the grid.
+#include "render.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "command.h"
+#include "hud.h"
+#include "map.h"
+#include "memory.h"
+#include "prog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int MAX_SIDE = 16384;                      // longest side of a picture, pixels
+constexpr int AREA_W   = START_WIN_W - START_PANEL_W;  // the editor's map area, window pixels
+constexpr int AREA_H   = START_WIN_H;
+constexpr int LABEL_INSET = 3;                        // pixels between a label and its map's corner
+constexpr SDL_Color GRID_LINE  = {0, 0, 0, 255};      // the line between two maps
+constexpr SDL_Color LABEL_BACK = {0, 0, 0, 255};      // behind a label, so it reads on any map
+
+//-----------------------------------------------------------------------------
+// What to draw
+//-----------------------------------------------------------------------------
+
+struct REQUEST {
+    std::string data_dir = DATA_DIR;  // the world and its pictures
+    std::string out;                  // the PNG to write
+    int         map      = -1;        // the map to draw, 0..255; -1 with world
+    bool        world    = false;     // all 256 maps on the grid
+    int         tileset  = 1;         // MEMORY::tileset: 0 opaque, 1 colour-keyed
+    bool        plain    = false;     // mobs without outlines
+    double      scale    = 0.25;      // world: picture pixels per map-area pixel
+    bool        labels   = false;     // world: each map's number in its corner
+    bool        progress = false;     // maps done on standard error (a terminal)
+};
+
+// The size of one map in the picture; the world picture is 16 of them each way, with no
+// gaps, so every map gets the same whole number of pixels.
+struct LAYOUT {
+    int map_w   = AREA_W;  // pixels of one map
+    int map_h   = AREA_H;
+    int picture_w = AREA_W;
+    int picture_h = AREA_H;
+};
+
+// False, with the line to print, when the picture cannot be drawn as asked.
+bool plan(const REQUEST& req, LAYOUT& out, std::string& refusal)
+{
+    if (!req.world) return true;
+    if (!(req.scale > 0) || !std::isfinite(req.scale)) {
+        refusal = "--scale must be a number above 0";
+        return false;
+    }
+    const double w = std::round(AREA_W * req.scale), h = std::round(AREA_H * req.scale);
+    if (w < 1 || h < 1) {
+        refusal = "at --scale " + std::to_string(req.scale) + " a map would be smaller than one pixel";
+        return false;
+    }
+    if (w * GRID_SIDE > MAX_SIDE || h * GRID_SIDE > MAX_SIDE) {
+        refusal = "at --scale " + std::to_string(req.scale) + " the picture would be " +
+                  std::to_string(static_cast<long long>(w * GRID_SIDE)) + " x " +
+                  std::to_string(static_cast<long long>(h * GRID_SIDE)) + " pixels, more than " +
+                  std::to_string(MAX_SIDE) + " on a side";
+        return false;
+    }
+    out.map_w = static_cast<int>(w);
+    out.map_h = static_cast<int>(h);
+    out.picture_w = out.map_w * GRID_SIDE;
+    out.picture_h = out.map_h * GRID_SIDE;
+    return true;
+}
+
+//-----------------------------------------------------------------------------
+// The output file: a temporary beside it, renamed over it once complete
+//-----------------------------------------------------------------------------
+
+// Made before any drawing, so that a folder that cannot be written is found at once;
+// removed unless commit() renamed it over the target.
+class OUTPUT {
+public:
+    explicit OUTPUT(const std::string& target) : target_(target)
+    {
+        temp_ = target + ".XXXXXX";
+        const int fd = mkstemp(temp_.data());
+        if (fd < 0) {
+            reason_ = std::string("cannot create a file beside it: ") + std::strerror(errno);
+            temp_.clear();
+            return;
+        }
+        // mkstemp makes it private; a picture is for sharing, as any new file under the umask.
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+        close(fd);
+    }
+    ~OUTPUT()
+    {
+        if (!temp_.empty()) std::remove(temp_.c_str());
+    }
+    OUTPUT(const OUTPUT&) = delete;
+    OUTPUT& operator=(const OUTPUT&) = delete;
+
+    bool               ready() const { return !temp_.empty(); }
+    const std::string& reason() const { return reason_; }
+
+    bool write(SDL_Surface* picture)
+    {
+        if (IMG_SavePNG(picture, temp_.c_str()) != 0) {
+            reason_ = std::string("the PNG writer failed: ") + SDL_GetError();
+            return false;
+        }
+        std::error_code ec;
+        fs::rename(temp_, target_, ec);
+        if (ec) {
+            reason_ = "cannot put it in place: " + ec.message();
+            return false;
+        }
+        temp_.clear();
+        return true;
+    }
+
+private:
+    std::string target_;
+    std::string temp_;    // the temporary file; empty once renamed, or when none was made
+    std::string reason_;  // why the last step failed
+};
+
+//-----------------------------------------------------------------------------
+// The editor's world and map view on a surface
+//-----------------------------------------------------------------------------
+
+class CANVAS {
+public:
+    CANVAS(int w, int h)
+    {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+        renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        // As the editor's renderer: the panel's highlight and the map view assume it.
+        if (renderer) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
+    ~CANVAS()
+    {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    CANVAS(const CANVAS&) = delete;
+    CANVAS& operator=(const CANVAS&) = delete;
+
+    SDL_Surface*  surface  = nullptr;  // owned; the pixels
+    SDL_Renderer* renderer = nullptr;  // owned; draws into surface
+};
+
+// The world as the editor loads it, with its texture bank made through `renderer`, and
+// a map view at the editor's starting layout.
+class VIEW {
+public:
+    VIEW(SDL_Renderer* renderer, const REQUEST& req)
+    {
+        mem = std::make_unique<MEMORY>();
+        mem->data_dir = req.data_dir;
+        mem->renderer = renderer;
+        mem->tex = new TEXBANK;
+        mem->load_texture();
+        mem->load_maps();
+        mem->load_mobs();
+        mem->tileset = req.tileset;
+        gmap.init_gmap(renderer, mem.get(), nullptr);
+        gmap.outlines = !req.plain;
+    }
+    ~VIEW() { mem->unload(); }
+    VIEW(const VIEW&) = delete;
+    VIEW& operator=(const VIEW&) = delete;
+
+    // As one frame of the editor draws its map area: cleared to black, then the map.
+    void draw(int mapid)
+    {
+        SDL_SetRenderDrawColor(gmap.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(gmap.renderer);
+        gmap.mapid = mapid;
+        gmap.render(nullptr);
+    }
+
+    std::unique_ptr<MEMORY> mem;   // the world; its bank's textures belong to the renderer
+    GMAP                    gmap;  // the map view
+};
+
+// The level files as the editor would find them; the editor starts with an empty world
+// when one is missing, but a picture of nothing is more likely a wrong --data.
+bool level_files_readable(const std::string& data_dir, std::string& reason)
+{
+    for (const std::string& path : {map_file_path(data_dir), mob_file_path(data_dir)}) {
+        std::error_code ec;
+        std::ifstream in(path, std::ios::binary);
+        if (!in || fs::is_directory(path, ec)) {
+            reason = "cannot read " + path + (fs::exists(path, ec) ? "" : ": it does not exist");
+            return false;
+        }
+    }
+    return true;
+}
+
+//-----------------------------------------------------------------------------
+// The world picture
+//-----------------------------------------------------------------------------
+
+// The panel's font and colour for the map numbers.
+class LABELS {
+public:
+    explicit LABELS(const std::string& data_dir)
+    {
+        if (TTF_Init() != 0) {
+            reason_ = TTF_GetError();
+            return;
+        }
+        started_ = true;
+        font_ = TTF_OpenFont(font_path(data_dir).c_str(), PANEL_FONT_PT);
+        if (!font_) reason_ = "cannot open the panel font " + font_path(data_dir) + ": " + TTF_GetError();
+    }
+    ~LABELS()
+    {
+        if (font_) TTF_CloseFont(font_);
+        if (started_) TTF_Quit();
+    }
+    LABELS(const LABELS&) = delete;
+    LABELS& operator=(const LABELS&) = delete;
+
+    bool               ready() const { return font_ != nullptr; }
+    const std::string& reason() const { return reason_; }
+
+    // The number of map `mapid` on a dark box in the top-left corner of `cell`.
+    void draw(SDL_Surface* picture, const SDL_Rect& cell, int mapid)
+    {
+        const SDL_Color white = {255, 255, 255, 255};  // the panel's text colour
+        SDL_Surface* text = TTF_RenderText_Solid(font_, NTS(mapid).c_str(), white);
+        if (!text) return;
+        SDL_Rect box = {cell.x + LABEL_INSET, cell.y + LABEL_INSET, text->w + 2, text->h};
+        SDL_FillRect(picture, &box, SDL_MapRGB(picture->format, LABEL_BACK.r, LABEL_BACK.g, LABEL_BACK.b));
+        SDL_Rect at = {box.x + 1, box.y, text->w, text->h};
+        SDL_BlitSurface(text, nullptr, picture, &at);
+        SDL_FreeSurface(text);
+    }
+
+private:
+    TTF_Font*   font_    = nullptr;  // owned
+    bool        started_ = false;    // TTF_Init succeeded; TTF_Quit owed
+    std::string reason_;             // why there is no font
+};
+
+// "37 of 256 maps" on one line of a terminal, rewritten in place.
+void show_progress(int done)
+{
+    std::fprintf(stderr, "\rtirna render: %d of %d maps", done, MAP_COUNT);
+    if (done == MAP_COUNT) std::fprintf(stderr, "\n");
+    std::fflush(stderr);
+}
+
+// Map mapid goes to column mapid / 16 across and row mapid % 16 down, as the panel's
+// X and Y name it.
+SDL_Rect cell_of(int mapid, const LAYOUT& lay)
+{
+    return SDL_Rect{mapid / GRID_SIDE * lay.map_w, mapid % GRID_SIDE * lay.map_h, lay.map_w, lay.map_h};
+}
+
+bool draw_world(const REQUEST& req, const LAYOUT& lay, SDL_Surface* picture, LABELS* labels, std::string& reason)
+{
+    CANVAS canvas(lay.map_w, lay.map_h);
+    if (!canvas.renderer) {
+        reason = std::string("cannot make a renderer: ") + SDL_GetError();
+        return false;
+    }
+    // The map view draws at the editor's layout; the renderer scales what it draws.
+    SDL_RenderSetScale(canvas.renderer, static_cast<float>(lay.map_w) / AREA_W,
+                       static_cast<float>(lay.map_h) / AREA_H);
+    VIEW view(canvas.renderer, req);
+    for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
+        view.draw(mapid);
+        SDL_RenderFlush(canvas.renderer);
+        SDL_Rect cell = cell_of(mapid, lay);
+        SDL_BlitSurface(canvas.surface, nullptr, picture, &cell);
+        if (req.progress) show_progress(mapid + 1);
+    }
+    const Uint32 line = SDL_MapRGB(picture->format, GRID_LINE.r, GRID_LINE.g, GRID_LINE.b);
+    for (int k = 1; k < GRID_SIDE; ++k) {
+        const SDL_Rect across = {0, k * lay.map_h, lay.picture_w, 1};
+        const SDL_Rect down = {k * lay.map_w, 0, 1, lay.picture_h};
+        SDL_FillRect(picture, &across, line);
+        SDL_FillRect(picture, &down, line);
+    }
+    if (labels)
+        for (int mapid = 0; mapid < MAP_COUNT; ++mapid) labels->draw(picture, cell_of(mapid, lay), mapid);
+    return true;
+}
+
+//-----------------------------------------------------------------------------
+// One command run
+//-----------------------------------------------------------------------------
+
+int fail(int status, const std::string& line)
+{
+    std::cerr << "tirna render: " << line << "\n";
+    return status;
+}
+
+int render(const REQUEST& req)
+{
+    LAYOUT lay;
+    std::string reason;
+    if (!plan(req, lay, reason)) return fail(EXIT_USAGE, reason);
+    if (!level_files_readable(req.data_dir, reason)) return fail(EXIT_USAGE, reason);
+    std::unique_ptr<LABELS> labels;
+    if (req.labels) {
+        labels = std::make_unique<LABELS>(req.data_dir);
+        if (!labels->ready()) return fail(EXIT_USAGE, labels->reason());
+    }
+
+    OUTPUT out(req.out);
+    if (!out.ready()) return fail(EXIT_FINDINGS, "cannot write " + req.out + ": " + out.reason());
+
+    if (!req.world) {
+        CANVAS canvas(AREA_W, AREA_H);
+        if (!canvas.renderer) return fail(EXIT_FINDINGS, std::string("cannot make a renderer: ") + SDL_GetError());
+        VIEW view(canvas.renderer, req);
+        view.draw(req.map);
+        SDL_RenderFlush(canvas.renderer);
+        if (!out.write(canvas.surface)) return fail(EXIT_FINDINGS, "cannot write " + req.out + ": " + out.reason());
+        return EXIT_CLEAN;
+    }
+
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, lay.picture_w, lay.picture_h, 32, SDL_PIXELFORMAT_RGB888);
+    if (!picture)
+        return fail(EXIT_FINDINGS, "no room for a " + std::to_string(lay.picture_w) + " x " +
+                                       std::to_string(lay.picture_h) + " picture: " + SDL_GetError());
+    const bool drawn = draw_world(req, lay, picture, labels.get(), reason);
+    const bool written = drawn && out.write(picture);
+    SDL_FreeSurface(picture);
+    if (!drawn) return fail(EXIT_FINDINGS, reason);
+    if (!written) return fail(EXIT_FINDINGS, "cannot write " + req.out + ": " + out.reason());
+    return EXIT_CLEAN;
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// The command
+//-----------------------------------------------------------------------------
+
+COMMAND add_render(CLI::App& parent)
+{
+    auto req = std::make_shared<REQUEST>();
+    CLI::App* cmd = parent.add_subcommand("render", "Draw a map, or the whole world, into a PNG picture.");
+    add_data_option(cmd, req->data_dir);
+    cmd->add_option("OUT.png", req->out, "the picture to write")->required();
+    CLI::Option* map = cmd->add_option("--map", req->map, "draw map N, 800 x 600, as the editor's map area shows it")
+                           ->type_name("N")
+                           ->check(CLI::Range(0, MAP_COUNT - 1));
+    CLI::Option* world = cmd->add_flag("--world", req->world, "draw all 256 maps on the 16 x 16 grid");
+    map->excludes(world);
+    const std::map<std::string, int> tilesets = {{"opaque", 0}, {"keyed", 1}};
+    cmd->add_option("--tileset", req->tileset, "opaque, or keyed as the game shows tiles")
+        ->transform(CLI::CheckedTransformer(tilesets, CLI::ignore_case))
+        ->default_str("keyed");
+    cmd->add_flag("--plain", req->plain, "leave out the mob outlines, as a game shows the map");
+    cmd->add_option("--scale", req->scale, "with --world: size of a map, 0.25 gives 200 x 150 (3200 x 2400 in all)")
+        ->needs(world)
+        ->capture_default_str();
+    cmd->add_flag("--labels", req->labels, "with --world: each map's number in its corner")->needs(world);
+    cmd->callback([cmd, world]() {
+        if (cmd->count("--map") == 0 && world->count() == 0)
+            throw CLI::RequiredError("render needs --map N or --world");
+    });
+    return COMMAND{cmd, [req]() {
+                       req->progress = req->world && isatty(STDERR_FILENO);
+                       return render(*req);
+                   }};
+}
