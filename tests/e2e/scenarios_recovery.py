@@ -83,16 +83,17 @@ def escape_keeps_the_changes_and_restore_brings_them_back(ctx):
 
 
 @scenario
-def sigterm_keeps_the_changes_like_escape(ctx):
-    root = ctx.folder(level=world_level())
-    with ctx.running(root) as ed:
-        paint_one(ed)
-        ed.proc.send_signal(signal.SIGTERM)
-        ended(ed, "SIGTERM")
-    if len(copy_there(root)) != 2:
-        raise Failure(f"after SIGTERM the copy is {copy_there(root)}")
-    with restored(ctx, root):
-        pass
+def sigterm_and_sigint_keep_the_changes_like_escape(ctx):
+    for sig in (signal.SIGTERM, signal.SIGINT):  # a logout; Ctrl+C in the terminal
+        root = ctx.folder(level=world_level())
+        with ctx.running(root) as ed:
+            paint_one(ed)
+            ed.proc.send_signal(sig)
+            ended(ed, sig.name)
+        if len(copy_there(root)) != 2:
+            raise Failure(f"after {sig.name} the copy is {copy_there(root)}")
+        with restored(ctx, root):
+            pass
 
 
 @scenario
