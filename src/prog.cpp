@@ -666,14 +666,14 @@ static void after_save(PROG& p, bool saved)
 // What the map file holds is now the saved state of the maps: the file read on its own
 // into an empty world, not the world after the reload. A file cut short leaves the maps
 // beyond its end as they were, and edits there stay unsaved. A reload that could not read
-// the file leaves the edits in the world, and says so.
+// the file says so; what it could not read keeps the edits.
 static void after_reload(PROG& p, bool read)
 {
     MEMORY* mem = p.data->mem;
     if (!read) {
         p.Tell(MESSAGE{SDL_MESSAGEBOX_ERROR,
                        "The map file could not be read again:\n" + mem->load_error +
-                           "\n\nThe maps are as they were, with the changes made since the last save.",
+                           "\n\nWhat could not be read keeps what the editor held, changes since the last save included.",
                        {}});
         return;
     }
