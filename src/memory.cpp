@@ -442,6 +442,14 @@ private:
     std::string failed_;             // text of the number being read, kept when it fails
 };
 
+// Each read fills its report afresh; only what the caller asked for stays.
+void start_report(LEVEL_READ_REPORT& r)
+{
+    const bool stop_only = r.stop_only;
+    r = LEVEL_READ_REPORT{};
+    r.stop_only = stop_only;
+}
+
 // Where reading stopped, and the lines of the rest of the file.
 template <class SCAN>
 void report_stop(SCAN& scan, LEVEL_READ_REPORT& r, bool stopped)
@@ -463,13 +471,13 @@ void read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPO
     Scanner<TRACK> scan(in);
     LEVEL_READ_REPORT* r = report;
     if constexpr (TRACK) {
-        *r = LEVEL_READ_REPORT{};
-        r->value_line.reserve(MAP_COUNT * MAP_BLOCK_LINES);
+        start_report(*r);
+        if (!r->stop_only) r->value_line.reserve(MAP_COUNT * MAP_BLOCK_LINES);
     }
     // The value just read stood on the line the scanner names.
     auto stored = [&]() {
         if constexpr (TRACK) {
-            r->value_line.push_back(scan.token_line());
+            if (!r->stop_only) r->value_line.push_back(scan.token_line());
             ++r->map_values;
         }
     };
@@ -539,13 +547,13 @@ int read_mobs_from(std::vector<MOBDATA> (&mobs)[MAP_COUNT], std::istream& in, LE
     LEVEL_READ_REPORT* r = report;
     SKIPPED skipped;
     bool after_record = false;  // the ";" that closes a record is no stray text
-    if constexpr (TRACK) *r = LEVEL_READ_REPORT{};
+    if constexpr (TRACK) start_report(*r);
     int dropped = 0;
     char c = 0;
     while (scan.read_char(c)) {
         if (c != '(') {
             if constexpr (TRACK) {
-                if (!(after_record && c == ';')) skipped.chars.push_back({scan.token_line(), c});
+                if (!(after_record && c == ';') && !r->stop_only) skipped.chars.push_back({scan.token_line(), c});
                 after_record = false;
             }
             continue;
@@ -561,7 +569,7 @@ int read_mobs_from(std::vector<MOBDATA> (&mobs)[MAP_COUNT], std::istream& in, LE
                            scan.read_int(x) && scan.read_char(sep) && scan.read_int(y);
         if (!whole) {
             if constexpr (TRACK) {
-                r->dropped.push_back({line, LEVEL_READ_REPORT::DROP::CUT, 0});
+                if (!r->stop_only) r->dropped.push_back({line, LEVEL_READ_REPORT::DROP::CUT, 0});
                 report_stop(scan, *r, true);
             }
             return dropped + 1;
@@ -569,13 +577,17 @@ int read_mobs_from(std::vector<MOBDATA> (&mobs)[MAP_COUNT], std::istream& in, LE
         scan.read_char(sep);  // the closing ")"; a last record may end without one
         if constexpr (TRACK) after_record = true;
         if (n < 0 || n >= MAP_COUNT) {
-            if constexpr (TRACK) r->dropped.push_back({line, LEVEL_READ_REPORT::DROP::MAP_RANGE, n});
+            if constexpr (TRACK) {
+                if (!r->stop_only) r->dropped.push_back({line, LEVEL_READ_REPORT::DROP::MAP_RANGE, n});
+            }
             ++dropped;
             continue;
         }
         std::vector<MOBDATA>& list = mobs[mob_file_map(n)];
         list.push_back(MOBDATA{id, x, y});
-        if constexpr (TRACK) r->records.push_back({line, n, mob_file_map(n), list.size() - 1});
+        if constexpr (TRACK) {
+            if (!r->stop_only) r->records.push_back({line, n, mob_file_map(n), list.size() - 1});
+        }
     }
     if constexpr (TRACK) {
         skipped.flush(r->stray);
@@ -906,6 +918,9 @@ void note_read(MEMORY& mem, const std::string& path, bool stopped_short, int lin
     if (stopped_short) list.push_back(MEMORY::SHORT_READ{path, line});
 }
 
+// "1 line", "2 lines".
+std::string counted(int n, const std::string& thing) { return NTS(n) + " " + thing + (n == 1 ? "" : "s"); }
+
 const char KEPT_ON_SAVE[] = "; the first save over it keeps the file as it is now, beside it as .orig";
 
 }  // namespace
@@ -914,6 +929,7 @@ bool MEMORY::load_maps()
 {
     const std::string path = map_file_path(data_dir);
     LEVEL_READ_REPORT r;
+    r.stop_only = true;
     bool began = false;
     const bool ok = load_level_file(*this, path, began, [&](std::istream& in) {
         read_maps(in, &r);
@@ -926,8 +942,8 @@ bool MEMORY::load_maps()
     if (!ok || r.stop_line == 0) return ok;
     if (unread)
         tell(*this, path + ": reading stopped at line " + NTS(r.stop_line) + ", in map " + NTS(r.maps) + ", at " +
-                        as_quoted(r.stop_text) + "; the " + NTS(r.lines_after_stop) +
-                        " lines after it were not read" + KEPT_ON_SAVE);
+                        as_quoted(r.stop_text) + "; the " + counted(r.lines_after_stop, "line") +
+                        " after it were not read" + KEPT_ON_SAVE);
     else
         tell(*this, path + ": the file ends at line " + NTS(r.stop_line) + " before map " + NTS(r.maps) +
                         " is whole; maps " + NTS(r.maps) + " to " + NTS(MAP_COUNT - 1) + " keep what they held");
@@ -938,6 +954,7 @@ bool MEMORY::load_mobs()
 {
     const std::string path = mob_file_path(data_dir);
     LEVEL_READ_REPORT r;
+    r.stop_only = true;
     int dropped = 0;
     bool began = false;
     const bool ok = load_level_file(*this, path, began, [&](std::istream& in) {
@@ -951,12 +968,11 @@ bool MEMORY::load_mobs()
     note_read(*this, path, !ok || (r.stop_line > 0 && unread), r.stop_line);
     if (ok && r.stop_line > 0 && unread)
         tell(*this, path + ": reading stopped at line " + NTS(r.stop_line) + ", at " + as_quoted(r.stop_text) +
-                        "; the " + NTS(r.lines_after_stop) + " lines after it, with " + NTS(r.unread_records) +
-                        (r.unread_records == 1 ? " mob record" : " mob records") + ", were not read" + KEPT_ON_SAVE);
+                        "; the " + counted(r.lines_after_stop, "line") + " after it, with " +
+                        counted(r.unread_records, "mob record") + ", were not read" + KEPT_ON_SAVE);
     const int lost = dropped + r.unread_records;
     if (lost > 0)
-        tell(*this, path + ": " + NTS(lost) + (lost == 1 ? " mob record" : " mob records") +
-                        " dropped (cut short, unreadable, with a map number outside 0..255, or after the stop)");
+        tell(*this, path + ": " + counted(lost, "mob record") + " dropped (cut short, unreadable, with a map number outside 0..255, or after the stop)");
     return ok;
 }
 

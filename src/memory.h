@@ -111,6 +111,12 @@ struct TEXBANK {
 // ends at "\n", so a file with CR LF line ends counts the same lines. A report is filled
 // afresh by each read; the fields of the other file's kind stay empty.
 struct LEVEL_READ_REPORT {
+    // Asked for by the caller and kept by the read: only where reading stopped and what
+    // stood after it (the fields of both files, `maps`, `map_values`, `separators`,
+    // `unread_records`), whose memory stays small whatever the file holds; the lists of
+    // every value, record, dropped record and stray text stay empty. For the editor's loads.
+    bool stop_only = false;
+
     // Both files
     int         lines     = 0;  // lines of the file; a last line without a line break counts
     int         stop_line = 0;  // line where reading stopped short; 0 when it read to the end
