@@ -39,6 +39,8 @@ std::string level_dir_path(const std::string& data) { return data + "/level"; }
 std::string map_file_path(const std::string& data) { return level_dir_path(data) + "/0"; }
 std::string mob_file_path(const std::string& data) { return level_dir_path(data) + "/0M"; }
 std::string corrupt_file_path(const std::string& data) { return level_dir_path(data) + "/0.corrupt"; }
+std::string unsaved_map_file_path(const std::string& data) { return level_dir_path(data) + "/0.unsaved"; }
+std::string unsaved_mob_file_path(const std::string& data) { return level_dir_path(data) + "/0M.unsaved"; }
 std::string kept_copy_path(const std::string& file, int n) { return file + ".orig" + (n > 1 ? "." + NTS(n) : ""); }
 std::string background_dir_path(const std::string& data) { return data + "/background/"; }
 std::string background_path(int i, const std::string& data) { return background_dir_path(data) + NTS(i) + ".bmp"; }
@@ -151,6 +153,7 @@ void MEMORY::init_mem(SDL_Renderer* renderer_, DEBUG* debug_)
     load_texture();
     load_maps();
     load_mobs();
+    saved = level_text();
     actions = new ACTIONMEM;
     actions->create(debug);
 }
@@ -1284,6 +1287,8 @@ bool save_text(MEMORY& mem, const std::string& path, const std::string& text)
 }
 
 }  // namespace
+
+LEVELTEXT MEMORY::level_text() const { return LEVELTEXT{map_text(*this), mob_text(*this)}; }
 
 void MEMORY::write_maps(std::ostream& out) const
 {

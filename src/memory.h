@@ -61,6 +61,8 @@ std::string level_dir_path(const std::string& data = DATA_DIR);           // <da
 std::string map_file_path(const std::string& data = DATA_DIR);            // <data>/level/0
 std::string mob_file_path(const std::string& data = DATA_DIR);            // <data>/level/0M
 std::string corrupt_file_path(const std::string& data = DATA_DIR);        // <data>/level/0.corrupt
+std::string unsaved_map_file_path(const std::string& data = DATA_DIR);    // <data>/level/0.unsaved
+std::string unsaved_mob_file_path(const std::string& data = DATA_DIR);    // <data>/level/0M.unsaved
 // The untouched copy a save keeps of a level file it would otherwise be the first to
 // replace after a read that stopped short: <file>.orig, then <file>.orig.2, .3, ...
 std::string kept_copy_path(const std::string& file, int n);
@@ -206,6 +208,16 @@ public:
 // The world
 //-----------------------------------------------------------------------------
 
+// The two texts a save writes, byte for byte: comparing them is the exact test of whether
+// a save would change anything, whichever edit made the difference.
+struct LEVELTEXT {
+    std::string map;  // the map file
+    std::string mob;  // the mob file
+
+    bool operator==(const LEVELTEXT& o) const { return map == o.map && mob == o.mob; }
+    bool operator!=(const LEVELTEXT& o) const { return !(*this == o); }
+};
+
 class MEMORY {
 public:
     SDL_Renderer*        renderer = nullptr;  // textures are made with it; borrowed
@@ -220,6 +232,7 @@ public:
     std::string          save_error;          // the file and the reason of the last failed save; empty after a good one
     std::string          load_error;          // the file and the reason of the last load that could not read its file
     std::vector<std::string> notices;         // what the user must be told on screen, oldest first; the shell shows and clears them
+    LEVELTEXT            saved;               // the writers' text of the world as last read or saved
 
     // A level file whose last read stopped before its end: what the reader never looked at
     // would be lost to the next save over it, so that save keeps the file first.
@@ -272,6 +285,12 @@ public:
     int  read_mobs(std::istream& in, LEVEL_READ_REPORT* report = nullptr);
     void write_maps(std::ostream& out) const;
     void write_mobs(std::ostream& out) const;
+
+    // Unsaved changes. `saved` is set where the level files are read or written (init_mem,
+    // then the shell's reload and save), from the world as it then is: a file written by
+    // hand (CR LF, leading zeros, cut short) is what the user has, not a change of theirs.
+    LEVELTEXT level_text() const;                         // what a save would write now
+    bool      unsaved() const { return level_text() != saved; }
 
     // World scrambler: random world into corrupt_file_path(data_dir). True when written. With
     // no background picture every map gets background 0 (the draw is still made).
