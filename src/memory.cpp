@@ -1256,10 +1256,12 @@ bool keep_unread(MEMORY& mem, const STAGED& s, std::string& reason)
     std::string kept;
     if (!keep_copy(s.path, s.mode, kept, reason)) return false;
     if (!kept.empty()) {
-        const std::string notice = s.path + ": its reading stopped at line " + NTS(it->line) +
-                                   ", so before saving over it the file was kept as it was, untouched, in " + kept;
-        tell(mem, notice);
-        mem.notices.push_back(notice);
+        // Two lines in a box; one in the log.
+        const std::string what = s.path + ": its reading stopped at line " + NTS(it->line) +
+                                 "; what stood after it was not read.";
+        const std::string where = "Before saving over it, the file was kept as it was, untouched, in " + kept + ".";
+        tell(mem, what + " " + where);
+        mem.notices.push_back(what + "\n" + where);
     }
     mem.short_reads.erase(it);
     return true;

@@ -258,8 +258,8 @@ TEST(BadLevelFiles, NeverCrashNorHangAndTheNextSaveKeepsWhatWasNotRead)
         {"a NUL in map 1", &MAP, file(MAP, nul_in_map_1), true,
          {"data/level/0: reading stopped at line 303, in map 1, at \"\\x00\"; the 77009 lines after it were not read"},
          map_0_only, AFTER_SAVE::KEPT,
-         {"data/level/0: its reading stopped at line 303, so before saving over it the file was kept as it was, "
-          "untouched, in data/level/0.orig"}},
+         {"data/level/0: its reading stopped at line 303; what stood after it was not read. Before saving over "
+          "it, the file was kept as it was, untouched, in data/level/0.orig."}},
         {"a bad field in mob record 10 of 20,000", &MOB, file(MOB, mob_file_with_bad_record(20000, 10)), true,
          {"data/level/0M: reading stopped at line 10, at \"x,5);\"; the 19990 lines after it, with 19990 mob "
           "records, were not read",
@@ -304,13 +304,16 @@ TEST(BadLevelFiles, NeverCrashNorHangAndTheNextSaveKeepsWhatWasNotRead)
             EXPECT_EQ(what_stands(*c.path), stands) << "what stood there changed";
             EXPECT_TRUE(m->notices.empty());
             break;
-        case AFTER_SAVE::KEPT:
+        case AFTER_SAVE::KEPT: {
             EXPECT_TRUE(read_text(orig) == before) << orig << " is not the file as it was";
             ASSERT_EQ(m->notices.size(), 1u);
-            EXPECT_TRUE(says({m->notices[0]}, c.save_says));
-            EXPECT_NE(std::find(save_lines.begin(), save_lines.end(), m->notices[0]), save_lines.end())
+            std::string notice = m->notices[0];  // its lines, as one line of the log
+            std::replace(notice.begin(), notice.end(), '\n', ' ');
+            EXPECT_TRUE(says({notice}, c.save_says));
+            EXPECT_NE(std::find(save_lines.begin(), save_lines.end(), notice), save_lines.end())
                 << "the notice is one of the lines told";
             [[fallthrough]];
+        }
         case AFTER_SAVE::REPLACED:
             EXPECT_TRUE(read_text(MAP) == map_text_of(*m)) << "the map file is not the world";
             EXPECT_EQ(read_text(MOB), mob_text_of(*m));
@@ -349,9 +352,9 @@ TEST(BadLevelFiles, AKeptCopyNeverReplacesAnEarlierOne)
         told([&] { m.load_mobs(); saved = m.save_level(MAP, MOB); }, "load and save");
         ASSERT_TRUE(saved) << m.save_error;
         ASSERT_EQ(m.notices.size(), 1u);
-        EXPECT_EQ(m.notices[0], "data/level/0M: its reading stopped at line 2, so before saving over it the file was "
-                                "kept as it was, untouched, in data/level/0M.orig." +
-                                    std::to_string(round));
+        EXPECT_EQ(m.notices[0], "data/level/0M: its reading stopped at line 2; what stood after it was not read.\n"
+                                "Before saving over it, the file was kept as it was, untouched, in data/level/0M.orig." +
+                                    std::to_string(round) + ".");
         EXPECT_EQ(read_text(kept_copy_path(MOB, round)), before);
         EXPECT_EQ(read_text(kept_copy_path(MOB, 1)), "an earlier session's copy\n");
         EXPECT_EQ(read_text(MOB), "pnj(1,0,2,3);\n");
