@@ -15,7 +15,10 @@
 #include <streambuf>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -722,6 +725,10 @@ void take_mode(int fd, const FILEMODE& mode)
 
 bool remove_name(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+// The old file, held open across a rename over it: the rename then only swaps a name,
+// and the old file's blocks are freed at the close, which a kill can no longer split.
+int hold_open(const std::string& path) { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+
 bool write_all(int fd, const char* p, size_t n)
 {
     while (n > 0) {
@@ -780,6 +787,7 @@ int create_new(const std::string& path, bool& taken, std::string& reason)
 }
 void take_mode(int, const FILEMODE&) {}
 bool remove_name(const std::string& path) { return _unlink(path.c_str()) == 0; }
+int hold_open(const std::string&) { return NO_FILE; }
 bool write_all(int fd, const char* p, size_t n)
 {
     while (n > 0) {
@@ -1335,11 +1343,17 @@ bool MEMORY::save_level(const std::string& map_path, const std::string& mob_path
             return failed_save(*this, files[i].path, reason, unchanged);
         }
     }
-    if (!commit_temp(files[0], reason)) {
+    int held[2];
+    for (int i = 0; i < 2; ++i) held[i] = platform::hold_open(files[i].target);
+    const bool map_renamed = commit_temp(files[0], reason);
+    const bool mob_renamed = map_renamed && commit_temp(files[1], reason);
+    for (int fd : held)
+        if (fd != platform::NO_FILE) platform::close_file(fd);
+    if (!map_renamed) {
         discard(files[1]);
         return failed_save(*this, map_path, reason, unchanged);
     }
-    if (!commit_temp(files[1], reason))
+    if (!mob_renamed)
         return failed_save(*this, mob_path, reason, map_path + " was saved, " + mob_path + " is as it was");
     platform::sync_folder_of(files[0].target);
     if (std::filesystem::path(files[1].target).parent_path() != std::filesystem::path(files[0].target).parent_path())

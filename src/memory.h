@@ -5,7 +5,10 @@
 // and the world logic are tested on their own. The readers are tolerant (line breaks are
 // only white space; a value that cannot be read, and everything after it, is left as it
 // was) and the writers never destroy the old file: they write a temporary file beside it
-// and rename it over the target only once every byte is written.
+// and rename it over the target only once every byte is written. Nor do they destroy
+// what a reader could not read: the first save over a file read short keeps it first.
+// The loaders take only regular files, never wait on one, and never throw: what went
+// wrong is told, one line to the debug log and stderr, and kept for the shell.
 #pragma once
 
 #include <SDL.h>
