@@ -467,9 +467,10 @@ void report_stop(SCAN& scan, LEVEL_READ_REPORT& r, bool stopped)
 }
 
 // Every value is stored the moment it has been read whole; the first one that cannot be
-// read ends the reading, so it and everything after it keep their content.
+// read ends the reading, so it and everything after it keep their content. True when all
+// 256 maps were read.
 template <bool TRACK>
-void read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPORT* report)
+bool read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPORT* report)
 {
     Scanner<TRACK> scan(in);
     LEVEL_READ_REPORT* r = report;
@@ -486,6 +487,7 @@ void read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPO
     };
     auto stop = [&]() {
         if constexpr (TRACK) report_stop(scan, *r, true);
+        return false;
     };
     for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
         MAPDATA& m = map[mapid];
@@ -515,6 +517,7 @@ void read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPO
         int opens = 0;
         r->lines = scan.drain(opens);
     }
+    return true;
 }
 
 // Text the mob reader skips, held until it is known whether it was the keyword of the
@@ -601,10 +604,9 @@ int read_mobs_from(std::vector<MOBDATA> (&mobs)[MAP_COUNT], std::istream& in, LE
 
 }  // namespace
 
-void MEMORY::read_maps(std::istream& in, LEVEL_READ_REPORT* report)
+bool MEMORY::read_maps(std::istream& in, LEVEL_READ_REPORT* report)
 {
-    if (report) read_maps_from<true>(map, in, report);
-    else read_maps_from<false>(map, in, nullptr);
+    return report ? read_maps_from<true>(map, in, report) : read_maps_from<false>(map, in, nullptr);
 }
 
 int MEMORY::read_mobs(std::istream& in, LEVEL_READ_REPORT* report)

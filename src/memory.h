@@ -282,7 +282,8 @@ public:
     // checker. A number beyond the signed 32-bit range is as unreadable as text: reading
     // stops there. With `report`, it says where every value stood and what the reader met
     // (LEVEL_READ_REPORT); what is read into the world is the same.
-    void read_maps(std::istream& in, LEVEL_READ_REPORT* report = nullptr);
+    // True when all 256 maps were read.
+    bool read_maps(std::istream& in, LEVEL_READ_REPORT* report = nullptr);
     // Returns how many records were dropped: one cut short (which ends the reading) and
     // each whose map number lies outside 0..255 (reading goes on after those).
     int  read_mobs(std::istream& in, LEVEL_READ_REPORT* report = nullptr);
