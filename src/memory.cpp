@@ -671,6 +671,8 @@ long read_some(int fd, char* into, size_t n)
 
 bool close_file(int fd) { return close(fd) == 0; }
 
+bool seek_to(int fd, long long pos) { return lseek(fd, static_cast<off_t>(pos), SEEK_SET) == static_cast<off_t>(pos); }
+
 struct FILEMODE {
     bool   existed = false;  // the target was there before the save
     mode_t mode    = 0;      // its permission bits, for the file that replaces it
@@ -772,8 +774,12 @@ int open_level(const std::string& path, std::string& reason, bool& missing)
     }
     return fd;
 }
-long read_some(int fd, char* into, size_t n) { return _read(fd, into, static_cast<unsigned>(std::min<size_t>(n, 1 << 30))); }
+long read_some(int fd, char* into, size_t n)
+{
+    return _read(fd, into, static_cast<unsigned>(std::min<size_t>(n, 1 << 30)));
+}
 bool close_file(int fd) { return _close(fd) == 0; }
+bool seek_to(int fd, long long pos) { return _lseeki64(fd, pos, SEEK_SET) == pos; }
 
 struct FILEMODE {
     bool existed = false;
@@ -815,8 +821,9 @@ void sync_folder_of(const std::string&) {}
 namespace {
 
 // An open file's bytes for the readers. The scanner asks for whole chunks, which go from
-// the system straight into them; nothing else of a stream is needed. A read that fails
-// ends the input as the end of the file would, and `error` keeps it for the loader.
+// the system straight into them; besides, the loaders only go back to the start. A read
+// that fails ends the input as the end of the file would, and `error` keeps it for the
+// loader.
 class FILEBUF : public std::streambuf {
 public:
     explicit FILEBUF(int fd) : fd_(fd) {}
@@ -845,6 +852,14 @@ protected:
             done += got;
         }
         return done;
+    }
+
+    pos_type seekpos(pos_type pos, std::ios_base::openmode) override
+    {
+        if (!platform::seek_to(fd_, static_cast<long long>(pos))) return pos_type(off_type(-1));
+        setg(nullptr, nullptr, nullptr);
+        error = 0;
+        return pos;
     }
 
 private:
@@ -941,7 +956,10 @@ bool MEMORY::load_maps()
     LEVEL_READ_REPORT r;
     r.stop_only = true;
     bool began = false;
+    // The plain read is the fast one; only a file it could not read whole is read again,
+    // for the report of where it stopped. The same values go to the same places.
     const bool ok = load_level_file(*this, path, began, [&](std::istream& in) {
+        if (read_maps(in) || !in.seekg(0)) return 0;
         read_maps(in, &r);
         return r.stop_line;
     });
@@ -967,7 +985,14 @@ bool MEMORY::load_mobs()
     r.stop_only = true;
     int dropped = 0;
     bool began = false;
+    // As for the maps; a read that stopped always dropped the record it stopped in, and
+    // reading again starts from the lists as they were.
     const bool ok = load_level_file(*this, path, began, [&](std::istream& in) {
+        size_t had[MAP_COUNT];
+        for (int i = 0; i < MAP_COUNT; ++i) had[i] = mobs[i].size();
+        dropped = read_mobs(in);
+        if (dropped == 0 || !in.seekg(0)) return 0;
+        for (int i = 0; i < MAP_COUNT; ++i) mobs[i].resize(had[i]);
         dropped = read_mobs(in, &r);
         return r.stop_line;
     });
@@ -982,7 +1007,8 @@ bool MEMORY::load_mobs()
                         counted(r.unread_records, "mob record") + ", were not read" + KEPT_ON_SAVE);
     const int lost = dropped + r.unread_records;
     if (lost > 0)
-        tell(*this, path + ": " + counted(lost, "mob record") + " dropped (cut short, unreadable, with a map number outside 0..255, or after the stop)");
+        tell(*this, path + ": " + counted(lost, "mob record") +
+                        " dropped (cut short, unreadable, with a map number outside 0..255, or after the stop)");
     return ok;
 }
 

@@ -7,15 +7,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -136,7 +138,8 @@ std::string joined(const std::vector<std::string>& lines)
         for (const std::string& l : lines) found = found || contains(l, piece);
         if (!found) return ::testing::AssertionFailure() << "expected \"" << piece << "\" in:\n" << joined(lines);
     }
-    if (want.empty() && !lines.empty()) return ::testing::AssertionFailure() << "expected nothing, got:\n" << joined(lines);
+    if (want.empty() && !lines.empty())
+        return ::testing::AssertionFailure() << "expected nothing, got:\n" << joined(lines);
     return ::testing::AssertionSuccess();
 }
 
@@ -171,7 +174,8 @@ std::string mob_file_with_bad_record(int records, int bad)
     std::string text;
     for (int i = 1; i <= records; ++i) {
         if (i == bad) text += "pnj(1,0,x,5);\n";
-        else text += "pnj(" + std::to_string(i % 11) + "," + std::to_string(i % 256) + "," + std::to_string(i) + ",7);\n";
+        else
+            text += "pnj(" + std::to_string(i % 11) + "," + std::to_string(i % 256) + "," + std::to_string(i) + ",7);\n";
     }
     return text;
 }
@@ -233,7 +237,9 @@ TEST(BadLevelFiles, NeverCrashNorHangAndTheNextSaveKeepsWhatWasNotRead)
     auto nine_mobs = [](const MEMORY& m) -> std::string {
         return mob_count(m) == 9 ? "" : std::to_string(mob_count(m)) + " mobs, expected the 9 before record 10";
     };
-    auto file = [](const std::string& path, const std::string& text) { return [path, text] { write_text(path, text); }; };
+    auto file = [](const std::string& path, const std::string& text) {
+        return [path, text] { write_text(path, text); };
+    };
 
     const BADFILE cases[] = {
         {"a folder", &MAP, [] { fs::create_directories(MAP); }, false,
@@ -265,7 +271,8 @@ TEST(BadLevelFiles, NeverCrashNorHangAndTheNextSaveKeepsWhatWasNotRead)
           "records, were not read",
           "data/level/0M: 19991 mob records dropped"},
          nine_mobs, AFTER_SAVE::KEPT, {"data/level/0M: its reading stopped at line 10", "in data/level/0M.orig"}},
-        {"8 MB of random bytes", &MAP, file(MAP, random), true, {"data/level/0: reading stopped at line ", ", in map 0"},
+        {"8 MB of random bytes", &MAP, file(MAP, random), true,
+         {"data/level/0: reading stopped at line ", ", in map 0"},
          nothing_read, AFTER_SAVE::KEPT, {"in data/level/0.orig"}},
         // Read short, then gone before the save: there is nothing left to keep.
         {"a file that vanishes", &MAP, file(MAP, nul_in_map_1), true, {"reading stopped at line 303"}, map_0_only,
@@ -353,7 +360,8 @@ TEST(BadLevelFiles, AKeptCopyNeverReplacesAnEarlierOne)
         ASSERT_TRUE(saved) << m.save_error;
         ASSERT_EQ(m.notices.size(), 1u);
         EXPECT_EQ(m.notices[0], "data/level/0M: its reading stopped at line 2; what stood after it was not read.\n"
-                                "Before saving over it, the file was kept as it was, untouched, in data/level/0M.orig." +
+                                "Before saving over it, the file was kept as it was, untouched, in "
+                                "data/level/0M.orig." +
                                     std::to_string(round) + ".");
         EXPECT_EQ(read_text(kept_copy_path(MOB, round)), before);
         EXPECT_EQ(read_text(kept_copy_path(MOB, 1)), "an earlier session's copy\n");
