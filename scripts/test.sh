@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds and runs every test: the unit and end-to-end
 # tests, each level-file fuzzer for a bounded time (FUZZ_SECONDS, 60 by default), and the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# unit and end-to-end tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# with leak detection on, the real editor's included.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -29,5 +30,14 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTIRNA_SANITIZE=ON \
 cmake --build build-asan --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs" -L unit
+
+# Every scenario that ends the editor checks its status, so an error or a leak of ours
+# fails it. GL drivers are unloaded before LeakSanitizer looks, which leaves their frames
+# nameless and their leaks beyond a suppression: this run draws with SDL's software
+# renderer, which loads none.
+echo "== end-to-end tests against the sanitized editor, leak detection on"
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+  ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs" -L e2e
 
 echo "== all tests passed"

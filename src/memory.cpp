@@ -4,20 +4,21 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <ostream>
 #include <streambuf>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,6 +42,9 @@ std::string level_dir_path(const std::string& data) { return data + "/level"; }
 std::string map_file_path(const std::string& data) { return level_dir_path(data) + "/0"; }
 std::string mob_file_path(const std::string& data) { return level_dir_path(data) + "/0M"; }
 std::string corrupt_file_path(const std::string& data) { return level_dir_path(data) + "/0.corrupt"; }
+std::string unsaved_map_file_path(const std::string& data) { return level_dir_path(data) + "/0.unsaved"; }
+std::string unsaved_mob_file_path(const std::string& data) { return level_dir_path(data) + "/0M.unsaved"; }
+std::string kept_copy_path(const std::string& file, int n) { return file + ".orig" + (n > 1 ? "." + NTS(n) : ""); }
 std::string background_dir_path(const std::string& data) { return data + "/background/"; }
 std::string background_path(int i, const std::string& data) { return background_dir_path(data) + NTS(i) + ".bmp"; }
 std::string tile_path(int n, const std::string& data) { return data + "/map/" + NTS(n) + "/0.bmp"; }
@@ -152,6 +156,7 @@ void MEMORY::init_mem(SDL_Renderer* renderer_, DEBUG* debug_)
     load_texture();
     load_maps();
     load_mobs();
+    saved = level_text();
     actions = new ACTIONMEM;
     actions->create(debug);
 }
@@ -440,6 +445,14 @@ private:
     std::string failed_;             // text of the number being read, kept when it fails
 };
 
+// Each read fills its report afresh; only what the caller asked for stays.
+void start_report(LEVEL_READ_REPORT& r)
+{
+    const bool stop_only = r.stop_only;
+    r = LEVEL_READ_REPORT{};
+    r.stop_only = stop_only;
+}
+
 // Where reading stopped, and the lines of the rest of the file.
 template <class SCAN>
 void report_stop(SCAN& scan, LEVEL_READ_REPORT& r, bool stopped)
@@ -454,25 +467,27 @@ void report_stop(SCAN& scan, LEVEL_READ_REPORT& r, bool stopped)
 }
 
 // Every value is stored the moment it has been read whole; the first one that cannot be
-// read ends the reading, so it and everything after it keep their content.
+// read ends the reading, so it and everything after it keep their content. True when all
+// 256 maps were read.
 template <bool TRACK>
-void read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPORT* report)
+bool read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPORT* report)
 {
     Scanner<TRACK> scan(in);
     LEVEL_READ_REPORT* r = report;
     if constexpr (TRACK) {
-        *r = LEVEL_READ_REPORT{};
-        r->value_line.reserve(MAP_COUNT * MAP_BLOCK_LINES);
+        start_report(*r);
+        if (!r->stop_only) r->value_line.reserve(MAP_COUNT * MAP_BLOCK_LINES);
     }
     // The value just read stood on the line the scanner names.
     auto stored = [&]() {
         if constexpr (TRACK) {
-            r->value_line.push_back(scan.token_line());
+            if (!r->stop_only) r->value_line.push_back(scan.token_line());
             ++r->map_values;
         }
     };
     auto stop = [&]() {
         if constexpr (TRACK) report_stop(scan, *r, true);
+        return false;
     };
     for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
         MAPDATA& m = map[mapid];
@@ -502,6 +517,7 @@ void read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPO
         int opens = 0;
         r->lines = scan.drain(opens);
     }
+    return true;
 }
 
 // Text the mob reader skips, held until it is known whether it was the keyword of the
@@ -537,13 +553,13 @@ int read_mobs_from(std::vector<MOBDATA> (&mobs)[MAP_COUNT], std::istream& in, LE
     LEVEL_READ_REPORT* r = report;
     SKIPPED skipped;
     bool after_record = false;  // the ";" that closes a record is no stray text
-    if constexpr (TRACK) *r = LEVEL_READ_REPORT{};
+    if constexpr (TRACK) start_report(*r);
     int dropped = 0;
     char c = 0;
     while (scan.read_char(c)) {
         if (c != '(') {
             if constexpr (TRACK) {
-                if (!(after_record && c == ';')) skipped.chars.push_back({scan.token_line(), c});
+                if (!(after_record && c == ';') && !r->stop_only) skipped.chars.push_back({scan.token_line(), c});
                 after_record = false;
             }
             continue;
@@ -559,7 +575,7 @@ int read_mobs_from(std::vector<MOBDATA> (&mobs)[MAP_COUNT], std::istream& in, LE
                            scan.read_int(x) && scan.read_char(sep) && scan.read_int(y);
         if (!whole) {
             if constexpr (TRACK) {
-                r->dropped.push_back({line, LEVEL_READ_REPORT::DROP::CUT, 0});
+                if (!r->stop_only) r->dropped.push_back({line, LEVEL_READ_REPORT::DROP::CUT, 0});
                 report_stop(scan, *r, true);
             }
             return dropped + 1;
@@ -567,13 +583,17 @@ int read_mobs_from(std::vector<MOBDATA> (&mobs)[MAP_COUNT], std::istream& in, LE
         scan.read_char(sep);  // the closing ")"; a last record may end without one
         if constexpr (TRACK) after_record = true;
         if (n < 0 || n >= MAP_COUNT) {
-            if constexpr (TRACK) r->dropped.push_back({line, LEVEL_READ_REPORT::DROP::MAP_RANGE, n});
+            if constexpr (TRACK) {
+                if (!r->stop_only) r->dropped.push_back({line, LEVEL_READ_REPORT::DROP::MAP_RANGE, n});
+            }
             ++dropped;
             continue;
         }
         std::vector<MOBDATA>& list = mobs[mob_file_map(n)];
         list.push_back(MOBDATA{id, x, y});
-        if constexpr (TRACK) r->records.push_back({line, n, mob_file_map(n), list.size() - 1});
+        if constexpr (TRACK) {
+            if (!r->stop_only) r->records.push_back({line, n, mob_file_map(n), list.size() - 1});
+        }
     }
     if constexpr (TRACK) {
         skipped.flush(r->stray);
@@ -584,10 +604,9 @@ int read_mobs_from(std::vector<MOBDATA> (&mobs)[MAP_COUNT], std::istream& in, LE
 
 }  // namespace
 
-void MEMORY::read_maps(std::istream& in, LEVEL_READ_REPORT* report)
+bool MEMORY::read_maps(std::istream& in, LEVEL_READ_REPORT* report)
 {
-    if (report) read_maps_from<true>(map, in, report);
-    else read_maps_from<false>(map, in, nullptr);
+    return report ? read_maps_from<true>(map, in, report) : read_maps_from<false>(map, in, nullptr);
 }
 
 int MEMORY::read_mobs(std::istream& in, LEVEL_READ_REPORT* report)
@@ -595,22 +614,402 @@ int MEMORY::read_mobs(std::istream& in, LEVEL_READ_REPORT* report)
     return report ? read_mobs_from<true>(mobs, in, report) : read_mobs_from<false>(mobs, in, nullptr);
 }
 
-void MEMORY::load_maps()
+//-----------------------------------------------------------------------------
+// Level files: what the system does for them
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// What loading and saving need from the system, in one place: everything else is portable.
+namespace platform {
+
+constexpr int NO_FILE = -1;  // the descriptor of a file that could not be had
+
+#ifndef _WIN32
+const char* kind_of(mode_t mode)
 {
-    std::ifstream in(map_file_path(data_dir), std::ios::binary);
-    if (in) read_maps(in);
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a fifo";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a plain file";
 }
 
-void MEMORY::load_mobs()
+// A level file opened for reading, or NO_FILE with the reason. The open does not wait:
+// on a fifo it would block until a writer came, with a window that never draws. Only a
+// regular file is taken. `missing` tells a plain missing file (no level yet) from the rest.
+int open_level(const std::string& path, std::string& reason, bool& missing)
+{
+    missing = false;
+    reason.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        reason = std::strerror(errno);
+        return NO_FILE;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) reason = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) reason = std::string("it is ") + kind_of(st.st_mode) + ", not a file";
+    if (!reason.empty()) {
+        close(fd);
+        return NO_FILE;
+    }
+    const int flags = fcntl(fd, F_GETFL);  // a plain file never makes a read wait; reads may block again
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+// Up to n bytes into `into`: how many, 0 at the end of the file, −1 with errno on failure.
+long read_some(int fd, char* into, size_t n)
+{
+    ssize_t got;
+    do got = read(fd, into, n);
+    while (got < 0 && errno == EINTR);
+    return static_cast<long>(got);
+}
+
+bool close_file(int fd) { return close(fd) == 0; }
+
+bool seek_to(int fd, long long pos) { return lseek(fd, static_cast<off_t>(pos), SEEK_SET) == static_cast<off_t>(pos); }
+
+struct FILEMODE {
+    bool   existed = false;  // the target was there before the save
+    mode_t mode    = 0;      // its permission bits, for the file that replaces it
+    uid_t  uid     = 0;      // its owner and group, kept where the process may
+    gid_t  gid     = 0;
+};
+
+// The target's permissions and owner, or why it cannot be replaced: a read-only level
+// stays as it is, as it would with a write in place; so does anything that is not a file
+// (a device named by a link must never be renamed over).
+bool inspect_target(const std::string& target, FILEMODE& out, std::string& reason)
+{
+    struct stat st;
+    out.existed = stat(target.c_str(), &st) == 0;
+    if (!out.existed) {
+        if (errno == ENOENT) return true;
+        reason = std::string("cannot look at the file: ") + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = std::string("it is ") + kind_of(st.st_mode) + ", not a file";
+        return false;
+    }
+    out.mode = st.st_mode & 07777;
+    out.uid = st.st_uid;
+    out.gid = st.st_gid;
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) return true;
+    reason = std::string("the file cannot be written: ") + std::strerror(errno);
+    return false;
+}
+
+// A new file for writing, or NO_FILE with the reason; `taken` when the name was in use.
+// O_EXCL never opens what stands there and O_NOFOLLOW never follows a link, so a link
+// left under the name cannot turn the write into one into whatever it points at.
+int create_new(const std::string& path, bool& taken, std::string& reason)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    taken = fd < 0 && errno == EEXIST;
+    if (fd < 0) reason = "cannot create " + path + ": " + std::strerror(errno);
+    return fd;
+}
+
+// The old file's owner, group and permissions onto the new one. The owner first: a change
+// of owner clears the set-id bits, which the mode then restores. Only a privileged process
+// may give a file away, so a refused owner leaves the saver's own.
+void take_mode(int fd, const FILEMODE& mode)
+{
+    if (!mode.existed) return;
+    if (fchown(fd, mode.uid, mode.gid) != 0) {
+        // EPERM: not ours to give; the file stays the saver's
+    }
+    fchmod(fd, mode.mode);
+}
+
+bool remove_name(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+// The old file, held open across a rename over it: the rename then only swaps a name,
+// and the old file's blocks are freed at the close, which a kill can no longer split.
+int hold_open(const std::string& path) { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+
+bool write_all(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t put = write(fd, p, n);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        p += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+bool sync_file(int fd) { return fsync(fd) == 0; }
+
+// After a rename the folder entry must reach the disk too, or a power cut may undo it.
+void sync_folder_of(const std::string& file)
+{
+    std::string folder = std::filesystem::path(file).parent_path().string();
+    if (folder.empty()) folder = ".";
+    const int fd = open(folder.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);  // not every file system can; the file itself is already on disk
+    close(fd);
+}
+#else
+int open_level(const std::string& path, std::string& reason, bool& missing)
+{
+    const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+    missing = fd < 0 && errno == ENOENT;
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return NO_FILE;
+    }
+    struct _stat64 st;
+    if (_fstat64(fd, &st) != 0 || !(st.st_mode & _S_IFREG)) {
+        reason = "it is not a file";
+        _close(fd);
+        return NO_FILE;
+    }
+    return fd;
+}
+long read_some(int fd, char* into, size_t n)
+{
+    return _read(fd, into, static_cast<unsigned>(std::min<size_t>(n, 1 << 30)));
+}
+bool close_file(int fd) { return _close(fd) == 0; }
+bool seek_to(int fd, long long pos) { return _lseeki64(fd, pos, SEEK_SET) == pos; }
+
+struct FILEMODE {
+    bool existed = false;
+};
+bool inspect_target(const std::string&, FILEMODE&, std::string&) { return true; }
+// Text mode: CR LF line ends there.
+int create_new(const std::string& path, bool& taken, std::string& reason)
+{
+    const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT, _S_IREAD | _S_IWRITE);
+    taken = fd < 0 && errno == EEXIST;
+    if (fd < 0) reason = "cannot create " + path + ": " + std::strerror(errno);
+    return fd;
+}
+void take_mode(int, const FILEMODE&) {}
+bool remove_name(const std::string& path) { return _unlink(path.c_str()) == 0; }
+int hold_open(const std::string&) { return NO_FILE; }
+bool write_all(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        const int put = _write(fd, p, static_cast<unsigned>(std::min<size_t>(n, 1 << 30)));
+        if (put <= 0) return false;
+        p += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+bool sync_file(int fd) { return _commit(fd) == 0; }
+void sync_folder_of(const std::string&) {}
+#endif
+
+}  // namespace platform
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// Level files: loading
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// An open file's bytes for the readers. The scanner asks for whole chunks, which go from
+// the system straight into them; besides, the loaders only go back to the start. A read
+// that fails ends the input as the end of the file would, and `error` keeps it for the
+// loader.
+class FILEBUF : public std::streambuf {
+public:
+    explicit FILEBUF(int fd) : fd_(fd) {}
+
+    int error = 0;  // errno of the read that failed; 0 while none has
+
+protected:
+    int_type underflow() override
+    {
+        if (take(&one_, 1) != 1) return traits_type::eof();
+        setg(&one_, &one_, &one_ + 1);
+        return traits_type::to_int_type(one_);
+    }
+
+    std::streamsize xsgetn(char* s, std::streamsize n) override
+    {
+        std::streamsize done = 0;
+        if (n > 0 && gptr() < egptr()) {  // the byte an underflow took
+            *s = *gptr();
+            gbump(1);
+            done = 1;
+        }
+        while (done < n) {
+            const long got = take(s + done, static_cast<size_t>(n - done));
+            if (got <= 0) break;
+            done += got;
+        }
+        return done;
+    }
+
+    pos_type seekpos(pos_type pos, std::ios_base::openmode) override
+    {
+        if (!platform::seek_to(fd_, static_cast<long long>(pos))) return pos_type(off_type(-1));
+        setg(nullptr, nullptr, nullptr);
+        error = 0;
+        return pos;
+    }
+
+private:
+    long take(char* into, size_t n)
+    {
+        if (error != 0) return 0;
+        const long got = platform::read_some(fd_, into, n);
+        if (got < 0) {
+            error = errno;
+            return 0;
+        }
+        return got;
+    }
+
+    int  fd_;       // the open file; borrowed
+    char one_ = 0;  // get area of underflow, for whoever reads it a character at a time
+};
+
+// One line to the debug log and stderr: what the user is told about their files.
+void tell(const MEMORY& mem, const std::string& line)
+{
+    std::fprintf(stderr, "tirna-tools: %s\n", line.c_str());
+    if (mem.debug) mem.debug->debug(line);
+}
+
+// A text from the file, quoted, fit for one line of a log: bytes outside printable ASCII
+// (a NUL, an escape, a line end) are shown as \xNN.
+std::string as_quoted(const std::string& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            out += ch;
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out + "\"";
+}
+
+// Opens `path` and hands a stream over it to `read`. False, with mem.load_error, when the
+// file could not be opened or a read failed part-way; `began` tells whether `read` ran.
+// Told at once, except a plain missing file: that is a world not yet saved.
+template <class READ>
+bool load_level_file(MEMORY& mem, const std::string& path, bool& began, READ read)
+{
+    mem.load_error.clear();
+    began = false;
+    std::string reason;
+    bool missing = false;
+    const int fd = platform::open_level(path, reason, missing);
+    if (fd == platform::NO_FILE) {
+        mem.load_error = path + ": " + reason;
+        if (!missing) tell(mem, "cannot read " + mem.load_error + "; the world keeps what it held");
+        return false;
+    }
+    FILEBUF buf(fd);
+    std::istream in(&buf);
+    began = true;
+    const int stop_line = read(in);
+    platform::close_file(fd);
+    if (buf.error == 0) return true;
+    mem.load_error = path + ": " + std::strerror(buf.error);
+    tell(mem, "cannot read " + path + " past line " + NTS(stop_line) + ": " + std::strerror(buf.error) +
+                  "; what was read before stays read");
+    return false;
+}
+
+// The reading of `path` is over: a file whose reading stopped before its end (or failed
+// part-way) is noted, for the next save over it to keep it first; one read whole is not.
+void note_read(MEMORY& mem, const std::string& path, bool stopped_short, int line)
+{
+    auto& list = mem.short_reads;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&path](const MEMORY::SHORT_READ& r) { return r.path == path; }),
+               list.end());
+    if (stopped_short) list.push_back(MEMORY::SHORT_READ{path, line});
+}
+
+// "1 line", "2 lines".
+std::string counted(int n, const std::string& thing) { return NTS(n) + " " + thing + (n == 1 ? "" : "s"); }
+
+const char KEPT_ON_SAVE[] = "; the first save over it keeps the file as it is now, beside it as .orig";
+
+}  // namespace
+
+bool MEMORY::load_maps()
+{
+    const std::string path = map_file_path(data_dir);
+    LEVEL_READ_REPORT r;
+    r.stop_only = true;
+    bool began = false;
+    // The plain read is the fast one; only a file it could not read whole is read again,
+    // for the report of where it stopped. The same values go to the same places.
+    const bool ok = load_level_file(*this, path, began, [&](std::istream& in) {
+        if (read_maps(in) || !in.seekg(0)) return 0;
+        read_maps(in, &r);
+        return r.stop_line;
+    });
+    if (!began) return ok;  // nothing was read: the world, and what a save keeps, as they were
+    // Text at the stop, or lines after it: the next save would drop what the reader never took.
+    const bool unread = !r.stop_text.empty() || r.lines_after_stop > 0;
+    note_read(*this, path, !ok || (r.stop_line > 0 && unread), r.stop_line);
+    if (!ok || r.stop_line == 0) return ok;
+    if (unread)
+        tell(*this, path + ": reading stopped at line " + NTS(r.stop_line) + ", in map " + NTS(r.maps) + ", at " +
+                        as_quoted(r.stop_text) + "; the " + counted(r.lines_after_stop, "line") +
+                        " after it were not read" + KEPT_ON_SAVE);
+    else
+        tell(*this, path + ": the file ends at line " + NTS(r.stop_line) + " before map " + NTS(r.maps) +
+                        " is whole; maps " + NTS(r.maps) + " to " + NTS(MAP_COUNT - 1) + " keep what they held");
+    return ok;
+}
+
+bool MEMORY::load_mobs()
 {
     const std::string path = mob_file_path(data_dir);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    const int dropped = read_mobs(in);
-    if (dropped > 0 && debug)
-        debug->debug(path + ": " + NTS(dropped) +
-                     (dropped == 1 ? " mob record" : " mob records") +
-                     " dropped (cut short, unreadable or with a map number outside 0..255)");
+    LEVEL_READ_REPORT r;
+    r.stop_only = true;
+    int dropped = 0;
+    bool began = false;
+    // As for the maps; a read that stopped always dropped the record it stopped in, and
+    // reading again starts from the lists as they were.
+    const bool ok = load_level_file(*this, path, began, [&](std::istream& in) {
+        size_t had[MAP_COUNT];
+        for (int i = 0; i < MAP_COUNT; ++i) had[i] = mobs[i].size();
+        dropped = read_mobs(in);
+        if (dropped == 0 || !in.seekg(0)) return 0;
+        for (int i = 0; i < MAP_COUNT; ++i) mobs[i].resize(had[i]);
+        dropped = read_mobs(in, &r);
+        return r.stop_line;
+    });
+    if (!began) return ok;
+    // A record cut short by the end of the file loses only itself; text at the stop or
+    // records after it would be lost to the next save.
+    const bool unread = !r.stop_text.empty() || r.lines_after_stop > 0;
+    note_read(*this, path, !ok || (r.stop_line > 0 && unread), r.stop_line);
+    if (ok && r.stop_line > 0 && unread)
+        tell(*this, path + ": reading stopped at line " + NTS(r.stop_line) + ", at " + as_quoted(r.stop_text) +
+                        "; the " + counted(r.lines_after_stop, "line") + " after it, with " +
+                        counted(r.unread_records, "mob record") + ", were not read" + KEPT_ON_SAVE);
+    const int lost = dropped + r.unread_records;
+    if (lost > 0)
+        tell(*this, path + ": " + counted(lost, "mob record") +
+                        " dropped (cut short, unreadable, with a map number outside 0..255, or after the stop)");
+    return ok;
 }
 
 //-----------------------------------------------------------------------------
@@ -737,116 +1136,197 @@ std::string mob_text(const MEMORY& mem)
 
 namespace {
 
-// What a save needs from the system, in one place: everything else here is portable.
-namespace platform {
-
-#ifndef _WIN32
-struct FILEMODE {
-    bool   existed = false;  // the target was there before the save
-    mode_t mode    = 0;      // its permission bits, for the file that replaces it
-};
-
-// The target's permissions, or why it cannot be written: a read-only level stays as it
-// is, as it would with a write in place.
-bool inspect_target(const std::string& target, FILEMODE& out, std::string& reason)
-{
-    struct stat st;
-    out.existed = stat(target.c_str(), &st) == 0;
-    if (!out.existed) return true;
-    out.mode = st.st_mode & 07777;
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) return true;
-    reason = std::string("the file cannot be written: ") + std::strerror(errno);
-    return false;
-}
-
-std::FILE* create_temp(const std::string& temp, const FILEMODE& mode)
-{
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f && mode.existed) fchmod(fileno(f), mode.mode);
-    return f;
-}
-
-bool sync_file(std::FILE* f) { return fsync(fileno(f)) == 0; }
-
-// After the rename the folder entry must reach the disk too, or a power cut may undo it.
-void sync_folder_of(const std::string& file)
-{
-    std::string folder = std::filesystem::path(file).parent_path().string();
-    if (folder.empty()) folder = ".";
-    const int fd = open(folder.c_str(), O_RDONLY);
-    if (fd < 0) return;
-    fsync(fd);  // not every file system can; the file itself is already on disk
-    close(fd);
-}
-#else
-struct FILEMODE {};
-
-bool inspect_target(const std::string&, FILEMODE&, std::string&) { return true; }
-// Text mode: CR LF line ends there.
-std::FILE* create_temp(const std::string& temp, const FILEMODE&) { return std::fopen(temp.c_str(), "w"); }
-bool sync_file(std::FILE* f) { return _commit(_fileno(f)) == 0; }
-void sync_folder_of(const std::string&) {}
-#endif
-
-}  // namespace platform
-
 // A level that is a link is written where the link points, so the game that reads the
-// linked file sees the save.
-std::string resolve_target(const std::string& path)
+// linked file sees the save, even when that file is not there yet: the link stays a
+// link, as it would with a write in place. Each link's text is read against the folder
+// it stands in, so ".." goes where the system takes it.
+bool resolve_target(const std::string& path, std::string& target, std::string& reason)
 {
     namespace fs = std::filesystem;
+    constexpr int MAX_LINKS = 40;  // as the system counts them before it calls it a loop
+    fs::path p = path;
     std::error_code ec;
-    if (!fs::is_symlink(path, ec)) return path;
-    const fs::path resolved = fs::weakly_canonical(path, ec);
-    return ec ? path : resolved.string();
+    for (int links = 0; fs::is_symlink(p, ec); ++links) {
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec || links == MAX_LINKS) {
+            reason = ec ? "cannot read the link: " + ec.message() : "too many levels of links";
+            return false;
+        }
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    target = p.string();
+    return true;
 }
 
-// Every byte of `text` into `temp`, on disk; false with the reason otherwise.
-bool write_temp(const std::string& temp, const std::string& text, const platform::FILEMODE& mode,
-                std::string& reason)
+// One file of a save, from its target found to its temporary file renamed over it.
+struct STAGED {
+    std::string        path;    // as the caller named it
+    std::string        target;  // the file replaced: path, or where its links lead
+    platform::FILEMODE mode;    // the target's permissions and owner, for its successor
+    std::string        temp;    // the temporary file beside the target; empty until written
+};
+
+// Where the save goes, and whether it may: nothing is written yet.
+bool prepare(const std::string& path, STAGED& out, std::string& reason)
 {
-    std::FILE* f = platform::create_temp(temp, mode);
-    if (!f) {
-        reason = "cannot create " + temp + ": " + std::strerror(errno);
-        return false;
-    }
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0)
-        reason = "writing " + temp + " failed: " + std::strerror(errno);
-    else if (!platform::sync_file(f))
-        reason = "flushing " + temp + " failed: " + std::strerror(errno);
-    if (std::fclose(f) != 0 && reason.empty()) reason = "closing " + temp + " failed: " + std::strerror(errno);
+    out.path = path;
+    return resolve_target(path, out.target, reason) && platform::inspect_target(out.target, out.mode, reason);
+}
+
+// The new file `fd` on disk and closed. False with the reason otherwise.
+bool finish_new(int fd, const std::string& name, std::string& reason)
+{
+    if (!platform::sync_file(fd) && reason.empty()) reason = "flushing " + name + " failed: " + std::strerror(errno);
+    if (!platform::close_file(fd) && reason.empty()) reason = "closing " + name + " failed: " + std::strerror(errno);
     return reason.empty();
 }
 
-bool commit_temp(const std::string& temp, const std::string& target, std::string& reason)
+// A file named like our temporary file is what an earlier save left when it was killed
+// between the create and the rename: only the name is taken over, by removing it (a link
+// is removed, never followed) and creating the file new.
+int create_temp(const std::string& temp, const platform::FILEMODE& mode, std::string& reason)
 {
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        reason = "renaming " + temp + " over it failed: " + ec.message();
-        return false;
-    }
-    platform::sync_folder_of(target);
-    return true;
+    bool taken = false;
+    int fd = platform::create_new(temp, taken, reason);
+    if (fd == platform::NO_FILE && taken && platform::remove_name(temp)) fd = platform::create_new(temp, taken, reason);
+    if (fd == platform::NO_FILE) return fd;
+    reason.clear();
+    platform::take_mode(fd, mode);
+    return fd;
 }
 
 // Writing in place would truncate the user's level first, so a full disk or a crash
 // half-way would cost it. The text goes to a temporary file beside the target (the same
 // file system, so the rename cannot degrade into a copy) and replaces it only once every
-// byte is on disk. False with the reason when the old file had to stay.
-bool replace_file(const std::string& path, const std::string& text, std::string& reason)
+// byte is on disk. False with the reason, and no temporary file left, when it cannot.
+bool write_temp(STAGED& s, const std::string& text, std::string& reason)
 {
-    const std::string target = resolve_target(path);
-    const std::string temp = target + ".tmp";
-    platform::FILEMODE mode;
-    if (!platform::inspect_target(target, mode, reason)) return false;
-    if (write_temp(temp, text, mode, reason) && commit_temp(temp, target, reason)) return true;
-    std::remove(temp.c_str());
+    const std::string temp = s.target + ".tmp";
+    const int fd = create_temp(temp, s.mode, reason);
+    if (fd == platform::NO_FILE) return false;
+    if (!platform::write_all(fd, text.data(), text.size()))
+        reason = "writing " + temp + " failed: " + std::strerror(errno);
+    if (!finish_new(fd, temp, reason)) {
+        platform::remove_name(temp);
+        return false;
+    }
+    s.temp = temp;
+    return true;
+}
+
+void discard(STAGED& s)
+{
+    if (!s.temp.empty()) platform::remove_name(s.temp);
+    s.temp.clear();
+}
+
+bool commit_temp(STAGED& s, std::string& reason)
+{
+    std::error_code ec;
+    std::filesystem::rename(s.temp, s.target, ec);
+    if (ec) {
+        reason = "renaming " + s.temp + " over it failed: " + ec.message();
+        discard(s);
+        return false;
+    }
+    s.temp.clear();
+    return true;
+}
+
+// The file at `path` as it stands, byte for byte, into the first free kept_copy_path
+// beside it, with the file's own permissions and owner; `kept` names the copy, or stays
+// empty when there is no file to keep. A name in use is never opened, so no earlier copy
+// is ever overwritten.
+bool keep_copy(const std::string& path, const platform::FILEMODE& mode, std::string& kept, std::string& reason)
+{
+    constexpr int MAX_COPIES = 1000;  // a folder holding this many is left to its owner
+    kept.clear();
+    bool missing = false;
+    const int in = platform::open_level(path, reason, missing);
+    if (in == platform::NO_FILE) {
+        if (missing) reason.clear();  // gone since it was read: nothing left to lose
+        else reason = "cannot read it to keep a copy: " + reason;
+        return missing;
+    }
+    int out = platform::NO_FILE;
+    std::string name;
+    bool taken = true;
+    for (int n = 1; out == platform::NO_FILE && taken && n <= MAX_COPIES; ++n) {
+        name = kept_copy_path(path, n);
+        out = platform::create_new(name, taken, reason);
+    }
+    if (out == platform::NO_FILE) {
+        platform::close_file(in);
+        if (taken) reason = "no free name for a copy beside it";
+        return false;
+    }
+    reason.clear();
+    platform::take_mode(out, mode);
+    std::string chunk(1 << 16, '\0');
+    bool copied = true;
+    for (long got; copied && (got = platform::read_some(in, chunk.data(), chunk.size())) != 0;) {
+        if (got < 0) reason = "reading it to keep a copy failed: " + std::string(std::strerror(errno));
+        else if (!platform::write_all(out, chunk.data(), static_cast<size_t>(got)))
+            reason = "writing " + name + " failed: " + std::strerror(errno);
+        copied = reason.empty();
+    }
+    platform::close_file(in);
+    if (copied) copied = finish_new(out, name, reason);
+    else platform::close_file(out);
+    if (!copied) {
+        platform::remove_name(name);
+        return false;
+    }
+    kept = name;
+    return true;
+}
+
+// Before a save replaces a level file whose last read stopped short, the file is kept as
+// it is, once, and the user is told where. False, with the reason, when it could not be
+// kept: the save must not go on then.
+bool keep_unread(MEMORY& mem, const STAGED& s, std::string& reason)
+{
+    auto it = std::find_if(mem.short_reads.begin(), mem.short_reads.end(),
+                           [&s](const MEMORY::SHORT_READ& r) { return r.path == s.path; });
+    if (it == mem.short_reads.end()) return true;
+    std::string kept;
+    if (!keep_copy(s.path, s.mode, kept, reason)) return false;
+    if (!kept.empty()) {
+        // Two lines in a box; one in the log.
+        const std::string what = s.path + ": its reading stopped at line " + NTS(it->line) +
+                                 "; what stood after it was not read.";
+        const std::string where = "Before saving over it, the file was kept as it was, untouched, in " + kept + ".";
+        tell(mem, what + " " + where);
+        mem.notices.push_back(what + "\n" + where);
+    }
+    mem.short_reads.erase(it);
+    return true;
+}
+
+// The one place a failed save is told: the log and stderr here, the reason kept for
+// whoever shows it to the user.
+bool failed_save(MEMORY& mem, const std::string& path, const std::string& reason, const std::string& left)
+{
+    mem.save_error = path + ": " + reason;
+    tell(mem, "cannot save " + mem.save_error + "; " + left);
     return false;
 }
 
+bool save_text(MEMORY& mem, const std::string& path, const std::string& text)
+{
+    mem.save_error.clear();
+    std::string reason;
+    STAGED s;
+    if (!prepare(path, s, reason) || !keep_unread(mem, s, reason) || !write_temp(s, text, reason) ||
+        !commit_temp(s, reason))
+        return failed_save(mem, path, reason, "whatever stood there is unchanged");
+    platform::sync_folder_of(s.target);
+    return true;
+}
+
 }  // namespace
+
+LEVELTEXT MEMORY::level_text() const { return LEVELTEXT{map_text(*this), mob_text(*this)}; }
 
 void MEMORY::write_maps(std::ostream& out) const
 {
@@ -860,21 +1340,54 @@ void MEMORY::write_mobs(std::ostream& out) const
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-// The one place a failed save is told: the log and stderr here, the reason kept for
-// whoever shows it to the user.
-static bool save_text(MEMORY& mem, const std::string& path, const std::string& text)
-{
-    mem.save_error.clear();
-    if (replace_file(path, text, mem.save_error)) return true;
-    const std::string line = "cannot save " + path + ": " + mem.save_error + "; whatever stood there is unchanged";
-    std::fprintf(stderr, "tirna-tools: %s\n", line.c_str());
-    if (mem.debug) mem.debug->debug(line);
-    return false;
-}
-
 bool MEMORY::save_map(std::string path) { return save_text(*this, path, map_text(*this)); }
 
 bool MEMORY::save_mobs(std::string path) { return save_text(*this, path, mob_text(*this)); }
+
+// A kill between the two renames leaves a new map file with the old mob file, so all the
+// slow work (the folder, the copies kept, both texts written and flushed) comes before
+// the first rename, and the second follows it at once.
+bool MEMORY::save_level(const std::string& map_path, const std::string& mob_path)
+{
+    save_error.clear();
+    const std::string unchanged = map_path + " and " + mob_path + " are as they were";
+    std::string reason;
+    STAGED files[2];
+    const std::string* paths[2] = {&map_path, &mob_path};
+    for (int i = 0; i < 2; ++i) {
+        const std::filesystem::path folder = std::filesystem::path(*paths[i]).parent_path();
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+        if (ec) return failed_save(*this, *paths[i], "cannot make the folder " + folder.string() + ": " + ec.message(),
+                                   unchanged);
+        if (!prepare(*paths[i], files[i], reason)) return failed_save(*this, *paths[i], reason, unchanged);
+    }
+    for (STAGED& s : files)
+        if (!keep_unread(*this, s, reason)) return failed_save(*this, s.path, reason, unchanged);
+    const std::string texts[2] = {map_text(*this), mob_text(*this)};
+    for (int i = 0; i < 2; ++i) {
+        if (!write_temp(files[i], texts[i], reason)) {
+            discard(files[0]);
+            return failed_save(*this, files[i].path, reason, unchanged);
+        }
+    }
+    int held[2];
+    for (int i = 0; i < 2; ++i) held[i] = platform::hold_open(files[i].target);
+    const bool map_renamed = commit_temp(files[0], reason);
+    const bool mob_renamed = map_renamed && commit_temp(files[1], reason);
+    for (int fd : held)
+        if (fd != platform::NO_FILE) platform::close_file(fd);
+    if (!map_renamed) {
+        discard(files[1]);
+        return failed_save(*this, map_path, reason, unchanged);
+    }
+    if (!mob_renamed)
+        return failed_save(*this, mob_path, reason, map_path + " was saved, " + mob_path + " is as it was");
+    platform::sync_folder_of(files[0].target);
+    if (std::filesystem::path(files[1].target).parent_path() != std::filesystem::path(files[0].target).parent_path())
+        platform::sync_folder_of(files[1].target);
+    return true;
+}
 
 //-----------------------------------------------------------------------------
 // World scrambler

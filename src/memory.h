@@ -5,7 +5,10 @@
 // and the world logic are tested on their own. The readers are tolerant (line breaks are
 // only white space; a value that cannot be read, and everything after it, is left as it
 // was) and the writers never destroy the old file: they write a temporary file beside it
-// and rename it over the target only once every byte is written.
+// and rename it over the target only once every byte is written. Nor do they destroy
+// what a reader could not read: the first save over a file read short keeps it first.
+// The loaders take only regular files, never wait on one, and never throw: what went
+// wrong is told, one line to the debug log and stderr, and kept for the shell.
 #pragma once
 
 #include <SDL.h>
@@ -61,6 +64,11 @@ std::string level_dir_path(const std::string& data = DATA_DIR);           // <da
 std::string map_file_path(const std::string& data = DATA_DIR);            // <data>/level/0
 std::string mob_file_path(const std::string& data = DATA_DIR);            // <data>/level/0M
 std::string corrupt_file_path(const std::string& data = DATA_DIR);        // <data>/level/0.corrupt
+std::string unsaved_map_file_path(const std::string& data = DATA_DIR);    // <data>/level/0.unsaved
+std::string unsaved_mob_file_path(const std::string& data = DATA_DIR);    // <data>/level/0M.unsaved
+// The untouched copy a save keeps of a level file it would otherwise be the first to
+// replace after a read that stopped short: <file>.orig, then <file>.orig.2, .3, ...
+std::string kept_copy_path(const std::string& file, int n);
 std::string background_dir_path(const std::string& data = DATA_DIR);      // <data>/background/
 std::string background_path(int i, const std::string& data = DATA_DIR);   // <data>/background/<i>.bmp
 std::string tile_path(int n, const std::string& data = DATA_DIR);         // <data>/map/<n>/0.bmp
@@ -106,6 +114,12 @@ struct TEXBANK {
 // ends at "\n", so a file with CR LF line ends counts the same lines. A report is filled
 // afresh by each read; the fields of the other file's kind stay empty.
 struct LEVEL_READ_REPORT {
+    // Asked for by the caller and kept by the read: only where reading stopped and what
+    // stood after it (the fields of both files, `maps`, `map_values`, `separators`,
+    // `unread_records`), whose memory stays small whatever the file holds; the lists of
+    // every value, record, dropped record and stray text stay empty. For the editor's loads.
+    bool stop_only = false;
+
     // Both files
     int         lines     = 0;  // lines of the file; a last line without a line break counts
     int         stop_line = 0;  // line where reading stopped short; 0 when it read to the end
@@ -197,6 +211,16 @@ public:
 // The world
 //-----------------------------------------------------------------------------
 
+// The two texts a save writes, byte for byte: comparing them is the exact test of whether
+// a save would change anything, whichever edit made the difference.
+struct LEVELTEXT {
+    std::string map;  // the map file
+    std::string mob;  // the mob file
+
+    bool operator==(const LEVELTEXT& o) const { return map == o.map && mob == o.mob; }
+    bool operator!=(const LEVELTEXT& o) const { return !(*this == o); }
+};
+
 class MEMORY {
 public:
     SDL_Renderer*        renderer = nullptr;  // textures are made with it; borrowed
@@ -208,7 +232,18 @@ public:
     int                  bg_count = 0;        // number of background pictures
     int                  tileset  = 0;        // 0 = opaque tiles, 1 = colour-keyed tiles
     std::string          data_dir = DATA_DIR; // folder of the pictures and level files
-    std::string          save_error;          // why the last failed save failed; empty after a good one
+    std::string          save_error;          // the file and the reason of the last failed save; empty after a good one
+    std::string          load_error;          // the file and the reason of the last load that could not read its file
+    std::vector<std::string> notices;         // what the user must be told on screen, oldest first; the shell shows and clears them
+    LEVELTEXT            saved;               // the writers' text of the world as last read or saved
+
+    // A level file whose last read stopped before its end: what the reader never looked at
+    // would be lost to the next save over it, so that save keeps the file first.
+    struct SHORT_READ {
+        std::string path;  // the file, as the loader named it
+        int         line;  // line where reading stopped
+    };
+    std::vector<SHORT_READ> short_reads;  // one entry per such file; dropped once it is kept
 
     MEMORY();  // all maps zero: empty tiles, background 0; no mobs
     ~MEMORY();
@@ -223,25 +258,43 @@ public:
     // Asset bank: fills tex from the pictures below data_dir and sets bg_count.
     void load_texture();
 
-    // Level files at map_file_path(data_dir) and mob_file_path(data_dir).
-    void load_maps();
-    void load_mobs();
+    // Level files at map_file_path(data_dir) and mob_file_path(data_dir). False, with
+    // load_error, when the file could not be opened or read: missing, not a regular file
+    // (a folder, a fifo: refused without waiting on it), or a read that failed part-way,
+    // after which what was read stays read. They never throw. Every failure but a plain
+    // missing file (no level yet) is told at once, one line to the debug log and stderr;
+    // so is a read that stopped short (the line, and what stood after it).
+    bool load_maps();
+    bool load_mobs();
     // Writers; true when the file was replaced whole. On failure the old file stays,
     // save_error says why, and one line naming the file and the reason goes to the
-    // debug log and stderr.
+    // debug log and stderr. A file in short_reads is kept first (kept_copy_path), with a
+    // notice; if it cannot be kept, nothing is saved.
     bool save_map(std::string path);
     bool save_mobs(std::string path);
+    // Both level files as one save: the level folder is made if missing, both temporary
+    // files are written and on disk before either is renamed, and the renames follow each
+    // other at once. True only when both files were replaced; on a failure before the
+    // renames both old files stay and no temporary file is left.
+    bool save_level(const std::string& map_path, const std::string& mob_path);
 
     // The same formats on streams, for the loaders above, the tests, the fuzzers and the
     // checker. A number beyond the signed 32-bit range is as unreadable as text: reading
     // stops there. With `report`, it says where every value stood and what the reader met
     // (LEVEL_READ_REPORT); what is read into the world is the same.
-    void read_maps(std::istream& in, LEVEL_READ_REPORT* report = nullptr);
+    // True when all 256 maps were read.
+    bool read_maps(std::istream& in, LEVEL_READ_REPORT* report = nullptr);
     // Returns how many records were dropped: one cut short (which ends the reading) and
     // each whose map number lies outside 0..255 (reading goes on after those).
     int  read_mobs(std::istream& in, LEVEL_READ_REPORT* report = nullptr);
     void write_maps(std::ostream& out) const;
     void write_mobs(std::ostream& out) const;
+
+    // Unsaved changes. `saved` is set where the level files are read or written (init_mem,
+    // then the shell's reload and save), from the world as it then is: a file written by
+    // hand (CR LF, leading zeros, cut short) is what the user has, not a change of theirs.
+    LEVELTEXT level_text() const;                         // what a save would write now
+    bool      unsaved() const { return level_text() != saved; }
 
     // World scrambler: random world into corrupt_file_path(data_dir). True when written. With
     // no background picture every map gets background 0 (the draw is still made).

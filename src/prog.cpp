@@ -2,10 +2,18 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <locale>
+#include <memory>
 #include <sstream>
+
+#include <sys/stat.h>
 
 #include "editor.h"
 #include "hud.h"
@@ -120,7 +128,17 @@ bool PROG::Init()
         report_start_failure("SDL_Init(SDL_INIT_VIDEO)");
         return false;
     }
-    window = SDL_CreateWindow("Tirna Tools", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h,
+    // With no display to reach, SDL falls back to a driver that shows nothing, and the
+    // editor would run unseen, at a full core, until killed. Those drivers are for whoever
+    // asks for them by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!SDL_getenv("SDL_VIDEODRIVER") && driver &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        std::fprintf(stderr, "tirna-tools: no display to open the window on (SDL found only its %s driver); "
+                             "is DISPLAY set?\n", driver);
+        return false;
+    }
+    window = SDL_CreateWindow(APP_NAME, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h,
                               SDL_WINDOW_SHOWN);
     if (!window) {
         report_start_failure("SDL_CreateWindow");
@@ -178,6 +196,14 @@ bool PROG::Init()
 
     editor = new EDITOR;
     editor->init_editor(data);
+
+    if (const char* tick = SDL_getenv(RECOVERY_TICK_ENV)) {
+        const unsigned long long ms = std::strtoull(tick, nullptr, 10);
+        if (ms > 0) recovery.tick_ms = ms;
+    }
+    TellNotices();
+    OfferRecovery();
+    recovery.next_tick = SDL_GetTicks64() + recovery.tick_ms;
     return true;
 }
 
@@ -185,14 +211,22 @@ bool PROG::Init()
 // Frame loop and drawing
 //-----------------------------------------------------------------------------
 
+// The tick comes after the drawing, so a frame is on screen before the copy is written;
+// a way out that cannot keep the unsaved changes may send the user back into the loop.
 void PROG::Main()
 {
-    while (!quit) {
-        Input();
-        hud->select = editor->select;
-        Show();
-        SDL_Delay(16);
-    }
+    do {
+        while (!quit) {
+            Input();
+            hud->select = editor->select;
+            Show();
+            if (SDL_GetTicks64() >= recovery.next_tick) {
+                KeepRecoveryCopy();
+                recovery.next_tick = SDL_GetTicks64() + recovery.tick_ms;
+            }
+            SDL_Delay(16);
+        }
+    } while (!Leave());
 }
 
 void PROG::Show()
@@ -213,6 +247,7 @@ void PROG::Input()
     SDL_GetMouseState(&mouse_x, &mouse_y);
     editor->update_curpos(mouse_x, mouse_y, win_w - panel_w, win_h);
     while (SDL_PollEvent(&event)) Dispatch();
+    TellNotices();
 }
 
 // Undo writes the newest record back on the map it names, whichever map is shown.
@@ -233,6 +268,9 @@ static void step_choice(PROG& p, bool next)
     if (p.data->mode == MODE_MAP) p.editor->change_select(!next);
     else p.editor->mob_change(next);
 }
+
+static void after_save(PROG& p, bool saved);
+static void after_reload(PROG& p, bool read);
 
 static void dispatch_key(PROG& p, const SDL_Keysym& key)
 {
@@ -282,12 +320,11 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
     case SDLK_r:
         if (!ctrl) break;
         mem->actions->reset();
-        mem->load_maps();
+        after_reload(p, mem->load_maps());
         break;
     case SDLK_s:
         if (!ctrl) break;
-        mem->save_map(map_file_path(mem->data_dir));
-        mem->save_mobs(mob_file_path(mem->data_dir));
+        after_save(p, mem->save_level(map_file_path(mem->data_dir), mob_file_path(mem->data_dir)));
         break;
     case SDLK_t:
         if (ctrl) mem->tileset = mem->tileset == 1 ? 0 : 1;
@@ -349,6 +386,301 @@ void PROG::Dispatch()
         break;
     default: break;
     }
+}
+
+//-----------------------------------------------------------------------------
+// Telling the user
+//-----------------------------------------------------------------------------
+
+// A user who started the editor from a file manager never sees standard error or the
+// debug log: whatever they must know is put in front of them, over the window.
+int show_message_box(SDL_Window* window, const MESSAGE& message)
+{
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (const BOXBUTTON& b : message.buttons) buttons.push_back({b.flags, b.id, b.text.c_str()});
+    if (buttons.empty())
+        buttons.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, BOX_OK, "OK"});
+    const SDL_MessageBoxData box{message.kind | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+                                 window,
+                                 APP_NAME,
+                                 message.text.c_str(),
+                                 static_cast<int>(buttons.size()),
+                                 buttons.data(),
+                                 nullptr};
+    int answer = BOX_CLOSED;
+    if (SDL_ShowMessageBox(&box, &answer) == 0) return answer;
+    std::string line = message.text;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    std::fprintf(stderr, "tirna-tools: %s (no message box: %s)\n", line.c_str(), SDL_GetError());
+    return BOX_FAILED;
+}
+
+int PROG::Tell(const MESSAGE& message) { return show_box ? show_box(window, message) : BOX_FAILED; }
+
+void PROG::TellNotices()
+{
+    if (!data || !data->mem) return;
+    std::vector<std::string> notices;
+    notices.swap(data->mem->notices);
+    for (const std::string& n : notices) Tell(MESSAGE{SDL_MESSAGEBOX_WARNING, n, {}});
+}
+
+//-----------------------------------------------------------------------------
+// Recovery copy
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// The answers of the boxes below.
+enum { RESTORE = 1, DISCARD, LATER, BACK, QUIT_ANYWAY };
+
+bool exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
+}
+
+bool copy_on_disk(const MEMORY& mem)
+{
+    return exists(unsaved_map_file_path(mem.data_dir)) || exists(unsaved_mob_file_path(mem.data_dir));
+}
+
+// When the unsaved changes were made: the later modification time of the copy's files,
+// in local time.
+std::string copy_time(const MEMORY& mem)
+{
+    std::time_t latest = 0;
+    for (const std::string& path : {unsaved_map_file_path(mem.data_dir), unsaved_mob_file_path(mem.data_dir)}) {
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && st.st_mtime > latest) latest = st.st_mtime;
+    }
+    const std::tm* local = latest ? std::localtime(&latest) : nullptr;
+    char text[64];
+    if (!local || std::strftime(text, sizeof text, "%Y-%m-%d at %H:%M", local) == 0) return "an unknown time";
+    return text;
+}
+
+// Text mode, as the writers wrote it: on Windows the line ends come back as they went.
+bool read_whole(const std::string& path, std::string& text, std::string& reason)
+{
+    std::error_code ec;
+    if (exists(path) && !std::filesystem::is_regular_file(path, ec)) {
+        reason = path + " is not a file";
+        return false;
+    }
+    errno = 0;
+    std::ifstream in(path);
+    if (!in) {
+        reason = "cannot open " + path + ": " + std::strerror(errno ? errno : ENOENT);
+        return false;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) {
+        reason = "cannot read " + path;
+        return false;
+    }
+    text = bytes.str();
+    return true;
+}
+
+// The copy is loaded only when both of its files read back whole. The readers are
+// tolerant, so "whole" is checked the strict way: what was read, written again, gives
+// back every byte of the file, as a file of the writers' does. A copy cut short, changed
+// by hand or missing one of its files fails, with the reason.
+bool read_copy(const MEMORY& mem, MEMORY& into, LEVELTEXT& text, std::string& reason)
+{
+    const std::string map_path = unsaved_map_file_path(mem.data_dir);
+    const std::string mob_path = unsaved_mob_file_path(mem.data_dir);
+    if (!read_whole(map_path, text.map, reason) || !read_whole(mob_path, text.mob, reason)) return false;
+    std::istringstream maps(text.map), mobs(text.mob);
+    into.read_maps(maps);
+    into.read_mobs(mobs);
+    const LEVELTEXT back = into.level_text();
+    if (back.map != text.map) reason = map_path + " does not read back whole: it is cut short or was changed";
+    else if (back.mob != text.mob) reason = mob_path + " does not read back whole: it is cut short or was changed";
+    return reason.empty();
+}
+
+// Through the level files' own safe writer: both files on disk before either is renamed.
+bool write_copy(MEMORY& mem, std::string& reason)
+{
+    if (mem.save_level(unsaved_map_file_path(mem.data_dir), unsaved_mob_file_path(mem.data_dir))) return true;
+    reason = mem.save_error;
+    return false;
+}
+
+// Only a copy of this run's, or one the user chose to discard, is removed.
+void drop_copy(PROG& p)
+{
+    for (const std::string& path : {unsaved_map_file_path(p.data->mem->data_dir),
+                                    unsaved_mob_file_path(p.data->mem->data_dir)}) {
+        if (std::remove(path.c_str()) != 0 && errno != ENOENT && p.debug)
+            p.debug->debug("cannot remove the recovery copy " + path + ": " + std::strerror(errno));
+    }
+    p.recovery.copy = COPY::NONE;
+    p.recovery.text = LEVELTEXT{};
+}
+
+// Whether this run may write its copy: not over one that could not be read, until the
+// user has moved it away.
+bool slot_free(PROG& p, std::string& reason)
+{
+    if (p.recovery.copy != COPY::DAMAGED) return true;
+    if (!copy_on_disk(*p.data->mem)) {
+        p.recovery.copy = COPY::NONE;
+        return true;
+    }
+    reason = "a recovery copy of an earlier run, which cannot be read, stands where it would go (" +
+             unsaved_map_file_path(p.data->mem->data_dir) + ")";
+    return false;
+}
+
+// The world as the copy holds it; the history of edits made to the level files' world
+// means nothing over it.
+void restore(PROG& p, MEMORY& copy)
+{
+    MEMORY* mem = p.data->mem;
+    std::copy(std::begin(copy.map), std::end(copy.map), std::begin(mem->map));
+    for (int m = 0; m < MAP_COUNT; ++m) mem->mobs[m].swap(copy.mobs[m]);
+    mem->actions->reset();
+    p.editor->mob = nullptr;
+}
+
+}  // namespace
+
+void PROG::OfferRecovery()
+{
+    MEMORY* mem = data->mem;
+    if (!copy_on_disk(*mem)) return;
+    Show();  // the level files' world behind the box
+    const std::string when = copy_time(*mem);
+    auto copy = std::make_unique<MEMORY>();
+    LEVELTEXT text;
+    std::string reason;
+    if (!read_copy(*mem, *copy, text, reason)) {
+        recovery.copy = COPY::DAMAGED;
+        recovery.failing = true;  // this box says so once; leaving with changes asks again
+        debug->debug("recovery copy not loaded: " + reason + "; it is left as it is");
+        Tell(MESSAGE{SDL_MESSAGEBOX_WARNING,
+                     "A recovery copy of unsaved changes from " + when + " was found, but it cannot be read whole:\n" +
+                         reason + ".\n\nIt is not loaded and is left as it is; the editor starts from the level files.\n"
+                         "While it is there, changes made now cannot be kept in a recovery copy: move it away to "
+                         "have them kept.",
+                     {}});
+        return;
+    }
+    const int answer = Tell(MESSAGE{
+        SDL_MESSAGEBOX_INFORMATION,
+        "Unsaved changes from " + when + " were kept in a recovery copy (" + unsaved_map_file_path(mem->data_dir) +
+            ", " + unsaved_mob_file_path(mem->data_dir) +
+            ").\n\nRestore: load them into the editor; the level files stay as they are until you save with Ctrl+s.\n"
+            "Discard: delete the copy.\n"
+            "Later: start from the level files and keep the copy, until unsaved changes made now take its place.",
+        {{RESTORE, "Restore", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT},
+         {DISCARD, "Discard", 0},
+         {LATER, "Later", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT}}});
+    if (answer == RESTORE) {
+        restore(*this, *copy);
+        recovery.copy = COPY::OURS;
+        recovery.text = text;
+    } else if (answer == DISCARD) {
+        drop_copy(*this);
+    } else {
+        recovery.copy = COPY::KEPT;  // Later, a closed box, or none shown
+    }
+}
+
+void PROG::KeepRecoveryCopy()
+{
+    MEMORY* mem = data->mem;
+    const LEVELTEXT now = mem->level_text();
+    if (now == mem->saved) {  // nothing unsaved, or undone back to the saved state
+        if (recovery.copy == COPY::OURS) drop_copy(*this);
+        recovery.failing = false;
+        return;
+    }
+    if (recovery.copy == COPY::OURS && now == recovery.text) return;  // nothing new since the last copy
+    std::string reason;
+    if (slot_free(*this, reason) && write_copy(*mem, reason)) {
+        recovery.copy = COPY::OURS;
+        recovery.text = now;
+        recovery.failing = false;
+        return;
+    }
+    if (recovery.copy == COPY::OURS) recovery.text = LEVELTEXT{};  // what is on disk is not known
+    if (recovery.failing) return;  // told once; the next write that works ends the failure
+    recovery.failing = true;
+    Tell(MESSAGE{SDL_MESSAGEBOX_WARNING,
+                 "The unsaved changes cannot be kept in a recovery copy:\n" + reason +
+                     ".\n\nThe editor goes on trying while you edit; save with Ctrl+s to keep them.",
+                 {}});
+}
+
+bool PROG::Leave()
+{
+    MEMORY* mem = data->mem;
+    const LEVELTEXT now = mem->level_text();
+    if (now == mem->saved) {
+        if (recovery.copy == COPY::OURS) drop_copy(*this);
+        return true;
+    }
+    if (recovery.copy == COPY::OURS && now == recovery.text) return true;
+    std::string reason;
+    if (slot_free(*this, reason) && write_copy(*mem, reason)) {
+        recovery.copy = COPY::OURS;
+        recovery.text = now;
+        return true;
+    }
+    if (recovery.copy == COPY::OURS) recovery.text = LEVELTEXT{};
+    const int answer = Tell(MESSAGE{SDL_MESSAGEBOX_ERROR,
+                                    "The unsaved changes cannot be kept in a recovery copy:\n" + reason +
+                                        ".\n\nGo back to the editor to save them with Ctrl+s, or quit and lose them.",
+                                    {{BACK, "Back to the editor",
+                                      SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT},
+                                     {QUIT_ANYWAY, "Quit", 0}}});
+    // With no box to ask, quitting stays possible: the reason is on standard error.
+    if (answer == QUIT_ANYWAY || answer == BOX_FAILED) return true;
+    quit = false;
+    return false;
+}
+
+// A save that worked: the level files hold the world, so a copy of this run's has done
+// its work. One that failed leaves the world, the files and the copy as they were.
+static void after_save(PROG& p, bool saved)
+{
+    MEMORY* mem = p.data->mem;
+    if (saved) {
+        mem->saved = mem->level_text();
+        if (p.recovery.copy == COPY::OURS) drop_copy(p);
+        p.recovery.failing = false;
+        return;
+    }
+    p.Tell(MESSAGE{SDL_MESSAGEBOX_ERROR,
+                   "The level could not be saved:\n" + mem->save_error +
+                       "\n\nThe level files are as they were before the save; the changes are still in the editor.",
+                   {}});
+}
+
+// What the map file holds is now the saved state of the maps: the file read on its own
+// into an empty world, not the world after the reload. A file cut short leaves the maps
+// beyond its end as they were, and edits there stay unsaved. A reload that could not read
+// the file says so; what it could not read keeps the edits.
+static void after_reload(PROG& p, bool read)
+{
+    MEMORY* mem = p.data->mem;
+    if (!read) {
+        p.Tell(MESSAGE{SDL_MESSAGEBOX_ERROR,
+                       "The map file could not be read again:\n" + mem->load_error +
+                           "\n\nWhat could not be read keeps what the editor held, changes since the last save included.",
+                       {}});
+        return;
+    }
+    auto file = std::make_unique<MEMORY>();
+    std::ifstream in(map_file_path(mem->data_dir), std::ios::binary);
+    if (in) file->read_maps(in);
+    mem->saved.map = file->level_text().map;
 }
 
 //-----------------------------------------------------------------------------

@@ -2,20 +2,28 @@
 //
 // PROG opens the window and its renderer, builds the object graph (world, map view,
 // side panel, editing tools, debug log), runs the frame loop, dispatches input and
-// tears everything down again. PRGDATA is the shared context the other units borrow.
-// DEBUG, NTS and get_all_files_names_within_folder are the support utilities.
+// tears everything down again. It is also where the user is told what went wrong (message
+// boxes over the window) and where unsaved changes are guarded: a recovery copy of the
+// world beside the level files, offered again at the next start. PRGDATA is the shared
+// context the other units borrow. DEBUG, NTS and get_all_files_names_within_folder are
+// the support utilities.
 #pragma once
 
 #include <SDL.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-class MEMORY;
+#include "memory.h"
+
 class GMAP;
 class HUD;
 class EDITOR;
+
+// The editor's name: the title of its window and of every message box it shows.
+constexpr char APP_NAME[] = "Tirna Tools";
 
 // The window at start: width, height and side panel width, pixels.
 constexpr int START_WIN_W   = 1000;
@@ -72,6 +80,56 @@ bool ctrl_only(Uint16 mod);
 bool alt_only(Uint16 mod);
 
 //-----------------------------------------------------------------------------
+// Telling the user
+//-----------------------------------------------------------------------------
+
+// A message box over the editor's window; its buttons stand left to right in list order.
+struct BOXBUTTON {
+    int         id    = 0;  // the answer when this button is pressed
+    std::string text;       // its label
+    Uint32      flags = 0;  // SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, _ESCAPEKEY_DEFAULT, or 0
+};
+
+struct MESSAGE {
+    Uint32                 kind = SDL_MESSAGEBOX_ERROR;  // SDL_MESSAGEBOX_ERROR, _WARNING or _INFORMATION
+    std::string            text;                         // lines broken by '\n'
+    std::vector<BOXBUTTON> buttons;                      // none: a single OK
+};
+
+constexpr int BOX_OK     = 0;   // the single button of a box that only tells
+constexpr int BOX_CLOSED = -1;  // the box was closed without pressing a button
+constexpr int BOX_FAILED = -2;  // no box could be shown; the text went to standard error
+
+// SDL's own message box, titled APP_NAME, over `window` (or on its own when null). Blocks
+// until it is answered; returns the id of the button pressed, BOX_CLOSED or BOX_FAILED.
+int show_message_box(SDL_Window* window, const MESSAGE& message);
+
+//-----------------------------------------------------------------------------
+// Recovery copy
+//-----------------------------------------------------------------------------
+
+// The unsaved state is looked at this often while editing, and the recovery copy written
+// when it changed. Tests shorten the tick through the environment variable.
+constexpr Uint64 RECOVERY_TICK_MS    = 30000;
+constexpr char   RECOVERY_TICK_ENV[] = "TIRNA_RECOVERY_TICK_MS";
+
+// Whose copy stands at unsaved_map_file_path() and unsaved_mob_file_path().
+enum class COPY {
+    NONE,     // none that this run knows of
+    OURS,     // this run wrote it or restored from it
+    KEPT,     // an earlier run's, put off at start: it stays until this run writes its own
+    DAMAGED,  // an earlier run's that cannot be read whole: never written over or removed
+};
+
+struct RECOVERY {
+    COPY      copy      = COPY::NONE;        // whose copy is on disk
+    LEVELTEXT text;                          // what our copy holds; meaningful with COPY::OURS
+    Uint64    tick_ms   = RECOVERY_TICK_MS;  // ms between two looks at the unsaved state
+    Uint64    next_tick = 0;                 // SDL_GetTicks64() of the next look
+    bool      failing   = false;             // the last write failed and the user was told
+};
+
+//-----------------------------------------------------------------------------
 // Application shell
 //-----------------------------------------------------------------------------
 
@@ -92,10 +150,15 @@ public:
     int           win_w    = 0;        // window width in pixels; START_WIN_W at start
     int           win_h    = 0;        // window height in pixels; START_WIN_H at start
     int           scale    = 0;        // row 0..3 of the window-scale table; 1 at start
+    RECOVERY      recovery;            // the recovery copy beside the level files
+    // Shows a message box and returns its answer; tests put one in that records and answers.
+    std::function<int(SDL_Window*, const MESSAGE&)> show_box = show_message_box;
 
     // Opens the window and builds the object graph. Returns false, after one line on
     // standard error naming what failed and SDL's reason, when SDL, the window or every
-    // renderer could not be had; Close() then releases whatever was made.
+    // renderer could not be had, or when there is no display (SDL chose its offscreen or
+    // dummy driver without SDL_VIDEODRIVER asking for it); Close() then releases whatever
+    // was made.
     bool Init();
     void Main();
     void Input();
@@ -105,4 +168,18 @@ public:
 
     // Acts on `event` as one queued event of a frame's input.
     void Dispatch();
+
+    // A message box over the window, through show_box: the answer as show_message_box's.
+    int  Tell(const MESSAGE& message);
+    // Every message the world store has left in MEMORY::notices, one box each; then none.
+    void TellNotices();
+
+    // The recovery copy. OfferRecovery runs once in Init, over the loaded world: Restore,
+    // Discard or Later. KeepRecoveryCopy is the tick: the copy follows the unsaved changes,
+    // and goes when there are none. Leave is the way out of the frame loop: the copy is
+    // brought up to date, or removed when nothing is unsaved; false when it could not be
+    // written and the user chose to go back to the editor.
+    void OfferRecovery();
+    void KeepRecoveryCopy();
+    bool Leave();
 };

@@ -93,8 +93,9 @@ void write_safe(const char* path, const std::string& bytes)
 
 enum class Kind { Maps, Mobs };
 
-// Mobs are appended by load_mobs, so each round starts from empty lists.
-void load_and_save(benchmark::State& state, Kind kind)
+// Mobs are appended by load_mobs, so each round starts from empty lists. With `save`
+// false only the load is timed: what the editor's start-up costs.
+void load_and_save(benchmark::State& state, Kind kind, bool save = true)
 {
     TempFolder dir;
     auto m = kind == Kind::Maps ? full_world() : many_mobs();
@@ -108,15 +109,15 @@ void load_and_save(benchmark::State& state, Kind kind)
     for (auto _ : state) {
         if (kind == Kind::Maps) {
             m->load_maps();
-            m->save_map(path);
+            if (save) m->save_map(path);
         } else {
             for (auto& list : m->mobs) list.clear();
             m->load_mobs();
-            m->save_mobs(path);
+            if (save) m->save_mobs(path);
         }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes * 2));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes * (save ? 2 : 1)));
     state.counters["file_KB"] = static_cast<double>(bytes) / 1024.0;
 }
 
@@ -139,18 +140,73 @@ void plain_read_and_write(benchmark::State& state, Kind kind, bool safe)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes * 2));
 }
 
+// The guard of unsaved changes on a full world with 10,000 mobs: the check the tick and the
+// way out make (both writers' texts against those last saved; equal texts are compared to
+// the last byte, the dearest case), and the tick that writes the recovery copy (the check,
+// then the copy through the level files' safe writer), next to Ctrl+s (the save, then the
+// new saved texts), which the copy must not outweigh.
+std::unique_ptr<MEMORY> full_world_and_mobs()
+{
+    auto m = full_world();
+    auto mobs = many_mobs();
+    for (int i = 0; i < MAP_COUNT; ++i) m->mobs[i] = mobs->mobs[i];
+    m->saved = m->level_text();
+    return m;
+}
+
+void BM_FullWorld_UnsavedCheck(benchmark::State& state)
+{
+    auto m = full_world_and_mobs();
+    for (auto _ : state) benchmark::DoNotOptimize(m->unsaved());
+    const LEVELTEXT t = m->level_text();
+    state.counters["text_KB"] = static_cast<double>(t.map.size() + t.mob.size()) / 1024.0;
+}
+
+void BM_FullWorld_TickWritingTheCopy(benchmark::State& state)
+{
+    TempFolder dir;
+    auto m = full_world_and_mobs();
+    m->map[7].tile[3][3] = 0;  // one change: the check finds it, the copy is written
+    for (auto _ : state) {
+        if (m->unsaved() && !m->save_level(unsaved_map_file_path(), unsaved_mob_file_path())) {
+            state.SkipWithError("cannot write the recovery copy");
+            return;
+        }
+    }
+}
+
+void BM_FullWorld_CtrlS(benchmark::State& state)
+{
+    TempFolder dir;
+    auto m = full_world_and_mobs();
+    for (auto _ : state) {
+        if (!m->save_level(map_file_path(), mob_file_path())) {
+            state.SkipWithError("cannot write the level files");
+            return;
+        }
+        m->saved = m->level_text();
+    }
+}
+
 void BM_FullWorld_LoadMapsSaveMap(benchmark::State& s) { load_and_save(s, Kind::Maps); }
+void BM_FullWorld_LoadMaps(benchmark::State& s) { load_and_save(s, Kind::Maps, false); }
 void BM_FullWorld_PlainReadWrite(benchmark::State& s) { plain_read_and_write(s, Kind::Maps, false); }
 void BM_FullWorld_PlainReadSafeWrite(benchmark::State& s) { plain_read_and_write(s, Kind::Maps, true); }
 void BM_10000Mobs_LoadMobsSaveMobs(benchmark::State& s) { load_and_save(s, Kind::Mobs); }
+void BM_10000Mobs_LoadMobs(benchmark::State& s) { load_and_save(s, Kind::Mobs, false); }
 void BM_10000Mobs_PlainReadWrite(benchmark::State& s) { plain_read_and_write(s, Kind::Mobs, false); }
 void BM_10000Mobs_PlainReadSafeWrite(benchmark::State& s) { plain_read_and_write(s, Kind::Mobs, true); }
 
 }  // namespace
 
+BENCHMARK(BM_FullWorld_UnsavedCheck)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullWorld_TickWritingTheCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullWorld_CtrlS)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWorld_LoadMapsSaveMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullWorld_LoadMaps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullWorld_PlainReadWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWorld_PlainReadSafeWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_10000Mobs_LoadMobsSaveMobs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_10000Mobs_LoadMobs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_10000Mobs_PlainReadWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_10000Mobs_PlainReadSafeWrite)->Unit(benchmark::kMillisecond);

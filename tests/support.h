@@ -1,17 +1,19 @@
 // support — what the unit tests share: a scratch working folder (the editor reads and
-// writes fixed paths relative to it), an offscreen window with the software renderer,
-// fixture pictures of known colours, and pixel read-back.
+// writes fixed paths relative to it), a cap on the size of written files, an offscreen
+// window with the software renderer, fixture pictures of known colours, and pixel read-back.
 #pragma once
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -73,6 +75,28 @@ inline void write_bmp(const std::string& path, int w, int h, SDL_Color fill,
     ASSERT_EQ(SDL_SaveBMP(s, path.c_str()), 0) << SDL_GetError();
     SDL_FreeSurface(s);
 }
+
+// Caps the size of any file this process writes; writes beyond it fail with EFBIG.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = old_;
+        capped.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
 
 // An offscreen window and a software renderer, made for one test and released after it.
 // The caller's environment (set by CTest) selects the offscreen video driver.

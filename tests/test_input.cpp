@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+
+#include <sys/stat.h>
 
 #include "editor.h"
 #include "hud.h"
@@ -500,6 +503,41 @@ TEST_F(Dispatch, ReloadRereadsTheMapsKeepsTheMobsAndEmptiesTheHistory)
     EXPECT_EQ(mem->map[9].bg, 0);
     EXPECT_EQ(mem->actions->count, 0);
     EXPECT_EQ(mem->mobs[5].size(), 1u);
+}
+
+// A level path that cannot be read is told, and the session goes on with its edits.
+TEST_F(Dispatch, ReloadOfAFolderOrAFifoKeepsTheEditsAndSaysWhy)
+{
+    const struct { const char* name; std::function<void()> make; const char* says; } cases[] = {
+        {"a folder", [] { fs::create_directories("data/level/0"); }, "it is a folder, not a file"},
+        {"a fifo", [] { ASSERT_EQ(mkfifo("data/level/0", 0644), 0); }, "it is a fifo, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("data/level/0");
+        c.make();
+        tile(0, 1, 1) = 7;
+        key(SDLK_r, KMOD_LCTRL);
+        testing::internal::CaptureStderr();
+        frame();  // a fifo that blocked the open would hold it here until the test's time ran out
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(tile(0, 1, 1), 7) << "the edit is kept";
+        EXPECT_NE(err.find("cannot read data/level/0: " + std::string(c.says)), std::string::npos) << err;
+        EXPECT_FALSE(prog->quit);
+    }
+}
+
+TEST_F(Dispatch, SaveMakesTheLevelFolderWhenItIsMissing)
+{
+    fs::remove_all("data/level");
+    mem->map[3].bg = 2;
+    key(SDLK_s, KMOD_LCTRL);
+    frame();
+    EXPECT_TRUE(fs::is_regular_file("data/level/0"));
+    EXPECT_TRUE(fs::is_regular_file("data/level/0M"));
+    auto back = std::make_unique<MEMORY>();
+    back->load_maps();
+    EXPECT_EQ(back->map[3].bg, 2);
 }
 
 TEST_F(Dispatch, ClearEmptiesTheMapShownInEitherMode)

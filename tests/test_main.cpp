@@ -12,6 +12,10 @@ int main(int argc, char** argv)
     // Without framebuffer acceleration the offscreen driver loads no EGL, whose own
     // allocations LeakSanitizer would report in every test that opens a window.
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    // A message box that no test answers fails at once instead of waiting for a person on
+    // whatever display the developer has.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -611,28 +611,6 @@ void expect_failed_save(MEMORY& m, const Save& s, const std::string& path)
     EXPECT_EQ(log_lines.back(), err_lines[0].substr(err_lines[0].find(' ') + 1)) << "the same line in both";
 }
 
-// Caps the size of any file this process writes; writes beyond it fail with EFBIG.
-class FileSizeCap {
-public:
-    explicit FileSizeCap(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit capped = old_;
-        capped.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &capped);
-    }
-    ~FileSizeCap()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int) = nullptr;
-};
-
 // A small RAM disk mounted for one test (needs root); unmounted when done.
 class SmallDisk {
 public:

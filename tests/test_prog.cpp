@@ -237,6 +237,31 @@ TEST(Shell, FailedStartNamesWhatFailedAndClosesCleanly)
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+// With no display SDL would take its offscreen driver and the editor would run unseen.
+TEST(Shell, WithoutADisplayItSaysSoAndDoesNotStart)
+{
+    ScratchDir dir;
+    EnvVar video("SDL_VIDEODRIVER", nullptr);
+    EnvVar x11("DISPLAY", nullptr);
+    EnvVar wayland("WAYLAND_DISPLAY", nullptr);
+    PROG* prog = new PROG;
+    testing::internal::CaptureStderr();
+    const bool started = prog->Init();
+    const std::string err = testing::internal::GetCapturedStderr();
+    prog->Close();
+    delete prog;
+
+    EXPECT_FALSE(started);
+    std::istringstream lines(err);
+    int ours = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("tirna-tools: ", 0) != 0) continue;  // a library's own words
+        ++ours;
+        EXPECT_NE(line.find("no display"), std::string::npos) << line;
+    }
+    EXPECT_EQ(ours, 1) << err;
+}
+
 TEST(Shell, WithoutAcceleratedRenderingItFallsBackAndSaysSo)
 {
     ScratchDir dir;

@@ -28,6 +28,7 @@ import contextlib
 import hashlib
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
@@ -211,13 +212,15 @@ def near(a, b, tolerance=2):
 
 
 class Editor:
-    def __init__(self, exe, display, workdir, args=()):
+    def __init__(self, exe, display, workdir, args=(), env=None):
         self.display = display
-        self.env = dict(os.environ, DISPLAY=display.name)
+        self.env = dict(os.environ, DISPLAY=display.name, **(env or {}))
         self.env.pop("SDL_VIDEODRIVER", None)
         self.workdir = workdir
+        # A session of its own: SDL shows a message box from a child process, which must
+        # end with the editor.
         self.proc = subprocess.Popen([exe, *args], cwd=workdir, env=self.env,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
         self.window = None
 
     def xdotool(self, *args):
@@ -229,13 +232,78 @@ class Editor:
             if self.proc.poll() is not None:
                 raise AssertionError(f"editor ended with status {self.proc.returncode} before its window appeared: "
                                      f"{self.proc.stderr.read().decode(errors='replace')}")
-            ids = self.xdotool("search", "--name", "^Tirna Tools$").split()
+            ids = [w for w in self.named_windows() if not self.is_box(w)]
             return ids[0] if ids else None
         self.window = wait_until("the Tirna Tools window", found)
         # The first frames: the window is mapped and something has been presented.
         wait_until("the first frame", lambda: self.shot().pixel(900, 2) != (0, 0, 0))
         self.xdotool("windowfocus", "--sync", self.window)
         return self.window
+
+    # The editor's window and its message boxes bear the same title; a box is a dialog.
+    # xdotool's search cannot read the title SDL gives a box (its WM_NAME is in an encoding
+    # Xlib does not convert), so top-level windows are listed with xwininfo, which reads
+    # _NET_WM_NAME.
+    def named_windows(self, visible=False):
+        out = subprocess.run(["xwininfo", "-root", "-children"], env=self.env, capture_output=True, text=True,
+                             timeout=DEADLINE).stdout
+        ids = [line.split()[0] for line in out.splitlines() if '"Tirna Tools"' in line]
+        return [str(int(w, 16)) for w in ids if not visible or self.viewable(w)]
+
+    def viewable(self, window):
+        out = subprocess.run(["xwininfo", "-id", str(window)], env=self.env, capture_output=True, text=True,
+                             timeout=DEADLINE).stdout
+        return "IsViewable" in out
+
+    def is_box(self, window):
+        out = subprocess.run(["xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE"], env=self.env,
+                             capture_output=True, text=True, timeout=DEADLINE).stdout
+        return "_NET_WM_WINDOW_TYPE_DIALOG" in out
+
+    def boxes(self):
+        return [w for w in self.named_windows() if self.is_box(w)]
+
+    def wait_box(self, what):
+        """The message box the editor shows now, once it is mapped."""
+        def mapped():
+            shown = [w for w in self.named_windows(visible=True) if self.is_box(w)]
+            return shown[0] if shown else None
+        return wait_until(what, mapped)
+
+    def answer_box(self, box, key):
+        """A key pressed in the box (Return, Escape); the box must then close."""
+        self.xdotool("key", "--window", box, key)
+        wait_until(f"the box to close after {key}", lambda: box not in self.boxes())
+
+    def click_box_button(self, box, n, count):
+        """A click on button n of the box's `count` buttons, found in a screenshot: they are
+        the runs of SDL's button colour along the row through their middle."""
+        w, h = self.box_size(box)
+        rgb = subprocess.run(["import", "-window", str(box), "-depth", "8", "rgb:-"], env=self.env,
+                             capture_output=True, timeout=DEADLINE).stdout
+        button = (105, 102, 99)  # SDL's default button background
+        for y in range(h - 1, -1, -1):
+            runs, start = [], None
+            for x in range(w + 1):
+                inside = x < w and tuple(rgb[(y * w + x) * 3:(y * w + x) * 3 + 3]) == button
+                if inside and start is None:
+                    start = x
+                elif not inside and start is not None:
+                    if x - start > 10:
+                        runs.append((start, x))
+                    start = None
+            if len(runs) == count:
+                x0, x1 = runs[n]
+                self.xdotool("mousemove", "--window", box, (x0 + x1) // 2, y)
+                self.xdotool("click", "--window", box, 1)
+                wait_until(f"the box to close after a click on button {n}", lambda: box not in self.boxes())
+                return
+        raise Failure(f"no row of {count} buttons in the box")
+
+    def box_size(self, box):
+        out = self.xdotool("getwindowgeometry", "--shell", box)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["WIDTH"]), int(values["HEIGHT"])
 
     def geometry(self):
         out = self.xdotool("getwindowgeometry", "--shell", self.window)
@@ -299,12 +367,17 @@ class Editor:
             self.proc.kill()
             raise Failure("editor did not end after Escape")
         if status != 0:
-            raise Failure(f"Escape ended the editor with status {status}, expected 0")
+            # A sanitized editor says on stderr what it found.
+            err = self.proc.stderr.read().decode(errors="replace")[-4000:]
+            raise Failure(f"Escape ended the editor with status {status}, expected 0; its stderr ends:\n{err}")
 
-    def kill(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
+    def kill(self, sig=signal.SIGKILL):
+        """The editor and whatever box it has up, at once."""
+        try:
+            os.killpg(self.proc.pid, sig)
+        except ProcessLookupError:
+            pass
+        self.proc.wait()
 
     # Files the editor wrote.
     def read(self, name):
@@ -386,11 +459,11 @@ class Context:
         return root
 
     @contextlib.contextmanager
-    def running(self, root, args=(), window=True):
-        """The editor working in root, its first frame drawn unless window is False. It is
-        ended however the block ends; if the block fails while the window is up, what the
-        window showed is kept as FAIL-<scenario>.png."""
-        ed = Editor(self.exe, self.display, root, args)
+    def running(self, root, args=(), window=True, env=None):
+        """The editor working in root, its first frame drawn unless window is False; env
+        adds to its environment. It is ended however the block ends; if the block fails
+        while the window is up, what the window showed is kept as FAIL-<scenario>.png."""
+        ed = Editor(self.exe, self.display, root, args, env)
         try:
             if window:
                 ed.find_window()

@@ -1,0 +1,82 @@
+"""The editor and the user's files when something is wrong with them: no display, level
+paths that are not files, a level read short and what the first save over it keeps.
+"""
+import os
+import subprocess
+
+from harness import DEADLINE, Failure, map_file, marker, scenario
+
+
+def said(ed):
+    """The editor's own lines on stderr once it has ended (libraries may add their own)."""
+    text = ed.proc.stderr.read().decode(errors="replace")
+    return [line[len("tirna-tools: "):] for line in text.splitlines() if line.startswith("tirna-tools: ")]
+
+
+@scenario
+def without_a_display_the_editor_says_so_and_ends_with_1(ctx):
+    root = ctx.folder()
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    run = subprocess.run([ctx.exe], cwd=root, env=env, capture_output=True, text=True, timeout=DEADLINE)
+    ours = [line for line in run.stderr.splitlines() if line.startswith("tirna-tools: ")]
+    if run.returncode != 1 or len(ours) != 1 or "no display" not in ours[0]:
+        raise Failure(f"status {run.returncode}, stderr {run.stderr!r}; expected 1 and one line saying no display")
+
+
+@scenario
+def level_paths_that_are_not_files_are_told_and_never_block(ctx):
+    root = ctx.folder()
+    os.mkfifo(f"{root}/data/level/0")  # an open that waited on it would never draw a frame
+    os.makedirs(f"{root}/data/level/0M")
+    with ctx.running(root) as ed:
+        ed.key("ctrl+r")  # the reload meets the fifo again, and says so in a box
+        ed.answer_box(ed.wait_box("the box of the reload"), "Return")
+        marker(ed, 0, 1)
+        ed.quit()
+    lines = said(ed)
+    want = ["cannot read data/level/0: it is a fifo, not a file; the world keeps what it held",
+            "cannot read data/level/0M: it is a folder, not a file; the world keeps what it held"]
+    if lines != [want[0], want[1], want[0]]:
+        raise Failure(f"told {lines!r}, expected the fifo, the folder, then the fifo again on Ctrl+r")
+
+
+@scenario
+def the_first_save_over_files_read_short_keeps_them_and_says_so_in_a_box(ctx):
+    lines = map_file(bgs={m: 1 + m % 2 for m in range(256)}).split("\n")
+    lines[302] = "\0"  # map 1's background: maps 1..255 are never read
+    map_text = "\n".join(lines).encode()
+    mob_text = b"pnj(1,0,10,20);\npnj(2,0,x,5);\n" + b"pnj(3,0,30,40);\n" * 500
+    root = ctx.folder()
+    with open(f"{root}/data/level/0", "wb") as f:
+        f.write(map_text)
+    with open(f"{root}/data/level/0M", "wb") as f:
+        f.write(mob_text)
+    with ctx.running(root) as ed:
+        if ed.boxes():
+            raise Failure("a box at start: the copies are kept by the first save, and told then")
+        ed.key("ctrl+s")
+        for n, name in enumerate(("0", "0M")):
+            box = ed.wait_box(f"the box of the copy of data/level/{name}")
+            if n == 0:
+                subprocess.run(["import", "-window", box, ctx.shot_path("kept-copy-box.png")], env=ed.env,
+                               timeout=DEADLINE)
+            ed.answer_box(box, "Return")
+        level = [f"{root}/data/level/{n}" for n in ("0", "0M")]
+        for name, text in (("0", map_text), ("0M", mob_text)):
+            with open(f"{root}/data/level/{name}.orig", "rb") as f:
+                if f.read() != text:
+                    raise Failure(f"data/level/{name}.orig is not the file as it was")
+        ed.key("ctrl+s")  # once: no copy and no box the second time
+        marker(ed, 1, 2)
+        if ed.boxes() or any(os.path.exists(f"{p}.orig.2") for p in level):
+            raise Failure("the second save kept another copy or showed a box")
+        ed.quit()
+    told = said(ed)
+    for name, line in (("0", 303), ("0M", 2)):
+        want = (f"data/level/{name}: its reading stopped at line {line}; what stood after it was not read. "
+                f"Before saving over it, the file was kept as it was, untouched, in data/level/{name}.orig.")
+        if want not in told:
+            raise Failure(f"expected {want!r} among {told!r}")
+    with open(f"{root}/data/level/0M", "rb") as f:
+        if f.read() != b"pnj(1,0,10,20);\n":
+            raise Failure("the saved mob file does not hold the one mob read")

@@ -1,0 +1,749 @@
+// No work lost, no failure hidden: the unsaved state over the edits of a session, the
+// recovery copy on the tick and on the way out, the offer at the next start (restore,
+// discard, later, a copy that cannot be read whole), and the boxes that tell of a save,
+// a reload or a copy that failed. The boxes go through PROG::show_box, which these tests
+// replace with one that records each box and answers from a list.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "editor.h"
+#include "hud.h"
+#include "map.h"
+#include "memory.h"
+#include "prog.h"
+#include "support.h"
+
+using namespace testsupport;
+
+namespace {
+
+const std::string MAP_COPY = "data/level/0.unsaved";
+const std::string MOB_COPY = "data/level/0M.unsaved";
+
+// A level as a person might have written it: CR LF line ends, a leading zero and a sign,
+// only the first map, mob records with blanks. The writers put every one of these
+// differently, yet right after loading nothing is unsaved.
+std::string hand_written_maps()
+{
+    std::string text = "1\r\n+007\r\n";
+    for (int i = 1; i < MAP_COLS * MAP_ROWS; ++i) text += "0\r\n";
+    return text + "-\r\n";
+}
+const char HAND_WRITTEN_MOBS[] = "pnj( 3 , 0 , 64 , 64 );\r\n";
+
+// The answer ids of the boxes, as the user sees the buttons.
+int button_id(const MESSAGE& m, const std::string& label)
+{
+    for (const BOXBUTTON& b : m.buttons)
+        if (b.text == label) return b.id;
+    ADD_FAILURE() << "no button \"" << label << "\" in the box: " << m.text;
+    return BOX_CLOSED;
+}
+
+ino_t inode(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+class Session : public ::testing::Test {
+protected:
+    // What a box shows, and how the test answers it: a button's label, "" to close the
+    // box without a button, or "(failed)" for a box that could not be shown.
+    struct Shown {
+        Uint32                   kind;
+        std::string              text;
+        std::vector<std::string> buttons;
+    };
+
+    void SetUp() override
+    {
+        fs::create_directories("data/level");
+        write_text("data/level/0", hand_written_maps());
+        write_text("data/level/0M", HAND_WRITTEN_MOBS);
+    }
+    void TearDown() override { stop(); }
+
+    void start()
+    {
+        prog = new PROG;
+        prog->show_box = [this](SDL_Window*, const MESSAGE& m) { return answer(m); };
+        ASSERT_TRUE(prog->Init());
+        mem = prog->data->mem;
+        editor = prog->editor;
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void stop()
+    {
+        if (!prog) return;
+        prog->Close();
+        delete prog;
+        prog = nullptr;
+    }
+    // Escape, then the frame loop to its end, as a user leaves the editor.
+    void leave_with(SDL_Keycode sym = SDLK_ESCAPE)
+    {
+        if (sym == SDLK_UNKNOWN) {
+            SDL_Event q{};
+            q.type = SDL_QUIT;
+            push(q);
+        } else {
+            key(sym);
+        }
+        prog->Main();
+        stop();
+    }
+
+    int answer(const MESSAGE& m)
+    {
+        Shown s{m.kind, m.text, {}};
+        for (const BOXBUTTON& b : m.buttons) s.buttons.push_back(b.text);
+        shown.push_back(s);
+        if (answers.empty()) {
+            ADD_FAILURE() << "a box no test expected: " << m.text;
+            return BOX_CLOSED;
+        }
+        const std::string a = answers.front();
+        answers.pop_front();
+        if (a == "") return BOX_CLOSED;
+        if (a == "(failed)") return BOX_FAILED;
+        if (a == "OK" && m.buttons.empty()) return BOX_OK;
+        return button_id(m, a);
+    }
+
+    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void key(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        push(e);
+    }
+    void button(Uint8 which, bool down)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = which;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        push(e);
+    }
+    void pointer(int x, int y)
+    {
+        SDL_WarpMouseInWindow(prog->window, x, y);
+        SDL_PumpEvents();
+    }
+    void frame()
+    {
+        prog->Input();
+        prog->hud->select = editor->select;
+        prog->Show();
+    }
+    void press(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
+    {
+        key(sym, mod);
+        frame();
+    }
+    // One stroke of the brush (or the eraser) on cell (x, y) of the map shown.
+    void stroke(int x, int y, int tile, bool erase = false)
+    {
+        editor->select = tile;
+        pointer(x * 40 + 20, y * 40 + 20);
+        frame();
+        button(erase ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT, true);
+        frame();
+        frame();
+        button(erase ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT, false);
+        frame();
+    }
+    // A click of Mob mode's place or delete at window (x, y), back in Map mode after.
+    void mob_click(int x, int y, bool remove)
+    {
+        press(SDLK_m, KMOD_LALT);
+        pointer(x, y);
+        frame();
+        button(remove ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT, true);
+        frame();
+        press(SDLK_m, KMOD_LALT);
+    }
+
+    bool copy_there() const { return fs::exists(MAP_COPY) || fs::exists(MOB_COPY); }
+    // What the copy holds, read the tolerant way.
+    std::unique_ptr<MEMORY> copy_world() const
+    {
+        auto w = std::make_unique<MEMORY>();
+        std::istringstream maps(read_text(MAP_COPY)), mobs(read_text(MOB_COPY));
+        w->read_maps(maps);
+        w->read_mobs(mobs);
+        return w;
+    }
+    // A previous session that painted tile 9 at (4, 4) of map 0 and left with Escape.
+    void earlier_session_left_a_copy()
+    {
+        start();
+        mem->map[0].tile[4][4] = 9;
+        leave_with();
+        ASSERT_TRUE(fs::exists(MAP_COPY));
+        ASSERT_TRUE(fs::exists(MOB_COPY));
+    }
+
+    ScratchDir               dir;
+    PROG*                    prog   = nullptr;
+    MEMORY*                  mem    = nullptr;
+    EDITOR*                  editor = nullptr;
+    std::vector<Shown>       shown;
+    std::deque<std::string>  answers;
+};
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// The unsaved state
+//-----------------------------------------------------------------------------
+
+TEST_F(Session, UnsavedStateFollowsEveryEditAndEveryReadAndWriteOfTheFiles)
+{
+    // Each step, then whether a save would change the level files afterwards.
+    struct Step {
+        const char*           what;
+        std::function<void()> act;
+        bool                  unsaved;
+    };
+    auto paint = [&](int x, int y, int t) { return [=] { stroke(x, y, t); }; };
+    auto keys = [&](SDL_Keycode sym, Uint16 mod = KMOD_NONE) { return [=] { press(sym, mod); }; };
+    const Step undo{"Ctrl+z", keys(SDLK_z, KMOD_LCTRL), false};
+    const struct { const char* name; std::vector<Step> steps; } sequences[] = {
+        {"looking around changes nothing",
+         {{"arrows", keys(SDLK_RIGHT), false}, {"tile set", keys(SDLK_t, KMOD_LCTRL), false},
+          {"select and pick", keys(SDLK_k), false}, {"back to map 0", keys(SDLK_LEFT), false}}},
+        {"paint, then undo back to the state read",
+         {{"paint (2, 2)", paint(2, 2, 5), true}, {"paint (3, 2)", paint(3, 2, 6), true},
+          {"Ctrl+z", keys(SDLK_z, KMOD_LCTRL), true}, undo}},
+        {"a tile painted over with what it held is no change",
+         {{"paint 7 over the 7 read", paint(0, 0, 7), false}, {"paint 8", paint(0, 0, 8), true},
+          {"paint 7 again", paint(0, 0, 7), false}}},
+        {"erase what was read, paint it back",
+         {{"erase (0, 0)", [&] { stroke(0, 0, 0, true); }, true}, {"paint 7", paint(0, 0, 7), false}}},
+        {"clear: of an empty map nothing, of a painted one all",
+         {{"Right", keys(SDLK_RIGHT), false}, {"Ctrl+o on empty map 16", keys(SDLK_o, KMOD_LCTRL), false},
+          {"paint on map 16", paint(5, 5, 3), true}, {"Ctrl+o", keys(SDLK_o, KMOD_LCTRL), false},
+          {"Left", keys(SDLK_LEFT), false}, {"Ctrl+o on map 0", keys(SDLK_o, KMOD_LCTRL), true}}},
+        {"backgrounds",
+         {{"three pictures", [&] { mem->bg_count = 3; }, false}, {"i", keys(SDLK_i), true},
+          {"u", keys(SDLK_u), false}}},
+        {"mob place and delete",
+         {{"place", [&] { mob_click(400, 300, false); }, true},
+          {"delete it", [&] { mob_click(400, 300, true); }, false},
+          {"delete the mob read", [&] { mob_click(100, 100, true); }, true}}},
+        {"save, and undo after the save",
+         {{"paint", paint(2, 2, 5), true}, {"Ctrl+s", keys(SDLK_s, KMOD_LCTRL), false},
+          {"Ctrl+z", keys(SDLK_z, KMOD_LCTRL), true}, {"Ctrl+s", keys(SDLK_s, KMOD_LCTRL), false}}},
+        {"Ctrl+r rereads the maps but not the mobs",
+         {{"paint", paint(2, 2, 5), true}, {"Ctrl+r", keys(SDLK_r, KMOD_LCTRL), false},
+          {"place a mob", [&] { mob_click(400, 300, false); }, true},
+          {"Ctrl+r", keys(SDLK_r, KMOD_LCTRL), true}}},
+        {"Ctrl+r of a file that ends after map 0 keeps the edits beyond it unsaved",
+         {{"Right", keys(SDLK_RIGHT), false}, {"paint on map 16", paint(2, 2, 5), true},
+          {"Ctrl+r", keys(SDLK_r, KMOD_LCTRL), true}, {"Ctrl+s", keys(SDLK_s, KMOD_LCTRL), false},
+          {"Ctrl+r of the saved file", keys(SDLK_r, KMOD_LCTRL), false}}},
+    };
+    for (const auto& seq : sequences) {
+        SCOPED_TRACE(seq.name);
+        write_text("data/level/0", hand_written_maps());
+        write_text("data/level/0M", HAND_WRITTEN_MOBS);
+        start();
+        ASSERT_EQ(mem->map[0].tile[0][0], 7);
+        ASSERT_EQ(mem->mobs[0].size(), 1u);
+        EXPECT_FALSE(mem->unsaved()) << "right after loading the level files";
+        for (const Step& s : seq.steps) {
+            s.act();
+            EXPECT_EQ(mem->unsaved(), s.unsaved) << "after " << s.what;
+        }
+        stop();
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+// Against a model: the world (tiles, backgrounds, mobs) as of the last load or save,
+// compared field by field, over random edits, saves and reloads.
+TEST_F(Session, UnsavedStateMatchesAModelOverRandomEdits)
+{
+    start();
+    struct Snapshot {
+        std::vector<MAPDATA>              maps;
+        std::vector<std::vector<MOBDATA>> mobs;
+    };
+    auto snapshot = [&] {
+        Snapshot s{std::vector<MAPDATA>(mem->map, mem->map + MAP_COUNT), {}};
+        for (const auto& l : mem->mobs) s.mobs.push_back(l);
+        return s;
+    };
+    auto same_maps = [&](const Snapshot& s) {
+        for (int m = 0; m < MAP_COUNT; ++m) {
+            if (mem->map[m].bg != s.maps[m].bg) return false;
+            for (int x = 0; x < MAP_COLS; ++x)
+                for (int y = 0; y < MAP_ROWS; ++y)
+                    if (mem->map[m].tile[x][y] != s.maps[m].tile[x][y]) return false;
+        }
+        return true;
+    };
+    auto same_mobs = [&](const Snapshot& s) {
+        for (int m = 0; m < MAP_COUNT; ++m) {
+            if (mem->mobs[m].size() != s.mobs[m].size()) return false;
+            for (size_t i = 0; i < mem->mobs[m].size(); ++i) {
+                const MOBDATA &a = mem->mobs[m][i], &b = s.mobs[m][i];
+                if (a.id != b.id || a.x != b.x || a.y != b.y) return false;
+            }
+        }
+        return true;
+    };
+    Snapshot files = snapshot();  // what the level files hold
+    std::mt19937 rng(12);
+    std::string trail;
+    for (int step = 0; step < 300; ++step) {
+        const int m = static_cast<int>(rng() % 3);  // few maps and cells, so edits meet and undo back
+        const int x = static_cast<int>(rng() % 2), y = static_cast<int>(rng() % 2);
+        switch (rng() % 9) {
+        case 0:
+        case 1: {
+            ACTION a;
+            a.set(x, y, m, mem->map[m].tile[x][y]);
+            mem->actions->stackup(a);
+            mem->map[m].tile[x][y] = static_cast<int>(rng() % 3);
+            trail += "paint ";
+            break;
+        }
+        case 2:
+        case 3: press(SDLK_z, KMOD_LCTRL); trail += "undo "; break;
+        case 4: mem->map[m].bg = static_cast<int>(rng() % 2); trail += "bg "; break;
+        case 5:
+            if (rng() % 2) mem->mobs[m].push_back({static_cast<int>(rng() % 2), 10, 10});
+            else if (!mem->mobs[m].empty()) mem->mobs[m].pop_back();
+            trail += "mob ";
+            break;
+        case 6:
+            if (rng() % 4 == 0) {
+                press(SDLK_s, KMOD_LCTRL);
+                files = snapshot();
+                trail += "save ";
+            }
+            break;
+        default:
+            press(SDLK_r, KMOD_LCTRL);  // a file of map 0 only leaves edits on maps 1 and 2
+            trail += "reload ";
+            break;
+        }
+        const bool model = !same_maps(files) || !same_mobs(files);
+        ASSERT_EQ(mem->unsaved(), model) << "after " << trail;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// The copy while editing and on the way out
+//-----------------------------------------------------------------------------
+
+TEST_F(Session, TheTickKeepsTheCopyInStepWithTheUnsavedChanges)
+{
+    start();
+    prog->KeepRecoveryCopy();
+    EXPECT_FALSE(copy_there()) << "nothing changed: nothing written";
+
+    const std::string level_before = read_text("data/level/0");
+    mem->map[3].tile[1][2] = 11;
+    mem->mobs[3].push_back({4, 5, 6});
+    prog->KeepRecoveryCopy();
+    ASSERT_TRUE(fs::exists(MAP_COPY));
+    const LEVELTEXT now = mem->level_text();
+    EXPECT_TRUE(read_text(MAP_COPY) == now.map) << "the copy is in the level formats, as a save writes them";
+    EXPECT_EQ(read_text(MOB_COPY), now.mob);
+    EXPECT_EQ(read_text("data/level/0"), level_before) << "the level files are left alone";
+    EXPECT_FALSE(fs::exists(MAP_COPY + ".tmp"));
+
+    const ino_t written = inode(MAP_COPY);
+    prog->KeepRecoveryCopy();
+    EXPECT_EQ(inode(MAP_COPY), written) << "no change since the last copy: nothing written";
+
+    mem->map[3].tile[1][3] = 12;
+    prog->KeepRecoveryCopy();
+    EXPECT_EQ(copy_world()->map[3].tile[1][3], 12) << "a new change: a new copy";
+
+    mem->map[3].tile[1][2] = 0;
+    mem->map[3].tile[1][3] = 0;
+    mem->mobs[3].clear();
+    prog->KeepRecoveryCopy();
+    EXPECT_FALSE(copy_there()) << "back to the saved state: no copy";
+
+    mem->map[3].tile[1][2] = 11;
+    prog->KeepRecoveryCopy();
+    ASSERT_TRUE(copy_there());
+    press(SDLK_s, KMOD_LCTRL);
+    EXPECT_FALSE(copy_there()) << "a good save removes the copy";
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Session, EveryWayOutKeepsWhatIsUnsavedAndOnlyThat)
+{
+    const struct {
+        const char*           name;
+        std::function<void()> before;   // edits, ticks, saves of the session
+        SDL_Keycode           way_out;  // SDLK_UNKNOWN: the quit event (window closed, SIGTERM, SIGINT)
+        int                   copy_tile;  // tile (4, 4) of map 0 in the copy; -1 for no copy
+    } cases[] = {
+        {"nothing changed, Escape", [] {}, SDLK_ESCAPE, -1},
+        {"nothing changed, quit event", [] {}, SDLK_UNKNOWN, -1},
+        {"painted, Escape", [&] { mem->map[0].tile[4][4] = 9; }, SDLK_ESCAPE, 9},
+        {"painted, quit event", [&] { mem->map[0].tile[4][4] = 9; }, SDLK_UNKNOWN, 9},
+        {"painted after the last tick",
+         [&] {
+             mem->map[0].tile[4][4] = 9;
+             prog->KeepRecoveryCopy();
+             mem->map[0].tile[4][4] = 10;
+         },
+         SDLK_ESCAPE, 10},
+        {"painted and saved", [&] { mem->map[0].tile[4][4] = 9; press(SDLK_s, KMOD_RCTRL); }, SDLK_ESCAPE, -1},
+        {"copied, then undone by hand",
+         [&] {
+             mem->map[0].tile[4][4] = 9;
+             prog->KeepRecoveryCopy();
+             mem->map[0].tile[4][4] = 0;
+         },
+         SDLK_UNKNOWN, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(MAP_COPY);
+        fs::remove(MOB_COPY);
+        write_text("data/level/0", hand_written_maps());
+        start();
+        c.before();
+        leave_with(c.way_out);
+        EXPECT_EQ(copy_there(), c.copy_tile >= 0);
+        if (c.copy_tile >= 0) {
+            EXPECT_EQ(copy_world()->map[0].tile[4][4], c.copy_tile);
+            EXPECT_EQ(copy_world()->mobs[0].size(), 1u) << "the mobs go in the copy too";
+        }
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+//-----------------------------------------------------------------------------
+// The offer at the next start
+//-----------------------------------------------------------------------------
+
+TEST_F(Session, TheNextStartOffersTheCopyWithItsTimeAndRestoreLoadsItAsUnsaved)
+{
+    earlier_session_left_a_copy();
+    // The copy dates from a known local time.
+    std::tm when{};
+    when.tm_year = 2021 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = 4;
+    when.tm_hour = 5;
+    when.tm_min = 6;
+    when.tm_isdst = -1;
+    const std::time_t t = std::mktime(&when);
+    const utimbuf times{t, t};
+    utime(MAP_COPY.c_str(), &times);
+    utime(MOB_COPY.c_str(), &times);
+    const std::string level_before = read_text("data/level/0");
+    const std::string copy_before = read_text(MAP_COPY);
+
+    answers = {"Restore"};
+    start();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("2021-03-04 at 05:06"), std::string::npos) << shown[0].text;
+    EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Restore", "Discard", "Later"}));
+    EXPECT_EQ(mem->map[0].tile[4][4], 9) << "the unsaved tile is back";
+    EXPECT_EQ(mem->map[0].tile[0][0], 7) << "over the rest of the world";
+    EXPECT_TRUE(mem->unsaved()) << "restored changes are unsaved changes";
+    EXPECT_EQ(read_text("data/level/0"), level_before) << "the level files wait for Ctrl+s";
+
+    leave_with();
+    EXPECT_EQ(read_text(MAP_COPY), copy_before) << "left again unsaved: the copy stays";
+    EXPECT_EQ(shown.size(), 1u);
+
+    answers = {"Restore"};
+    start();
+    press(SDLK_s, KMOD_LCTRL);
+    EXPECT_FALSE(copy_there()) << "saved at last: the copy has done its work";
+    stop();
+    answers = {};
+    start();
+    EXPECT_EQ(mem->map[0].tile[4][4], 9) << "the save holds the restored tile";
+    EXPECT_EQ(shown.size(), 2u) << "and no box at a start without a copy";
+}
+
+TEST_F(Session, DiscardRemovesTheCopyAndLaterKeepsItUntilThisSessionNeedsTheSlot)
+{
+    // Enter, Escape, a closed box and a box that could not be shown: each answer's effect.
+    const struct { const char* answer; bool kept; } cases[] = {
+        {"Discard", false}, {"Later", true}, {"", true}, {"(failed)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");
+        fs::remove(MAP_COPY);
+        fs::remove(MOB_COPY);
+        shown.clear();
+        earlier_session_left_a_copy();
+        const std::string copy_before = read_text(MAP_COPY);
+        answers = {c.answer};
+        start();
+        EXPECT_EQ(mem->map[0].tile[4][4], 0) << "the editor starts from the level files";
+        EXPECT_FALSE(mem->unsaved());
+        EXPECT_EQ(copy_there(), c.kept);
+        prog->KeepRecoveryCopy();
+        leave_with();
+        EXPECT_EQ(copy_there(), c.kept) << "a session with nothing unsaved leaves a kept copy alone";
+        if (c.kept) {
+            EXPECT_EQ(read_text(MAP_COPY), copy_before);
+        }
+    }
+
+    // A kept copy gives way to the unsaved changes of a later session.
+    answers = {"Later"};
+    start();
+    mem->map[0].tile[5][5] = 3;
+    prog->KeepRecoveryCopy();
+    EXPECT_EQ(copy_world()->map[0].tile[5][5], 3);
+    EXPECT_EQ(copy_world()->map[0].tile[4][4], 0);
+}
+
+TEST_F(Session, ACopyThatCannotBeReadWholeIsNeitherLoadedNorTouched)
+{
+    earlier_session_left_a_copy();
+    const std::string map_copy = read_text(MAP_COPY), mob_copy = read_text(MOB_COPY);
+    ASSERT_GT(map_copy.size(), 1000u);
+    ASSERT_EQ(mob_copy, "pnj(3,0,64,64);\n");
+    const size_t last_map = map_copy.size() - 302 * 2;  // about where map 255 begins
+    const struct {
+        const char* name;
+        const char* missing;  // the copy's file that is not there, or null
+        std::string map, mob;
+    } cases[] = {
+        {"map copy cut in a number", nullptr, map_copy.substr(0, map_copy.find("9\n")), mob_copy},
+        {"map copy cut after a line", nullptr, map_copy.substr(0, last_map), mob_copy},
+        {"map copy cut after its last tile", nullptr, map_copy.substr(0, map_copy.size() - 2), mob_copy},
+        {"map copy empty", nullptr, "", mob_copy},
+        {"map copy with text after the world", nullptr, map_copy + "x\n", mob_copy},
+        {"mob copy cut in a record", nullptr, map_copy, "pnj(3,0,6"},
+        {"mob copy changed by hand", nullptr, map_copy, "pnj(3, 0, 64, 64);\n"},
+        {"map copy missing", "data/level/0.unsaved", "", mob_copy},
+        {"mob copy missing", "data/level/0M.unsaved", map_copy, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text(MAP_COPY, c.map);
+        write_text(MOB_COPY, c.mob);
+        if (c.missing) fs::remove(c.missing);
+        write_text("debug.txt", "");
+        shown.clear();
+        answers = {"OK"};
+        start();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, Uint32(SDL_MESSAGEBOX_WARNING));
+        EXPECT_NE(shown[0].text.find("cannot be read whole"), std::string::npos) << shown[0].text;
+        const std::string named = c.missing ? c.missing : c.mob == mob_copy ? MAP_COPY : MOB_COPY;
+        EXPECT_NE(shown[0].text.find(named), std::string::npos) << shown[0].text;
+        EXPECT_EQ(mem->map[0].tile[4][4], 0) << "not loaded, not even in part";
+        const std::vector<std::string> log = [] {
+            std::vector<std::string> lines;
+            std::istringstream in(read_text("debug.txt"));
+            for (std::string l; std::getline(in, l);)
+                if (l.rfind("recovery copy not loaded: ", 0) == 0) lines.push_back(l);
+            return lines;
+        }();
+        ASSERT_EQ(log.size(), 1u) << read_text("debug.txt");
+        EXPECT_NE(log[0].find(named), std::string::npos) << log[0];
+
+        // A session with changes of its own writes no copy over it; leaving, it asks.
+        mem->map[0].tile[6][6] = 2;
+        prog->KeepRecoveryCopy();
+        EXPECT_EQ(shown.size(), 1u) << "the start's box said so already";
+        answers = {"Back to the editor", "Quit"};
+        EXPECT_FALSE(prog->Leave());
+        EXPECT_FALSE(prog->quit) << "back in the frame loop";
+        EXPECT_TRUE(prog->Leave());
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_NE(shown[1].text.find("cannot be kept"), std::string::npos) << shown[1].text;
+        stop();
+        EXPECT_EQ(fs::exists(MAP_COPY), !c.missing || named != MAP_COPY);
+        EXPECT_EQ(fs::exists(MOB_COPY), !c.missing || named != MOB_COPY);
+        if (fs::exists(MAP_COPY)) {
+            EXPECT_TRUE(read_text(MAP_COPY) == c.map) << "the copy was changed";
+        }
+        if (fs::exists(MOB_COPY)) {
+            EXPECT_EQ(read_text(MOB_COPY), c.mob) << "the copy was changed";
+        }
+    }
+
+    // Moved away by the user, the damaged copy no longer stands in the way.
+    answers = {"OK"};
+    start();
+    fs::remove(MAP_COPY);
+    fs::remove(MOB_COPY);
+    mem->map[0].tile[6][6] = 2;
+    prog->KeepRecoveryCopy();
+    EXPECT_EQ(copy_world()->map[0].tile[6][6], 2);
+}
+
+//-----------------------------------------------------------------------------
+// Failures shown
+//-----------------------------------------------------------------------------
+
+TEST_F(Session, AFailedSaveNamesTheFileAndTheReasonAndChangesNothing)
+{
+    const struct {
+        const char* name;
+        const char* named;  // the file the box names
+        const char* words;  // the reason it gives
+        bool        capped; // every file written is cut at 16 KB, as on a full disk
+    } cases[] = {
+        {"the map file does not fit", "data/level/0", "File too large", true},
+        {"a folder where the mob file should be", "data/level/0M", "folder", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text("data/level/0", hand_written_maps());
+        write_text("data/level/0M", HAND_WRITTEN_MOBS);
+        start();
+        mem->map[0].tile[4][4] = 9;
+        prog->KeepRecoveryCopy();
+        ASSERT_TRUE(copy_there());
+        if (!c.capped) {
+            fs::remove(c.named);
+            fs::create_directories(std::string(c.named) + "/inside");
+        }
+        auto contents = [](const char* path) { return fs::is_regular_file(path) ? read_text(path) : "(folder)"; };
+        const std::string map_before = contents("data/level/0"), mob_before = contents("data/level/0M");
+
+        answers = {"OK"};
+        testing::internal::CaptureStderr();
+        {
+            std::unique_ptr<FileSizeCap> cap(c.capped ? new FileSizeCap(16 * 1024) : nullptr);
+            press(SDLK_s, KMOD_LCTRL);
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, Uint32(SDL_MESSAGEBOX_ERROR));
+        EXPECT_NE(shown[0].text.find(std::string(c.named) + ": "), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find(c.words), std::string::npos) << shown[0].text;
+        EXPECT_NE(err.find(c.named), std::string::npos) << "still on standard error: " << err;
+        EXPECT_EQ(mem->map[0].tile[4][4], 9) << "the world stays as it is";
+        EXPECT_TRUE(mem->unsaved());
+        EXPECT_TRUE(copy_there()) << "the copy stays while the changes are unsaved";
+        EXPECT_TRUE(contents("data/level/0") == map_before) << "the map file was changed";
+        EXPECT_EQ(contents("data/level/0M"), mob_before);
+        press(SDLK_k);
+        EXPECT_EQ(editor->select, 2) << "and the editor goes on";
+        stop();
+        fs::remove_all(c.named);
+        fs::remove(MAP_COPY);
+        fs::remove(MOB_COPY);
+        shown.clear();
+    }
+}
+
+TEST_F(Session, AReloadThatCannotReadTheMapFileSaysSoAndKeepsTheEdits)
+{
+    start();
+    mem->map[0].tile[4][4] = 9;
+    fs::remove("data/level/0");
+    answers = {"OK"};
+    press(SDLK_r, KMOD_LCTRL);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, Uint32(SDL_MESSAGEBOX_ERROR));
+    EXPECT_NE(shown[0].text.find("data/level/0: "), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[0].text.find("No such file"), std::string::npos) << shown[0].text;
+    EXPECT_EQ(mem->map[0].tile[4][4], 9);
+    EXPECT_TRUE(mem->unsaved());
+}
+
+TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)
+{
+    start();
+    fs::create_directories(MAP_COPY + "/inside");  // the copy cannot be put in place
+    mem->map[0].tile[4][4] = 9;
+    answers = {"OK"};
+    prog->KeepRecoveryCopy();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(MAP_COPY + ": "), std::string::npos) << shown[0].text;
+    mem->map[0].tile[4][5] = 9;
+    prog->KeepRecoveryCopy();
+    EXPECT_EQ(shown.size(), 1u) << "told once, not at every tick";
+
+    // Leaving: back to the editor (the default, and a closed box), or quit and lose them.
+    answers = {"Back to the editor", "", "(failed)"};
+    EXPECT_FALSE(prog->Leave());
+    EXPECT_FALSE(prog->Leave());
+    EXPECT_TRUE(prog->Leave()) << "with no box to ask, the editor still quits";
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[1].buttons, (std::vector<std::string>{"Back to the editor", "Quit"}));
+
+    fs::remove_all(MAP_COPY);
+    prog->KeepRecoveryCopy();
+    EXPECT_EQ(copy_world()->map[0].tile[4][5], 9) << "the next tick that can write, does";
+    fs::remove(MAP_COPY);
+    fs::create_directories(MAP_COPY + "/inside");
+    mem->map[0].tile[4][6] = 9;
+    answers = {"OK"};
+    prog->KeepRecoveryCopy();
+    EXPECT_EQ(shown.size(), 5u) << "a new failure after a good write is told again";
+    fs::remove_all(MAP_COPY);
+}
+
+TEST_F(Session, TheWorldStoresNoticesAreShownAfterTheFramesInputAndOnlyOnce)
+{
+    start();
+    mem->notices.push_back("first notice");
+    mem->notices.push_back("second notice");
+    answers = {"OK", "OK"};
+    frame();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "first notice");
+    EXPECT_EQ(shown[1].text, "second notice");
+    EXPECT_TRUE(mem->notices.empty());
+    frame();
+    EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST_F(Session, WithoutADisplayABoxFailsAtOnceAndItsTextGoesToStandardError)
+{
+    start();  // the offscreen driver: no message box can be shown
+    MESSAGE m{SDL_MESSAGEBOX_ERROR, "first line\nsecond line", {}};
+    testing::internal::CaptureStderr();
+    const int answer = show_message_box(prog->window, m);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer, BOX_FAILED);
+    EXPECT_EQ(err.rfind("tirna-tools: first line second line", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST_F(Session, TheTickIntervalComesFromTheEnvironmentOnlyWhenItIsANumber)
+{
+    const struct { const char* value; Uint64 tick_ms; } cases[] = {
+        {nullptr, 30000}, {"250", 250}, {"0", 30000}, {"soon", 30000}, {"", 30000},
+    };
+    for (const auto& c : cases) {
+        if (c.value) setenv(RECOVERY_TICK_ENV, c.value, 1);
+        else unsetenv(RECOVERY_TICK_ENV);
+        start();
+        const Uint64 now = SDL_GetTicks64();
+        EXPECT_EQ(prog->recovery.tick_ms, c.tick_ms) << (c.value ? c.value : "(unset)");
+        EXPECT_LE(prog->recovery.next_tick, now + c.tick_ms) << "the first tick is one interval after start";
+        EXPECT_GT(prog->recovery.next_tick + 1000, now + c.tick_ms);
+        stop();
+    }
+    unsetenv(RECOVERY_TICK_ENV);
+}
