@@ -37,6 +37,9 @@ void GMAP::init_gmap(SDL_Renderer* renderer_, MEMORY* mem_, DEBUG* debug_)
     bg_rect.y = 0;
     mob_rect.x = 0;
     mob_rect.y = 0;
+    // Room for the outlines of a busy map, so that only a map of more mobs than ever
+    // shown before makes the list grow during a frame.
+    outline_rects.reserve(1024);
     // The shell's sizes reach the view only through a size event: until then, the start's.
     update_size(START_WIN_W, START_WIN_H, START_PANEL_W);
 }
@@ -85,6 +88,103 @@ void GMAP::mapid_refresh(int direction)
 // Drawing
 //-----------------------------------------------------------------------------
 
+namespace {
+
+// A box at window (x, y), w × h, shows some of itself in the map area. A box wholly
+// outside it is off the window or under the panel, which is drawn after the map.
+bool box_in_area(int x, int y, int w, int h, const SDL_Rect& area)
+{
+    return x + w > 0 && x < area.w && y + h > 0 && y < area.h;
+}
+
+bool mob_in_view(const GMAP& g, const MOBDATA& mob)
+{
+    return box_in_area(mob_to_window(mob.x), mob_to_window(mob.y), g.mob_rect.w, g.mob_rect.h, g.bg_rect);
+}
+
+// The map's cells sorted by tile id (a counting sort, grid order kept within an id), then
+// copied one picture at a time. Only ids that can name a picture take part.
+void draw_tiles(GMAP& g, const MAPDATA& m, const TEXBANK& tex, int tileset)
+{
+    int count[TILE_TYPES] = {};
+    for (int x = 0; x < MAP_COLS; ++x)
+        for (int y = 0; y < MAP_ROWS; ++y) {
+            const int id = m.tile[x][y];
+            if (id > 0 && id < TILE_TYPES) ++count[id];
+        }
+    int next[TILE_TYPES] = {};
+    g.tile_first[0] = 0;
+    for (int t = 0; t < TILE_TYPES; ++t) {
+        next[t] = g.tile_first[t];
+        g.tile_first[t + 1] = g.tile_first[t] + count[t];
+    }
+    for (int x = 0; x < MAP_COLS; ++x)
+        for (int y = 0; y < MAP_ROWS; ++y) {
+            const int id = m.tile[x][y];
+            if (id > 0 && id < TILE_TYPES) g.tile_cells[next[id]++] = g.tile_rect[x][y];
+        }
+    for (int t = 1; t < TILE_TYPES; ++t) {
+        SDL_Texture* picture = tex.tile(tileset, t);
+        if (!picture) continue;
+        for (int i = g.tile_first[t]; i < g.tile_first[t + 1]; ++i)
+            SDL_RenderCopy(g.renderer, picture, nullptr, &g.tile_cells[i]);
+    }
+}
+
+// The coarse cells of outline_mark that the box at mob_rect touches: columns c0..c1 and
+// rows r0..r1, counted from the ring left of and above the area. Without a cell size to
+// tell boxes apart, every box is in cell 0 and meets every other.
+struct CELLSPAN {
+    int c0, c1, r0, r1;
+};
+
+CELLSPAN box_cells(const GMAP& g)
+{
+    const SDL_Rect& b = g.mob_rect;
+    if (b.w < 1 || b.h < 1) return CELLSPAN{0, 0, 0, 0};
+    auto cell = [](int px, int side, int last) {
+        const int c = floor_div(px, side) + 1;
+        return c < 0 ? 0 : (c > last ? last : c);
+    };
+    return CELLSPAN{cell(b.x, b.w, MAP_COLS + 1), cell(b.x + b.w - 1, b.w, MAP_COLS + 1),
+                    cell(b.y, b.h, MAP_ROWS + 1), cell(b.y + b.h - 1, b.h, MAP_ROWS + 1)};
+}
+
+// True when an outline of the batch being gathered may lie under the box at mob_rect.
+bool batch_under_box(const GMAP& g)
+{
+    const CELLSPAN s = box_cells(g);
+    for (int r = s.r0; r <= s.r1; ++r)
+        for (int c = s.c0; c <= s.c1; ++c)
+            if (g.outline_mark[r * (MAP_COLS + 2) + c] == g.outline_batch) return true;
+    return false;
+}
+
+void add_outline(GMAP& g)
+{
+    g.outline_rects.push_back(g.mob_rect);
+    const CELLSPAN s = box_cells(g);
+    for (int r = s.r0; r <= s.r1; ++r)
+        for (int c = s.c0; c <= s.c1; ++c) g.outline_mark[r * (MAP_COLS + 2) + c] = g.outline_batch;
+}
+
+// The gathered outlines in one call, in the current draw colour; a new batch begins.
+// The colours are opaque, which blending reproduces exactly a pixel at a time: drawn
+// without it, a software renderer sets the pixels directly.
+void draw_outlines(GMAP& g)
+{
+    if (g.outline_rects.empty()) return;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(g.renderer, &blend);
+    SDL_SetRenderDrawBlendMode(g.renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderDrawRects(g.renderer, g.outline_rects.data(), static_cast<int>(g.outline_rects.size()));
+    SDL_SetRenderDrawBlendMode(g.renderer, blend);
+    g.outline_rects.clear();
+    if (++g.outline_batch == 0) g.outline_batch = 1;  // 0 is every cell's first mark
+}
+
+}  // namespace
+
 void GMAP::render(MOBDATA* selected)
 {
     if (!mem) return;
@@ -99,35 +199,36 @@ void GMAP::render(MOBDATA* selected)
 
     if (tex) {
         if (SDL_Texture* bg = tex->background(m.bg)) SDL_RenderCopy(renderer, bg, nullptr, &bg_rect);
-
-        for (int x = 0; x < MAP_COLS; ++x) {
-            for (int y = 0; y < MAP_ROWS; ++y) {
-                const int id = m.tile[x][y];
-                if (id == 0) continue;
-                if (SDL_Texture* t = tex->tile(mem->tileset, id))
-                    SDL_RenderCopy(renderer, t, nullptr, &tile_rect[x][y]);
-            }
-        }
+        draw_tiles(*this, m, *tex, mem->tileset);
     }
 
     // A mob of an unknown type has no sprite, but its outline is still drawn so the
-    // user can find it, select it and retype or delete it.
+    // user can find it, select it and retype or delete it. Later mobs cover earlier ones,
+    // outlines included: a sprite that may cover a gathered outline has it drawn first.
     auto draw_mob = [&](const MOBDATA& mob) {
         mob_rect.x = mob_to_window(mob.x);
         mob_rect.y = mob_to_window(mob.y);
-        if (tex) {
-            if (SDL_Texture* s = tex->sprite(mob.id)) SDL_RenderCopy(renderer, s, nullptr, &mob_rect);
+        if (SDL_Texture* s = tex ? tex->sprite(mob.id) : nullptr) {
+            if (batch_under_box(*this)) draw_outlines(*this);
+            SDL_RenderCopy(renderer, s, nullptr, &mob_rect);
         }
-        SDL_RenderDrawRect(renderer, &mob_rect);
+        if (outlines) add_outline(*this);
     };
 
     SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
-    for (const MOBDATA& mob : mem->mobs[mapid]) draw_mob(mob);
+    const std::vector<MOBDATA>& list = mem->mobs[mapid];
+    size_t first = list.size();
+    for (int shown = 0; first > 0 && shown < MOB_DRAW_CAP;)
+        if (mob_in_view(*this, list[--first])) ++shown;
+    for (size_t i = first; i < list.size(); ++i)
+        if (mob_in_view(*this, list[i])) draw_mob(list[i]);
+    draw_outlines(*this);
 
     // Last and on top, wherever it belongs: the view does not look for it in this map.
     if (selected) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 255, 255);
-        draw_mob(*selected);
+        if (mob_in_view(*this, *selected)) draw_mob(*selected);
+        draw_outlines(*this);
     }
 
     mob_rect.x = 0;
