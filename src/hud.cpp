@@ -77,6 +77,14 @@ void HUD::set_cursor_size()
 // Pointer and layout
 //-----------------------------------------------------------------------------
 
+// Rounds toward minus infinity, so that a pointer one pixel left of the window is in
+// column -1, not in column 0 where truncation would put it.
+static int floor_div(int a, int b)
+{
+    const int q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
 void HUD::locate_pointer(int x, int y)
 {
     mouse_x = x;

@@ -2,6 +2,8 @@
 // the drawing of the current map.
 #include "map.h"
 
+#include <algorithm>
+
 #include "memory.h"
 #include "prog.h"
 
@@ -27,8 +29,21 @@ int mob_to_window(int map_px)
 // Set-up and layout
 //-----------------------------------------------------------------------------
 
+static void release_layer(GMAP& g)
+{
+    if (g.layer) SDL_DestroyTexture(g.layer);
+    g.layer = nullptr;
+    g.layer_drawn = false;
+}
+
+GMAP::~GMAP() { release_layer(*this); }
+
 void GMAP::init_gmap(SDL_Renderer* renderer_, MEMORY* mem_, DEBUG* debug_)
 {
+    release_layer(*this);
+    SDL_RendererInfo info{};
+    keep_layer = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name &&
+                 SDL_strcmp(info.name, "software") == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     renderer = renderer_;
     mem = mem_;
     debug = debug_;
@@ -131,9 +146,10 @@ void draw_tiles(GMAP& g, const MAPDATA& m, const TEXBANK& tex, int tileset)
     }
 }
 
-// The coarse cells of outline_mark that the box at mob_rect touches: columns c0..c1 and
-// rows r0..r1, counted from the ring left of and above the area. Without a cell size to
-// tell boxes apart, every box is in cell 0 and meets every other.
+// The coarse cells of outline_mark that the part of the box at mob_rect inside the map
+// area touches: columns c0..c1 and rows r0..r1. What lies outside the area is never seen,
+// so overlaps there do not count. Without a cell size to tell boxes apart, every box is
+// in cell 0 and meets every other.
 struct CELLSPAN {
     int c0, c1, r0, r1;
 };
@@ -142,12 +158,15 @@ CELLSPAN box_cells(const GMAP& g)
 {
     const SDL_Rect& b = g.mob_rect;
     if (b.w < 1 || b.h < 1) return CELLSPAN{0, 0, 0, 0};
-    auto cell = [](int px, int side, int last) {
-        const int c = floor_div(px, side) + 1;
-        return c < 0 ? 0 : (c > last ? last : c);
+    auto cell = [](int px, int side, int area, int last) {
+        if (px < 0) px = 0;
+        if (px > area - 1) px = area - 1;
+        const int c = px / side;
+        return c < last ? c : last;
     };
-    return CELLSPAN{cell(b.x, b.w, MAP_COLS + 1), cell(b.x + b.w - 1, b.w, MAP_COLS + 1),
-                    cell(b.y, b.h, MAP_ROWS + 1), cell(b.y + b.h - 1, b.h, MAP_ROWS + 1)};
+    const SDL_Rect& a = g.bg_rect;
+    return CELLSPAN{cell(b.x, b.w, a.w, MAP_COLS), cell(b.x + b.w - 1, b.w, a.w, MAP_COLS),
+                    cell(b.y, b.h, a.h, MAP_ROWS), cell(b.y + b.h - 1, b.h, a.h, MAP_ROWS)};
 }
 
 // True when an outline of the batch being gathered may lie under the box at mob_rect.
@@ -156,7 +175,7 @@ bool batch_under_box(const GMAP& g)
     const CELLSPAN s = box_cells(g);
     for (int r = s.r0; r <= s.r1; ++r)
         for (int c = s.c0; c <= s.c1; ++c)
-            if (g.outline_mark[r * (MAP_COLS + 2) + c] == g.outline_batch) return true;
+            if (g.outline_mark[r * (MAP_COLS + 1) + c] == g.outline_batch) return true;
     return false;
 }
 
@@ -165,7 +184,7 @@ void add_outline(GMAP& g)
     g.outline_rects.push_back(g.mob_rect);
     const CELLSPAN s = box_cells(g);
     for (int r = s.r0; r <= s.r1; ++r)
-        for (int c = s.c0; c <= s.c1; ++c) g.outline_mark[r * (MAP_COLS + 2) + c] = g.outline_batch;
+        for (int c = s.c0; c <= s.c1; ++c) g.outline_mark[r * (MAP_COLS + 1) + c] = g.outline_batch;
 }
 
 // The gathered outlines in one call, in the current draw colour; a new batch begins.
@@ -183,6 +202,123 @@ void draw_outlines(GMAP& g)
     if (++g.outline_batch == 0) g.outline_batch = 1;  // 0 is every cell's first mark
 }
 
+// A mob in its box at its place; its outline joins the batch being gathered.
+void draw_mob(GMAP& g, const TEXBANK* tex, const MOBDATA& mob)
+{
+    g.mob_rect.x = mob_to_window(mob.x);
+    g.mob_rect.y = mob_to_window(mob.y);
+    if (SDL_Texture* s = tex ? tex->sprite(mob.id) : nullptr) {
+        if (batch_under_box(g)) draw_outlines(g);
+        SDL_RenderCopy(g.renderer, s, nullptr, &g.mob_rect);
+    }
+    if (g.outlines) add_outline(g);
+}
+
+// Background, tiles and the map's mobs in view, the topmost MOB_DRAW_CAP of them, in red.
+// A mob of an unknown type has no sprite, but its outline is still drawn so the user can
+// find it, select it and retype or delete it. Later mobs cover earlier ones, outlines
+// included: a sprite that may cover a gathered outline has it drawn first.
+// Where the mobs drawn begin in the list: past it, MOB_DRAW_CAP of them at most are in view.
+size_t first_drawn(const GMAP& g, const std::vector<MOBDATA>& list)
+{
+    size_t first = list.size();
+    for (int shown = 0; first > 0 && shown < MOB_DRAW_CAP;)
+        if (mob_in_view(g, list[--first])) ++shown;
+    return first;
+}
+
+void draw_area(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vector<MOBDATA>& list, size_t first)
+{
+    if (tex) {
+        if (SDL_Texture* bg = tex->background(m.bg)) SDL_RenderCopy(g.renderer, bg, nullptr, &g.bg_rect);
+        draw_tiles(g, m, *tex, g.mem->tileset);
+    }
+    SDL_SetRenderDrawColor(g.renderer, 255, 0, 0, 255);
+    for (size_t i = first; i < list.size(); ++i)
+        if (mob_in_view(g, list[i])) draw_mob(g, tex, list[i]);
+    draw_outlines(g);
+}
+
+MAPVIEW view_now(const GMAP& g, const MAPDATA& m, const TEXBANK& tex)
+{
+    MAPVIEW v;
+    std::copy(tex.slot, tex.slot + TEX_SLOTS, v.slots);
+    v.bg = tex.background(m.bg);
+    v.map = m;
+    v.tileset = g.mem->tileset;
+    v.area = g.bg_rect;
+    v.cell_w = g.mob_rect.w;
+    v.cell_h = g.mob_rect.h;
+    SDL_GetRendererOutputSize(g.renderer, &v.out_w, &v.out_h);
+    v.outlines = g.outlines;
+    return v;
+}
+
+bool same_view(const MAPVIEW& a, const MAPVIEW& b)
+{
+    const int* at = &a.map.tile[0][0];
+    const int* bt = &b.map.tile[0][0];
+    return std::equal(a.slots, a.slots + TEX_SLOTS, b.slots) && a.bg == b.bg &&
+           std::equal(at, at + MAP_COLS * MAP_ROWS, bt) && a.map.bg == b.map.bg && a.tileset == b.tileset &&
+           SDL_RectEquals(&a.area, &b.area) && a.cell_w == b.cell_w && a.cell_h == b.cell_h &&
+           a.out_w == b.out_w && a.out_h == b.out_h && a.outlines == b.outlines;
+}
+
+// The mobs of list[first..] in view are those the layer shows, in the same order.
+bool same_mobs(const GMAP& g, const std::vector<MOBDATA>& list, size_t first)
+{
+    const std::vector<MOBDATA>& shown = g.layer_mobs;
+    size_t k = 0;
+    for (size_t i = first; i < list.size(); ++i) {
+        const MOBDATA& p = list[i];
+        if (!mob_in_view(g, p)) continue;
+        if (k == shown.size()) return false;
+        const MOBDATA& q = shown[k++];
+        if (p.id != q.id || p.x != q.x || p.y != q.y) return false;
+    }
+    return k == shown.size();
+}
+
+// True when the layer shows the map area as it is now, drawn again first if anything it
+// shows changed. False when no layer is kept: the caller draws the area itself.
+bool layer_ready(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vector<MOBDATA>& list, size_t first)
+{
+    if (!g.keep_layer || !tex) return false;
+    const MAPVIEW now = view_now(g, m, *tex);
+    if (now.out_w < 1 || now.out_h < 1) return false;
+    if (g.layer_drawn && same_view(now, g.layer_view) && same_mobs(g, list, first)) return true;
+
+    int w = 0, h = 0;
+    if (g.layer && (SDL_QueryTexture(g.layer, nullptr, nullptr, &w, &h) != 0 || w != now.out_w || h != now.out_h))
+        release_layer(g);
+    // The window's own format and size: the layer's pixels are blended and clipped
+    // exactly as the window's would be.
+    if (!g.layer) {
+        SDL_Window* window = SDL_RenderGetWindow(g.renderer);
+        Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+        if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+        g.layer = SDL_CreateTexture(g.renderer, format, SDL_TEXTUREACCESS_TARGET, now.out_w, now.out_h);
+    }
+    SDL_Texture* target = SDL_GetRenderTarget(g.renderer);
+    if (!g.layer || SDL_SetRenderTarget(g.renderer, g.layer) != 0) {
+        // Drawn straight into the window from now on, without asking again every frame.
+        release_layer(g);
+        g.keep_layer = false;
+        return false;
+    }
+    g.layer_drawn = false;
+    SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);  // as the window is cleared before the map
+    SDL_RenderClear(g.renderer);
+    draw_area(g, m, tex, list, first);
+    SDL_SetRenderTarget(g.renderer, target);
+    g.layer_view = now;
+    g.layer_mobs.clear();
+    for (size_t i = first; i < list.size(); ++i)
+        if (mob_in_view(g, list[i])) g.layer_mobs.push_back(list[i]);
+    g.layer_drawn = true;
+    return true;
+}
+
 }  // namespace
 
 void GMAP::render(MOBDATA* selected)
@@ -196,38 +332,22 @@ void GMAP::render(MOBDATA* selected)
     // that names no picture gives null and is not copied, like the empty tile.
     const TEXBANK* tex = mem->tex;
     const MAPDATA& m = mem->map[mapid];
-
-    if (tex) {
-        if (SDL_Texture* bg = tex->background(m.bg)) SDL_RenderCopy(renderer, bg, nullptr, &bg_rect);
-        draw_tiles(*this, m, *tex, mem->tileset);
-    }
-
-    // A mob of an unknown type has no sprite, but its outline is still drawn so the
-    // user can find it, select it and retype or delete it. Later mobs cover earlier ones,
-    // outlines included: a sprite that may cover a gathered outline has it drawn first.
-    auto draw_mob = [&](const MOBDATA& mob) {
-        mob_rect.x = mob_to_window(mob.x);
-        mob_rect.y = mob_to_window(mob.y);
-        if (SDL_Texture* s = tex ? tex->sprite(mob.id) : nullptr) {
-            if (batch_under_box(*this)) draw_outlines(*this);
-            SDL_RenderCopy(renderer, s, nullptr, &mob_rect);
-        }
-        if (outlines) add_outline(*this);
-    };
-
-    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
     const std::vector<MOBDATA>& list = mem->mobs[mapid];
-    size_t first = list.size();
-    for (int shown = 0; first > 0 && shown < MOB_DRAW_CAP;)
-        if (mob_in_view(*this, list[--first])) ++shown;
-    for (size_t i = first; i < list.size(); ++i)
-        if (mob_in_view(*this, list[i])) draw_mob(list[i]);
-    draw_outlines(*this);
+
+    const size_t first = first_drawn(*this, list);
+
+    if (layer_ready(*this, m, tex, list, first)) {
+        const SDL_Rect area = {0, 0, std::min(bg_rect.w, layer_view.out_w), std::min(bg_rect.h, layer_view.out_h)};
+        if (area.w > 0 && area.h > 0) SDL_RenderCopy(renderer, layer, &area, &area);
+        SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+    } else {
+        draw_area(*this, m, tex, list, first);
+    }
 
     // Last and on top, wherever it belongs: the view does not look for it in this map.
     if (selected) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 255, 255);
-        if (mob_in_view(*this, *selected)) draw_mob(*selected);
+        if (mob_in_view(*this, *selected)) draw_mob(*this, tex, *selected);
         draw_outlines(*this);
     }
 

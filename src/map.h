@@ -7,7 +7,9 @@
 // A frame draws the tiles one picture at a time and the mob outlines in batches, so a
 // driver switches texture once per picture, not once per cell; the order never changes a
 // pixel (cells do not overlap, and a batch of outlines is drawn before any sprite that
-// could cover one of them). Drawing allocates nothing once the largest map was shown.
+// could cover one of them). The software renderer keeps the map area's picture between
+// frames and copies it until what it shows changes. Drawing allocates nothing once the
+// largest map was shown.
 #pragma once
 
 #include <SDL.h>
@@ -39,13 +41,20 @@ struct CELLSIZE {
 // the brush and the panel's cursor all find their cells with this.
 inline CELLSIZE tile_cell(int area_w, int area_h) { return CELLSIZE{area_w / MAP_COLS, area_h / MAP_ROWS}; }
 
-// a / b rounded toward minus infinity (b ≠ 0), so that a point one pixel left of or
-// above the map area lies in column or row -1, not in 0 where truncation would put it.
-inline int floor_div(int a, int b)
-{
-    const int q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
+// What a kept picture of the map area was drawn from. The bank's pictures never change
+// once loaded, so equal views (and equal mob lists) draw equal pixels.
+struct MAPVIEW {
+    SDL_Texture* slots[TEX_SLOTS] = {};  // the bank's tile and sprite pictures
+    SDL_Texture* bg       = nullptr;     // the background picture drawn
+    MAPDATA      map      = {};          // the tiles drawn
+    int          tileset  = 0;           // the tile set drawn
+    SDL_Rect     area     = {};          // bg_rect
+    int          cell_w   = 0;           // mob_rect.w, window pixels
+    int          cell_h   = 0;           // mob_rect.h, window pixels
+    int          out_w    = 0;           // the renderer's output width, pixels
+    int          out_h    = 0;           // the renderer's output height, pixels
+    bool         outlines = true;        // GMAP::outlines
+};
 
 class GMAP {
 public:
@@ -62,11 +71,27 @@ public:
     SDL_Rect      tile_cells[MAP_COLS * MAP_ROWS] = {};  // the map's drawn cells, grouped by tile id
     int           tile_first[TILE_TYPES + 1] = {};       // id t's cells: tile_cells[tile_first[t] .. tile_first[t + 1])
     std::vector<SDL_Rect> outline_rects;   // red outlines not yet drawn; capacity kept between frames
-    // Outline batch whose boxes touch each coarse cell (tile cells, plus one ring for boxes
-    // across the area's edge): a sprite over a cell of the current batch draws it first.
-    Uint32        outline_mark[(MAP_COLS + 2) * (MAP_ROWS + 2)] = {};
+    // Outline batch whose boxes last touched each coarse cell (the tile cells, and those of
+    // the remainder strips), seen in the map area only: a sprite over a cell of the batch
+    // being gathered has the batch drawn first.
+    Uint32        outline_mark[(MAP_COLS + 1) * (MAP_ROWS + 1)] = {};
     Uint32        outline_batch = 1;       // number of the batch being gathered; never 0
 
+    // The map area's picture (background, tiles, mobs; not the selected mob), kept by the
+    // software renderer, for which copying it costs a fraction of drawing it. Other
+    // renderers draw the map every frame.
+    bool                 keep_layer  = false;    // set by init_gmap: a software renderer with target textures
+    SDL_Texture*         layer       = nullptr;  // target of the renderer's output size; owned
+    bool                 layer_drawn = false;    // layer shows layer_view and layer_mobs
+    MAPVIEW              layer_view  = {};       // what layer was drawn from
+    std::vector<MOBDATA> layer_mobs;             // the mobs it shows (in view, under the cap), in list order
+
+    GMAP() = default;
+    ~GMAP();  // releases the layer; the renderer must still exist
+    GMAP(const GMAP&) = delete;
+    GMAP& operator=(const GMAP&) = delete;
+
+    // Also releases a layer of an earlier renderer, which must still exist.
     void init_gmap(SDL_Renderer* renderer, MEMORY* mem, DEBUG* debug);
     // direction: a DIRECTION; DIR_NONE and other codes do nothing.
     void mapid_refresh(int direction);
