@@ -214,10 +214,6 @@ void draw_mob(GMAP& g, const TEXBANK* tex, const MOBDATA& mob)
     if (g.outlines) add_outline(g);
 }
 
-// Background, tiles and the map's mobs in view, the topmost MOB_DRAW_CAP of them, in red.
-// A mob of an unknown type has no sprite, but its outline is still drawn so the user can
-// find it, select it and retype or delete it. Later mobs cover earlier ones, outlines
-// included: a sprite that may cover a gathered outline has it drawn first.
 // Where the mobs drawn begin in the list: past it, MOB_DRAW_CAP of them at most are in view.
 size_t first_drawn(const GMAP& g, const std::vector<MOBDATA>& list)
 {
@@ -227,6 +223,10 @@ size_t first_drawn(const GMAP& g, const std::vector<MOBDATA>& list)
     return first;
 }
 
+// Background, tiles and the mobs in view from list[first] on, in red. A mob of an unknown
+// type has no sprite, but its outline is still drawn so the user can find it, select it
+// and retype or delete it. Later mobs cover earlier ones, outlines included: a sprite that
+// may cover a gathered outline has it drawn first.
 void draw_area(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vector<MOBDATA>& list, size_t first)
 {
     if (tex) {

@@ -70,7 +70,7 @@ public:
     // Scratch of render(), kept so that a frame allocates nothing.
     SDL_Rect      tile_cells[MAP_COLS * MAP_ROWS] = {};  // the map's drawn cells, grouped by tile id
     int           tile_first[TILE_TYPES + 1] = {};       // id t's cells: tile_cells[tile_first[t] .. tile_first[t + 1])
-    std::vector<SDL_Rect> outline_rects;   // red outlines not yet drawn; capacity kept between frames
+    std::vector<SDL_Rect> outline_rects;   // outlines gathered, not yet drawn; capacity kept between frames
     // Outline batch whose boxes last touched each coarse cell (the tile cells, and those of
     // the remainder strips), seen in the map area only: a sprite over a cell of the batch
     // being gathered has the batch drawn first.
