@@ -3,6 +3,8 @@
 #include "map.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "memory.h"
 #include "prog.h"
@@ -21,6 +23,36 @@ int mob_to_window(int map_px)
     if (px > MOB_FAR) px = MOB_FAR;
     if (px < -MOB_FAR) px = -MOB_FAR;
     return static_cast<int>(px);
+}
+
+// The map pixels v whose window coordinate mob_to_window(v) lies in (-side, extent): a box
+// `side` wide at v meets 0..extent - 1. The coordinate never falls as v grows, so the
+// pixels form one range; its ends are found near v / factor and settled by the function
+// itself, so that the range agrees with it to the pixel. An end beyond the pinned far
+// coordinate takes in every int on that side.
+void span_in_view(int side, int extent, int& lo, int& hi)
+{
+    const long long first = 1LL - side, last = extent - 1LL;  // window coordinates allowed
+    lo = 0;
+    hi = -1;
+    if (first > last) return;
+    auto at = [](long long v) { return mob_to_window(static_cast<int>(v)); };
+    auto near = [](long long window) {
+        return std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, std::llround(window / WINDOW_PER_MAP_PX)));
+    };
+    long long l = INT_MIN, h = INT_MAX;
+    if (first > -MOB_FAR) {
+        l = std::max<long long>(INT_MIN, near(first) - 2);
+        while (at(l) < first) ++l;
+        while (l > INT_MIN && at(l - 1) >= first) --l;
+    }
+    if (last < MOB_FAR) {
+        h = std::min<long long>(INT_MAX, near(last) + 2);
+        while (at(h) > last) --h;
+        while (h < INT_MAX && at(h + 1) <= last) ++h;
+    }
+    lo = static_cast<int>(l);
+    hi = static_cast<int>(h);
 }
 
 }  // namespace
@@ -72,6 +104,9 @@ void GMAP::update_size(int width, int height, int panel_width)
 
     for (int x = 0; x < MAP_COLS; ++x)
         for (int y = 0; y < MAP_ROWS; ++y) tile_rect[x][y] = SDL_Rect{x * tw, y * th, tw, th};
+
+    span_in_view(tw, area_w, view.x_lo, view.x_hi);
+    span_in_view(th, height, view.y_lo, view.y_hi);
 }
 
 //-----------------------------------------------------------------------------
@@ -105,16 +140,11 @@ void GMAP::mapid_refresh(int direction)
 
 namespace {
 
-// A box at window (x, y), w × h, shows some of itself in the map area. A box wholly
-// outside it is off the window or under the panel, which is drawn after the map.
-bool box_in_area(int x, int y, int w, int h, const SDL_Rect& area)
-{
-    return x + w > 0 && x < area.w && y + h > 0 && y < area.h;
-}
-
+// The mob's box shows some of itself in the map area. A box wholly outside it is off the
+// window or under the panel, which is drawn after the map.
 bool mob_in_view(const GMAP& g, const MOBDATA& mob)
 {
-    return box_in_area(mob_to_window(mob.x), mob_to_window(mob.y), g.mob_rect.w, g.mob_rect.h, g.bg_rect);
+    return mob.x >= g.view.x_lo && mob.x <= g.view.x_hi && mob.y >= g.view.y_lo && mob.y <= g.view.y_hi;
 }
 
 // The map's cells sorted by tile id (a counting sort, grid order kept within an id), then

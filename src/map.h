@@ -56,6 +56,13 @@ struct MAPVIEW {
     bool         outlines = true;        // GMAP::outlines
 };
 
+// The map-pixel positions (a mob's x and y) whose box meets the map area: x in
+// x_lo..x_hi and y in y_lo..y_hi; a range with lo > hi is empty.
+struct VIEWSPAN {
+    int x_lo = 0, x_hi = -1;  // map pixels
+    int y_lo = 0, y_hi = -1;  // map pixels
+};
+
 class GMAP {
 public:
     SDL_Renderer* renderer = nullptr;      // the window's renderer; borrowed
@@ -66,6 +73,7 @@ public:
     SDL_Rect      tile_rect[MAP_COLS][MAP_ROWS] = {};  // cell of tile [column][row], window pixels
     SDL_Rect      mob_rect = {};           // scratch box of one mob; x, y are 0 between frames
     bool          outlines = true;         // false: mobs are drawn without their outlines
+    VIEWSPAN      view     = {};           // mob positions in view; set with the layout
 
     // Scratch of render(), kept so that a frame allocates nothing.
     SDL_Rect      tile_cells[MAP_COLS * MAP_ROWS] = {};  // the map's drawn cells, grouped by tile id

@@ -1,7 +1,7 @@
 // bench_render — the cost of drawing one map with the software renderer at the editor's
 // 1000 × 600, next to a frame that only clears and presents, in the same run: a map full
 // of tiles and mobs, the default world as the editor starts on it, and maps of 20,000
-// and of two million mobs. Each map frame is timed with its picture kept between frames
+// and of two million mobs, in view or not. Each map frame is timed with its picture kept between frames
 // (kept:1, what an idle editor draws) and drawn afresh every frame (kept:0, as while
 // painting, and what other renderers always do).
 #include <benchmark/benchmark.h>
@@ -100,6 +100,24 @@ BENCHMARK(BM_FrameManyMobs)
     ->Args({1, 2000000})
     ->Args({0, 2000000})
     ->Unit(benchmark::kMicrosecond);
+
+// Two million mobs out of view (left of the map area) before 100 in view: every frame
+// looks at all of them to find the ones it draws.
+void BM_FrameMobsOutOfView(benchmark::State& state)
+{
+    BenchRig rig;
+    if (rig.open(state)) {
+        rig.fill_world(0);
+        rig.mem->map[0].bg = 0;
+        rig.mem->tileset = 1;
+        std::vector<MOBDATA>& mobs = rig.mem->mobs[0];
+        mobs.assign(2000000, MOBDATA{1, -100, 100});
+        for (int i = 0; i < 100; ++i) mobs.push_back(MOBDATA{i % MOB_TYPES, (i * 37) % 608, (i * 53) % 448});
+        frames(state, rig, nullptr);
+    }
+    rig.close();
+}
+BENCHMARK(BM_FrameMobsOutOfView)->ArgName("kept")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // Map 0 of the demo world on the default pictures, with the opaque tile set the editor
 // starts with: the frame of an idle editor.

@@ -2,6 +2,7 @@
 // and what render puts on screen, read back from an offscreen software renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <sstream>
@@ -218,6 +219,45 @@ TEST(MapLayout, IntegerCellsAndTheWholeAreaForTheBackground)
         EXPECT_TRUE(same_rect(g.tile_rect[0][1], down)) << "[0][1] " << text(g.tile_rect[0][1]) << ", expected " << text(down);
         const SDL_Rect mob = {0, 0, c.tw, c.th};
         EXPECT_TRUE(same_rect(g.mob_rect, mob)) << "mob_rect " << text(g.mob_rect) << ", expected " << text(mob);
+    }
+}
+
+// A mob is drawn when its box meets the map area; the view keeps that test as a range of
+// map pixels, which must hold exactly the positions whose box (x × 1.25 truncated toward
+// zero, one cell wide) reaches into 0 .. area - 1, whatever the layout and the value.
+TEST(MapLayout, MobPositionsInViewAreThoseWhoseBoxMeetsTheMapArea)
+{
+    struct Case { int w, h, panel; };
+    const Case cases[] = {
+        {1000, 600, 200}, {990, 590, 200}, {1200, 720, 240}, {823, 517, 160},
+        {1000, 600, 990},   // cells 0 wide: only a box's left edge inside the area counts
+        {1000, 14, 200},    // cells 0 high
+        {1000, 600, 1100},  // no map area at all
+    };
+    std::vector<int> values;
+    for (int v = -120; v <= 1000; ++v) values.push_back(v);
+    for (int v : {INT_MIN, INT_MIN + 1, -2000000000, -13421773, 13421772, 2000000000, INT_MAX - 1, INT_MAX})
+        values.push_back(v);
+    for (const Case& c : cases) {
+        GMAP g;
+        g.update_size(c.w, c.h, c.panel);
+        const struct { int side, extent, lo, hi; const char* axis; } axes[] = {
+            {g.mob_rect.w, g.bg_rect.w, g.view.x_lo, g.view.x_hi, "x"},
+            {g.mob_rect.h, g.bg_rect.h, g.view.y_lo, g.view.y_hi, "y"},
+        };
+        for (const auto& a : axes) {
+            int wrong = 0;
+            for (int v : values) {
+                const double px = std::max(-16777216.0, std::min(16777216.0, v * 1.25));
+                const int at = static_cast<int>(px);
+                const bool want = at + a.side > 0 && at < a.extent;
+                const bool got = v >= a.lo && v <= a.hi;
+                if (got != want && wrong++ < 3)
+                    ADD_FAILURE() << "layout " << c.w << " x " << c.h << " panel " << c.panel << ", " << a.axis
+                                  << " = " << v << " (window " << at << "): in view " << got << ", expected " << want
+                                  << "; range " << a.lo << " .. " << a.hi;
+            }
+        }
     }
 }
 
