@@ -132,8 +132,20 @@ void HUD::layout()
 
 void HUD::init_texts()
 {
-    for (TEXT& t : texts) t.tex = nullptr;
+    for (TEXT& t : texts) {
+        t.tex = nullptr;
+        t.shown.clear();
+        t.shown_size = 0;
+    }
     update_texts();
+}
+
+static void release_line(TEXT& t)
+{
+    if (t.tex) SDL_DestroyTexture(t.tex);
+    t.tex = nullptr;
+    t.shown.clear();
+    t.shown_size = 0;
 }
 
 void HUD::compose_texts()
@@ -171,24 +183,28 @@ void HUD::update_texts()
 {
     compose_texts();
     for (TEXT& t : texts) {
-        // Without a font the line has no picture this frame; the old one would show
-        // a text that is no longer true.
-        SDL_Surface* surface = font ? TTF_RenderText_Solid(font, t.str.c_str(), color) : nullptr;
+        // A kept line still has the size it was measured at.
+        if (font && t.tex && t.shown_size == fnt_open_size && t.shown == t.str) continue;
+        // Without a font the line has no picture; the old one would show a text that is
+        // no longer true.
+        release_line(t);
         t.rect.w = 0;
         t.rect.h = 0;
-        if (font) TTF_SizeText(font, t.str.c_str(), &t.rect.w, &t.rect.h);
-        if (t.tex) SDL_DestroyTexture(t.tex);
+        if (!font) continue;
+        TTF_SizeText(font, t.str.c_str(), &t.rect.w, &t.rect.h);
+        SDL_Surface* surface = TTF_RenderText_Solid(font, t.str.c_str(), color);
         t.tex = surface && renderer ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
         if (surface) SDL_FreeSurface(surface);
+        if (t.tex) {
+            t.shown = t.str;
+            t.shown_size = fnt_open_size;
+        }
     }
 }
 
 void HUD::delete_texts()
 {
-    for (TEXT& t : texts) {
-        if (t.tex) SDL_DestroyTexture(t.tex);
-        t.tex = nullptr;
-    }
+    for (TEXT& t : texts) release_line(t);
 }
 
 //-----------------------------------------------------------------------------
@@ -222,10 +238,16 @@ void HUD::render()
     rend_cursor();
     layout();
 
+    // The fills are opaque, and blending at alpha 255 gives the fill colour itself: drawn
+    // without blending, a software renderer fills them whole rather than pixel by pixel.
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(renderer, &blend);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
     SDL_RenderFillRect(renderer, &border);
     SDL_SetRenderDrawColor(renderer, 80, 80, 80, 255);
     SDL_RenderFillRect(renderer, &inner);
+    SDL_SetRenderDrawBlendMode(renderer, blend);
     SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
 
     if (pointer_on_grid()) {

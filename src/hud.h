@@ -2,8 +2,9 @@
 // selected tile, the tile under the pointer with its column, row and map-file line,
 // two enlarged tile previews, and the half-transparent highlight of the hovered cell.
 //
-// The panel recomposes and re-renders its eight lines every frame from the current map,
-// the world, the selection and its own pointer sample; it keeps no copy of the world.
+// The panel recomposes its eight lines every frame from the current map, the world, the
+// selection and its own pointer sample; it keeps no copy of the world. A line is rendered
+// from the font again only when its text or the font size changed since it was drawn.
 #pragma once
 
 #include <SDL.h>
@@ -16,9 +17,11 @@ class PRGDATA;
 constexpr int PANEL_FONT_PT = 14;  // point size the panel font opens at
 
 struct TEXT {
-    SDL_Texture* tex  = nullptr;  // the rendered line; owned; null until first rendered
-    SDL_Rect     rect = {};       // top-left in window pixels; w, h the rendered size
-    std::string  str;             // the line's text
+    SDL_Texture* tex        = nullptr;  // the rendered line; owned; null until first rendered
+    SDL_Rect     rect       = {};       // top-left in window pixels; w, h the rendered size
+    std::string  str;                   // the line's text
+    std::string  shown;                 // the text tex was rendered from; empty without tex
+    int          shown_size = 0;        // font point size tex was rendered at; 0 without tex
 };
 
 class HUD {
@@ -51,8 +54,8 @@ public:
     void set_cursor_size();  // cursor.w, .h: the tile cell of the map area
     void resetFNT();
     void init_texts();
-    void update_texts();
-    void delete_texts();
+    void update_texts();  // composes the lines; renders those whose text or font size changed
+    void delete_texts();  // releases every line's texture
     void render();
     void rend_cursor();
     void close_hud();

@@ -2,6 +2,10 @@
 // the drawing of the current map.
 #include "map.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #include "memory.h"
 #include "prog.h"
 
@@ -21,14 +25,57 @@ int mob_to_window(int map_px)
     return static_cast<int>(px);
 }
 
+// The map pixels v whose window coordinate mob_to_window(v) lies in (-side, extent): a box
+// `side` wide at v meets 0..extent - 1. The coordinate never falls as v grows, so the
+// pixels form one range; its ends are found near v / factor and settled by the function
+// itself, so that the range agrees with it to the pixel. An end beyond the pinned far
+// coordinate takes in every int on that side.
+void span_in_view(int side, int extent, int& lo, int& hi)
+{
+    const long long first = 1LL - side, last = extent - 1LL;  // window coordinates allowed
+    lo = 0;
+    hi = -1;
+    if (first > last) return;
+    auto at = [](long long v) { return mob_to_window(static_cast<int>(v)); };
+    auto near = [](long long window) {
+        return std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, std::llround(window / WINDOW_PER_MAP_PX)));
+    };
+    long long l = INT_MIN, h = INT_MAX;
+    if (first > -MOB_FAR) {
+        l = std::max<long long>(INT_MIN, near(first) - 2);
+        while (at(l) < first) ++l;
+        while (l > INT_MIN && at(l - 1) >= first) --l;
+    }
+    if (last < MOB_FAR) {
+        h = std::min<long long>(INT_MAX, near(last) + 2);
+        while (at(h) > last) --h;
+        while (h < INT_MAX && at(h + 1) <= last) ++h;
+    }
+    lo = static_cast<int>(l);
+    hi = static_cast<int>(h);
+}
+
 }  // namespace
 
 //-----------------------------------------------------------------------------
 // Set-up and layout
 //-----------------------------------------------------------------------------
 
+static void release_layer(GMAP& g)
+{
+    if (g.layer) SDL_DestroyTexture(g.layer);
+    g.layer = nullptr;
+    g.layer_drawn = false;
+}
+
+GMAP::~GMAP() { release_layer(*this); }
+
 void GMAP::init_gmap(SDL_Renderer* renderer_, MEMORY* mem_, DEBUG* debug_)
 {
+    release_layer(*this);
+    SDL_RendererInfo info{};
+    keep_layer = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name &&
+                 SDL_strcmp(info.name, "software") == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     renderer = renderer_;
     mem = mem_;
     debug = debug_;
@@ -37,6 +84,9 @@ void GMAP::init_gmap(SDL_Renderer* renderer_, MEMORY* mem_, DEBUG* debug_)
     bg_rect.y = 0;
     mob_rect.x = 0;
     mob_rect.y = 0;
+    // Room for the outlines of a busy map, so that only a map of more mobs than ever
+    // shown before makes the list grow during a frame.
+    outline_rects.reserve(1024);
     // The shell's sizes reach the view only through a size event: until then, the start's.
     update_size(START_WIN_W, START_WIN_H, START_PANEL_W);
 }
@@ -54,6 +104,9 @@ void GMAP::update_size(int width, int height, int panel_width)
 
     for (int x = 0; x < MAP_COLS; ++x)
         for (int y = 0; y < MAP_ROWS; ++y) tile_rect[x][y] = SDL_Rect{x * tw, y * th, tw, th};
+
+    span_in_view(tw, area_w, view.x_lo, view.x_hi);
+    span_in_view(th, height, view.y_lo, view.y_hi);
 }
 
 //-----------------------------------------------------------------------------
@@ -85,6 +138,233 @@ void GMAP::mapid_refresh(int direction)
 // Drawing
 //-----------------------------------------------------------------------------
 
+namespace {
+
+// The mob's box shows some of itself in the map area. A box wholly outside it is off the
+// window or under the panel, which is drawn after the map.
+bool mob_in_view(const GMAP& g, const MOBDATA& mob)
+{
+    return mob.x >= g.view.x_lo && mob.x <= g.view.x_hi && mob.y >= g.view.y_lo && mob.y <= g.view.y_hi;
+}
+
+// The map's cells sorted by tile id (a counting sort, grid order kept within an id), then
+// copied one picture at a time. Only ids that can name a picture take part.
+void draw_tiles(GMAP& g, const MAPDATA& m, const TEXBANK& tex, int tileset)
+{
+    int count[TILE_TYPES] = {};
+    for (int x = 0; x < MAP_COLS; ++x)
+        for (int y = 0; y < MAP_ROWS; ++y) {
+            const int id = m.tile[x][y];
+            if (id > 0 && id < TILE_TYPES) ++count[id];
+        }
+    int next[TILE_TYPES] = {};
+    g.tile_first[0] = 0;
+    for (int t = 0; t < TILE_TYPES; ++t) {
+        next[t] = g.tile_first[t];
+        g.tile_first[t + 1] = g.tile_first[t] + count[t];
+    }
+    for (int x = 0; x < MAP_COLS; ++x)
+        for (int y = 0; y < MAP_ROWS; ++y) {
+            const int id = m.tile[x][y];
+            if (id > 0 && id < TILE_TYPES) g.tile_cells[next[id]++] = g.tile_rect[x][y];
+        }
+    for (int t = 1; t < TILE_TYPES; ++t) {
+        SDL_Texture* picture = tex.tile(tileset, t);
+        if (!picture) continue;
+        for (int i = g.tile_first[t]; i < g.tile_first[t + 1]; ++i)
+            SDL_RenderCopy(g.renderer, picture, nullptr, &g.tile_cells[i]);
+    }
+}
+
+// The coarse cells of outline_mark that the part of the box at mob_rect inside the map
+// area touches: columns c0..c1 and rows r0..r1. What lies outside the area is never seen,
+// so overlaps there do not count. Without a cell size to tell boxes apart, every box is
+// in cell 0 and meets every other.
+struct CELLSPAN {
+    int c0, c1, r0, r1;
+};
+
+CELLSPAN box_cells(const GMAP& g)
+{
+    const SDL_Rect& b = g.mob_rect;
+    if (b.w < 1 || b.h < 1) return CELLSPAN{0, 0, 0, 0};
+    auto cell = [](int px, int side, int area, int last) {
+        if (px < 0) px = 0;
+        if (px > area - 1) px = area - 1;
+        const int c = px / side;
+        return c < last ? c : last;
+    };
+    const SDL_Rect& a = g.bg_rect;
+    return CELLSPAN{cell(b.x, b.w, a.w, MAP_COLS), cell(b.x + b.w - 1, b.w, a.w, MAP_COLS),
+                    cell(b.y, b.h, a.h, MAP_ROWS), cell(b.y + b.h - 1, b.h, a.h, MAP_ROWS)};
+}
+
+// True when an outline of the batch being gathered may lie under the box at mob_rect.
+bool batch_under_box(const GMAP& g)
+{
+    const CELLSPAN s = box_cells(g);
+    for (int r = s.r0; r <= s.r1; ++r)
+        for (int c = s.c0; c <= s.c1; ++c)
+            if (g.outline_mark[r * (MAP_COLS + 1) + c] == g.outline_batch) return true;
+    return false;
+}
+
+void add_outline(GMAP& g)
+{
+    g.outline_rects.push_back(g.mob_rect);
+    const CELLSPAN s = box_cells(g);
+    for (int r = s.r0; r <= s.r1; ++r)
+        for (int c = s.c0; c <= s.c1; ++c) g.outline_mark[r * (MAP_COLS + 1) + c] = g.outline_batch;
+}
+
+// The gathered outlines in one call, in the current draw colour; a new batch begins.
+// The colours are opaque, which blending reproduces exactly a pixel at a time: drawn
+// without it, a software renderer sets the pixels directly.
+void draw_outlines(GMAP& g)
+{
+    if (g.outline_rects.empty()) return;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(g.renderer, &blend);
+    SDL_SetRenderDrawBlendMode(g.renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderDrawRects(g.renderer, g.outline_rects.data(), static_cast<int>(g.outline_rects.size()));
+    SDL_SetRenderDrawBlendMode(g.renderer, blend);
+    g.outline_rects.clear();
+    if (++g.outline_batch == 0) g.outline_batch = 1;  // 0 is every cell's first mark
+}
+
+// A mob in its box at its place; its outline joins the batch being gathered.
+void draw_mob(GMAP& g, const TEXBANK* tex, const MOBDATA& mob)
+{
+    g.mob_rect.x = mob_to_window(mob.x);
+    g.mob_rect.y = mob_to_window(mob.y);
+    if (SDL_Texture* s = tex ? tex->sprite(mob.id) : nullptr) {
+        if (batch_under_box(g)) draw_outlines(g);
+        SDL_RenderCopy(g.renderer, s, nullptr, &g.mob_rect);
+    }
+    if (g.outlines) add_outline(g);
+}
+
+// Where the mobs drawn begin in the list: past it, MOB_DRAW_CAP of them at most are in view.
+size_t first_drawn(const GMAP& g, const std::vector<MOBDATA>& list)
+{
+    size_t first = list.size();
+    for (int shown = 0; first > 0 && shown < MOB_DRAW_CAP;)
+        if (mob_in_view(g, list[--first])) ++shown;
+    return first;
+}
+
+// Background, tiles and the mobs in view from list[first] on, in red. A mob of an unknown
+// type has no sprite, but its outline is still drawn so the user can find it, select it
+// and retype or delete it. Later mobs cover earlier ones, outlines included: a sprite that
+// may cover a gathered outline has it drawn first.
+void draw_area(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vector<MOBDATA>& list, size_t first)
+{
+    if (tex) {
+        if (SDL_Texture* bg = tex->background(m.bg)) SDL_RenderCopy(g.renderer, bg, nullptr, &g.bg_rect);
+        draw_tiles(g, m, *tex, g.mem->tileset);
+    }
+    SDL_SetRenderDrawColor(g.renderer, 255, 0, 0, 255);
+    for (size_t i = first; i < list.size(); ++i)
+        if (mob_in_view(g, list[i])) draw_mob(g, tex, list[i]);
+    draw_outlines(g);
+}
+
+MAPVIEW view_now(const GMAP& g, const MAPDATA& m, const TEXBANK& tex)
+{
+    MAPVIEW v;
+    std::copy(tex.slot, tex.slot + TEX_SLOTS, v.slots);
+    v.bg = tex.background(m.bg);
+    v.map = m;
+    v.tileset = g.mem->tileset;
+    v.area = g.bg_rect;
+    v.cell_w = g.mob_rect.w;
+    v.cell_h = g.mob_rect.h;
+    SDL_GetRendererOutputSize(g.renderer, &v.out_w, &v.out_h);
+    v.outlines = g.outlines;
+    return v;
+}
+
+bool same_view(const MAPVIEW& a, const MAPVIEW& b)
+{
+    const int* at = &a.map.tile[0][0];
+    const int* bt = &b.map.tile[0][0];
+    return std::equal(a.slots, a.slots + TEX_SLOTS, b.slots) && a.bg == b.bg &&
+           std::equal(at, at + MAP_COLS * MAP_ROWS, bt) && a.map.bg == b.map.bg && a.tileset == b.tileset &&
+           SDL_RectEquals(&a.area, &b.area) && a.cell_w == b.cell_w && a.cell_h == b.cell_h &&
+           a.out_w == b.out_w && a.out_h == b.out_h && a.outlines == b.outlines;
+}
+
+// The mobs of list[first..] in view are those the layer shows, in the same order.
+bool same_mobs(const GMAP& g, const std::vector<MOBDATA>& list, size_t first)
+{
+    const std::vector<MOBDATA>& shown = g.layer_mobs;
+    size_t k = 0;
+    for (size_t i = first; i < list.size(); ++i) {
+        const MOBDATA& p = list[i];
+        if (!mob_in_view(g, p)) continue;
+        if (k == shown.size()) return false;
+        const MOBDATA& q = shown[k++];
+        if (p.id != q.id || p.x != q.x || p.y != q.y) return false;
+    }
+    return k == shown.size();
+}
+
+// True when the renderer draws unscaled into its whole output, as the editor's window is
+// drawn: the layer is made and copied in output pixels, so a caller that scales, clips to
+// a viewport or draws into a texture of its own has the map drawn straight instead.
+bool plain_output(SDL_Renderer* r)
+{
+    float sx = 0, sy = 0;
+    SDL_RenderGetScale(r, &sx, &sy);
+    int w = 0, h = 0;
+    SDL_Rect vp{};
+    SDL_RenderGetViewport(r, &vp);
+    return sx == 1.0f && sy == 1.0f && !SDL_GetRenderTarget(r) && SDL_GetRendererOutputSize(r, &w, &h) == 0 &&
+           vp.x == 0 && vp.y == 0 && vp.w == w && vp.h == h && !SDL_RenderIsClipEnabled(r);
+}
+
+// True when the layer shows the map area as it is now, drawn again first if anything it
+// shows changed. False when no layer is kept: the caller draws the area itself.
+bool layer_ready(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vector<MOBDATA>& list, size_t first)
+{
+    if (!g.keep_layer || !tex || !plain_output(g.renderer)) return false;
+    const MAPVIEW now = view_now(g, m, *tex);
+    if (now.out_w < 1 || now.out_h < 1) return false;
+    if (g.layer_drawn && same_view(now, g.layer_view) && same_mobs(g, list, first)) return true;
+
+    int w = 0, h = 0;
+    if (g.layer && (SDL_QueryTexture(g.layer, nullptr, nullptr, &w, &h) != 0 || w != now.out_w || h != now.out_h))
+        release_layer(g);
+    // The window's own format and size: the layer's pixels are blended and clipped
+    // exactly as the window's would be.
+    if (!g.layer) {
+        SDL_Window* window = SDL_RenderGetWindow(g.renderer);
+        Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+        if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+        g.layer = SDL_CreateTexture(g.renderer, format, SDL_TEXTUREACCESS_TARGET, now.out_w, now.out_h);
+    }
+    SDL_Texture* target = SDL_GetRenderTarget(g.renderer);
+    if (!g.layer || SDL_SetRenderTarget(g.renderer, g.layer) != 0) {
+        // Drawn straight into the window from now on, without asking again every frame.
+        release_layer(g);
+        g.keep_layer = false;
+        return false;
+    }
+    g.layer_drawn = false;
+    SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);  // as the window is cleared before the map
+    SDL_RenderClear(g.renderer);
+    draw_area(g, m, tex, list, first);
+    SDL_SetRenderTarget(g.renderer, target);
+    g.layer_view = now;
+    g.layer_mobs.clear();
+    for (size_t i = first; i < list.size(); ++i)
+        if (mob_in_view(g, list[i])) g.layer_mobs.push_back(list[i]);
+    g.layer_drawn = true;
+    return true;
+}
+
+}  // namespace
+
 void GMAP::render(MOBDATA* selected)
 {
     if (!mem) return;
@@ -96,38 +376,23 @@ void GMAP::render(MOBDATA* selected)
     // that names no picture gives null and is not copied, like the empty tile.
     const TEXBANK* tex = mem->tex;
     const MAPDATA& m = mem->map[mapid];
+    const std::vector<MOBDATA>& list = mem->mobs[mapid];
 
-    if (tex) {
-        if (SDL_Texture* bg = tex->background(m.bg)) SDL_RenderCopy(renderer, bg, nullptr, &bg_rect);
+    const size_t first = first_drawn(*this, list);
 
-        for (int x = 0; x < MAP_COLS; ++x) {
-            for (int y = 0; y < MAP_ROWS; ++y) {
-                const int id = m.tile[x][y];
-                if (id == 0) continue;
-                if (SDL_Texture* t = tex->tile(mem->tileset, id))
-                    SDL_RenderCopy(renderer, t, nullptr, &tile_rect[x][y]);
-            }
-        }
+    if (layer_ready(*this, m, tex, list, first)) {
+        const SDL_Rect area = {0, 0, std::min(bg_rect.w, layer_view.out_w), std::min(bg_rect.h, layer_view.out_h)};
+        if (area.w > 0 && area.h > 0) SDL_RenderCopy(renderer, layer, &area, &area);
+        SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+    } else {
+        draw_area(*this, m, tex, list, first);
     }
-
-    // A mob of an unknown type has no sprite, but its outline is still drawn so the
-    // user can find it, select it and retype or delete it.
-    auto draw_mob = [&](const MOBDATA& mob) {
-        mob_rect.x = mob_to_window(mob.x);
-        mob_rect.y = mob_to_window(mob.y);
-        if (tex) {
-            if (SDL_Texture* s = tex->sprite(mob.id)) SDL_RenderCopy(renderer, s, nullptr, &mob_rect);
-        }
-        if (outlines) SDL_RenderDrawRect(renderer, &mob_rect);
-    };
-
-    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
-    for (const MOBDATA& mob : mem->mobs[mapid]) draw_mob(mob);
 
     // Last and on top, wherever it belongs: the view does not look for it in this map.
     if (selected) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 255, 255);
-        draw_mob(*selected);
+        if (mob_in_view(*this, *selected)) draw_mob(*this, tex, *selected);
+        draw_outlines(*this);
     }
 
     mob_rect.x = 0;

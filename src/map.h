@@ -3,15 +3,30 @@
 //
 // The world is a torus: every arrow key moves one map and wraps at the grid's edges.
 // Mob positions are map pixels, drawn at WINDOW_PER_MAP_PX window pixels per map pixel.
+//
+// A frame draws the tiles one picture at a time and the mob outlines in batches, so a
+// driver switches texture once per picture, not once per cell; the order never changes a
+// pixel (cells do not overlap, and a batch of outlines is drawn before any sprite that
+// could cover one of them). The software renderer keeps the map area's picture between
+// frames and copies it until what it shows changes. Drawing allocates nothing once the
+// largest map was shown.
 #pragma once
 
 #include <SDL.h>
+
+#include <vector>
 
 #include "memory.h"
 
 class DEBUG;
 
 constexpr double WINDOW_PER_MAP_PX = 1.25;  // window pixels per map pixel, fixed
+
+// Mobs drawn in one frame at most: the last ones of the map's list (those on top) whose
+// box meets the map area. At 20,000 boxes of one tile cell the area is covered some 67
+// times over, so what lies below them could show only through gaps they leave; a hand-made
+// file of millions of mobs then costs a bounded frame instead of stalling the input.
+constexpr int MOB_DRAW_CAP = 20000;
 
 // The codes of mapid_refresh.
 enum DIRECTION { DIR_NONE = 0, DIR_UP = 1, DIR_LEFT = 2, DIR_DOWN = 3, DIR_RIGHT = 4 };
@@ -26,6 +41,28 @@ struct CELLSIZE {
 // the brush and the panel's cursor all find their cells with this.
 inline CELLSIZE tile_cell(int area_w, int area_h) { return CELLSIZE{area_w / MAP_COLS, area_h / MAP_ROWS}; }
 
+// What a kept picture of the map area was drawn from. The bank's pictures never change
+// once loaded, so equal views (and equal mob lists) draw equal pixels.
+struct MAPVIEW {
+    SDL_Texture* slots[TEX_SLOTS] = {};  // the bank's tile and sprite pictures
+    SDL_Texture* bg       = nullptr;     // the background picture drawn
+    MAPDATA      map      = {};          // the tiles drawn
+    int          tileset  = 0;           // the tile set drawn
+    SDL_Rect     area     = {};          // bg_rect
+    int          cell_w   = 0;           // mob_rect.w, window pixels
+    int          cell_h   = 0;           // mob_rect.h, window pixels
+    int          out_w    = 0;           // the renderer's output width, pixels
+    int          out_h    = 0;           // the renderer's output height, pixels
+    bool         outlines = true;        // GMAP::outlines
+};
+
+// The map-pixel positions (a mob's x and y) whose box meets the map area: x in
+// x_lo..x_hi and y in y_lo..y_hi; a range with lo > hi is empty.
+struct VIEWSPAN {
+    int x_lo = 0, x_hi = -1;  // map pixels
+    int y_lo = 0, y_hi = -1;  // map pixels
+};
+
 class GMAP {
 public:
     SDL_Renderer* renderer = nullptr;      // the window's renderer; borrowed
@@ -36,7 +73,33 @@ public:
     SDL_Rect      tile_rect[MAP_COLS][MAP_ROWS] = {};  // cell of tile [column][row], window pixels
     SDL_Rect      mob_rect = {};           // scratch box of one mob; x, y are 0 between frames
     bool          outlines = true;         // false: mobs without outlines, as the game shows them
+    VIEWSPAN      view     = {};           // mob positions in view; set with the layout
 
+    // Scratch of render(), kept so that a frame allocates nothing.
+    SDL_Rect      tile_cells[MAP_COLS * MAP_ROWS] = {};  // the map's drawn cells, grouped by tile id
+    int           tile_first[TILE_TYPES + 1] = {};       // id t's cells: tile_cells[tile_first[t] .. tile_first[t + 1])
+    std::vector<SDL_Rect> outline_rects;   // outlines gathered, not yet drawn; capacity kept between frames
+    // Outline batch whose boxes last touched each coarse cell (the tile cells, and those of
+    // the remainder strips), seen in the map area only: a sprite over a cell of the batch
+    // being gathered has the batch drawn first.
+    Uint32        outline_mark[(MAP_COLS + 1) * (MAP_ROWS + 1)] = {};
+    Uint32        outline_batch = 1;       // number of the batch being gathered; never 0
+
+    // The map area's picture (background, tiles, mobs; not the selected mob), kept by the
+    // software renderer, for which copying it costs a fraction of drawing it. Other
+    // renderers draw the map every frame.
+    bool                 keep_layer  = false;    // set by init_gmap: a software renderer with target textures
+    SDL_Texture*         layer       = nullptr;  // target of the renderer's output size; owned
+    bool                 layer_drawn = false;    // layer shows layer_view and layer_mobs
+    MAPVIEW              layer_view  = {};       // what layer was drawn from
+    std::vector<MOBDATA> layer_mobs;             // the mobs it shows (in view, under the cap), in list order
+
+    GMAP() = default;
+    ~GMAP();  // releases the layer; the renderer must still exist
+    GMAP(const GMAP&) = delete;
+    GMAP& operator=(const GMAP&) = delete;
+
+    // Also releases a layer of an earlier renderer, which must still exist.
     void init_gmap(SDL_Renderer* renderer, MEMORY* mem, DEBUG* debug);
     // direction: a DIRECTION; DIR_NONE and other codes do nothing.
     void mapid_refresh(int direction);
@@ -44,7 +107,8 @@ public:
     void update_size(int width, int height, int panel_width);
     // Draws background, tiles, mobs (red outlines, unless `outlines` is false) and
     // `selected` (blue) if not null, wherever it belongs, last. Ids that name no picture
-    // draw nothing; a mob of an unknown type still gets its outline. Leaves mob_rect.x,
-    // .y at 0.
+    // draw nothing; a mob of an unknown type still gets its outline. Mobs whose box lies
+    // wholly outside the map area are not drawn, nor those below the MOB_DRAW_CAP topmost
+    // of the rest; `selected` always is, when in view. Leaves mob_rect.x, .y at 0.
     void render(MOBDATA* selected);
 };

@@ -1,9 +1,11 @@
 #include "prog.h"
 
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,16 @@
 #include <locale>
 #include <memory>
 #include <sstream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#ifdef __linux__
+#include <chrono>
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <sys/stat.h>
 
@@ -26,10 +38,11 @@
 
 std::string NTS(int n)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << n;
-    return out.str();
+    // to_chars knows no locale, and the text fits a short string's own room: the panel
+    // composes its numbers every frame without touching the heap.
+    char digits[12];  // "-2147483648"
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, n);
+    return std::string(digits, end.ptr);
 }
 
 static bool ends_in_bmp(const std::string& name)
@@ -105,24 +118,206 @@ static void report_start_failure(const char* what)
     std::fprintf(stderr, "tirna-tools: %s failed: %s\n", what, SDL_GetError());
 }
 
-// Accelerated with vertical sync first; a virtual machine or a remote session may offer
-// neither, so then any driver SDL has, and the software renderer last. `fallback` tells
-// whether the first choice failed.
-static SDL_Renderer* create_renderer(SDL_Window* window, bool& fallback)
+// glibc hands the free top of its heap back to the system once it passes the trim
+// threshold, and moves both thresholds as it sees large blocks come and go; a frame that
+// makes and frees a few large blocks then grows and trims the heap every frame. Fixed
+// thresholds end that: blocks of HEAP_MMAP_BYTES and more are mapped on their own and
+// returned when freed, and up to HEAP_KEEP_BYTES of free heap top is kept for reuse.
+constexpr int HEAP_MMAP_BYTES = 32 << 20;  // glibc's own ceiling for the moving threshold
+constexpr int HEAP_KEEP_BYTES = 64 << 20;  // twice that, as glibc pairs them
+
+static void fix_heap_thresholds()
 {
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    fallback = r == nullptr;
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, HEAP_MMAP_BYTES);
+    mallopt(M_TRIM_THRESHOLD, HEAP_KEEP_BYTES);
+#endif
+}
+
+bool is_software_rasterizer(const char* gl_renderer)
+{
+    if (!gl_renderer) return false;
+    // Mesa's llvmpipe, softpipe and classic swrast ("Software Rasterizer"), Google's
+    // SwiftShader, the GDI fallback of Windows and Apple's software renderer. A layer over
+    // one of them (zink, virgl) names it in parentheses.
+    static const char* const names[] = {
+        "llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader", "gdi generic", "apple software renderer",
+    };
+    std::string lower(gl_renderer);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (const char* name : names)
+        if (lower.find(name) != std::string::npos) return true;
+    return false;
+}
+
+static bool draws_with_gl(const char* renderer)
+{
+    if (!renderer) return false;
+    for (const char* gl : {"opengl", "opengles2", "opengles"})
+        if (SDL_strcasecmp(renderer, gl) == 0) return true;
+    return false;
+}
+
+RENDERER_CHOICE choose_renderer(const char* renderer, const char* gl_renderer, const char* requested)
+{
+    if (requested && *requested) return RENDERER_KEEP;
+    return draws_with_gl(renderer) && is_software_rasterizer(gl_renderer) ? RENDERER_SOFTWARE : RENDERER_KEEP;
+}
+
+// GL_RENDERER of the current GL context; empty when there is none or it says nothing.
+static std::string current_gl_renderer()
+{
+    if (!SDL_GL_GetCurrentContext()) return "";
+    using GET_STRING = const GLubyte*(APIENTRY*)(GLenum);
+    const auto get = reinterpret_cast<GET_STRING>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = get ? get(GL_RENDERER) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+constexpr Uint32 FIRST_CHOICE = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
+
+// What a renderer is: SDL's name of its driver and, for a GL one, GL_RENDERER.
+struct RENDERER_SEEN {
+    std::string name;  // "opengl", "software", ...; empty when no renderer was made
+    std::string gl;    // GL_RENDERER; empty when not GL or not readable
+};
+
+static RENDERER_SEEN seen(SDL_Renderer* r)
+{
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r, &info);
+    RENDERER_SEEN s;
+    s.name = info.name ? info.name : "";
+    // The GL string lives in the context: copied before the renderer can go.
+    if (draws_with_gl(info.name)) s.gl = current_gl_renderer();
+    return s;
+}
+
+#ifdef __linux__
+constexpr int PROBE_DEADLINE_MS = 10000;  // a child that has not answered by then is ended
+
+// The first choice asked for in a child process, before SDL starts here: a GL driver that
+// this process then turns down is never loaded into it, nor are its threads and memory,
+// which stay for the life of the display connection. False when the child could not tell
+// (no display, no renderer, no fork); the first choice is then made and judged here.
+static bool probe_first_choice(RENDERER_SEEN& out)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        std::string answer;
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+            SDL_Window* w = SDL_CreateWindow("renderer probe", 0, 0, START_WIN_W, START_WIN_H, SDL_WINDOW_HIDDEN);
+            SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, FIRST_CHOICE) : nullptr;
+            if (r) {
+                const RENDERER_SEEN s = seen(r);
+                answer = s.name + '\n' + s.gl;
+            }
+        }
+        for (size_t done = 0; done < answer.size();) {
+            const ssize_t n = write(fds[1], answer.data() + done, answer.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        // Nothing of the parent's (its buffers, its exit handlers) runs twice.
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string answer;
+    using clock = std::chrono::steady_clock;
+    const clock::time_point end = clock::now() + std::chrono::milliseconds(PROBE_DEADLINE_MS);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = left > 0 ? poll(&p, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            kill(pid, SIGKILL);
+            answer.clear();
+            break;
+        }
+        char chunk[256];
+        const ssize_t n = read(fds[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        answer.append(chunk, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    const size_t line = answer.find('\n');
+    if (line == std::string::npos || line == 0) return false;
+    out.name = answer.substr(0, line);
+    out.gl = answer.substr(line + 1);
+    return true;
+}
+#endif
+
+// Accelerated with vertical sync first. A GL driver that rasterizes on the CPU claims to
+// be accelerated too; then SDL's software renderer draws the same frames straight into
+// the window's framebuffer, without the GL driver's threads and copies. SDL_CreateRenderer
+// (rather than a software renderer on SDL_GetWindowSurface) keeps SDL in charge of the
+// window surface, which it presents and replaces when the window changes size. A virtual
+// machine or a remote session may offer no accelerated driver at all: then any driver SDL
+// has, and the software renderer last. `probed`, when not null, is what the first choice
+// gave a probe; `note`, when not empty, is the debug-log line that says which way it went
+// and why.
+static SDL_Renderer* create_renderer(SDL_Window* window, const RENDERER_SEEN* probed, std::string& note)
+{
+    const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_Renderer* r = nullptr;
+    std::string rasterizer;  // GL_RENDERER of a first choice turned down
+    if (probed && choose_renderer(probed->name.c_str(), probed->gl.c_str(), requested) == RENDERER_SOFTWARE) {
+        rasterizer = probed->gl;
+    } else {
+        r = SDL_CreateRenderer(window, -1, FIRST_CHOICE);
+        if (r) {
+            const RENDERER_SEEN first = seen(r);
+            if (choose_renderer(first.name.c_str(), first.gl.c_str(), requested) == RENDERER_KEEP) return r;
+            SDL_DestroyRenderer(r);
+            r = nullptr;
+            rasterizer = first.gl;
+        }
+    }
+    if (!rasterizer.empty()) {
+        // Read when the window's framebuffer is first made: "0" makes it plain memory
+        // that is put on the window, not a texture of yet another GL renderer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (r) {
+            note = "renderer: " + rasterizer + " rasterizes on the CPU; drawing with the software renderer into the window";
+            return r;
+        }
+    }
     for (int i = 0, n = SDL_GetNumRenderDrivers(); !r && i < n; ++i) r = SDL_CreateRenderer(window, i, 0);
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (r) note = "no accelerated renderer with vertical sync; drawing with " + seen(r).name;
     return r;
 }
 
 bool PROG::Init()
 {
+    fix_heap_thresholds();
     panel_w = START_PANEL_W;
     win_w = START_WIN_W;
     win_h = START_WIN_H;
     scale = 1;
+
+    RENDERER_SEEN first_choice;
+    bool probed = false;
+#ifdef __linux__
+    // A driver the user named is made as asked: nothing to probe.
+    const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (!requested || !*requested) probed = probe_first_choice(first_choice);
+#endif
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         report_start_failure("SDL_Init(SDL_INIT_VIDEO)");
@@ -144,8 +339,8 @@ bool PROG::Init()
         report_start_failure("SDL_CreateWindow");
         return false;
     }
-    bool fallback = false;
-    renderer = create_renderer(window, fallback);
+    std::string renderer_note;
+    renderer = create_renderer(window, probed ? &first_choice : nullptr, renderer_note);
     if (!renderer) {
         report_start_failure("SDL_CreateRenderer (every driver, software included)");
         return false;
@@ -176,12 +371,7 @@ bool PROG::Init()
 
     debug = new DEBUG;
     data->debug = debug;
-    if (fallback) {
-        SDL_RendererInfo info{};
-        SDL_GetRendererInfo(renderer, &info);
-        debug->debug(std::string("no accelerated renderer with vertical sync; drawing with ") +
-                     (info.name ? info.name : "?"));
-    }
+    if (!renderer_note.empty()) debug->debug(renderer_note);
     if (!icon) debug->debug("window icon: cannot load " + icon_file + ": " + icon_error);
 
     data->mem = new MEMORY;

@@ -130,6 +130,28 @@ struct RECOVERY {
 };
 
 //-----------------------------------------------------------------------------
+// Renderer choice
+//-----------------------------------------------------------------------------
+
+// A GL renderer string that names a rasterizer running on the CPU (llvmpipe, softpipe,
+// swrast, SwiftShader, ...), which drivers still report as accelerated. Case is ignored;
+// null or empty is not one.
+bool is_software_rasterizer(const char* gl_renderer);
+
+// What start-up does with the renderer SDL made for "accelerated with vertical sync".
+enum RENDERER_CHOICE {
+    RENDERER_KEEP     = 0,  // use it
+    RENDERER_SOFTWARE = 1,  // replace it with SDL's software renderer on the window's framebuffer
+};
+
+// renderer: the made renderer's name ("opengl", "opengles2", "direct3d", ...); gl_renderer:
+// its GL_RENDERER string when it draws with GL, else null; requested: the SDL_RENDER_DRIVER
+// setting, null or empty when unset. A driver the user named is always kept; otherwise a
+// GL renderer on a software rasterizer gives way to the software renderer, which draws
+// the same frames without a rasterizer's threads, shader compiler and memory.
+RENDERER_CHOICE choose_renderer(const char* renderer, const char* gl_renderer, const char* requested);
+
+//-----------------------------------------------------------------------------
 // Application shell
 //-----------------------------------------------------------------------------
 

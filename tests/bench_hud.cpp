@@ -1,5 +1,5 @@
 // bench_hud — the cost of drawing the side panel (fills, two previews, eight lines
-// composed and rendered from the font anew) with the software renderer at 1000 × 600;
+// composed, kept or rendered from the font anew) with the software renderer at 1000 × 600;
 // BM_FrameClearPresentOnly, in the same run, is the frame it is to be read against.
 #include <benchmark/benchmark.h>
 
@@ -82,15 +82,18 @@ struct HudRig {
 //-----------------------------------------------------------------------------
 
 // The panel within a frame, pointer over the map: highlight, both previews and the
-// eight lines re-rendered from the font, as every frame of the editor does.
+// eight lines, kept as they are (new:0, an idle editor) or every one rendered from the
+// font anew (new:8, as when the font size changes).
 void BM_HudRender(benchmark::State& state)
 {
     HudRig rig;
     if (rig.open(state)) {
         rig.fill_world();
         if (rig.start_hud(state)) {
+            const bool all_new = state.range(0) != 0;
             for (auto _ : state) {
                 rig.base.clear();
+                if (all_new) rig.hud->delete_texts();
                 rig.hud->render();
                 SDL_RenderPresent(rig.base.renderer);
             }
@@ -98,20 +101,24 @@ void BM_HudRender(benchmark::State& state)
     }
     rig.close();
 }
-BENCHMARK(BM_HudRender)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudRender)->ArgName("new")->Arg(0)->Arg(8)->Unit(benchmark::kMicrosecond);
 
-// The eight lines alone: composition, TTF rendering and texture creation.
+// The eight lines alone: composition, and for new:8 TTF rendering and texture creation.
 void BM_HudUpdateTexts(benchmark::State& state)
 {
     HudRig rig;
     if (rig.open(state)) {
         rig.fill_world();
         if (rig.start_hud(state)) {
-            for (auto _ : state) rig.hud->update_texts();
+            const bool all_new = state.range(0) != 0;
+            for (auto _ : state) {
+                if (all_new) rig.hud->delete_texts();
+                rig.hud->update_texts();
+            }
         }
     }
     rig.close();
 }
-BENCHMARK(BM_HudUpdateTexts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudUpdateTexts)->ArgName("new")->Arg(0)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

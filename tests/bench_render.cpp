@@ -1,14 +1,26 @@
-// bench_render — the cost of drawing one full map with the software renderer at the
-// editor's 1000 × 600, next to a frame that only clears and presents, in the same run.
+// bench_render — the cost of drawing one map with the software renderer at the editor's
+// 1000 × 600, next to a frame that only clears and presents, in the same run: a map full
+// of tiles and mobs, the default world as the editor starts on it, and maps of 20,000
+// and of two million mobs, in view or not. Each map frame is timed with its picture kept between frames
+// (kept:1, what an idle editor draws) and drawn afresh every frame (kept:0, as while
+// painting, and what other renderers always do).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
 
 #include "bench_rig.h"
 #include "map.h"
 #include "memory.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using benchrig::BenchRig;
 
@@ -27,6 +39,21 @@ void BM_FrameClearPresentOnly(benchmark::State& state)
 }
 BENCHMARK(BM_FrameClearPresentOnly)->Unit(benchmark::kMicrosecond);
 
+void frames(benchmark::State& state, BenchRig& rig, MOBDATA* selected)
+{
+    rig.gmap->keep_layer = state.range(0) != 0;
+    for (auto _ : state) {
+        rig.clear();
+        rig.gmap->render(selected);
+        SDL_RenderPresent(rig.renderer);
+    }
+    int tiles = 0;
+    for (const auto& column : rig.mem->map[rig.gmap->mapid].tile)
+        for (int id : column) tiles += id != 0;
+    state.counters["tiles"] = tiles;
+    state.counters["mobs"] = static_cast<double>(rig.mem->mobs[rig.gmap->mapid].size());
+}
+
 // Map 0 with 300 tiles of the keyed set blended over the background and 200 mobs, one
 // of them selected.
 void BM_FrameFullMap(benchmark::State& state)
@@ -38,17 +65,94 @@ void BM_FrameFullMap(benchmark::State& state)
         rig.mem->tileset = 1;
         for (int i = 0; i < 200; ++i)
             rig.mem->mobs[0].push_back(MOBDATA{i % MOB_TYPES, (i * 37) % 608, (i * 53) % 448});
-        MOBDATA* selected = &rig.mem->mobs[0][100];
-        for (auto _ : state) {
-            rig.clear();
-            rig.gmap->render(selected);
-            SDL_RenderPresent(rig.renderer);
-        }
-        state.counters["tiles"] = MAP_COLS * MAP_ROWS;
-        state.counters["mobs"] = static_cast<double>(rig.mem->mobs[0].size());
+        frames(state, rig, &rig.mem->mobs[0][100]);
     }
     rig.close();
 }
-BENCHMARK(BM_FrameFullMap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameFullMap)->ArgName("kept")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The full map under mobs spread over the whole area, the middle one selected: 20,000,
+// and two million (a hand-made mob file of some 40 MB), of which MOB_DRAW_CAP are drawn.
+void BM_FrameManyMobs(benchmark::State& state)
+{
+    BenchRig rig;
+    if (rig.open(state)) {
+        rig.fill_world(0);
+        rig.mem->map[0].bg = 0;
+        rig.mem->tileset = 1;
+        const int count = static_cast<int>(state.range(1));
+        std::vector<MOBDATA>& mobs = rig.mem->mobs[0];
+        mobs.reserve(static_cast<size_t>(count));
+        unsigned seed = 1;
+        for (int i = 0; i < count; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            mobs.push_back(MOBDATA{i % MOB_TYPES, static_cast<int>((seed >> 4) % 640u) - 16,
+                                   static_cast<int>((seed >> 14) % 480u) - 16});
+        }
+        frames(state, rig, &mobs[mobs.size() / 2]);
+    }
+    rig.close();
+}
+BENCHMARK(BM_FrameManyMobs)
+    ->ArgNames({"kept", "mobs"})
+    ->Args({1, 20000})
+    ->Args({0, 20000})
+    ->Args({1, 2000000})
+    ->Args({0, 2000000})
+    ->Unit(benchmark::kMicrosecond);
+
+// Two million mobs out of view (left of the map area) before 100 in view: every frame
+// looks at all of them to find the ones it draws.
+void BM_FrameMobsOutOfView(benchmark::State& state)
+{
+    BenchRig rig;
+    if (rig.open(state)) {
+        rig.fill_world(0);
+        rig.mem->map[0].bg = 0;
+        rig.mem->tileset = 1;
+        std::vector<MOBDATA>& mobs = rig.mem->mobs[0];
+        mobs.assign(2000000, MOBDATA{1, -100, 100});
+        for (int i = 0; i < 100; ++i) mobs.push_back(MOBDATA{i % MOB_TYPES, (i * 37) % 608, (i * 53) % 448});
+        frames(state, rig, nullptr);
+    }
+    rig.close();
+}
+BENCHMARK(BM_FrameMobsOutOfView)->ArgName("kept")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Map 0 of the demo world on the default pictures, with the opaque tile set the editor
+// starts with: the frame of an idle editor.
+void BM_FrameDefaultWorld(benchmark::State& state)
+{
+    BenchRig rig;
+    if (rig.open(state)) {
+        std::string pattern = (fs::temp_directory_path() / "tirna-bench-XXXXXX").string();
+        const bool made = mkdtemp(pattern.data()) != nullptr;
+        const fs::path data = fs::path(pattern) / "data";
+        bool drawn = made;
+        for (const char* step : {"pictures", "demo-world"}) {
+            const std::string command =
+                std::string("\"") + TIRNA_MKDATA + "\" " + step + " \"" + data.string() + "\" > /dev/null";
+            drawn = drawn && std::system(command.c_str()) == 0;
+        }
+        if (drawn) {
+            rig.mem = new MEMORY;
+            rig.mem->data_dir = data.string();
+            rig.mem->init_mem(rig.renderer, nullptr);
+            rig.gmap = new GMAP;
+            rig.gmap->init_gmap(rig.renderer, rig.mem, nullptr);
+            frames(state, rig, nullptr);
+            // The bank's textures are the world's own: released by it, not by the rig.
+            delete rig.gmap;
+            rig.gmap = nullptr;
+            rig.mem->unload();
+        } else {
+            rig.fail(state, "tirna-mkdata could not draw the default world");
+        }
+        std::error_code ec;
+        if (made) fs::remove_all(pattern, ec);
+    }
+    rig.close();
+}
+BENCHMARK(BM_FrameDefaultWorld)->ArgName("kept")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

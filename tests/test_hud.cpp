@@ -439,17 +439,27 @@ TEST_F(HudTest, TextIsDrawnWhereEachLineStands)
     }
 }
 
-// The lines are rendered anew every frame: each frame must release the textures of the
-// frame before, or a day's session loses eight textures sixty times a second.
-TEST_F(HudTest, EveryFrameReleasesTheLinesOfTheFrameBefore)
+// A line whose text changed is rendered anew: its old texture must go, or a pointer moved
+// about all day loses three textures a frame.
+TEST_F(HudTest, ALineRenderedAnewReleasesItsOldTexture)
 {
     if (!install_font()) GTEST_SKIP() << DEJAVU << " is not installed";
     start();
-    point_at(123, 87);
-    frame();
+    // Each move queues an event, which the editor's frame would take from the queue.
+    auto move_and_draw = [&](int x) {
+        point_at(x, 87);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        frame();
+        SDL_RenderPresent(screen.renderer);
+    };
+    // Both places once first: the font keeps the glyphs it has drawn.
+    move_and_draw(523);
+    move_and_draw(123);
     const int allocations = SDL_GetNumAllocations();
-    for (int i = 0; i < 50; ++i) frame();
+    for (int i = 0; i < 50; ++i) move_and_draw(i % 2 ? 123 : 523);  // column, tile and line change
+    move_and_draw(123);
     EXPECT_EQ(SDL_GetNumAllocations(), allocations) << "SDL allocations after 50 more frames";
+    EXPECT_EQ(hud.texts[3].str, "X:3");
 }
 
 //-----------------------------------------------------------------------------

@@ -2,7 +2,9 @@
 // and what render puts on screen, read back from an offscreen software renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -217,6 +219,45 @@ TEST(MapLayout, IntegerCellsAndTheWholeAreaForTheBackground)
         EXPECT_TRUE(same_rect(g.tile_rect[0][1], down)) << "[0][1] " << text(g.tile_rect[0][1]) << ", expected " << text(down);
         const SDL_Rect mob = {0, 0, c.tw, c.th};
         EXPECT_TRUE(same_rect(g.mob_rect, mob)) << "mob_rect " << text(g.mob_rect) << ", expected " << text(mob);
+    }
+}
+
+// A mob is drawn when its box meets the map area; the view keeps that test as a range of
+// map pixels, which must hold exactly the positions whose box (x × 1.25 truncated toward
+// zero, one cell wide) reaches into 0 .. area - 1, whatever the layout and the value.
+TEST(MapLayout, MobPositionsInViewAreThoseWhoseBoxMeetsTheMapArea)
+{
+    struct Case { int w, h, panel; };
+    const Case cases[] = {
+        {1000, 600, 200}, {990, 590, 200}, {1200, 720, 240}, {823, 517, 160},
+        {1000, 600, 990},   // cells 0 wide: only a box's left edge inside the area counts
+        {1000, 14, 200},    // cells 0 high
+        {1000, 600, 1100},  // no map area at all
+    };
+    std::vector<int> values;
+    for (int v = -120; v <= 1000; ++v) values.push_back(v);
+    for (int v : {INT_MIN, INT_MIN + 1, -2000000000, -13421773, 13421772, 2000000000, INT_MAX - 1, INT_MAX})
+        values.push_back(v);
+    for (const Case& c : cases) {
+        GMAP g;
+        g.update_size(c.w, c.h, c.panel);
+        const struct { int side, extent, lo, hi; const char* axis; } axes[] = {
+            {g.mob_rect.w, g.bg_rect.w, g.view.x_lo, g.view.x_hi, "x"},
+            {g.mob_rect.h, g.bg_rect.h, g.view.y_lo, g.view.y_hi, "y"},
+        };
+        for (const auto& a : axes) {
+            int wrong = 0;
+            for (int v : values) {
+                const double px = std::max(-16777216.0, std::min(16777216.0, v * 1.25));
+                const int at = static_cast<int>(px);
+                const bool want = at + a.side > 0 && at < a.extent;
+                const bool got = v >= a.lo && v <= a.hi;
+                if (got != want && wrong++ < 3)
+                    ADD_FAILURE() << "layout " << c.w << " x " << c.h << " panel " << c.panel << ", " << a.axis
+                                  << " = " << v << " (window " << at << "): in view " << got << ", expected " << want
+                                  << "; range " << a.lo << " .. " << a.hi;
+            }
+        }
     }
 }
 
@@ -454,6 +495,192 @@ TEST_F(MapView, SelectedMobOfAnotherMapIsStillDrawnAtItsOwnPlace)
 
     frame(&mem->mobs[5][0]);
     expect_pixels(mob_box(500, 250, 40, 40, BLUE, YELLOW, GREEN));
+}
+
+// The outlines are drawn in batches, a batch before any sprite that may cover one of its
+// outlines: the pixels are those of drawing each mob's sprite and then its outline, in list
+// order, however the boxes overlap or straddle the area's edges.
+TEST_F(MapView, BatchedOutlinesGiveThePixelsOfDrawingMobByMob)
+{
+    const SDL_Rect corner = {0, 0, 3, 3}, stripe = {2, 0, 2, 8};
+    mem->tex->slot[TEX_MOB_FIRST + 0] = picture(TEAL);
+    mem->tex->slot[TEX_MOB_FIRST + 1] = picture(YELLOW, 8, 8, &corner, true);  // keyed corner
+    mem->tex->slot[TEX_MOB_FIRST + 2] = picture(ORANGE, 8, 8, &stripe, true);  // keyed stripe
+    set_backgrounds({picture(GREEN)});
+
+    unsigned seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+    };
+    std::vector<MOBDATA> scattered;
+    for (int i = 0; i < 400; ++i) scattered.push_back(MOBDATA{next(4), next(700) - 40, next(540) - 40});
+    std::vector<MOBDATA> chain;
+    for (int i = 0; i < 30; ++i) chain.push_back(MOBDATA{i % 3, 20 + i * 28, 100 + (i % 2) * 20});
+    std::vector<MOBDATA> edges;
+    for (int i = 0; i < 20; ++i) {
+        edges.push_back(MOBDATA{i % 4, -31 + i, 5 * i});  // across the left edge
+        edges.push_back(MOBDATA{i % 3, 6 * i, -31 + i});  // across the top edge
+        edges.push_back(MOBDATA{2, 630 - i, 470 - i});   // into the right and bottom strip
+    }
+
+    const struct {
+        const char*          what;
+        int                  w, h, panel;
+        bool                 outlines;
+        std::vector<MOBDATA> mobs;
+        int                  selected;  // index into mobs, or -1
+    } cases[] = {
+        {"400 scattered, types 0..3 (3 has no sprite)", 1000, 600, 200, true, scattered, 17},
+        {"a chain, each box over the one before", 1000, 600, 200, true, chain, -1},
+        {"boxes across every edge of the area", 1000, 600, 200, true, edges, 3},
+        {"scattered on a layout with a remainder strip", 990, 590, 200, true, scattered, -1},
+        {"scattered without outlines", 1000, 600, 200, false, scattered, 5},
+        {"cells of width 0: every box meets every other", 1000, 600, 990, true, chain, -1},
+    };
+    for (const bool kept : {true, false})
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.what << (kept ? ", picture kept" : ", drawn every frame"));
+        gmap->keep_layer = kept;
+        gmap->update_size(c.w, c.h, c.panel);
+        gmap->outlines = c.outlines;
+        mem->mobs[0] = c.mobs;
+        MOBDATA* selected = c.selected >= 0 ? &mem->mobs[0][static_cast<size_t>(c.selected)] : nullptr;
+
+        frame(selected);
+        std::vector<Uint32> got(1000 * 600), want(1000 * 600);
+        ASSERT_EQ(SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, got.data(), 4000), 0);
+
+        screen.clear(BLACK);
+        SDL_RenderCopy(screen.renderer, mem->tex->bg[0], nullptr, &gmap->bg_rect);
+        auto one_by_one = [&](const MOBDATA& mob, SDL_Color line) {
+            const SDL_Rect box = {static_cast<int>(mob.x * WINDOW_PER_MAP_PX),
+                                  static_cast<int>(mob.y * WINDOW_PER_MAP_PX), gmap->mob_rect.w, gmap->mob_rect.h};
+            if (SDL_Texture* s = mem->tex->sprite(mob.id)) SDL_RenderCopy(screen.renderer, s, nullptr, &box);
+            SDL_SetRenderDrawColor(screen.renderer, line.r, line.g, line.b, 255);
+            if (c.outlines) SDL_RenderDrawRect(screen.renderer, &box);
+        };
+        for (const MOBDATA& mob : mem->mobs[0]) one_by_one(mob, RED);
+        if (selected) one_by_one(*selected, BLUE);
+        ASSERT_EQ(SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, want.data(), 4000), 0);
+
+        // Beyond the map area a real frame shows the panel, or lies outside the window.
+        int differ = 0, first = -1;
+        for (int y = 0; y < gmap->bg_rect.h; ++y)
+            for (int x = 0; x < gmap->bg_rect.w; ++x) {
+                const size_t i = static_cast<size_t>(y * 1000 + x);
+                if ((got[i] & 0xffffff) != (want[i] & 0xffffff) && differ++ == 0) first = static_cast<int>(i);
+            }
+        EXPECT_EQ(differ, 0) << "pixels of the map area unlike the mob-by-mob frame, the first at ("
+                             << first % 1000 << ", " << first / 1000 << ")";
+    }
+}
+
+// The software renderer keeps the map area's picture between frames: after every kind of
+// change of what it shows, the frame is the one drawn afresh, and the change shows.
+TEST_F(MapView, AKeptPictureFollowsEveryChangeOfWhatItShows)
+{
+    const SDL_Rect corner = {0, 0, 4, 4};
+    tile_pair(1, ORANGE, &corner);
+    tile_pair(2, TEAL, nullptr);
+    mem->tex->slot[TEX_MOB_FIRST + 0] = picture(YELLOW, 8, 8, &corner, true);
+    mem->tex->slot[TEX_MOB_FIRST + 1] = picture(TEAL);
+    set_backgrounds({picture(GREEN), picture(BLUE)});
+    for (int x = 0; x < MAP_COLS; x += 2) mem->map[0].tile[x][3] = 1 + x % 4 / 2;
+    mem->map[1].tile[5][5] = 2;
+    mem->mobs[0] = {MOBDATA{0, 100, 60}, MOBDATA{1, 300, 200}};
+    ASSERT_TRUE(gmap->keep_layer) << "the software renderer keeps the picture";
+
+    GMAP fresh;  // the same view, drawn every frame
+    fresh.init_gmap(screen.renderer, mem, nullptr);
+    fresh.keep_layer = false;
+    auto both = [&](auto&& change) {
+        change(*gmap);
+        change(fresh);
+    };
+    auto screen_pixels = [&] {
+        std::vector<Uint32> p(1000 * 600);
+        EXPECT_EQ(SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, p.data(), 4000), 0);
+        for (Uint32& v : p) v &= 0xffffff;
+        return p;
+    };
+
+    SDL_Texture* other_sprite = picture(SDL_Color{90, 40, 200, 255});
+    const struct {
+        const char*           what;
+        std::function<void()> change;
+    } changes[] = {
+        {"a tile painted", [&] { mem->map[0].tile[7][7] = 2; }},
+        {"a tile erased", [&] { mem->map[0].tile[0][3] = 0; }},
+        {"a tile of another id", [&] { mem->map[0].tile[7][7] = 1; }},
+        {"the next background", [&] { mem->map[0].bg = 1; }},
+        {"the keyed tile set", [&] { mem->tileset = 1; }},
+        {"a mob placed", [&] { mem->mobs[0].push_back(MOBDATA{1, 400, 300}); }},
+        {"a mob moved by one map pixel", [&] { mem->mobs[0][1].x += 1; }},
+        {"a mob of another type", [&] { mem->mobs[0][0].id = 1; }},
+        {"a mob deleted", [&] { mem->mobs[0].erase(mem->mobs[0].begin()); }},
+        {"another picture for a sprite", [&] { mem->tex->slot[TEX_MOB_FIRST + 1] = other_sprite; }},
+        {"outlines left out", [&] { both([](GMAP& g) { g.outlines = false; }); }},
+        {"outlines drawn again", [&] { both([](GMAP& g) { g.outlines = true; }); }},
+        {"the same cells over a wider area", [&] { both([](GMAP& g) { g.update_size(1000, 600, 190); }); }},
+        {"a larger layout", [&] { both([](GMAP& g) { g.update_size(1000, 600, 100); }); }},
+        {"a smaller window area", [&] { both([](GMAP& g) { g.update_size(800, 480, 160); }); }},
+        {"another map", [&] { both([](GMAP& g) { g.mapid = 1; }); }},
+        {"back to the first map", [&] { both([](GMAP& g) { g.mapid = 0; }); }},
+    };
+    frame();
+    std::vector<Uint32> before = screen_pixels();
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        frame();
+        const std::vector<Uint32> got = screen_pixels();
+        screen.clear(BLACK);
+        fresh.render(nullptr);
+        const std::vector<Uint32> want = screen_pixels();
+        EXPECT_TRUE(got == want) << "the kept picture is not the one drawn afresh";
+        EXPECT_FALSE(got == before) << "the change does not show";
+        before = got;
+    }
+}
+
+// Only the topmost MOB_DRAW_CAP of the mobs in view are drawn; mobs out of view do not
+// count, and the selected mob is drawn whatever lies over it. The probe is a mob first in
+// the list, alone at window (500, 300); all others are stacked at (100, 100) or out of view.
+TEST_F(MapView, AtMostTheTopmostCapOfTheMobsInViewAreDrawn)
+{
+    mem->tex->slot[TEX_MOB_FIRST + 0] = picture(TEAL);
+    mem->tex->slot[TEX_MOB_FIRST + 3] = picture(YELLOW);
+    set_backgrounds({picture(GREEN)});
+    const MOBDATA probe = {3, 400, 240};     // window (500, 300)
+    const MOBDATA stacked = {0, 80, 80};     // window (100, 100)
+    const MOBDATA left_out = {0, -40, 100};  // window (-50, 125): wholly left of the area
+    const MOBDATA under_panel = {0, 660, 100};  // window (825, 125): under the panel
+
+    const struct {
+        const char* what;
+        int         in_view, out_of_view;  // mobs after the probe
+        bool        select_probe;
+        SDL_Color   at_probe;
+    } cases[] = {
+        {"the cap stacked over it", MOB_DRAW_CAP, 0, false, GREEN},
+        {"one fewer than the cap", MOB_DRAW_CAP - 1, 0, false, YELLOW},
+        {"one fewer, and 100,000 out of view", MOB_DRAW_CAP - 1, 100000, false, YELLOW},
+        {"the cap over it, but it is selected", MOB_DRAW_CAP, 0, true, YELLOW},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<MOBDATA>& mobs = mem->mobs[0];
+        mobs.assign(1, probe);
+        for (int i = 0; i < c.out_of_view; ++i) mobs.push_back(i % 2 ? left_out : under_panel);
+        mobs.insert(mobs.end(), static_cast<size_t>(c.in_view), stacked);
+        frame(c.select_probe ? &mobs[0] : nullptr);
+        expect_pixels({
+            {520, 320, c.at_probe, "inside the probe's box"},
+            {120, 120, TEAL, "inside the stacked boxes"},
+            {100, 120, RED, "the stacked boxes' outline"},
+        });
+    }
 }
 
 //-----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "editor.h"
 #include "hud.h"
@@ -281,6 +282,101 @@ TEST(Shell, WithoutAcceleratedRenderingItFallsBackAndSaysSo)
     const std::string log = read_text("debug.txt");
     EXPECT_NE(log.find("no accelerated renderer with vertical sync; drawing with software\n"), std::string::npos)
         << log;
+}
+
+TEST(RendererChoice, AGLRasterizerOnTheCPUGivesWayUnlessTheUserNamedADriver)
+{
+    const char* llvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    const struct {
+        const char* renderer;
+        const char* gl;
+        const char* requested;
+        RENDERER_CHOICE want;
+    } cases[] = {
+        {"opengl", llvmpipe, nullptr, RENDERER_SOFTWARE},
+        {"opengles2", llvmpipe, nullptr, RENDERER_SOFTWARE},
+        {"opengles", "softpipe", nullptr, RENDERER_SOFTWARE},
+        {"OpenGL", "LLVMPIPE (LLVM 11.0.1, 128 bits)", nullptr, RENDERER_SOFTWARE},
+        {"opengl", "Software Rasterizer", nullptr, RENDERER_SOFTWARE},
+        {"opengl", "Mesa X11 swrast", nullptr, RENDERER_SOFTWARE},
+        {"opengl", "Google SwiftShader", nullptr, RENDERER_SOFTWARE},
+        {"opengl", "GDI Generic", nullptr, RENDERER_SOFTWARE},
+        {"opengl", "Apple Software Renderer", nullptr, RENDERER_SOFTWARE},
+        {"opengl", "zink (llvmpipe (LLVM 15.0.6, 256 bits))", nullptr, RENDERER_SOFTWARE},
+        {"opengl", "virgl (LLVMPIPE (LLVM 15.0.6, 256 bits))", nullptr, RENDERER_SOFTWARE},
+        {"opengl", llvmpipe, "", RENDERER_SOFTWARE},  // an empty setting names no driver
+        // Real GPUs, a GPU of the host behind a virtual machine, and an unreadable string.
+        {"opengl", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", nullptr, RENDERER_KEEP},
+        {"opengl", "NVIDIA GeForce RTX 3060/PCIe/SSE2", nullptr, RENDERER_KEEP},
+        {"opengles2", "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", nullptr, RENDERER_KEEP},
+        {"opengl", "SVGA3D; build: RELEASE;  LLVM;", nullptr, RENDERER_KEEP},
+        {"opengl", "virgl (NVIDIA GeForce GTX 1080)", nullptr, RENDERER_KEEP},
+        {"opengl", "", nullptr, RENDERER_KEEP},
+        {"opengl", nullptr, nullptr, RENDERER_KEEP},
+        // Not GL: nothing to judge.
+        {"software", nullptr, nullptr, RENDERER_KEEP},
+        {"direct3d11", nullptr, nullptr, RENDERER_KEEP},
+        {"metal", llvmpipe, nullptr, RENDERER_KEEP},
+        {nullptr, llvmpipe, nullptr, RENDERER_KEEP},
+        // The user's driver stands, whatever it rasterizes with.
+        {"opengl", llvmpipe, "opengl", RENDERER_KEEP},
+        {"opengles2", llvmpipe, "opengles2", RENDERER_KEEP},
+        {"opengl", llvmpipe, "vulkan", RENDERER_KEEP},  // named but absent: SDL's pick stands too
+        {"software", nullptr, "software", RENDERER_KEEP},
+    };
+    for (const auto& c : cases) {
+        const RENDERER_CHOICE got = choose_renderer(c.renderer, c.gl, c.requested);
+        EXPECT_EQ(got, c.want) << "renderer " << (c.renderer ? c.renderer : "(none)") << ", GL_RENDERER "
+                               << (c.gl ? c.gl : "(none)") << ", SDL_RENDER_DRIVER "
+                               << (c.requested ? c.requested : "(unset)") << ": got " << got << ", expected "
+                               << c.want;
+    }
+}
+
+// The GL drivers of this process's mappings, by the names Mesa and the vendors give them.
+static std::string gl_driver_mappings()
+{
+    std::string found;
+    std::istringstream maps(read_text("/proc/self/maps"));
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("_dri.so") != std::string::npos || line.find("libLLVM") != std::string::npos ||
+            line.find("libEGL_mesa") != std::string::npos || line.find("libGLX_mesa") != std::string::npos ||
+            line.find("nvidia") != std::string::npos)
+            if (found.find(line.substr(line.rfind(' ') + 1)) == std::string::npos)
+                found += line.substr(line.rfind(' ') + 1) + "\n";
+    }
+    return found;
+}
+
+// The offscreen video driver offers GL where Mesa is installed: on a machine without a GPU,
+// that is the case of every user without one.
+TEST(Shell, OnAGLRasterizerOnTheCPUItDrawsWithTheSoftwareRendererAndLoadsNoGL)
+{
+    ScratchDir dir;
+    EnvVar driver("SDL_RENDER_DRIVER", nullptr);
+    // Left to the editor: its own setting must keep the window's framebuffer off GL.
+    EnvVar accel("SDL_FRAMEBUFFER_ACCELERATION", nullptr);
+    PROG* prog = new PROG;
+    ASSERT_TRUE(prog->Init());
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(prog->renderer, &info);
+    const std::string name = info.name ? info.name : "";
+    prog->Show();
+    const std::string mapped = gl_driver_mappings();
+    prog->Close();
+    delete prog;
+    const std::string log = read_text("debug.txt");
+    if (log.rfind("renderer: ", 0) != 0) {
+        if (log.empty()) GTEST_SKIP() << "the first choice here is a GPU's renderer, " << name;
+        GTEST_SKIP() << "no accelerated renderer here: " << log;
+    }
+
+    EXPECT_EQ(name, "software");
+    const std::string first = log.substr(0, log.find('\n') + 1);
+    EXPECT_NE(first.find(" rasterizes on the CPU; drawing with the software renderer into the window\n"),
+              std::string::npos) << log;
+    EXPECT_EQ(log.find("render", first.size()), std::string::npos) << "one line on the renderer:\n" << log;
+    EXPECT_EQ(mapped, "") << "GL driver code mapped into the editor";
 }
 
 TEST(Shell, WindowScaleStepsThroughItsTableAndWraps)
