@@ -98,6 +98,16 @@ TEST(TiledCommands, ImportSaysWhichMapsTheWorldLeftOutAndWhatItRefused)
     EXPECT_EQ(read_text(map_file_path()), maps);
     EXPECT_EQ(read_text(mob_file_path()), mobs);
 
+    // A mob file that cannot be replaced stops the save before either file is renamed.
+    write_text("out/map-018.tmx", read_text("out/map-017.tmx"));
+    std::filesystem::create_directories("blocked/level/0M");
+    write_text(map_file_path("blocked"), maps);
+    const RUN blocked = tirna({"import-tiled", "out/two.world", "--data", "blocked"});
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_TRUE(contains(blocked.err, "blocked/level/0M: error: cannot be written: ")) << blocked.err;
+    EXPECT_EQ(read_text(map_file_path("blocked")), maps);
+    EXPECT_TRUE(std::filesystem::is_directory("blocked/level/0M"));
+
     const RUN missing = tirna({"import-tiled", "nowhere.world"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_TRUE(contains(missing.err, "nowhere.world: error: cannot be opened")) << missing.err;

@@ -889,35 +889,16 @@ bool import_tiled(const std::string& world_file, const std::string& data_dir, TI
     auto world = std::make_unique<MEMORY>();
     if (!read_tiled_world(world_file, *world, result)) return false;
 
-    // Two files, one world: the map file is replaced first and put back from a copy when
-    // the mob file cannot follow, so the pair is either the old one or the new one.
-    const fs::path map_file = map_file_path(data_dir), mob_file = mob_file_path(data_dir);
-    std::error_code ec;
-    fs::create_directories(level_dir_path(data_dir), ec);
-    fs::path map_target = map_file;  // a linked level is replaced where the link points, as the savers do
-    if (fs::is_symlink(map_file, ec)) map_target = fs::weakly_canonical(map_file, ec);
-    const bool had_map = fs::exists(map_target, ec);
-    const fs::path backup = map_target.string() + ".before-import";
-    if (had_map && !fs::copy_file(map_target, backup, fs::copy_options::overwrite_existing, ec)) {
-        result.errors.push_back(
-            {map_file.generic_string(), "cannot keep a copy before replacing it (" + ec.message() + "); nothing was written"});
+    // Two files, one world: the editor's save of both writes and syncs them before it
+    // renames either, so the pair is either the old one or the new one.
+    const std::string map_file = map_file_path(data_dir), mob_file = mob_file_path(data_dir);
+    if (!world->save_level(map_file, mob_file)) {
+        // save_error is "<file>: <reason>".
+        const std::string& why = world->save_error;
+        const std::string& file = why.compare(0, mob_file.size() + 2, mob_file + ": ") == 0 ? mob_file : map_file;
+        const size_t named = why.compare(0, file.size() + 2, file + ": ") == 0 ? file.size() + 2 : 0;
+        result.errors.push_back({file, "cannot be written: " + why.substr(named)});
         return false;
     }
-    if (!world->save_map(map_file.string())) {
-        fs::remove(backup, ec);
-        result.errors.push_back(
-            {map_file.generic_string(), "cannot be written (" + world->save_error + "); the level files are as they were"});
-        return false;
-    }
-    if (!world->save_mobs(mob_file.string())) {
-        if (had_map) fs::rename(backup, map_target, ec);
-        else fs::remove(map_target, ec);
-        result.errors.push_back({mob_file.generic_string(), "cannot be written (" + world->save_error +
-                                                                "); the level files are as they were" +
-                                                                (ec ? " but for the map file (" + ec.message() + ")"
-                                                                    : std::string())});
-        return false;
-    }
-    fs::remove(backup, ec);
     return true;
 }
