@@ -32,12 +32,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs" -L unit
 
 # Every scenario that ends the editor checks its status, so an error or a leak of ours
-# fails it. GL drivers are unloaded before LeakSanitizer looks, which leaves their frames
-# nameless and their leaks beyond a suppression: this run draws with SDL's software
-# renderer, which loads none.
+# fails it. The editor draws as a user without a GPU gets it: its probe of the first-choice
+# renderer runs in a child process, so no GL driver is loaded into the editor, whose leaks
+# LeakSanitizer could then no longer name.
 echo "== end-to-end tests against the sanitized editor, leak detection on"
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs" -L e2e
 
 echo "== all tests passed"

@@ -166,13 +166,18 @@ def parse_map_file(text):
 #-----------------------------------------------------------------------------
 
 class Display:
-    """A private Xvfb; the display number is the one the server picks itself."""
+    """A private Xvfb; the display number is the one the server picks itself.
+
+    Without -noreset the server resets whenever its last client leaves, and a client that
+    connects meanwhile is turned away: the editor starting just as one of our xwininfo or
+    xdotool calls ends would find no display.
+    """
 
     def __init__(self, width=1920, height=1080):
         self.width, self.height = width, height
         r, w = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         with os.fdopen(r) as f:
@@ -271,9 +276,21 @@ class Editor:
         return wait_until(what, mapped)
 
     def answer_box(self, box, key):
-        """A key pressed in the box (Return, Escape); the box must then close."""
-        self.xdotool("key", "--window", box, key)
-        wait_until(f"the box to close after {key}", lambda: box not in self.boxes())
+        """A key pressed in the box (Return, Escape); the box must then close.
+
+        A box is mapped a moment before it listens to its keys, and a key sent to it in
+        between is lost: the key goes again while the box stays open, within the deadline.
+        """
+        end = time.monotonic() + DEADLINE
+        while True:
+            self.xdotool("key", "--window", box, key)
+            try:
+                wait_until(f"the box to close after {key}", lambda: box not in self.boxes(),
+                           deadline=min(1.0, max(0.0, end - time.monotonic())))
+                return
+            except Failure:
+                if time.monotonic() >= end:
+                    raise
 
     def click_box_button(self, box, n, count):
         """A click on button n of the box's `count` buttons, found in a screenshot: they are

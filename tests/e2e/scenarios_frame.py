@@ -3,7 +3,7 @@ the window, said in one line of the debug log, with no GL driver loaded into the
 """
 import os
 
-from harness import BG_COLORS, Failure, park, scenario, spot, world_level
+from harness import BG_COLORS, Failure, Skipped, park, scenario, spot, world_level
 
 # Parts of a path that belong to a GL driver: Mesa's and LLVM's, or a vendor's.
 GL_DRIVER_MARKS = ("_dri.so", "libLLVM", "libGLX_mesa", "libEGL_mesa", "nvidia", "fglrx")
@@ -11,6 +11,9 @@ GL_DRIVER_MARKS = ("_dri.so", "libLLVM", "libGLX_mesa", "libEGL_mesa", "nvidia",
 
 @scenario
 def without_a_gpu_it_draws_in_software_and_loads_no_gl(ctx):
+    if os.environ.get("SDL_RENDER_DRIVER"):
+        # A driver the user names is the one they get; the choice is not made at all.
+        raise Skipped("SDL_RENDER_DRIVER is set")
     root = ctx.folder(level=world_level(bgs={0: 2}))
     with ctx.running(root) as ed:
         park(ed)
