@@ -1326,6 +1326,27 @@ bool save_text(MEMORY& mem, const std::string& path, const std::string& text)
 
 }  // namespace
 
+bool read_level_text(const std::string& path, std::string& text, std::string& reason, bool* missing)
+{
+    text.clear();
+    bool absent = false;
+    const int fd = platform::open_level(path, reason, absent);
+    if (missing) *missing = absent;
+    if (fd == platform::NO_FILE) {
+        reason = path + ": " + reason;
+        return false;
+    }
+    char chunk[1 << 16];
+    long got;
+    while ((got = platform::read_some(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(got));
+    const int error = got < 0 ? errno : 0;
+    platform::close_file(fd);
+    if (error == 0) return true;
+    reason = path + ": " + std::strerror(error);
+    text.clear();
+    return false;
+}
+
 LEVELTEXT MEMORY::level_text() const { return LEVELTEXT{map_text(*this), mob_text(*this)}; }
 
 void MEMORY::write_maps(std::ostream& out) const

@@ -76,6 +76,12 @@ std::string sprite_path(int k, const std::string& data = DATA_DIR);       // <da
 std::string icon_path(const std::string& data = DATA_DIR);                // <data>/ico/ico.bmp
 std::string font_path(const std::string& data = DATA_DIR);                // <data>/font/0.ttf
 
+// A level file read whole, as the loaders open it: regular files only, without waiting
+// on a fifo, read errors as a reason ("<path>: <reason>"), never an exception. `missing`,
+// when not null, tells a file that is not there from the rest. For the tools and for
+// what is read back after a load.
+bool read_level_text(const std::string& path, std::string& text, std::string& reason, bool* missing = nullptr);
+
 //-----------------------------------------------------------------------------
 // Texture bank
 //-----------------------------------------------------------------------------

@@ -713,17 +713,18 @@ void drop_copy(PROG& p)
     p.recovery.text = LEVELTEXT{};
 }
 
-// Whether this run may write its copy: not over one that could not be read, until the
-// user has moved it away.
+// Whether this run may write its copy: never over an earlier run's, neither one that
+// could not be read nor one the user put off for later, until it is gone from disk.
 bool slot_free(PROG& p, std::string& reason)
 {
-    if (p.recovery.copy != COPY::DAMAGED) return true;
+    if (p.recovery.copy != COPY::DAMAGED && p.recovery.copy != COPY::KEPT) return true;
     if (!copy_on_disk(*p.data->mem)) {
         p.recovery.copy = COPY::NONE;
         return true;
     }
-    reason = "a recovery copy of an earlier run, which cannot be read, stands where it would go (" +
-             unsaved_map_file_path(p.data->mem->data_dir) + ")";
+    reason = std::string("a recovery copy of an earlier run, ") +
+             (p.recovery.copy == COPY::DAMAGED ? "which cannot be read" : "kept for the next start") +
+             ", stands where it would go (" + unsaved_map_file_path(p.data->mem->data_dir) + ")";
     return false;
 }
 
@@ -767,7 +768,8 @@ void PROG::OfferRecovery()
             ", " + unsaved_mob_file_path(mem->data_dir) +
             ").\n\nRestore: load them into the editor; the level files stay as they are until you save with Ctrl+s.\n"
             "Discard: delete the copy.\n"
-            "Later: start from the level files and keep the copy, until unsaved changes made now take its place.",
+            "Later: start from the level files and keep the copy for the next start; until then, changes made now "
+            "are not kept in a recovery copy.",
         {{RESTORE, "Restore", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT},
          {DISCARD, "Discard", 0},
          {LATER, "Later", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT}}});

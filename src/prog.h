@@ -117,7 +117,7 @@ constexpr char   RECOVERY_TICK_ENV[] = "TIRNA_RECOVERY_TICK_MS";
 enum class COPY {
     NONE,     // none that this run knows of
     OURS,     // this run wrote it or restored from it
-    KEPT,     // an earlier run's, put off at start: it stays until this run writes its own
+    KEPT,     // an earlier run's, put off at start: never written over or removed
     DAMAGED,  // an earlier run's that cannot be read whole: never written over or removed
 };
 
