@@ -997,14 +997,18 @@ bool MEMORY::load_mobs()
         return r.stop_line;
     });
     if (!began) return ok;
-    // A record cut short by the end of the file loses only itself; text at the stop or
-    // records after it would be lost to the next save.
+    // Unlike a map, a record is not read in part: one cut short by the end of the file is
+    // dropped whole, so the next save would lose its text too, as it would lose text at
+    // the stop or the records after it.
     const bool unread = !r.stop_text.empty() || r.lines_after_stop > 0;
-    note_read(*this, path, !ok || (r.stop_line > 0 && unread), r.stop_line);
+    note_read(*this, path, !ok || r.stop_line > 0, r.stop_line);
     if (ok && r.stop_line > 0 && unread)
         tell(*this, path + ": reading stopped at line " + NTS(r.stop_line) + ", at " + as_quoted(r.stop_text) +
                         "; the " + counted(r.lines_after_stop, "line") + " after it, with " +
                         counted(r.unread_records, "mob record") + ", were not read" + KEPT_ON_SAVE);
+    else if (ok && r.stop_line > 0)
+        tell(*this, path + ": the file ends at line " + NTS(r.stop_line) + " inside a mob record, which is dropped" +
+                        KEPT_ON_SAVE);
     const int lost = dropped + r.unread_records;
     if (lost > 0)
         tell(*this, path + ": " + counted(lost, "mob record") +

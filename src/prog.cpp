@@ -474,7 +474,10 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
     const int mapid = gmap->mapid;
 
     switch (key.sym) {
-    case SDLK_ESCAPE: p.quit = true; break;
+    case SDLK_ESCAPE:
+        p.quit = true;
+        p.quit_asked = true;
+        break;
     case SDLK_c:
         // The panel's cell may lie off the grid (pointer over the panel or outside the
         // window when it last polled): then there is no tile to pick.
@@ -507,11 +510,16 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
     case SDLK_o:
         if (ctrl) mem->clear(mapid);
         break;
-    case SDLK_r:
+    case SDLK_r: {
         if (!ctrl) break;
-        mem->actions->reset();
-        after_reload(p, mem->load_maps());
+        // The history undoes edits of the maps as they were; a reload that changed
+        // nothing (the file could not be opened) leaves them, and it, as they were.
+        const std::string before = mem->level_text().map;
+        const bool read = mem->load_maps();
+        if (read || mem->level_text().map != before) mem->actions->reset();
+        after_reload(p, read);
         break;
+    }
     case SDLK_s:
         if (!ctrl) break;
         after_save(p, mem->save_level(map_file_path(mem->data_dir), mob_file_path(mem->data_dir)));
@@ -569,6 +577,7 @@ void PROG::Dispatch()
         if (event.wheel.y != 0) step_choice(*this, event.wheel.y > 0);
         break;
     case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_asked = true;
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             data->gmap->update_size(win_w, win_h, panel_w);
             hud->set_size(win_w, win_h, panel_w);
@@ -826,6 +835,14 @@ bool PROG::Leave()
         return true;
     }
     if (recovery.copy == COPY::OURS) recovery.text = LEVELTEXT{};
+    if (!quit_asked) {
+        // A SIGTERM or SIGINT: whoever sent it (a logout, a service manager) will not
+        // answer a box, and one that waited would keep the editor from ending.
+        const std::string line = "quitting on a signal; the unsaved changes cannot be kept in a recovery copy: " + reason;
+        std::fprintf(stderr, "tirna-tools: %s\n", line.c_str());
+        if (debug) debug->debug(line);
+        return true;
+    }
     const int answer = Tell(MESSAGE{SDL_MESSAGEBOX_ERROR,
                                     "The unsaved changes cannot be kept in a recovery copy:\n" + reason +
                                         ".\n\nGo back to the editor to save them with Ctrl+s, or quit and lose them.",
@@ -835,6 +852,7 @@ bool PROG::Leave()
     // With no box to ask, quitting stays possible: the reason is on standard error.
     if (answer == QUIT_ANYWAY || answer == BOX_FAILED) return true;
     quit = false;
+    quit_asked = false;
     return false;
 }
 
@@ -870,8 +888,11 @@ static void after_reload(PROG& p, bool read)
         return;
     }
     auto file = std::make_unique<MEMORY>();
-    std::ifstream in(map_file_path(mem->data_dir), std::ios::binary);
-    if (in) file->read_maps(in);
+    std::string text, reason;
+    if (read_level_text(map_file_path(mem->data_dir), text, reason)) {
+        std::istringstream in(text);
+        file->read_maps(in);
+    }
     mem->saved.map = file->level_text().map;
 }
 

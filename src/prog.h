@@ -160,6 +160,7 @@ public:
     SDL_Window*   window   = nullptr;  // the editor window; owned
     SDL_Renderer* renderer = nullptr;  // the window's renderer; owned
     bool          quit     = false;    // the frame loop ends when true
+    bool          quit_asked = false;  // the quit came from Escape or the window's close, not a signal
     SDL_Event     event    = {};       // the event being dispatched
     int           grab     = 0;        // 0 = mouse free, 1 = confined to the window
     int           mouse_x  = 0;        // mouse x in window pixels, sampled once per frame

@@ -551,10 +551,15 @@ TEST(MobReader, LoadAppendsAndLogsOneLineForDroppedRecords)
     write_text("data/level/0M", "pnj(1,300,2,3);\npnj(2,-4,0,0);\npnj(6,0,7,8);\npnj(1,0");
     m->load_mobs();
     EXPECT_EQ(mob_listing(*m), "0:(5,5,5) 0:(1,2,3) 0:(6,7,8) ");
+    // The record cut short by the end is told on its own: the next save keeps the file first.
     const std::vector<std::string> log_lines = lines_of(read_text("debug.txt"));
-    ASSERT_EQ(log_lines.size(), 1u);
-    EXPECT_NE(log_lines[0].find("data/level/0M"), std::string::npos) << log_lines[0];
-    EXPECT_NE(log_lines[0].find(" 3 "), std::string::npos) << log_lines[0];
+    ASSERT_EQ(log_lines.size(), 2u);
+    EXPECT_NE(log_lines[0].find("data/level/0M: the file ends at line 4 inside a mob record"), std::string::npos)
+        << log_lines[0];
+    EXPECT_NE(log_lines[1].find("data/level/0M"), std::string::npos) << log_lines[1];
+    EXPECT_NE(log_lines[1].find(" 3 "), std::string::npos) << log_lines[1];
+    ASSERT_EQ(m->short_reads.size(), 1u);
+    EXPECT_EQ(m->short_reads[0].line, 4);
 }
 
 //-----------------------------------------------------------------------------

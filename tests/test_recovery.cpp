@@ -179,6 +179,13 @@ protected:
         press(SDLK_m, KMOD_LALT);
     }
 
+    // The way out as Escape or the window's close takes it: the user is there to answer.
+    bool leave_asked()
+    {
+        prog->quit_asked = true;
+        return prog->Leave();
+    }
+
     bool copy_there() const { return fs::exists(MAP_COPY) || fs::exists(MOB_COPY); }
     // What the copy holds, read the tolerant way.
     std::unique_ptr<MEMORY> copy_world() const
@@ -485,7 +492,7 @@ TEST_F(Session, TheNextStartOffersTheCopyWithItsTimeAndRestoreLoadsItAsUnsaved)
     EXPECT_EQ(shown.size(), 2u) << "and no box at a start without a copy";
 }
 
-TEST_F(Session, DiscardRemovesTheCopyAndLaterKeepsItUntilThisSessionNeedsTheSlot)
+TEST_F(Session, DiscardRemovesTheCopyAndLaterKeepsItForTheNextStart)
 {
     // Enter, Escape, a closed box and a box that could not be shown: each answer's effect.
     const struct { const char* answer; bool kept; } cases[] = {
@@ -511,13 +518,24 @@ TEST_F(Session, DiscardRemovesTheCopyAndLaterKeepsItUntilThisSessionNeedsTheSlot
         }
     }
 
-    // A kept copy gives way to the unsaved changes of a later session.
-    answers = {"Later"};
-    start();
-    mem->map[0].tile[5][5] = 3;
-    prog->KeepRecoveryCopy();
-    EXPECT_EQ(copy_world()->map[0].tile[5][5], 3);
-    EXPECT_EQ(copy_world()->map[0].tile[4][4], 0);
+    // Put off, the copy outlives this session's own unsaved changes, which are told
+    // once that they have no copy; Escape asks, a signal ends the editor without a box.
+    const std::string kept = read_text(MAP_COPY);
+    for (const SDL_Keycode way_out : {SDLK_ESCAPE, SDLK_UNKNOWN}) {
+        SCOPED_TRACE(way_out == SDLK_ESCAPE ? "Escape" : "SIGTERM");
+        shown.clear();
+        answers = {"Later", "OK"};
+        start();
+        mem->map[0].tile[5][5] = 3;
+        prog->KeepRecoveryCopy();
+        prog->KeepRecoveryCopy();
+        ASSERT_EQ(shown.size(), 2u) << "the tick says so once";
+        EXPECT_NE(shown[1].text.find("kept for the next start"), std::string::npos) << shown[1].text;
+        if (way_out == SDLK_ESCAPE) answers = {"Quit"};
+        leave_with(way_out);
+        EXPECT_EQ(shown.size(), way_out == SDLK_ESCAPE ? 3u : 2u);
+        EXPECT_EQ(read_text(MAP_COPY), kept) << "the copy put off is never written over";
+    }
 }
 
 TEST_F(Session, ACopyThatCannotBeReadWholeIsNeitherLoadedNorTouched)
@@ -572,9 +590,9 @@ TEST_F(Session, ACopyThatCannotBeReadWholeIsNeitherLoadedNorTouched)
         prog->KeepRecoveryCopy();
         EXPECT_EQ(shown.size(), 1u) << "the start's box said so already";
         answers = {"Back to the editor", "Quit"};
-        EXPECT_FALSE(prog->Leave());
+        EXPECT_FALSE(leave_asked());
         EXPECT_FALSE(prog->quit) << "back in the frame loop";
-        EXPECT_TRUE(prog->Leave());
+        EXPECT_TRUE(leave_asked());
         ASSERT_EQ(shown.size(), 3u);
         EXPECT_NE(shown[1].text.find("cannot be kept"), std::string::npos) << shown[1].text;
         stop();
@@ -658,7 +676,8 @@ TEST_F(Session, AFailedSaveNamesTheFileAndTheReasonAndChangesNothing)
 TEST_F(Session, AReloadThatCannotReadTheMapFileSaysSoAndKeepsTheEdits)
 {
     start();
-    mem->map[0].tile[4][4] = 9;
+    stroke(4, 4, 9);
+    ASSERT_EQ(mem->map[0].tile[4][4], 9);
     fs::remove("data/level/0");
     answers = {"OK"};
     press(SDLK_r, KMOD_LCTRL);
@@ -668,6 +687,8 @@ TEST_F(Session, AReloadThatCannotReadTheMapFileSaysSoAndKeepsTheEdits)
     EXPECT_NE(shown[0].text.find("No such file"), std::string::npos) << shown[0].text;
     EXPECT_EQ(mem->map[0].tile[4][4], 9);
     EXPECT_TRUE(mem->unsaved());
+    press(SDLK_z, KMOD_LCTRL);
+    EXPECT_EQ(mem->map[0].tile[4][4], 0) << "the edits keep their history too";
 }
 
 TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)
@@ -685,10 +706,13 @@ TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)
 
     // Leaving: back to the editor (the default, and a closed box), or quit and lose them.
     answers = {"Back to the editor", "", "(failed)"};
-    EXPECT_FALSE(prog->Leave());
-    EXPECT_FALSE(prog->Leave());
-    EXPECT_TRUE(prog->Leave()) << "with no box to ask, the editor still quits";
+    EXPECT_FALSE(leave_asked());
+    EXPECT_FALSE(leave_asked());
+    EXPECT_TRUE(leave_asked()) << "with no box to ask, the editor still quits";
     ASSERT_EQ(shown.size(), 4u);
+    prog->quit_asked = false;
+    EXPECT_TRUE(prog->Leave()) << "a signal's quit asks nobody: it would wait for an answer that never comes";
+    EXPECT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[1].buttons, (std::vector<std::string>{"Back to the editor", "Quit"}));
 
     fs::remove_all(MAP_COPY);
