@@ -28,44 +28,10 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-DEADLINE = 20.0  # seconds a window may take to appear
 
-
-class Failure(Exception):
-    pass
-
-
-def wait_until(what, check, deadline=DEADLINE, interval=0.05):
-    end = time.monotonic() + deadline
-    while True:
-        value = check()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise Failure(f"timed out after {deadline:.0f} s waiting for {what}")
-        time.sleep(interval)
-
-
-class Xvfb:
-    def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r) as f:
-            number = f.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        self.name = f":{number}"
-
-    def close(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+# The X server and the waiting of the end-to-end tests: one way to start a private Xvfb.
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+from harness import DEADLINE, Display, Failure, wait_until  # noqa: E402
 
 
 def default_world(mkdata):
@@ -153,7 +119,7 @@ def main():
     programs = [(label, path, "Tirna Tools") for label, path in editors] + [("bare window", bare, "Tirna bare window")]
     results = {label: [] for label, _, _ in programs}
     world = default_world(mkdata)
-    display = Xvfb()
+    display = Display()
     try:
         for run in range(args.runs):
             for label, path, title in programs:

@@ -164,4 +164,24 @@ inline ::testing::AssertionResult near_color(SDL_Color got, SDL_Color want, int 
     return ::testing::AssertionFailure() << "got " << describe(got) << ", expected " << describe(want);
 }
 
+// Events as SDL's own queue delivers them to the input dispatch.
+inline void push_event(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+inline void push_key(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    push_event(e);
+}
+inline void push_button(Uint8 which, bool down)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = which;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    push_event(e);
+}
+
 }  // namespace testsupport

@@ -45,24 +45,9 @@ protected:
         SDL_WarpMouseInWindow(prog->window, x, y);
         SDL_PumpEvents();
     }
-    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    void key(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
-    {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        push(e);
-    }
-    void button(Uint8 which, bool down)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = which;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        push(e);
-    }
+    void push(SDL_Event e) { push_event(e); }
+    void key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { push_key(sym, mod); }
+    void button(Uint8 which, bool down) { push_button(which, down); }
     void wheel(int y)
     {
         SDL_Event e{};
