@@ -152,7 +152,7 @@ void MEMORY::init_mem(SDL_Renderer* renderer_, DEBUG* debug_)
     debug = debug_;
     tex = new TEXBANK;
     bg_count = 0;
-    tileset = 0;
+    tileset = TILESET_OPAQUE;
     load_texture();
     load_maps();
     load_mobs();
@@ -169,7 +169,7 @@ void MEMORY::unload()
         tex->bg.clear();
         tex->bg.shrink_to_fit();
         for (int n = 1; n < TILE_TYPES; ++n) {
-            for (int s : {n, TILE_TYPES + n}) {
+            for (int s : {TILESET_OPAQUE * TILE_TYPES + n, TILESET_KEYED * TILE_TYPES + n}) {
                 if (tex->slot[s]) SDL_DestroyTexture(tex->slot[s]);
                 tex->slot[s] = nullptr;
             }
@@ -245,13 +245,13 @@ void MEMORY::load_texture()
     for (int n = 1; n < TILE_TYPES; ++n) {
         const std::string path = tile_path(n, data_dir);
         SDL_Surface* surface = IMG_Load(path.c_str());
-        tex->slot[n] = texture_of(renderer, surface);
+        tex->slot[TILESET_OPAQUE * TILE_TYPES + n] = texture_of(renderer, surface);
         if (surface) {
             SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, KEY_R, KEY_G, KEY_B));
-            tex->slot[TILE_TYPES + n] = texture_of(renderer, surface);
+            tex->slot[TILESET_KEYED * TILE_TYPES + n] = texture_of(renderer, surface);
             SDL_FreeSurface(surface);
         }
-        if (!tex->slot[n] || !tex->slot[TILE_TYPES + n]) missing.note(path);
+        if (!tex->slot[TILESET_OPAQUE * TILE_TYPES + n] || !tex->slot[TILESET_KEYED * TILE_TYPES + n]) missing.note(path);
     }
 
     for (int k = 0; k < MOB_TYPES; ++k) {

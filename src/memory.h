@@ -90,6 +90,10 @@ constexpr int TEX_SLOTS       = 133;  // 0..60 opaque tiles, 61..121 keyed tiles
 constexpr int TEX_MOB_FIRST   = 122;  // sprite of mob type k is slot 122 + k
 constexpr Uint8 KEY_R = 125, KEY_G = 25, KEY_B = 125;  // colour key of every keyed picture
 
+// The two tile sets, as MEMORY::tileset and the bank's first index name them.
+constexpr int TILESET_OPAQUE = 0;  // tiles drawn whole
+constexpr int TILESET_KEYED  = 1;  // tiles with the key colour left out
+
 struct TEXBANK {
     SDL_Texture*              slot[TEX_SLOTS] = {};  // tile t of set s at s × 61 + t; slots 0, 61 empty
     std::vector<SDL_Texture*> bg;                    // background i at position i; bg_count entries
@@ -97,7 +101,8 @@ struct TEXBANK {
     // Lookups that never read outside the bank: an id that names no picture gives null,
     // which the drawing code treats like the empty tile.
     SDL_Texture* tile(int set, int id) const {
-        if (set < 0 || set > 1 || id < 0 || id >= TILE_TYPES) return nullptr;
+        if (set != TILESET_OPAQUE && set != TILESET_KEYED) return nullptr;
+        if (id < 0 || id >= TILE_TYPES) return nullptr;
         return slot[set * TILE_TYPES + id];
     }
     SDL_Texture* sprite(int id) const {
@@ -236,7 +241,7 @@ public:
     std::vector<MOBDATA> mobs[MAP_COUNT];     // one list per mapid, insertion order
     ACTIONMEM*           actions  = nullptr;  // owned undo history
     int                  bg_count = 0;        // number of background pictures
-    int                  tileset  = 0;        // 0 = opaque tiles, 1 = colour-keyed tiles
+    int                  tileset  = TILESET_OPAQUE;  // TILESET_OPAQUE or TILESET_KEYED
     std::string          data_dir = DATA_DIR; // folder of the pictures and level files
     std::string          save_error;          // the file and the reason of the last failed save; empty after a good one
     std::string          load_error;          // the file and the reason of the last load that could not read its file

@@ -525,7 +525,7 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
         after_save(p, mem->save_level(map_file_path(mem->data_dir), mob_file_path(mem->data_dir)));
         break;
     case SDLK_t:
-        if (ctrl) mem->tileset = mem->tileset == 1 ? 0 : 1;
+        if (ctrl) mem->tileset = mem->tileset == TILESET_KEYED ? TILESET_OPAQUE : TILESET_KEYED;
         break;
     case SDLK_u:
         if (map_mode) mem->change_bg(true, mapid);

@@ -19,7 +19,7 @@ struct EditorWorld {
     EDITOR  ed;
 
     // `mode` is PRGDATA::mode: 0 Map mode, 1 Mob mode.
-    explicit EditorWorld(int mode = 0)
+    explicit EditorWorld(int mode = MODE_MAP)
     {
         mem->actions = new ACTIONMEM;
         mem->actions->create(nullptr);

@@ -272,7 +272,7 @@ TEST(EditorButtons, BrushLeftOnKeepsPaintingInMobMode)
     World w;
     w.ed.select = 3;
     w.ed.mouseclick(false, true);  // pressed in Map mode
-    w.data.mode = 1;               // Alt+m; the release in Mob mode never arrives
+    w.data.mode = MODE_MOB;        // Alt+m; the release in Mob mode never arrives
     w.frame_at_cell(4, 4);
     w.frame_at_cell(5, 4);
     EXPECT_EQ(w.mem->map[0].tile[4][4], 3);
