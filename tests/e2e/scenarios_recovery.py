@@ -108,6 +108,28 @@ def after_sigkill_the_copy_of_the_last_tick_is_offered(ctx):
 
 
 @scenario
+def later_keeps_the_copy_and_a_signal_never_waits_on_a_box(ctx):
+    root = ctx.folder(level=world_level())
+    with ctx.running(root) as ed:
+        paint_one(ed)
+        ed.quit()
+    kept = {c: digest(os.path.join(root, c)) for c in COPIES}
+    with ctx.running(root, env={TICK_ENV: "200"}) as ed:
+        ed.answer_box(ed.wait_box("the recovery box at start"), "Escape")  # Later
+        park(ed)
+        paint(ed, 3, 3, BG_COLORS[0], tile_color(1), "tile 1 painted at (3, 3)")
+        park(ed)
+        ed.answer_box(ed.wait_box("the box of the tick that cannot keep a copy"), "Return")
+        # Nobody answers a box on a signal: the editor ends, and the copy put off stays.
+        ed.proc.send_signal(signal.SIGTERM)
+        ended(ed, "SIGTERM")
+    if {c: digest(os.path.join(root, c)) for c in COPIES} != kept:
+        raise Failure("the copy put off for later was written over")
+    with restored(ctx, root):
+        pass
+
+
+@scenario
 def discard_leaves_no_copy(ctx):
     root = ctx.folder(level=world_level())
     with ctx.running(root) as ed:
