@@ -381,8 +381,10 @@ void GMAP::render(MOBDATA* selected)
     const size_t first = first_drawn(*this, list);
 
     if (layer_ready(*this, m, tex, list, first)) {
-        const SDL_Rect area = {0, 0, std::min(bg_rect.w, layer_view.out_w), std::min(bg_rect.h, layer_view.out_h)};
-        if (area.w > 0 && area.h > 0) SDL_RenderCopy(renderer, layer, &area, &area);
+        // The area and the strips right of and below it, where a mob box on its edge reaches.
+        const SDL_Rect drawn = {0, 0, std::min(bg_rect.w + mob_rect.w, layer_view.out_w),
+                                std::min(bg_rect.h + mob_rect.h, layer_view.out_h)};
+        if (drawn.w > 0 && drawn.h > 0) SDL_RenderCopy(renderer, layer, &drawn, &drawn);
         SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
     } else {
         draw_area(*this, m, tex, list, first);

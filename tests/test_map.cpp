@@ -625,6 +625,8 @@ TEST_F(MapView, AKeptPictureFollowsEveryChangeOfWhatItShows)
         {"the same cells over a wider area", [&] { both([](GMAP& g) { g.update_size(1000, 600, 190); }); }},
         {"a larger layout", [&] { both([](GMAP& g) { g.update_size(1000, 600, 100); }); }},
         {"a smaller window area", [&] { both([](GMAP& g) { g.update_size(800, 480, 160); }); }},
+        {"a mob across the bottom edge, over the window below the area",
+         [&] { mem->mobs[0].push_back(MOBDATA{1, 100, 370}); }},
         {"another map", [&] { both([](GMAP& g) { g.mapid = 1; }); }},
         {"back to the first map", [&] { both([](GMAP& g) { g.mapid = 0; }); }},
     };
