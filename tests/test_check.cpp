@@ -3,15 +3,23 @@
 // same as the text form; and no file of the fuzzers' corpora upsets the checker.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "check.h"
@@ -249,6 +257,83 @@ TEST(Check, FindingsNameTheirPlace)
 {
     CheckFolder folder;
     const CHECK_RESULT r = folder.check(maps_with(4, 1, 3, 75), clean_mobs());
+// A level file that is not a plain file, or that fails as it is read, stops every command
+// that reads the world at once with a line saying why; none of them waits on a fifo. Each
+// run is a child with a deadline, so a command that blocks fails the test instead of
+// hanging it.
+TEST(CheckCommand, ALevelFileThatCannotBeReadStopsEveryCommandAtOnce)
+{
+    const struct {
+        const char* name;
+        bool        map_file;  // which file is replaced
+        void (*make)(const std::string& path);
+        const char* reason;    // in the line the command prints
+    } kinds[] = {
+        {"a fifo for the map file", true, [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "a fifo"},
+        {"a fifo for the mob file", false, [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "a fifo"},
+        {"a folder for the mob file", false, [](const std::string& p) { fs::create_directories(p); }, "a folder"},
+        // Reading a process's memory from address 0 fails with EIO.
+        {"a file that fails to read", true, [](const std::string& p) { fs::create_symlink("/proc/self/mem", p); },
+         "Input/output error"},
+    };
+    const struct {
+        std::vector<std::string> args;
+        const char*              says;     // the line's start
+        const char*              leaves;   // what the command must not have written; "" for none
+    } commands[] = {
+        {{"check"}, "error: the ", ""},
+        {{"render", "out.png", "--map", "0"}, "tirna render: cannot read ", "out.png"},
+        {{"export-tiled", "out"}, ": error: cannot be read: ", "out"},
+    };
+    for (const auto& k : kinds) {
+        for (const auto& c : commands) {
+            SCOPED_TRACE(std::string(k.name) + ", tirna " + c.args[0]);
+            CheckFolder folder;
+            write_text(map_file_path(), clean_maps());
+            write_text(mob_file_path(), clean_mobs());
+            const std::string file = k.map_file ? map_file_path() : mob_file_path();
+            fs::remove(file);
+            k.make(file);
+
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const int out = open("said.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                dup2(out, 1);
+                dup2(out, 2);
+                std::vector<const char*> argv{"tirna"};
+                for (const std::string& a : c.args) argv.push_back(a.c_str());
+                const int status = tirna_main(static_cast<int>(argv.size()), argv.data());
+                std::fflush(nullptr);
+                _exit(status);
+            }
+            int status = -1;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (waitpid(child, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    kill(child, SIGKILL);
+                    waitpid(child, &status, 0);
+                    FAIL() << "still running after 20 s: it waits on the file";
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+            EXPECT_EQ(WEXITSTATUS(status), 2);
+            const std::string said = read_text("said.txt");
+            EXPECT_NE(said.find(c.says), std::string::npos) << said;
+            EXPECT_NE(said.find(file), std::string::npos) << said;
+            EXPECT_NE(said.find(k.reason), std::string::npos) << said;
+            if (c.args[0] == "check") {
+                EXPECT_NE(said.find("cannot be read: "), std::string::npos) << said;
+                EXPECT_NE(said.find("[file-missing]"), std::string::npos) << said;
+            }
+            if (*c.leaves) {
+                EXPECT_FALSE(fs::exists(c.leaves));
+            }
+        }
+    }
+}
+
     ASSERT_EQ(r.findings.size(), 1u) << all_lines(r);
     EXPECT_EQ(finding_line(r.findings[0]),
               "data/level/0:" + std::to_string(map_file_line(4, 1, 3)) +

@@ -2,7 +2,6 @@
 #include "tiled_commands.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -48,13 +47,12 @@ int run_export(const std::string& data_dir, const std::string& out_dir)
         // that is there but cannot be read would go out empty and come back over the user's.
         bool unreadable = false;
         for (const std::string& file : {map_file_path(data_dir), mob_file_path(data_dir)}) {
-            std::error_code ec;
-            if (!fs::exists(file, ec) && !ec) continue;
-            std::ifstream in(file, std::ios::binary);
-            if (!in || fs::is_directory(file, ec)) {
-                std::cerr << file << ": error: cannot be read\n";
-                unreadable = true;
-            }
+            std::string text, reason;
+            bool missing = false;
+            if (read_level_text(file, text, reason, &missing) || missing) continue;
+            if (reason.compare(0, file.size() + 2, file + ": ") == 0) reason.erase(0, file.size() + 2);
+            std::cerr << file << ": error: cannot be read: " << reason << "\n";
+            unreadable = true;
         }
         if (unreadable) {
             std::cerr << "tirna export-tiled: the level files of " << data_dir << " cannot be read; nothing was written\n";

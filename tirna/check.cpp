@@ -7,12 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -126,27 +122,16 @@ struct CHECKER {
 };
 
 // The whole file, or false with the reason. The readers see the very bytes the editor's
-// loaders would; reading them once also lets the layout be compared line by line.
+// loaders would; reading them once also lets the layout be compared line by line. Read
+// as the world store reads a level file, so a fifo or a device is refused, not waited on.
 bool read_file(const std::string& path, std::string& text, std::string& reason)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        reason = "is a folder, not a file";
-        return false;
-    }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = fs::exists(path, ec) ? std::string("cannot be read: ") + std::strerror(errno) : "does not exist";
-        return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        reason = std::string("cannot be read: ") + std::strerror(errno);
-        return false;
-    }
-    return true;
+    bool missing = false;
+    if (read_level_text(path, text, reason, &missing)) return true;
+    // The store names the path first; the finding names it already.
+    if (reason.compare(0, path.size() + 2, path + ": ") == 0) reason.erase(0, path.size() + 2);
+    reason = missing ? "does not exist" : "cannot be read: " + reason;
+    return false;
 }
 
 // Line `line` (from 1) of `text`, without its line end.

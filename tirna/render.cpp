@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -206,16 +205,16 @@ public:
 };
 
 // The level files as the editor would find them; the editor starts with an empty world
-// when one is missing, but a picture of nothing is more likely a wrong --data.
+// when one is missing, but a picture of nothing is more likely a wrong --data. Read as
+// the world store reads them, so a fifo or a device is refused, not waited on.
 bool level_files_readable(const std::string& data_dir, std::string& reason)
 {
     for (const std::string& path : {map_file_path(data_dir), mob_file_path(data_dir)}) {
-        std::error_code ec;
-        std::ifstream in(path, std::ios::binary);
-        if (!in || fs::is_directory(path, ec)) {
-            reason = "cannot read " + path + (fs::exists(path, ec) ? "" : ": it does not exist");
-            return false;
-        }
+        std::string text, why;
+        bool missing = false;
+        if (read_level_text(path, text, why, &missing)) continue;
+        reason = "cannot read " + (missing ? path + ": it does not exist" : why);
+        return false;
     }
     return true;
 }
