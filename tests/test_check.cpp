@@ -201,6 +201,11 @@ TEST(Check, EachBrokenFileGivesItsFindingOnItsLine)
         // Map 1's separator is "12": the rest of the file is read one value late, so map 2's
         // separator line is read as a number.
         {"a number for a separator", with_line(M, 604, "12"), B, "out-of-step@604 read-stop@906", 1, 1},
+        // A digit alone is taken whole for the separator: the maps after it read as written.
+        {"a digit for a separator", with_line(M, 302, "5"), B, "separator@302", 0, 1},
+        // A value too many: the digit is taken for the separator, and the real one is read
+        // where map 1's background belongs.
+        {"a value too many before a separator", with_line(M, 302, "5\n-"), B, "out-of-step@302 read-stop@303", 1, 1},
         {"a separator glued to text", with_line(M, 604, "-x"), B, "out-of-step@604 read-stop@604", 1, 1},
         {"the last separator glued to text", with_line(M, all, "-x"), B, "trailing-text@77312", 0, 1},
         {"text after the last map", M + "\nmore\n", B, "trailing-text@77314", 0, 1},
@@ -252,11 +257,6 @@ TEST(Check, ALevelFileThatIsAFolderCannotBeRead)
     EXPECT_NE(r.findings[0].message.find("folder"), std::string::npos) << r.findings[0].message;
 }
 
-// The findings name the map, column and row, and say what the editor makes of the file.
-TEST(Check, FindingsNameTheirPlace)
-{
-    CheckFolder folder;
-    const CHECK_RESULT r = folder.check(maps_with(4, 1, 3, 75), clean_mobs());
 // A level file that is not a plain file, or that fails as it is read, stops every command
 // that reads the world at once with a line saying why; none of them waits on a fifo. Each
 // run is a child with a deadline, so a command that blocks fails the test instead of
@@ -334,6 +334,11 @@ TEST(CheckCommand, ALevelFileThatCannotBeReadStopsEveryCommandAtOnce)
     }
 }
 
+// The findings name the map, column and row, and say what the editor makes of the file.
+TEST(Check, FindingsNameTheirPlace)
+{
+    CheckFolder folder;
+    const CHECK_RESULT r = folder.check(maps_with(4, 1, 3, 75), clean_mobs());
     ASSERT_EQ(r.findings.size(), 1u) << all_lines(r);
     EXPECT_EQ(finding_line(r.findings[0]),
               "data/level/0:" + std::to_string(map_file_line(4, 1, 3)) +

@@ -227,10 +227,14 @@ void check_maps(CHECKER& c, const std::string& text)
     for (const LEVEL_READ_REPORT::SEPARATOR& s : r.separators) {
         if (!in_step) break;  // later ones follow from the first shift
         const std::string what = quote_text(std::string(1, s.text));
-        // A digit where the separator belongs is a value too many or too few before it, and
-        // text glued to the separator is read as the next value: either way every later
-        // value is read one place off. After the last map the same text is only trailing.
-        const bool shifts = s.glued || (s.text >= '0' && s.text <= '9');
+        // Text glued to the separator is read as the next value, so every later value is
+        // read one place off. A digit standing alone is taken whole for the separator and
+        // the next map starts after it, as with any other character; it is a value too many
+        // only when the separator it displaced comes next, where the next map's background
+        // is read, and stops the reader there. After the last map the text is only trailing.
+        const bool displaced = s.text >= '0' && s.text <= '9' && r.maps == s.map + 1 && r.map_values == 0 &&
+                               r.stop_text.size() == 1;
+        const bool shifts = s.glued || displaced;
         if (shifts && s.map + 1 < MAP_COUNT) {
             in_step = false;
             c.error(file, s.line, "out-of-step",
