@@ -226,6 +226,39 @@ std::string gid_bytes(const std::vector<uint32_t>& gids)
     return bytes;
 }
 
+// A JSON map in the shape Tiled writes, with our two tilesets (or `tilesets`) and the
+// given layers; each layer gets the keys Tiled always writes unless it has them already.
+std::string tmj(std::vector<json> layers, json tilesets = json::array({{{"firstgid", 1}, {"source", "tiles.tsx"}},
+                                                          {{"firstgid", 62}, {"source", "mobs.tsx"}}}))
+{
+    const json always = {{"opacity", 1}, {"visible", true}, {"x", 0}, {"y", 0}};
+    for (json& l : layers) {
+        for (const auto& [key, value] : always.items())
+            if (!l.contains(key)) l[key] = value;
+        if (l.contains("objects"))
+            for (json& o : l["objects"])
+                if (!o.contains("visible")) o["visible"] = true;
+    }
+    return json{{"type", "map"}, {"orientation", "orthogonal"}, {"width", 20}, {"height", 15}, {"tilewidth", 32},
+                {"tileheight", 32}, {"infinite", false}, {"layers", layers}, {"tilesets", tilesets}}
+        .dump();
+}
+
+json tmj_tiles() { return {{"type", "tilelayer"}, {"name", "tiles"}, {"width", 20}, {"height", 15}, {"data", csv_values(csv_with(10, 4, 2))}}; }
+
+json with(json j, const json& extra)
+{
+    j.update(extra);
+    return j;
+}
+
+json tmj_mob(json extra = json::object())
+{
+    json o = {{"id", 4}, {"gid", 65}, {"x", 3}, {"y", 35}, {"width", 32}, {"height", 32}, {"rotation", 0}};
+    o.update(extra);
+    return {{"type", "objectgroup"}, {"name", "mobs"}, {"draworder", "index"}, {"objects", json::array({o})}};
+}
+
 // Tiled's JSON of a map file we exported, as `tiled --export-map` writes it: the same
 // layers, tilesets left external or embedded, the tile data as a list or base64 text.
 json json_of_tmx(const std::string& tmx_path, bool embed, const std::string& compression, bool as_list)
@@ -671,6 +704,8 @@ TEST(TiledImport, BringsBackWhatTheUserChangedInTiled)
     ScratchDir dir;
     write_pictures("data");
     export_ok(*empty_world(), "data", "out");
+    write_text("out/top.tsx", R"(<tileset name="top" tilewidth="32" tileheight="32" objectalignment="top"><tile id="3"><image source="character/3/0.png"/></tile></tileset>)");
+    write_text("out/right.tsj", R"({"type":"tileset","name":"right","objectalignment":"bottomright","tiles":[{"id":3,"image":"character/3/0.png"}]})");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_text("out/m.tmx", tmx(c.map));
@@ -799,10 +834,57 @@ TEST(TiledImport, RefusesWhatItCannotBringBackAndLeavesTheLevelFiles)
         {"a world of patterns", R"({"patterns":[{"regexp":"m(\\d+).tmx"}],"maps":[]})", tmx(tiles), "w.world",
          "finds its maps by patterns"},
         {"not a world", R"({"type":"map"})", tmx(tiles), "w.world", "not a Tiled world: no list of maps"},
+        // What Tiled shows otherwise than the editor draws it, TMX and JSON alike
+        {"a layer moved", one, tmx(R"( <layer id="2" name="tiles" width="20" height="15" offsetx="16"><data encoding="csv">)" +
+                                   csv_with(10, 4, 2) + "</data></layer>"),
+         "m.tmx", "tile layer \"tiles\": offset by (16, 0) pixels"},
+        {"a hidden layer", one, tmx(tiles + R"( <objectgroup id="3" name="mobs" visible="0"/>)"), "m.tmx",
+         "object layer \"mobs\": hidden in Tiled"},
+        {"a faded background", one,
+         tmx(R"( <imagelayer id="1" name="background" opacity="0.5"><image source="../data/background/0.bmp"/></imagelayer>)" + tiles),
+         "m.tmx", "image layer \"background\": opacity 0.5"},
+        {"a tinted layer", one, tmx(R"( <layer id="2" name="tiles" width="20" height="15" tintcolor="#ff0000"><data encoding="csv">)" +
+                                    csv_with(10, 4, 2) + "</data></layer>"),
+         "m.tmx", "tile layer \"tiles\": tinted #ff0000"},
+        {"a parallax layer", one, tmx(tiles + R"( <objectgroup id="3" name="mobs" parallaxy="0.5"/>)"), "m.tmx",
+         "object layer \"mobs\": parallax factor 1 × 0.5"},
+        {"a hidden mob", one,
+         tmx(tiles + mobs(R"(<object id="4" gid="65" x="3" y="35" width="32" height="32" visible="0"/>)")), "m.tmx",
+         "object layer \"mobs\", object 4 at (3, 35): hidden in Tiled"},
+        {"mobs aligned on their centre, embedded", one,
+         R"(<map orientation="orthogonal" width="20" height="15" tilewidth="32" tileheight="32"><tileset firstgid="1" name="mobs" objectalignment="center"><tile id="3"><image source="character/3/0.png"/></tile></tileset>)" +
+             mobs(R"(<object id="4" gid="4" x="3" y="35" width="32" height="32"/>)") + "</map>",
+         "m.tmx", "object 4 at (3, 35): tileset \"mobs\" (the map) aligns tile objects \"center\""},
+        {"mobs aligned on their top, in a .tsx", one,
+         R"(<map orientation="orthogonal" width="20" height="15" tilewidth="32" tileheight="32"><tileset firstgid="1" source="top.tsx"/>)" +
+             mobs(R"(<object id="4" gid="4" x="3" y="35" width="32" height="32"/>)") + "</map>",
+         "m.tmx", "tileset \"top\" (out/top.tsx) aligns tile objects \"top\""},
+        {"a JSON layer moved", one, tmj({tmj_tiles(), {{"type", "imagelayer"}, {"name", "background"}, {"offsety", -8}}}),
+         "m.tmx", "image layer \"background\": offset by (0, -8) pixels"},
+        {"a JSON layer hidden", one, tmj({tmj_tiles(), {{"type", "objectgroup"}, {"name", "mobs"}, {"visible", false}}}),
+         "m.tmx", "object layer \"mobs\": hidden in Tiled"},
+        {"a JSON layer faded", one, tmj({with(tmj_tiles(), {{"opacity", 0.25}}), tmj_mob()}), "m.tmx",
+         "tile layer \"tiles\": opacity 0.25"},
+        {"a JSON layer tinted", one, tmj({tmj_tiles(), with(tmj_mob(), {{"tintcolor", "#80ffffff"}})}), "m.tmx",
+         "object layer \"mobs\": tinted #80ffffff"},
+        {"a JSON layer with parallax", one, tmj({with(tmj_tiles(), {{"parallaxx", 2}})}), "m.tmx",
+         "tile layer \"tiles\": parallax factor 2 × 1"},
+        {"a JSON mob hidden", one, tmj({tmj_tiles(), tmj_mob({{"visible", false}})}), "m.tmx",
+         "object layer \"mobs\", object 4 at (3, 35): hidden in Tiled"},
+        {"JSON mobs aligned on their centre, embedded", one,
+         tmj({tmj_mob({{"gid", 4}})},
+             json::array({{{"firstgid", 1}, {"name", "mobs"}, {"objectalignment", "center"},
+                           {"tiles", json::array({{{"id", 3}, {"image", "character/3/0.png"}}})}}})),
+         "m.tmx", "tileset \"mobs\" (the map) aligns tile objects \"center\""},
+        {"JSON mobs aligned on their right, in a .tsj", one,
+         tmj({tmj_mob({{"gid", 4}})}, json::array({{{"firstgid", 1}, {"source", "right.tsj"}}})), "m.tmx",
+         "tileset \"right\" (out/right.tsj) aligns tile objects \"bottomright\""},
     };
     ScratchDir dir;
     write_pictures("data");
     export_ok(*empty_world(), "data", "out");
+    write_text("out/top.tsx", R"(<tileset name="top" tilewidth="32" tileheight="32" objectalignment="top"><tile id="3"><image source="character/3/0.png"/></tile></tileset>)");
+    write_text("out/right.tsj", R"({"type":"tileset","name":"right","objectalignment":"bottomright","tiles":[{"id":3,"image":"character/3/0.png"}]})");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_text("data/level/0", "the user's map file");

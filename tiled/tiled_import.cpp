@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -200,6 +201,7 @@ struct TILESET {
     std::string                     file;           // where it is defined: its own file, or the map
     std::string                     name;           // as Tiled names it
     bool                            atlas = false;  // one picture cut into tiles: none of ours
+    std::string                     alignment;      // objectalignment as written; "" when not given
     std::map<uint32_t, TILE_PICTURE> pictures;      // by tile id
 };
 
@@ -220,6 +222,18 @@ struct RAW_OBJECT {
     bool      has_type = false;  // the mob-type property
     long long type     = 0;
     bool      templated = false;  // made from a template, whose tile lives in another file
+    bool      visible   = true;   // false: Tiled hides it
+};
+
+// How Tiled shows a layer besides what it holds, as the file says it.
+struct LAYER_LOOK {
+    bool        visible   = true;
+    double      offsetx   = 0;  // pixels
+    double      offsety   = 0;
+    double      opacity   = 1;
+    std::string tint;           // tintcolor as written; "" when not given
+    double      parallaxx = 1;
+    double      parallaxy = 1;
 };
 
 struct RAW_LAYER {
@@ -232,6 +246,7 @@ struct RAW_LAYER {
     std::vector<uint32_t>   gids;          // tile layers, row-major
     std::string             image;         // image layers: the picture from the working folder; "" for none
     std::vector<RAW_OBJECT> objects;       // object groups, in the group's order
+    LAYER_LOOK              look;
 };
 
 struct RAW_MAP {
@@ -289,10 +304,10 @@ long long xml_integer(const pugi::xml_node& node, const char* name, long long fa
     return v;
 }
 
-double xml_real(const pugi::xml_node& node, const char* name, const std::string& where)
+double xml_real(const pugi::xml_node& node, const char* name, const std::string& where, double fallback = 0)
 {
     const pugi::xml_attribute a = node.attribute(name);
-    if (!a) return 0;
+    if (!a) return fallback;
     double v = 0;
     if (!parse_real(a.value(), v)) refuse(where + ": " + name + " \"" + a.value() + "\" is not a number");
     return v;
@@ -315,6 +330,7 @@ void tsx_tiles(const pugi::xml_node& set, const fs::path& folder, TILESET& out)
 {
     out.name = set.attribute("name").value();
     out.atlas = static_cast<bool>(set.child("image"));
+    out.alignment = set.attribute("objectalignment").value();
     for (const pugi::xml_node& tile : set.children("tile")) {
         const pugi::xml_node image = tile.child("image");
         if (!image) continue;  // a tile with only properties or an animation
@@ -383,6 +399,19 @@ std::vector<uint32_t> tmx_layer_gids(const pugi::xml_node& layer, const std::str
     return gids;
 }
 
+LAYER_LOOK tmx_look(const pugi::xml_node& node, const std::string& where)
+{
+    LAYER_LOOK look;
+    look.visible = xml_integer(node, "visible", 1, where) != 0;
+    look.offsetx = xml_real(node, "offsetx", where);
+    look.offsety = xml_real(node, "offsety", where);
+    look.opacity = xml_real(node, "opacity", where, 1);
+    look.tint = node.attribute("tintcolor").value();
+    look.parallaxx = xml_real(node, "parallaxx", where, 1);
+    look.parallaxy = xml_real(node, "parallaxy", where, 1);
+    return look;
+}
+
 RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& cache)
 {
     const pugi::xml_document doc = parse_xml(text);
@@ -418,6 +447,7 @@ RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& 
         if (kind != "layer" && kind != "imagelayer" && kind != "objectgroup" && kind != "group") continue;
         RAW_LAYER layer;
         layer.name = node.attribute("name").value();
+        layer.look = tmx_look(node, kind + " " + in_quotes(layer.name));
         if (kind == "layer") {
             layer.kind = RAW_LAYER::TILES;
             layer.what = "tile layer";
@@ -446,6 +476,7 @@ RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& 
                 object.rotation = xml_real(o, "rotation", where);
                 object.has_type = xml_int_property(o, PROP_MOB_TYPE, object.type, where);
                 object.templated = static_cast<bool>(o.attribute("template"));
+                object.visible = xml_integer(o, "visible", 1, where) != 0;
                 layer.objects.push_back(object);
             }
         } else {
@@ -473,10 +504,10 @@ long long json_integer(const json& owner, const char* key, long long fallback, c
     refuse(where + ": " + key + " " + it->dump() + " is not a whole number");
 }
 
-double json_real(const json& owner, const char* key, const std::string& where)
+double json_real(const json& owner, const char* key, const std::string& where, double fallback = 0)
 {
     const auto it = owner.find(key);
-    if (it == owner.end()) return 0;
+    if (it == owner.end()) return fallback;
     if (!it->is_number() || !std::isfinite(it->get<double>())) refuse(where + ": " + key + " " + it->dump() + " is not a number");
     return it->get<double>();
 }
@@ -512,6 +543,7 @@ TILESET json_tileset(const json& set, const fs::path& folder, const std::string&
     out.file = file;
     out.name = json_text(set, "name");
     out.atlas = !json_text(set, "image").empty();
+    out.alignment = json_text(set, "objectalignment");
     const auto tiles = set.find("tiles");
     if (tiles != set.end() && tiles->is_array()) {
         for (const json& tile : *tiles) {
@@ -551,6 +583,19 @@ std::vector<uint32_t> json_layer_gids(const json& layer, const std::string& wher
     return gids;
 }
 
+LAYER_LOOK json_look(const json& node, const std::string& where)
+{
+    LAYER_LOOK look;
+    look.visible = json_integer(node, "visible", 1, where) != 0;
+    look.offsetx = json_real(node, "offsetx", where);
+    look.offsety = json_real(node, "offsety", where);
+    look.opacity = json_real(node, "opacity", where, 1);
+    look.tint = json_text(node, "tintcolor");
+    look.parallaxx = json_real(node, "parallaxx", where, 1);
+    look.parallaxy = json_real(node, "parallaxy", where, 1);
+    return look;
+}
+
 void json_layers(const json& list, const fs::path& folder, RAW_MAP& raw)
 {
     if (!list.is_array()) refuse("layers that are not a list");
@@ -559,6 +604,7 @@ void json_layers(const json& list, const fs::path& folder, RAW_MAP& raw)
         const std::string type = json_text(node, "type");
         RAW_LAYER layer;
         layer.name = json_text(node, "name");
+        layer.look = json_look(node, "layer " + in_quotes(layer.name));
         if (type == "tilelayer") {
             layer.kind = RAW_LAYER::TILES;
             layer.what = "tile layer";
@@ -593,6 +639,7 @@ void json_layers(const json& list, const fs::path& folder, RAW_MAP& raw)
                     object.rotation = json_real(o, "rotation", where);
                     object.has_type = json_int_property(o, PROP_MOB_TYPE, object.type, where);
                     object.templated = o.contains("template");
+                    object.visible = json_integer(o, "visible", 1, where) != 0;
                     layer.objects.push_back(object);
                 }
             }
@@ -643,7 +690,8 @@ RAW_MAP json_map(const std::string& text, const fs::path& folder, TILESET_CACHE&
 // The picture of a gid, through the tileset its first gid places it in. `where` gives the
 // layer and position for a refusal; it is called only then, as a world has 76,800 cells.
 template <class WHERE>
-const TILE_PICTURE& gid_picture(const RAW_MAP& raw, uint32_t gid, const WHERE& where)
+const TILE_PICTURE& gid_picture(const RAW_MAP& raw, uint32_t gid, const WHERE& where,
+                                const TILESET** from = nullptr)
 {
     if (gid & GID_FLIP_BITS)
         refuse(where() + ": gid " + std::to_string(gid) + " is flipped or rotated; the editor draws tiles only upright");
@@ -659,6 +707,7 @@ const TILE_PICTURE& gid_picture(const RAW_MAP& raw, uint32_t gid, const WHERE& w
     const auto found = set.pictures.find(gid - owner->firstgid);
     if (found == set.pictures.end())
         refuse(where() + ": gid " + std::to_string(gid) + " names no tile of " + label);
+    if (from) *from = &set;
     return found->second;
 }
 
@@ -685,11 +734,18 @@ MOBDATA bring_back_mob(const RAW_MAP& raw, const RAW_LAYER& layer, const RAW_OBJ
     };
     if (o.templated) refuse(where() + ": made from a template; export the map with --detach-templates");
     if (o.rotation != 0) refuse(where() + ": rotated; mobs stand upright");
+    if (!o.visible) refuse(where() + ": hidden in Tiled; the editor and the game show every mob");
     MOBDATA mob{0, to_int(o.x, where), 0};
     if (o.has_gid) {
-        const TILE_PICTURE& picture = gid_picture(raw, o.gid, where);
+        const TILESET* set = nullptr;
+        const TILE_PICTURE& picture = gid_picture(raw, o.gid, where, &set);
         const PICTURE_ID id = picture.id;
         if (id.kind != PICTURE_ID::MOB) refuse(where() + ": the picture " + picture.path + " names no mob type");
+        // Tiled stands a tile object on the point its tileset names; only the bottom-left
+        // corner (also what it takes when none is named) gives back the mob's place.
+        if (!set->alignment.empty() && set->alignment != "unspecified" && set->alignment != "bottomleft")
+            refuse(where() + ": tileset " + in_quotes(set->name) + " (" + set->file + ") aligns tile objects " +
+                   in_quotes(set->alignment) + "; a mob stands on its bottom-left corner");
         if ((o.width != 0 || o.height != 0) && (o.width != MOB_BOX || o.height != MOB_BOX))
             refuse(where() + ": " + number_text(o.width) + " × " + number_text(o.height) +
                    " pixels; a mob is " + NTS(MOB_BOX) + " × " + NTS(MOB_BOX));
@@ -704,6 +760,25 @@ MOBDATA bring_back_mob(const RAW_MAP& raw, const RAW_LAYER& layer, const RAW_OBJ
         mob.y = to_int(o.y, where);
     }
     return mob;
+}
+
+// Tiled shows a layer moved, hidden, faded, tinted or scrolled at its own pace; the editor
+// draws each of ours whole, in place and in its own colours, so such a layer would come
+// back looking otherwise than it did in Tiled.
+void refuse_look(const std::string& label, const LAYER_LOOK& look)
+{
+    if (!look.visible) refuse(label + ": hidden in Tiled; the editor shows every layer");
+    if (look.offsetx != 0 || look.offsety != 0)
+        refuse(label + ": offset by (" + number_text(look.offsetx) + ", " + number_text(look.offsety) +
+               ") pixels; the editor draws it where the map is");
+    if (look.opacity != 1) refuse(label + ": opacity " + number_text(look.opacity) + "; the editor draws it opaque");
+    std::string tint = look.tint;
+    std::transform(tint.begin(), tint.end(), tint.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (!tint.empty() && tint != "#ffffff" && tint != "#ffffffff")
+        refuse(label + ": tinted " + look.tint + "; the editor draws it in its own colours");
+    if (look.parallaxx != 1 || look.parallaxy != 1)
+        refuse(label + ": parallax factor " + number_text(look.parallaxx) + " × " + number_text(look.parallaxy) +
+               "; the editor scrolls it with the map");
 }
 
 void bring_back(const RAW_MAP& raw, MAPDATA& m, std::vector<MOBDATA>& mobs)
@@ -733,6 +808,7 @@ void bring_back(const RAW_MAP& raw, MAPDATA& m, std::vector<MOBDATA>& mobs)
         bool& seen = layer.kind == RAW_LAYER::TILES ? seen_tiles : layer.kind == RAW_LAYER::IMAGE ? seen_image : seen_mobs;
         if (seen) refuse(label + ": a second one; the editor keeps one");
         seen = true;
+        refuse_look(label, layer.look);
 
         if (layer.kind == RAW_LAYER::TILES) {
             if (layer.width != MAP_COLS || layer.height != MAP_ROWS)
