@@ -3,7 +3,9 @@
 // which maps the world left out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,67 @@ TEST(TiledCommands, ExportRefusesWhatTiledCannotHoldInTheCheckersForm)
     EXPECT_TRUE(contains(run.err, "[mob-type]")) << run.err;
     EXPECT_TRUE(contains(run.err, "2 values that Tiled cannot hold; nothing was written")) << run.err;
     EXPECT_FALSE(std::filesystem::exists("out"));
+}
+
+// Every file below `folder`, with its bytes.
+std::map<std::string, std::string> files_of(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().generic_string()] = read_text(entry.path().string());
+    return files;
+}
+
+// The export's stretched backgrounds and keyed copies lie in it as the pictures lie in a
+// data folder, so an export into the data folder, or through a link onto one of its
+// picture folders, would write over the user's own pictures.
+TEST(TiledCommands, ExportRefusesAFolderWhereItsCopiesWouldLandOnTheDataFolder)
+{
+    const struct {
+        const char* name;
+        const char* out;
+        const char* link;    // made a link to `target` first; "" for none
+        const char* target;
+        int         status;
+    } cases[] = {
+        {"the data folder", "data", "", "", 2},
+        {"the data folder spelled otherwise", "./data/../data/", "", "", 2},
+        {"a link to the data folder", "link", "link", "data", 2},
+        {"an export whose background folder is the data folder's", "out", "out/background", "../data/background", 2},
+        {"an export whose tile folder is the data folder's", "out", "out/map", "../data/map", 2},
+        {"a folder inside the data folder", "data/tiled", "", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        write_bmp(background_path(0, "data"), 320, 240, {200, 40, 40, 255});  // goes out stretched
+        write_bmp(tile_path(1, "data"), 32, 32, {125, 25, 125, 255});         // goes out keyed
+        write_bmp(sprite_path(0, "data"), 32, 32, {90, 90, 90, 255});
+        auto world = std::make_unique<MEMORY>();
+        world->map[0].tile[0][0] = 1;
+        write_text(map_file_path(), text_of(*world, true));
+        write_text(mob_file_path(), text_of(*world, false));
+        if (*c.link) {
+            std::filesystem::create_directories(std::filesystem::path(c.link).parent_path().empty()
+                                                    ? std::filesystem::path(".")
+                                                    : std::filesystem::path(c.link).parent_path());
+            std::filesystem::create_directory_symlink(c.target, c.link);
+        }
+        const auto before = files_of("data");
+
+        const RUN run = tirna({"export-tiled", c.out});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status == 0) {
+            const auto after = files_of("data");
+            for (const auto& [file, bytes] : before) EXPECT_EQ(after.at(file), bytes) << file;
+            EXPECT_TRUE(std::filesystem::exists("data/tiled/background/0.bmp"));
+            continue;
+        }
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(contains(run.err, "choose another folder")) << run.err;
+        EXPECT_EQ(files_of("data"), before) << "the data folder changed";
+        EXPECT_FALSE(std::filesystem::exists("out/world.world"));
+    }
 }
 
 TEST(TiledCommands, AFolderWithoutLevelFilesGoesOutAsAnEmptyWorld)

@@ -42,6 +42,11 @@ int run_export(const std::string& data_dir, const std::string& out_dir)
     input.data_dir = data_dir;
     input.pictures = false;
     const CHECK_RESULT checked = check_world(input, world.get());
+    std::string lands;
+    if (export_lands_on_data(data_dir, out_dir, lands)) {
+        std::cerr << "tirna export-tiled: " << lands << "\n";
+        return EXIT_USAGE;
+    }
     if (!checked.readable) {
         // A missing level file is an empty world, as the editor starts with one; a file
         // that is there but cannot be read would go out empty and come back over the user's.

@@ -390,10 +390,54 @@ std::vector<std::string> tiled_unfit(const MEMORY& world)
     return lines;
 }
 
+namespace {
+
+// The folder as the system finds it: links followed as far as the path exists, so two
+// spellings of one folder, or a link to it, compare equal even before it is made.
+fs::path resolved(const fs::path& folder)
+{
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec) p = fs::absolute(folder, ec);
+    p = p.lexically_normal();
+    if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
+    return p;
+}
+
+bool same_folder(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec) && !ec) return true;
+    return resolved(a) == resolved(b);
+}
+
+}  // namespace
+
+bool export_lands_on_data(const std::string& data_dir, const std::string& out_dir, std::string& reason)
+{
+    const fs::path data(data_dir), out(out_dir);
+    if (same_folder(out, data)) {
+        reason = out_dir + " is the data folder " + data_dir +
+                 ": the export's copies would be written over and beside its pictures; choose another folder";
+        return true;
+    }
+    // A copy lies in the export as its picture lies in a data folder (tiled_layout.h).
+    for (const char* sub : {"background", "map", "character"}) {
+        std::error_code ec;
+        if (!fs::exists(out / sub, ec) || !fs::exists(data / sub, ec)) continue;
+        if (!same_folder(out / sub, data / sub)) continue;
+        reason = (out / sub).generic_string() + " is the data folder's " + (data / sub).generic_string() +
+                 ": the export's copies would be written over and beside its pictures; choose another folder";
+        return true;
+    }
+    return false;
+}
+
 bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::string& out_dir,
                   TILED_EXPORT& result, std::string& error)
 {
     result = TILED_EXPORT{};
+    if (export_lands_on_data(data_dir, out_dir, error)) return false;
     const std::vector<std::string> unfit = tiled_unfit(world);
     if (!unfit.empty()) {
         error = "Tiled cannot hold " + std::to_string(unfit.size()) + (unfit.size() == 1 ? " value" : " values") +

@@ -30,8 +30,15 @@ struct TILED_EXPORT {
 // line each in world order; empty when the world can be exported.
 std::vector<std::string> tiled_unfit(const MEMORY& world);
 
+// Whether files an export into out_dir would write land on the data folder's own: the
+// stretched backgrounds on the pictures they are made from, the keyed copies among the
+// art. True with `reason` set (one line) when out_dir is the data folder, or one of the
+// folders an export writes pictures into is the data folder's of that name.
+bool export_lands_on_data(const std::string& data_dir, const std::string& out_dir, std::string& reason);
+
 // Writes the world into out_dir (made if missing); pictures are referred to in data_dir.
-// A world with values Tiled cannot hold is refused before anything is written. False with
+// A world with values Tiled cannot hold, or an out_dir that lands on data_dir, is refused
+// before anything is written. False with
 // `error` set when the export was refused or a file could not be written.
 bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::string& out_dir,
                   TILED_EXPORT& result, std::string& error);
