@@ -127,6 +127,48 @@ TEST(TiledCommands, ExportRefusesAFolderWhereItsCopiesWouldLandOnTheDataFolder)
     }
 }
 
+// A level file the editor stops reading part-way would go out without its unread part,
+// and an import would then replace it: refused like values Tiled cannot hold. What the
+// editor reads whole, warnings and all, goes out.
+TEST(TiledCommands, ExportRefusesALevelFileTheEditorReadsOnlyInPart)
+{
+    auto world = std::make_unique<MEMORY>();
+    world->mobs[3] = {{2, 10, 20}, {4, 30, 40}};
+    const std::string maps = text_of(*world, true), mobs = text_of(*world, false);
+    const struct {
+        const char* name;
+        std::string maps, mobs;
+        const char* finding;  // in the checker's form; "" when the export goes on
+        const char* file;     // the file read in part
+    } cases[] = {
+        {"text where a tile belongs", std::string(maps).replace(maps.find("\n0\n") + 1, 1, "x"), mobs,
+         "data/level/0:2: error: 'x' cannot be read as a number", "data/level/0"},
+        {"a map file cut short", maps.substr(0, maps.size() / 2), mobs, "[short-file]", "data/level/0"},
+        {"a mob record cut short", maps, mobs.substr(0, mobs.size() - 5), "[mob-cut]", "data/level/0M"},
+        {"a mob record with text in it, records after it", maps, "pnj(2,3,x,20);\n" + mobs, "[mob-cut]",
+         "data/level/0M"},
+        {"text after the last map", maps + "more\n", mobs, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        write_text(map_file_path(), c.maps);
+        write_text(mob_file_path(), c.mobs);
+        const RUN run = tirna({"export-tiled", "out"});
+        if (!*c.finding) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(contains(run.err, c.finding)) << run.err;
+        EXPECT_TRUE(contains(run.err, std::string(c.file) + " read only in part")) << run.err;
+        EXPECT_TRUE(contains(run.err, "nothing was written")) << run.err;
+        EXPECT_FALSE(std::filesystem::exists("out"));
+        EXPECT_EQ(read_text(map_file_path()), c.maps);
+        EXPECT_EQ(read_text(mob_file_path()), c.mobs);
+    }
+}
+
 TEST(TiledCommands, AFolderWithoutLevelFilesGoesOutAsAnEmptyWorld)
 {
     ScratchDir dir;

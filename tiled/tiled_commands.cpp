@@ -1,6 +1,7 @@
 // tiled_commands — the two commands of the round trip with Tiled.
 #include "tiled_commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -35,18 +36,22 @@ std::string ranges(const std::vector<int>& ids)
     return text;
 }
 
+// Findings of a file the editor stops reading part-way: what it did not read would not go
+// out, and an import would replace the file without it.
+bool read_in_part(const FINDING& f) { return f.code == "read-stop" || f.code == "short-file" || f.code == "mob-cut"; }
+
 int run_export(const std::string& data_dir, const std::string& out_dir)
 {
-    auto world = std::make_unique<MEMORY>();
-    CHECK_INPUT input;
-    input.data_dir = data_dir;
-    input.pictures = false;
-    const CHECK_RESULT checked = check_world(input, world.get());
     std::string lands;
     if (export_lands_on_data(data_dir, out_dir, lands)) {
         std::cerr << "tirna export-tiled: " << lands << "\n";
         return EXIT_USAGE;
     }
+    auto world = std::make_unique<MEMORY>();
+    CHECK_INPUT input;
+    input.data_dir = data_dir;
+    input.pictures = false;
+    const CHECK_RESULT checked = check_world(input, world.get());
     if (!checked.readable) {
         // A missing level file is an empty world, as the editor starts with one; a file
         // that is there but cannot be read would go out empty and come back over the user's.
@@ -65,14 +70,24 @@ int run_export(const std::string& data_dir, const std::string& out_dir)
         }
     }
     int unfit = 0;
+    std::vector<std::string> partial;  // files read in part, each once
     for (const FINDING& f : checked.findings) {
-        if (!tiled_cannot_hold(f)) continue;
+        const bool in_part = read_in_part(f);
+        if (!tiled_cannot_hold(f) && !in_part) continue;
         std::cerr << finding_line(f) << "\n";
-        ++unfit;
+        if (!in_part) ++unfit;
+        else if (std::find(partial.begin(), partial.end(), f.file) == partial.end()) partial.push_back(f.file);
     }
-    if (unfit > 0) {
-        std::cerr << "tirna export-tiled: " << unfit << (unfit == 1 ? " value" : " values")
-                  << " that Tiled cannot hold; nothing was written\n";
+    if (unfit > 0 || !partial.empty()) {
+        std::string why;
+        if (unfit > 0) why = std::to_string(unfit) + (unfit == 1 ? " value" : " values") + " that Tiled cannot hold";
+        if (!partial.empty()) {
+            std::string files;
+            for (const std::string& file : partial) files += (files.empty() ? "" : " and ") + file;
+            why += (why.empty() ? "" : "; ") + files + " read only in part, and an import would replace " +
+                   (partial.size() == 1 ? "it" : "them") + " without the rest";
+        }
+        std::cerr << "tirna export-tiled: " << why << "; nothing was written\n";
         return EXIT_FINDINGS;
     }
 
