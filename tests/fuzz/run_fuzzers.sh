@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs each level-file fuzzer for SECONDS seconds on a scratch copy of its seeds, so the
+# Runs each level-file fuzzer (the readers', the checker's) for SECONDS seconds on a scratch copy of its seeds, so the
 # committed seed folders stay as they are. Fails when a fuzzer finds a crash, a leak or a
 # hang; the input that did it is kept in BUILD_DIR/fuzz-artifacts.
 #
@@ -23,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 max_len=40000
 
 status=0
-for name in maps mobs; do
+for name in maps mobs check; do
   exe="$build/fuzz_$name"
   if [ ! -x "$exe" ]; then
     echo "$exe is missing: configure with -DTIRNA_FUZZ=ON and build first" >&2

@@ -1,0 +1,96 @@
+// fuzz_check — the world checker fed any bytes as a map file and a mob file on disk (the
+// first byte says where the input is cut in two). It must never crash; every finding
+// names a known code, a line inside its file and a place inside the world; and the mobs
+// it read, written again by the editor's writer, check free of every finding about the
+// file's form: whatever the checker says of a file, it never says of the writer's own.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "check.h"
+#include "memory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Findings of the values a world holds: a world with them, saved again, still holds them.
+const std::set<std::string> VALUE_CODES = {"tile-range", "mob-type", "mob-outside", "bg-missing", "tile-missing",
+                                           "sprite-missing"};
+const std::set<std::string> FORM_CODES = {"file-missing", "read-stop", "short-file", "out-of-step", "separator",
+                                          "trailing-text", "layout", "mob-cut", "mob-map", "stray-text", "mob-order"};
+
+const std::string& data_dir()
+{
+    static const std::string dir = [] {
+        const fs::path d = fs::temp_directory_path() / ("fuzz_check." + std::to_string(getpid()));
+        fs::create_directories(d / "level");
+        return d.string();
+    }();
+    return dir;
+}
+
+void write_file(const std::string& path, const char* data, size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data, static_cast<std::streamsize>(size));
+    if (!out) __builtin_trap();
+}
+
+size_t line_count(const char* data, size_t size)
+{
+    size_t lines = 1;
+    for (size_t i = 0; i < size; ++i) lines += data[i] == '\n';
+    return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    if (size == 0) return 0;
+    const char* data = reinterpret_cast<const char*>(bytes) + 1;
+    const size_t rest = size - 1;
+    const size_t cut = rest * bytes[0] / 255;
+    const std::string dir = data_dir();
+    write_file(map_file_path(dir), data, cut);
+    write_file(mob_file_path(dir), data + cut, rest - cut);
+
+    CHECK_INPUT input;
+    input.data_dir = dir;
+    input.pictures = false;
+    auto world = std::make_unique<MEMORY>();
+    const CHECK_RESULT result = check_world(input, world.get());
+    if (!result.readable) __builtin_trap();  // two plain files are always readable
+    const size_t lines[2] = {line_count(data, cut), line_count(data + cut, rest - cut)};
+    for (const FINDING& f : result.findings) {
+        if (!VALUE_CODES.count(f.code) && !FORM_CODES.count(f.code)) __builtin_trap();
+        if (f.severity != "error" && f.severity != "warning") __builtin_trap();
+        const int which = f.file == map_file_path(dir) ? 0 : f.file == mob_file_path(dir) ? 1 : -1;
+        if (which < 0 || f.line == 0 || f.line < -1 || (f.line > 0 && size_t(f.line) > lines[which])) __builtin_trap();
+        if (f.map < -1 || f.map >= MAP_COUNT || f.column < -1 || f.column >= MAP_COLS || f.row < -1 ||
+            f.row >= MAP_ROWS)
+            __builtin_trap();
+    }
+
+    // The mob file as the writer puts what was read. (The map file stays as it came: the
+    // writer's is always all 256 maps, whose check would cost every run a whole world.)
+    std::ostringstream mobs;
+    world->write_mobs(mobs);
+    write_file(mob_file_path(dir), mobs.str().data(), mobs.str().size());
+    const CHECK_RESULT again = check_world(input);
+    for (const FINDING& f : again.findings)
+        if (f.file == mob_file_path(dir) && FORM_CODES.count(f.code)) {
+            std::fprintf(stderr, "the writers' own files: %s\n", finding_line(f).c_str());
+            __builtin_trap();
+        }
+    return 0;
+}
