@@ -164,7 +164,7 @@ void HUD::compose_texts()
         int         x, y;  // top-left, window pixels
     } lines[8] = {
         {1, "Map " + NTS(m), X, W / 125},
-        {4, "X:" + NTS(m / GRID_SIDE) + " Y:" + NTS(m % GRID_SIDE), X, (12 * W) / 1000 + F},
+        {4, "X:" + NTS(grid_column(m)) + " Y:" + NTS(grid_row(m)), X, (12 * W) / 1000 + F},
         {0, "BG ID: " + (map_exists(data) ? NTS(mem->map[m].bg) : unknown), X, (16 * W) / 1000 + 2 * F},
         {6, "Select: " + NTS(select), W - P + 8, 10 * F + 40},
         {7, on_grid ? "L: " + NTS(map_file_line(m, cur_x, cur_y)) : "L: unknown", X, 33 * F + (12 * W) / 1000},

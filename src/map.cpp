@@ -117,7 +117,7 @@ void GMAP::mapid_refresh(int direction)
 {
     if (direction == DIR_NONE) return;
 
-    const int row = mapid % GRID_SIDE;
+    const int row = grid_row(mapid);
     switch (direction) {
     case DIR_UP: mapid = row > 0 ? mapid - 1 : mapid + (GRID_SIDE - 1); break;
     case DIR_LEFT: mapid -= GRID_SIDE; break;

@@ -31,6 +31,14 @@ constexpr int MOB_TYPES  = 11;   // mob types 0..10
 constexpr int GRID_SIDE  = 16;   // maps per column and per row of the world grid
 constexpr int TILE_PX    = 32;   // side of a tile, map pixels: a map is 640 × 480 of them
 constexpr int MOB_BOX    = 32;   // side of a mob's box, map pixels
+constexpr int MAP_PX_W   = MAP_COLS * TILE_PX;  // 640: a map's width, map pixels
+constexpr int MAP_PX_H   = MAP_ROWS * TILE_PX;  // 480: a map's height, map pixels
+
+// The world grid: column X = mapid / 16, row Y = mapid % 16, as the arrow keys walk it
+// and the panel names it.
+inline int grid_column(int mapid) { return mapid / GRID_SIDE; }
+inline int grid_row(int mapid) { return mapid % GRID_SIDE; }
+inline int grid_mapid(int column, int row) { return column * GRID_SIDE + row; }
 
 // The mob file numbers a map 16 × row + column, the world 16 × column + row: the same
 // transposition takes either number to the other.

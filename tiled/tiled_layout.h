@@ -13,14 +13,6 @@
 // Sizes
 //-----------------------------------------------------------------------------
 
-constexpr int MAP_PX_W = MAP_COLS * TILE_PX;  // 640: a map's width in map pixels
-constexpr int MAP_PX_H = MAP_ROWS * TILE_PX;  // 480: a map's height in map pixels
-
-// The world grid: column X = mapid / 16, row Y = mapid % 16, as the arrow keys walk it.
-inline int grid_column(int mapid) { return mapid / GRID_SIDE; }
-inline int grid_row(int mapid) { return mapid % GRID_SIDE; }
-inline int grid_mapid(int column, int row) { return column * GRID_SIDE + row; }
-
 //-----------------------------------------------------------------------------
 // Files of an export
 //-----------------------------------------------------------------------------

@@ -20,8 +20,6 @@
 namespace {
 
 constexpr size_t QUOTE_TEXT = 40;  // characters of a file's text quoted in a message
-constexpr int    MAP_W_PX   = MAP_COLS * TILE_PX;  // a map's width, map pixels
-constexpr int    MAP_H_PX   = MAP_ROWS * TILE_PX;  // a map's height, map pixels
 
 std::string quote_text(const std::string& text)
 {
@@ -303,7 +301,7 @@ void check_maps(CHECKER& c, const std::string& text)
 bool box_on_map(const MOBDATA& mob)
 {
     const long long x = mob.x, y = mob.y;
-    return x + MOB_BOX > 0 && x < MAP_W_PX && y + MOB_BOX > 0 && y < MAP_H_PX;
+    return x + MOB_BOX > 0 && x < MAP_PX_W && y + MOB_BOX > 0 && y < MAP_PX_H;
 }
 
 void check_mobs(CHECKER& c, const std::string& text)
@@ -351,7 +349,7 @@ void check_mobs(CHECKER& c, const std::string& text)
         if (!box_on_map(mob))
             c.error(file, rec.line, "mob-outside",
                     "mob at (" + std::to_string(mob.x) + ", " + std::to_string(mob.y) + ") lies wholly outside its " +
-                        std::to_string(MAP_W_PX) + " x " + std::to_string(MAP_H_PX) +
+                        std::to_string(MAP_PX_W) + " x " + std::to_string(MAP_PX_H) +
                         " map pixels: the game never shows it",
                     rec.mapid);
         if (ordered && i > 0 && rec.number < r.records[i - 1].number) {

@@ -278,7 +278,7 @@ void show_progress(int done)
 // X and Y name it.
 SDL_Rect cell_of(int mapid, const LAYOUT& lay)
 {
-    return SDL_Rect{mapid / GRID_SIDE * lay.map_w, mapid % GRID_SIDE * lay.map_h, lay.map_w, lay.map_h};
+    return SDL_Rect{grid_column(mapid) * lay.map_w, grid_row(mapid) * lay.map_h, lay.map_w, lay.map_h};
 }
 
 bool draw_world(const REQUEST& req, const LAYOUT& lay, SDL_Surface* picture, LABELS* labels, std::string& reason)

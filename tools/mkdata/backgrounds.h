@@ -9,7 +9,7 @@ namespace mkdata {
 
 enum BG : int { BG_SKY, BG_HILLS, BG_CAVE, BG_NIGHT, BG_DESERT, BG_COUNT };
 
-constexpr int BG_W = MAP_COLS * TILE_PX, BG_H = MAP_ROWS * TILE_PX;  // 640 × 480 pixels
+constexpr int BG_W = MAP_PX_W, BG_H = MAP_PX_H;  // a map in map pixels, as Tiled draws it unstretched
 
 // Background i at BACKGROUNDS[i].
 extern const ART BACKGROUNDS[BG_COUNT];
