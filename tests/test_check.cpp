@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "check.h"
+#include "level_text.h"
 #include "memory.h"
 #include "support.h"
 #include "tirna.h"
@@ -65,27 +66,6 @@ std::string text_of(const MEMORY& m, bool maps)
     if (maps) m.write_maps(out);
     else m.write_mobs(out);
     return out.str();
-}
-
-std::string with_line(std::string file, int line, const std::string& text)
-{
-    size_t start = 0;
-    for (int l = 1; l < line; ++l) start = file.find('\n', start) + 1;
-    return file.replace(start, file.find('\n', start) - start, text);
-}
-
-std::string first_lines(const std::string& file, int lines)
-{
-    size_t end = 0;
-    for (int l = 0; l < lines; ++l) end = file.find('\n', end) + 1;
-    return file.substr(0, end);
-}
-
-std::string replaced_all(std::string s, const std::string& from, const std::string& to)
-{
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
-    return s;
 }
 
 // "code@line code@line ..." in the checker's order: what a case expects, in one string.

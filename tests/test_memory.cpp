@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "level_text.h"
 #include "memory.h"
 #include "prog.h"
 #include "support.h"
@@ -30,20 +31,6 @@ namespace {
 //-----------------------------------------------------------------------------
 
 std::unique_ptr<MEMORY> world() { return std::make_unique<MEMORY>(); }
-
-std::string maps_text(const MEMORY& m)
-{
-    std::ostringstream out;
-    m.write_maps(out);
-    return out.str();
-}
-
-std::string mobs_text(const MEMORY& m)
-{
-    std::ostringstream out;
-    m.write_mobs(out);
-    return out.str();
-}
 
 void read_maps_from(MEMORY& m, const std::string& text)
 {
@@ -343,13 +330,6 @@ int& value_at(MEMORY& m, int v)
 }
 
 int line_of_value(int v) { return v / 301 * 302 + v % 301 + 1; }
-
-std::string with_line(const std::string& text, int line, const std::string& replacement)
-{
-    std::vector<std::string> lines = lines_of(text);
-    lines[line - 1] = replacement;
-    return joined(lines);
-}
 
 }  // namespace
 

@@ -9,16 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "level_text.h"
 #include "memory.h"
 
-namespace {
+using namespace testsupport;
 
-std::string maps_text(const MEMORY& m)
-{
-    std::ostringstream out;
-    m.write_maps(out);
-    return out.str();
-}
+namespace {
 
 // A world whose every value is distinct from its neighbours', written by the writer.
 const std::string& written_maps()
@@ -36,28 +32,6 @@ const std::string& written_maps()
 }
 
 // The file with line `line` (from 1) replaced by `text`.
-std::string with_line(std::string file, int line, const std::string& text)
-{
-    size_t start = 0;
-    for (int l = 1; l < line; ++l) start = file.find('\n', start) + 1;
-    const size_t end = file.find('\n', start);
-    return file.replace(start, end - start, text);
-}
-
-std::string first_lines(const std::string& file, int lines)
-{
-    size_t end = 0;
-    for (int l = 0; l < lines; ++l) end = file.find('\n', end) + 1;
-    return file.substr(0, end);
-}
-
-std::string replaced_all(std::string s, const std::string& from, const std::string& to)
-{
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
-    return s;
-}
-
 LEVEL_READ_REPORT read_maps_reported(const std::string& text, MEMORY* into = nullptr)
 {
     auto own = std::make_unique<MEMORY>();

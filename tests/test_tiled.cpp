@@ -22,9 +22,11 @@
 #include <tuple>
 #include <vector>
 
+#include "level_text.h"
 #include "memory.h"
 #include "prog.h"
 #include "support.h"
+#include "tiled_encoding.h"
 #include "tiled_export.h"
 #include "tiled_import.h"
 #include "tiled_layout.h"
@@ -61,20 +63,6 @@ void write_pictures(const std::string& data)
 }
 
 std::unique_ptr<MEMORY> empty_world() { return std::make_unique<MEMORY>(); }
-
-std::string maps_text(const MEMORY& m)
-{
-    std::ostringstream out;
-    m.write_maps(out);
-    return out.str();
-}
-
-std::string mobs_text(const MEMORY& m)
-{
-    std::ostringstream out;
-    m.write_mobs(out);
-    return out.str();
-}
 
 void write_level(const MEMORY& m, const std::string& data)
 {
@@ -176,38 +164,6 @@ std::string tile_layer(const std::string& csv, const std::string& size = R"(widt
 //-----------------------------------------------------------------------------
 // Encodings, as Tiled writes them
 //-----------------------------------------------------------------------------
-
-std::string base64(const std::string& bytes)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(v >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[v & 63] : '=';
-    }
-    return out;
-}
-
-// window_bits 15: zlib, 31: gzip.
-std::string deflated(const std::string& bytes, int window_bits)
-{
-    z_stream zs{};
-    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, static_cast<uLong>(bytes.size())) + 32, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    zs.avail_in = static_cast<uInt>(bytes.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
 
 std::vector<uint32_t> csv_values(const std::string& csv)
 {
