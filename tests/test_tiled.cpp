@@ -815,6 +815,10 @@ TEST(TiledImport, RefusesWhatItCannotBringBackAndLeavesTheLevelFiles)
          R"(<map orientation="orthogonal" width="20" height="15" tilewidth="32" tileheight="32"><tileset firstgid="1" source="top.tsx"/>)" +
              mobs(R"(<object id="4" gid="4" x="3" y="35" width="32" height="32"/>)") + "</map>",
          "m.tmx", "tileset \"top\" (out/top.tsx) aligns tile objects \"top\""},
+        {"mobs of a tileset drawn moved", one,
+         R"(<map orientation="orthogonal" width="20" height="15" tilewidth="32" tileheight="32"><tileset firstgid="1" name="mobs"><tileoffset x="0" y="-4"/><tile id="3"><image source="character/3/0.png"/></tile></tileset>)" +
+             mobs(R"(<object id="4" gid="4" x="3" y="35" width="32" height="32"/>)") + "</map>",
+         "m.tmx", "tileset \"mobs\" (the map), which Tiled draws moved by 0, -4 pixels (its tileoffset)"},
         {"a JSON layer moved", one, tmj({tmj_tiles(), {{"type", "imagelayer"}, {"name", "background"}, {"offsety", -8}}}),
          "m.tmx", "image layer \"background\": offset by (0, -8) pixels"},
         {"a JSON layer hidden", one, tmj({tmj_tiles(), {{"type", "objectgroup"}, {"name", "mobs"}, {"visible", false}}}),
@@ -835,6 +839,11 @@ TEST(TiledImport, RefusesWhatItCannotBringBackAndLeavesTheLevelFiles)
         {"JSON mobs aligned on their right, in a .tsj", one,
          tmj({tmj_mob({{"gid", 4}})}, json::array({{{"firstgid", 1}, {"source", "right.tsj"}}})), "m.tmx",
          "tileset \"right\" (out/right.tsj) aligns tile objects \"bottomright\""},
+        {"JSON mobs of a tileset drawn moved", one,
+         tmj({tmj_mob({{"gid", 4}})},
+             json::array({{{"firstgid", 1}, {"name", "mobs"}, {"tileoffset", {{"x", 2}, {"y", 0}}},
+                           {"tiles", json::array({{{"id", 3}, {"image", "character/3/0.png"}}})}}})),
+         "m.tmx", "which Tiled draws moved by 2, 0 pixels (its tileoffset)"},
     };
     ScratchDir dir;
     write_pictures("data");

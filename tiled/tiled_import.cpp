@@ -202,6 +202,8 @@ struct TILESET {
     std::string                     name;           // as Tiled names it
     bool                            atlas = false;  // one picture cut into tiles: none of ours
     std::string                     alignment;      // objectalignment as written; "" when not given
+    long long                       offset_x = 0;   // tileoffset: Tiled draws every tile of the set
+    long long                       offset_y = 0;   // this many pixels right and down
     std::map<uint32_t, TILE_PICTURE> pictures;      // by tile id
 };
 
@@ -331,6 +333,11 @@ void tsx_tiles(const pugi::xml_node& set, const fs::path& folder, TILESET& out)
     out.name = set.attribute("name").value();
     out.atlas = static_cast<bool>(set.child("image"));
     out.alignment = set.attribute("objectalignment").value();
+    if (const pugi::xml_node offset = set.child("tileoffset")) {
+        const std::string where = "tileset " + in_quotes(out.name) + " tileoffset";
+        out.offset_x = xml_integer(offset, "x", 0, where);
+        out.offset_y = xml_integer(offset, "y", 0, where);
+    }
     for (const pugi::xml_node& tile : set.children("tile")) {
         const pugi::xml_node image = tile.child("image");
         if (!image) continue;  // a tile with only properties or an animation
@@ -544,6 +551,12 @@ TILESET json_tileset(const json& set, const fs::path& folder, const std::string&
     out.name = json_text(set, "name");
     out.atlas = !json_text(set, "image").empty();
     out.alignment = json_text(set, "objectalignment");
+    const auto offset = set.find("tileoffset");
+    if (offset != set.end() && offset->is_object()) {
+        const std::string where = "tileset " + in_quotes(out.name) + " tileoffset";
+        out.offset_x = json_integer(*offset, "x", 0, where);
+        out.offset_y = json_integer(*offset, "y", 0, where);
+    }
     const auto tiles = set.find("tiles");
     if (tiles != set.end() && tiles->is_array()) {
         for (const json& tile : *tiles) {
@@ -707,6 +720,10 @@ const TILE_PICTURE& gid_picture(const RAW_MAP& raw, uint32_t gid, const WHERE& w
     const auto found = set.pictures.find(gid - owner->firstgid);
     if (found == set.pictures.end())
         refuse(where() + ": gid " + std::to_string(gid) + " names no tile of " + label);
+    if (set.offset_x != 0 || set.offset_y != 0)
+        refuse(where() + ": gid " + std::to_string(gid) + " is from " + label + ", which Tiled draws moved by " +
+               std::to_string(set.offset_x) + ", " + std::to_string(set.offset_y) +
+               " pixels (its tileoffset); the editor draws tiles and mobs in their places");
     if (from) *from = &set;
     return found->second;
 }
