@@ -881,7 +881,7 @@ private:
 // One line to the debug log and stderr: what the user is told about their files.
 void tell(const MEMORY& mem, const std::string& line)
 {
-    std::fprintf(stderr, "tirna-tools: %s\n", line.c_str());
+    if (!mem.quiet) std::fprintf(stderr, "tirna-tools: %s\n", line.c_str());
     if (mem.debug) mem.debug->debug(line);
 }
 

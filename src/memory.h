@@ -252,6 +252,7 @@ public:
     int                  tileset  = TILESET_OPAQUE;  // TILESET_OPAQUE or TILESET_KEYED
     std::string          data_dir = DATA_DIR; // folder of the pictures and level files
     std::string          save_error;          // the file and the reason of the last failed save; empty after a good one
+    bool                 quiet    = false;    // true: its lines go to the debug log only; a tool reports on its own
     std::string          load_error;          // the file and the reason of the last load that could not read its file
     std::vector<std::string> notices;         // what the user must be told on screen, oldest first; the shell shows and clears them
     LEVELTEXT            saved;               // the writers' text of the world as last read or saved

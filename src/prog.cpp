@@ -20,6 +20,7 @@
 #ifdef __linux__
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -213,6 +214,10 @@ static bool probe_first_choice(RENDERER_SEEN& out)
     }
     if (pid == 0) {
         close(fds[0]);
+        // What the driver says while it starts is for the renderer the editor makes, if it
+        // keeps this one, not for a probe the user never asked for.
+        const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (quiet >= 0) dup2(quiet, STDERR_FILENO);
         std::string answer;
         if (SDL_Init(SDL_INIT_VIDEO) == 0) {
             SDL_Window* w = SDL_CreateWindow("renderer probe", 0, 0, START_WIN_W, START_WIN_H, SDL_WINDOW_HIDDEN);

@@ -172,9 +172,15 @@ TEST(TiledCommands, ExportRefusesALevelFileTheEditorReadsOnlyInPart)
 TEST(TiledCommands, AFolderWithoutLevelFilesGoesOutAsAnEmptyWorld)
 {
     ScratchDir dir;
+    std::filesystem::create_directories("fresh");
     const RUN exported = tirna({"export-tiled", "out", "--data", "fresh"});
     EXPECT_EQ(exported.status, 0) << exported.err;
     EXPECT_TRUE(contains(exported.out, "wrote 256 maps")) << exported.out;
+
+    const RUN mistyped = tirna({"export-tiled", "out3", "--data", "no-such-folder"});
+    EXPECT_EQ(mistyped.status, 2);
+    EXPECT_TRUE(contains(mistyped.err, "no-such-folder: no such data folder")) << mistyped.err;
+    EXPECT_FALSE(std::filesystem::exists("out3"));
 
     std::filesystem::create_directories("unreadable/level/0");  // a folder where the map file belongs
     const RUN refused = tirna({"export-tiled", "out2", "--data", "unreadable"});
@@ -186,6 +192,7 @@ TEST(TiledCommands, AFolderWithoutLevelFilesGoesOutAsAnEmptyWorld)
 TEST(TiledCommands, ImportSaysWhichMapsTheWorldLeftOutAndWhatItRefused)
 {
     ScratchDir dir;
+    std::filesystem::create_directories("data");  // a world not yet saved: empty
     ASSERT_EQ(tirna({"export-tiled", "out"}).status, 0);
     write_text("out/two.world", R"({"type":"world","maps":[{"fileName":"map-000.tmx","x":0,"y":0},)"
                                 R"({"fileName":"map-018.tmx","x":640,"y":960}]})");

@@ -42,6 +42,13 @@ bool read_in_part(const FINDING& f) { return f.code == "read-stop" || f.code == 
 
 int run_export(const std::string& data_dir, const std::string& out_dir)
 {
+    // A folder without level files goes out as an empty world; no folder at all is a
+    // mistyped --data far more often than a world.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(data_dir, ec)) {
+        std::cerr << "tirna export-tiled: " << data_dir << ": no such data folder; nothing was written\n";
+        return EXIT_USAGE;
+    }
     std::string lands;
     if (export_lands_on_data(data_dir, out_dir, lands)) {
         std::cerr << "tirna export-tiled: " << lands << "\n";

@@ -980,6 +980,7 @@ bool read_tiled_world(const std::string& world_file, MEMORY& world, TILED_IMPORT
 bool import_tiled(const std::string& world_file, const std::string& data_dir, TILED_IMPORT& result)
 {
     auto world = std::make_unique<MEMORY>();
+    world->quiet = true;  // a failed save is told through result.errors
     if (!read_tiled_world(world_file, *world, result)) return false;
 
     // Two files, one world: the editor's save of both writes and syncs them before it

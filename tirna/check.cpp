@@ -82,7 +82,10 @@ int CHECK_RESULT::status(bool strict) const
 
 std::string summary_line(const CHECK_RESULT& r)
 {
-    return plural(r.maps, "map", "maps") + ", " + plural(r.tiles, "non-empty tile", "non-empty tiles") + ", " +
+    // A file that stops early is read in part: "16 of 256 maps" says so, "16 maps" would not.
+    const std::string maps = r.maps == MAP_COUNT ? plural(r.maps, "map", "maps")
+                                                 : std::to_string(r.maps) + " of " + std::to_string(MAP_COUNT) + " maps read";
+    return maps + ", " + plural(r.tiles, "non-empty tile", "non-empty tiles") + ", " +
            plural(r.mobs, "mob", "mobs") + ": " + plural(r.errors, "error", "errors") + ", " +
            plural(r.warnings, "warning", "warnings");
 }

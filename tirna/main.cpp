@@ -49,7 +49,11 @@ int tirna_main(int argc, const char* const* argv)
             what = std::string("unknown option '") + argv[1] + "'";
         else if (argc > 1 && !is_command(argv[1]))
             what = std::string("unknown command '") + argv[1] + "'";
-        std::cerr << "tirna: " << what << " (tirna --help lists the commands and options)\n";
+        // A mistake inside a command points to that command's own help.
+        const std::string help = argc > 1 && is_command(argv[1])
+                                     ? std::string("tirna ") + argv[1] + " --help lists its options"
+                                     : std::string("tirna --help lists the commands and options");
+        std::cerr << "tirna: " << what << " (" << help << ")\n";
         return EXIT_USAGE;
     }
 

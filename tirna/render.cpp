@@ -47,7 +47,8 @@ struct REQUEST {
     std::string out;                  // the PNG to write
     int         map      = -1;        // the map to draw, 0..255; -1 with world
     bool        world    = false;     // all 256 maps on the grid
-    int         tileset  = 1;         // MEMORY::tileset: 0 opaque, 1 colour-keyed
+    std::string tileset_name = "keyed";  // --tileset as given: "opaque" or "keyed"
+    int         tileset  = TILESET_KEYED;  // MEMORY::tileset
     bool        plain    = false;     // mobs without outlines
     double      scale    = 0.25;      // world: picture pixels per map-area pixel
     bool        labels   = false;     // world: each map's number in its corner
@@ -64,6 +65,14 @@ struct LAYOUT {
 };
 
 // False, with the line to print, when the picture cannot be drawn as asked.
+// A scale as the user would have typed it: 6, 0.25.
+std::string scale_text(double scale)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", scale);
+    return text;
+}
+
 bool plan(const REQUEST& req, LAYOUT& out, std::string& refusal)
 {
     if (!req.world) return true;
@@ -73,11 +82,11 @@ bool plan(const REQUEST& req, LAYOUT& out, std::string& refusal)
     }
     const double w = std::round(AREA_W * req.scale), h = std::round(AREA_H * req.scale);
     if (w < 1 || h < 1) {
-        refusal = "at --scale " + std::to_string(req.scale) + " a map would be smaller than one pixel";
+        refusal = "at --scale " + scale_text(req.scale) + " a map would be smaller than one pixel";
         return false;
     }
     if (w * GRID_SIDE > MAX_SIDE || h * GRID_SIDE > MAX_SIDE) {
-        refusal = "at --scale " + std::to_string(req.scale) + " the picture would be " +
+        refusal = "at --scale " + scale_text(req.scale) + " the picture would be " +
                   std::to_string(static_cast<long long>(w * GRID_SIDE)) + " x " +
                   std::to_string(static_cast<long long>(h * GRID_SIDE)) + " pixels, more than " +
                   std::to_string(MAX_SIDE) + " on a side";
@@ -178,6 +187,7 @@ public:
     {
         mem = std::make_unique<MEMORY>();
         mem->data_dir = req.data_dir;
+        mem->quiet = true;  // what the files hold is `tirna check`'s to say; nothing here saves
         mem->renderer = renderer;
         mem->tex = new TEXBANK;
         mem->load_texture();
@@ -375,10 +385,9 @@ COMMAND add_render(CLI::App& parent)
                            ->check(CLI::Range(0, MAP_COUNT - 1));
     CLI::Option* world = cmd->add_flag("--world", req->world, "draw all 256 maps on the 16 x 16 grid");
     map->excludes(world);
-    const std::map<std::string, int> tilesets = {{"opaque", 0}, {"keyed", 1}};
-    cmd->add_option("--tileset", req->tileset, "opaque, or keyed as the game shows tiles")
-        ->transform(CLI::CheckedTransformer(tilesets, CLI::ignore_case))
-        ->default_str("keyed");
+    cmd->add_option("--tileset", req->tileset_name, "opaque, or keyed as the game shows tiles")
+        ->check(CLI::IsMember({"opaque", "keyed"}, CLI::ignore_case))
+        ->capture_default_str();
     cmd->add_flag("--plain", req->plain, "leave out the mob outlines, as a game shows the map");
     cmd->add_option("--scale", req->scale, "with --world: size of a map, 0.25 gives 200 x 150 (3200 x 2400 in all)")
         ->needs(world)
@@ -386,10 +395,11 @@ COMMAND add_render(CLI::App& parent)
     cmd->add_flag("--labels", req->labels, "with --world: each map's number in its corner")->needs(world);
     cmd->callback([cmd, world]() {
         if (cmd->count("--map") == 0 && world->count() == 0)
-            throw CLI::RequiredError("render needs --map N or --world");
+            throw CLI::ValidationError("render needs --map N or --world");
     });
     return COMMAND{cmd, [req]() {
                        req->progress = req->world && isatty(STDERR_FILENO);
+                       req->tileset = req->tileset_name == "opaque" ? TILESET_OPAQUE : TILESET_KEYED;
                        return render(*req);
                    }};
 }
