@@ -934,13 +934,13 @@ bool load_level_file(MEMORY& mem, const std::string& path, bool& began, READ rea
 
 // The reading of `path` is over: a file whose reading stopped before its end (or failed
 // part-way) is noted, for the next save over it to keep it first; one read whole is not.
-void note_read(MEMORY& mem, const std::string& path, bool stopped_short, int line)
+void note_read(MEMORY& mem, const std::string& path, bool stopped_short, int line, bool cut = false)
 {
     auto& list = mem.short_reads;
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&path](const MEMORY::SHORT_READ& r) { return r.path == path; }),
                list.end());
-    if (stopped_short) list.push_back(MEMORY::SHORT_READ{path, line});
+    if (stopped_short) list.push_back(MEMORY::SHORT_READ{path, line, cut});
 }
 
 // "1 line", "2 lines".
@@ -1001,7 +1001,7 @@ bool MEMORY::load_mobs()
     // dropped whole, so the next save would lose its text too, as it would lose text at
     // the stop or the records after it.
     const bool unread = !r.stop_text.empty() || r.lines_after_stop > 0;
-    note_read(*this, path, !ok || r.stop_line > 0, r.stop_line);
+    note_read(*this, path, !ok || r.stop_line > 0, r.stop_line, ok && r.stop_line > 0 && !unread);
     if (ok && r.stop_line > 0 && unread)
         tell(*this, path + ": reading stopped at line " + NTS(r.stop_line) + ", at " + as_quoted(r.stop_text) +
                         "; the " + counted(r.lines_after_stop, "line") + " after it, with " +
@@ -1297,8 +1297,10 @@ bool keep_unread(MEMORY& mem, const STAGED& s, std::string& reason)
     if (!keep_copy(s.path, s.mode, kept, reason)) return false;
     if (!kept.empty()) {
         // Two lines in a box; one in the log.
-        const std::string what = s.path + ": its reading stopped at line " + NTS(it->line) +
-                                 "; what stood after it was not read.";
+        const std::string what = s.path + (it->cut ? ": it ends at line " + NTS(it->line) +
+                                                         " inside a mob record, which was not read."
+                                                   : ": its reading stopped at line " + NTS(it->line) +
+                                                         "; what stood after it was not read.");
         const std::string where = "Before saving over it, the file was kept as it was, untouched, in " + kept + ".";
         tell(mem, what + " " + where);
         mem.notices.push_back(what + "\n" + where);
@@ -1312,6 +1314,7 @@ bool keep_unread(MEMORY& mem, const STAGED& s, std::string& reason)
 bool failed_save(MEMORY& mem, const std::string& path, const std::string& reason, const std::string& left)
 {
     mem.save_error = path + ": " + reason;
+    mem.save_left = left;
     tell(mem, "cannot save " + mem.save_error + "; " + left);
     return false;
 }
@@ -1348,6 +1351,25 @@ bool read_level_text(const std::string& path, std::string& text, std::string& re
     if (error == 0) return true;
     reason = path + ": " + std::strerror(error);
     text.clear();
+    return false;
+}
+
+bool read_level_stream(const std::string& path, const std::function<void(std::istream&)>& read, std::string& reason,
+                       bool* missing)
+{
+    bool absent = false;
+    const int fd = platform::open_level(path, reason, absent);
+    if (missing) *missing = absent;
+    if (fd == platform::NO_FILE) {
+        reason = path + ": " + reason;
+        return false;
+    }
+    FILEBUF buf(fd);
+    std::istream in(&buf);
+    read(in);
+    platform::close_file(fd);
+    if (buf.error == 0) return true;
+    reason = path + ": " + std::strerror(buf.error);
     return false;
 }
 

@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -89,6 +90,10 @@ std::string font_path(const std::string& data = DATA_DIR);                // <da
 // when not null, tells a file that is not there from the rest. For the tools and for
 // what is read back after a load.
 bool read_level_text(const std::string& path, std::string& text, std::string& reason, bool* missing = nullptr);
+// The same open, with `read` handed a stream over the file: it reads as much as it needs
+// (nothing, to test that the file opens), so a huge file is never held whole.
+bool read_level_stream(const std::string& path, const std::function<void(std::istream&)>& read, std::string& reason,
+                       bool* missing = nullptr);
 
 //-----------------------------------------------------------------------------
 // Texture bank
@@ -252,6 +257,7 @@ public:
     int                  tileset  = TILESET_OPAQUE;  // TILESET_OPAQUE or TILESET_KEYED
     std::string          data_dir = DATA_DIR; // folder of the pictures and level files
     std::string          save_error;          // the file and the reason of the last failed save; empty after a good one
+    std::string          save_left;           // after a failed save, what the files are now: "<map> and <mob> are as they were"
     bool                 quiet    = false;    // true: its lines go to the debug log only; a tool reports on its own
     std::string          load_error;          // the file and the reason of the last load that could not read its file
     std::vector<std::string> notices;         // what the user must be told on screen, oldest first; the shell shows and clears them
@@ -262,6 +268,7 @@ public:
     struct SHORT_READ {
         std::string path;  // the file, as the loader named it
         int         line;  // line where reading stopped
+        bool        cut    = false;  // the file ends there inside a mob record, which was dropped
     };
     std::vector<SHORT_READ> short_reads;  // one entry per such file; dropped once it is kept
 

@@ -215,17 +215,24 @@ static bool probe_first_choice(RENDERER_SEEN& out)
     if (pid == 0) {
         close(fds[0]);
         // What the driver says while it starts is for the renderer the editor makes, if it
-        // keeps this one, not for a probe the user never asked for.
+        // keeps this one, not for a probe the user never asked for; our own code after it
+        // keeps its standard error.
+        const int saved = dup(STDERR_FILENO);
         const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (quiet >= 0) dup2(quiet, STDERR_FILENO);
+        if (saved >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
         std::string answer;
-        if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-            SDL_Window* w = SDL_CreateWindow("renderer probe", 0, 0, START_WIN_W, START_WIN_H, SDL_WINDOW_HIDDEN);
-            SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, FIRST_CHOICE) : nullptr;
-            if (r) {
-                const RENDERER_SEEN s = seen(r);
-                answer = s.name + '\n' + s.gl;
-            }
+        const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+        SDL_Window* w = started ? SDL_CreateWindow("renderer probe", 0, 0, START_WIN_W, START_WIN_H, SDL_WINDOW_HIDDEN)
+                                : nullptr;
+        SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, FIRST_CHOICE) : nullptr;
+        if (saved >= 0) {
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+        }
+        if (quiet >= 0) close(quiet);
+        if (r) {
+            const RENDERER_SEEN s = seen(r);
+            answer = s.name + '\n' + s.gl;
         }
         for (size_t done = 0; done < answer.size();) {
             const ssize_t n = write(fds[1], answer.data() + done, answer.size() - done);
@@ -873,8 +880,8 @@ static void after_save(PROG& p, bool saved)
         return;
     }
     p.Tell(MESSAGE{SDL_MESSAGEBOX_ERROR,
-                   "The level could not be saved:\n" + mem->save_error +
-                       "\n\nThe level files are as they were before the save; the changes are still in the editor.",
+                   "The level could not be saved:\n" + mem->save_error + "\n\n" + mem->save_left +
+                       "; the changes are still in the editor.",
                    {}});
 }
 
@@ -893,11 +900,8 @@ static void after_reload(PROG& p, bool read)
         return;
     }
     auto file = std::make_unique<MEMORY>();
-    std::string text, reason;
-    if (read_level_text(map_file_path(mem->data_dir), text, reason)) {
-        std::istringstream in(text);
-        file->read_maps(in);
-    }
+    std::string reason;
+    read_level_stream(map_file_path(mem->data_dir), [&file](std::istream& in) { file->read_maps(in); }, reason);
     mem->saved.map = file->level_text().map;
 }
 

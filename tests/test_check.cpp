@@ -186,6 +186,9 @@ TEST(Check, EachBrokenFileGivesItsFindingOnItsLine)
         // A value too many: the digit is taken for the separator, and the real one is read
         // where map 1's background belongs.
         {"a value too many before a separator", with_line(M, 302, "5\n-"), B, "out-of-step@302 read-stop@303", 1, 1},
+        // A digit for a separator, then a background that cannot be read: no value too many.
+        {"a digit for a separator before a bad background", with_line(M, 302, "5\nx"), B,
+         "separator@302 read-stop@303", 1, 1},
         {"a separator glued to text", with_line(M, 604, "-x"), B, "out-of-step@604 read-stop@604", 1, 1},
         {"the last separator glued to text", with_line(M, all, "-x"), B, "trailing-text@77312", 0, 1},
         {"text after the last map", M + "\nmore\n", B, "trailing-text@77314", 0, 1},

@@ -540,6 +540,15 @@ TEST(MobReader, LoadAppendsAndLogsOneLineForDroppedRecords)
     EXPECT_NE(log_lines[1].find(" 3 "), std::string::npos) << log_lines[1];
     ASSERT_EQ(m->short_reads.size(), 1u);
     EXPECT_EQ(m->short_reads[0].line, 4);
+
+    // The next save keeps the file, cut record and all, and says what was not read.
+    const std::string file = read_text("data/level/0M");
+    ASSERT_TRUE(m->save_level(map_file_path(), mob_file_path())) << m->save_error;
+    EXPECT_EQ(read_text("data/level/0M.orig"), file);
+    ASSERT_EQ(m->notices.size(), 1u);
+    EXPECT_NE(m->notices[0].find("data/level/0M: it ends at line 4 inside a mob record, which was not read."),
+              std::string::npos)
+        << m->notices[0];
 }
 
 //-----------------------------------------------------------------------------

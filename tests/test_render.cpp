@@ -114,6 +114,7 @@ TEST(Render, MapPictureShowsWhatEachOptionAsksFor)
         {"the mob's sprite", {"--map", "5"}, 140, 260, SPRITE},
         {"opaque: the key colour", {"--map", "5", "--tileset", "opaque"}, 85, 125, KEY},
         {"opaque: the tile", {"--map", "5", "--tileset", "opaque"}, 100, 140, TILE},
+        {"opaque in capitals", {"--map", "5", "--tileset", "OPAQUE"}, 85, 125, KEY},
         {"plain: no outline", {"--map", "5", "--plain"}, 125, 260, SPRITE},
         {"plain: the sprite", {"--map", "5", "--plain"}, 140, 260, SPRITE},
         {"another map: background only", {"--map", "6"}, 100, 140, BG},

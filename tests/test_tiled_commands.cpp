@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "level_text.h"
 #include "memory.h"
 #include "support.h"
 #include "tirna.h"
@@ -143,11 +144,12 @@ TEST(TiledCommands, ExportRefusesALevelFileTheEditorReadsOnlyInPart)
     } cases[] = {
         {"text where a tile belongs", std::string(maps).replace(maps.find("\n0\n") + 1, 1, "x"), mobs,
          "data/level/0:2: error: 'x' cannot be read as a number", "data/level/0"},
-        {"a map file cut short", maps.substr(0, maps.size() / 2), mobs, "[short-file]", "data/level/0"},
         {"a mob record cut short", maps, mobs.substr(0, mobs.size() - 5), "[mob-cut]", "data/level/0M"},
         {"a mob record with text in it, records after it", maps, "pnj(2,3,x,20);\n" + mobs, "[mob-cut]",
          "data/level/0M"},
         {"text after the last map", maps + "more\n", mobs, "", ""},
+        {"a map file that ends after a whole map", first_lines(maps, 302), mobs, "", ""},
+        {"an empty map file", "", mobs, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,7 +38,9 @@ std::string ranges(const std::vector<int>& ids)
 
 // Findings of a file the editor stops reading part-way: what it did not read would not go
 // out, and an import would replace the file without it.
-bool read_in_part(const FINDING& f) { return f.code == "read-stop" || f.code == "short-file" || f.code == "mob-cut"; }
+// A map file that ends early was read whole, and its missing maps are empty in the editor
+// as in the export: only a stop before the end leaves something unread.
+bool read_in_part(const FINDING& f) { return f.code == "read-stop" || f.code == "mob-cut"; }
 
 int run_export(const std::string& data_dir, const std::string& out_dir)
 {
@@ -120,8 +122,9 @@ int run_import(const std::string& world_file, const std::string& data_dir)
     TILED_IMPORT result;
     if (!import_tiled(world_file, data_dir, result)) {
         for (const TILED_ERROR& e : result.errors) std::cerr << e.file << ": error: " << e.message << "\n";
-        std::cerr << "tirna import-tiled: nothing was written; the level files of " << data_dir
-                  << " are as they were\n";
+        if (!result.save_failed)
+            std::cerr << "tirna import-tiled: nothing was written; the level files of " << data_dir
+                      << " are as they were\n";
         return result.world_read ? EXIT_FINDINGS : EXIT_USAGE;
     }
     std::cout << "imported " << result.maps << (result.maps == 1 ? " map" : " maps") << " from " << world_file

@@ -991,7 +991,8 @@ bool import_tiled(const std::string& world_file, const std::string& data_dir, TI
         const std::string& why = world->save_error;
         const std::string& file = why.compare(0, mob_file.size() + 2, mob_file + ": ") == 0 ? mob_file : map_file;
         const size_t named = why.compare(0, file.size() + 2, file + ": ") == 0 ? file.size() + 2 : 0;
-        result.errors.push_back({file, "cannot be written: " + why.substr(named)});
+        result.errors.push_back({file, "cannot be written: " + why.substr(named) + "; " + world->save_left});
+        result.save_failed = true;
         return false;
     }
     return true;

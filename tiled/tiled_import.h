@@ -21,6 +21,7 @@ struct TILED_ERROR {
 
 struct TILED_IMPORT {
     bool                     world_read = false;  // the world file was read and lists its maps
+    bool                     save_failed = false; // the maps were read, the save failed: errors say what stands
     int                      maps       = 0;      // maps the world lists, read whole
     std::vector<int>         unlisted;            // mapids the world does not list, left empty (ascending)
     std::vector<TILED_ERROR> errors;              // the first problem of each file; empty on success

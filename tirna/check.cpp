@@ -231,10 +231,10 @@ void check_maps(CHECKER& c, const std::string& text)
         // Text glued to the separator is read as the next value, so every later value is
         // read one place off. A digit standing alone is taken whole for the separator and
         // the next map starts after it, as with any other character; it is a value too many
-        // only when the separator it displaced comes next, where the next map's background
-        // is read, and stops the reader there. After the last map the text is only trailing.
+        // only when the "-" it displaced comes next, where the next map's background is
+        // read, and stops the reader there. After the last map the text is only trailing.
         const bool displaced = s.text >= '0' && s.text <= '9' && r.maps == s.map + 1 && r.map_values == 0 &&
-                               r.stop_text.size() == 1;
+                               r.stop_text == "-";
         const bool shifts = s.glued || displaced;
         if (shifts && s.map + 1 < MAP_COUNT) {
             in_step = false;

@@ -220,9 +220,16 @@ public:
 bool level_files_readable(const std::string& data_dir, std::string& reason)
 {
     for (const std::string& path : {map_file_path(data_dir), mob_file_path(data_dir)}) {
-        std::string text, why;
+        std::string why;
         bool missing = false;
-        if (read_level_text(path, text, why, &missing)) continue;
+        // Read through to the end, a piece at a time: a read error shows, a huge file is
+        // never held.
+        const auto drain = [](std::istream& in) {
+            char piece[1 << 16];
+            while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+            }
+        };
+        if (read_level_stream(path, drain, why, &missing)) continue;
         reason = "cannot read " + (missing ? path + ": it does not exist" : why);
         return false;
     }
@@ -386,7 +393,7 @@ COMMAND add_render(CLI::App& parent)
     CLI::Option* world = cmd->add_flag("--world", req->world, "draw all 256 maps on the 16 x 16 grid");
     map->excludes(world);
     cmd->add_option("--tileset", req->tileset_name, "opaque, or keyed as the game shows tiles")
-        ->check(CLI::IsMember({"opaque", "keyed"}, CLI::ignore_case))
+        ->transform(CLI::IsMember({"opaque", "keyed"}, CLI::ignore_case))
         ->capture_default_str();
     cmd->add_flag("--plain", req->plain, "leave out the mob outlines, as a game shows the map");
     cmd->add_option("--scale", req->scale, "with --world: size of a map, 0.25 gives 200 x 150 (3200 x 2400 in all)")

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,6 +35,12 @@ const std::string& data_dir()
     static const std::string dir = [] {
         const fs::path d = fs::temp_directory_path() / ("fuzz_check." + std::to_string(getpid()));
         fs::create_directories(d / "level");
+        // A copy of its own: at exit, the static below may already be gone.
+        static const char* const left = strdup(d.c_str());
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(left, ec);
+        });
         return d.string();
     }();
     return dir;
@@ -45,11 +53,14 @@ void write_file(const std::string& path, const char* data, size_t size)
     if (!out) __builtin_trap();
 }
 
+// Lines of a file as an editor counts them: a last line without its line end counts, the
+// empty "line" after a final line end does not; an empty file still has line 1.
 size_t line_count(const char* data, size_t size)
 {
-    size_t lines = 1;
+    size_t lines = 0;
     for (size_t i = 0; i < size; ++i) lines += data[i] == '\n';
-    return lines;
+    if (size > 0 && data[size - 1] != '\n') ++lines;
+    return lines > 0 ? lines : 1;
 }
 
 }  // namespace
