@@ -268,25 +268,34 @@ class Editor:
     def boxes(self):
         return [w for w in self.named_windows() if self.is_box(w)]
 
+    def box_picture(self, box):
+        """What the box shows, as raw RGB; empty once it is gone."""
+        return subprocess.run(["import", "-window", str(box), "-depth", "8", "rgb:-"], env=self.env,
+                              capture_output=True, timeout=DEADLINE).stdout
+
     def wait_box(self, what):
-        """The message box the editor shows now, once it is mapped."""
-        def mapped():
+        """The message box the editor shows now, once it is mapped and drawn."""
+        def drawn():
             shown = [w for w in self.named_windows(visible=True) if self.is_box(w)]
-            return shown[0] if shown else None
-        return wait_until(what, mapped)
+            return shown[0] if shown and self.box_picture(shown[0]).strip(b"\0") else None
+        return wait_until(what, drawn)
 
     def answer_box(self, box, key):
         """A key pressed in the box (Return, Escape); the box must then close.
 
-        A box is mapped a moment before it listens to its keys, and a key sent to it in
-        between is lost: the key goes again while the box stays open, within the deadline.
+        The next box the editor shows may get the same window id (the X server hands a new
+        connection the ids of one that ended), so the box is known by what it shows too: it
+        has closed when its id is gone or shows another picture. A key that found the box
+        not yet listening is lost; it goes again while the same box stays.
         """
+        before = self.box_picture(box)
+        closed = lambda: box not in self.boxes() or self.box_picture(box) != before
         end = time.monotonic() + DEADLINE
         while True:
             self.xdotool("key", "--window", box, key)
             try:
-                wait_until(f"the box to close after {key}", lambda: box not in self.boxes(),
-                           deadline=min(1.0, max(0.0, end - time.monotonic())))
+                wait_until(f"the box to close after {key}", closed,
+                           deadline=min(2.0, max(0.0, end - time.monotonic())))
                 return
             except Failure:
                 if time.monotonic() >= end:
@@ -296,8 +305,7 @@ class Editor:
         """A click on button n of the box's `count` buttons, found in a screenshot: they are
         the runs of SDL's button colour along the row through their middle."""
         w, h = self.box_size(box)
-        rgb = subprocess.run(["import", "-window", str(box), "-depth", "8", "rgb:-"], env=self.env,
-                             capture_output=True, timeout=DEADLINE).stdout
+        rgb = self.box_picture(box)
         button = (105, 102, 99)  # SDL's default button background
         for y in range(h - 1, -1, -1):
             runs, start = [], None
@@ -313,7 +321,8 @@ class Editor:
                 x0, x1 = runs[n]
                 self.xdotool("mousemove", "--window", box, (x0 + x1) // 2, y)
                 self.xdotool("click", "--window", box, 1)
-                wait_until(f"the box to close after a click on button {n}", lambda: box not in self.boxes())
+                wait_until(f"the box to close after a click on button {n}",
+                           lambda: box not in self.boxes() or self.box_picture(box) != rgb)
                 return
         raise Failure(f"no row of {count} buttons in the box")
 
