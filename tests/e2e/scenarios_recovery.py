@@ -130,6 +130,30 @@ def later_keeps_the_copy_and_a_signal_never_waits_on_a_box(ctx):
 
 
 @scenario
+def a_damaged_copy_is_told_left_alone_and_leaving_without_a_copy_asks(ctx):
+    root = ctx.folder(level=world_level())
+    with open(os.path.join(root, COPIES[0]), "w") as f:
+        f.write("7\n9\n")  # cut short: not the writers' file
+    with open(os.path.join(root, COPIES[1]), "w") as f:
+        f.write("")
+    damaged = {c: digest(os.path.join(root, c)) for c in COPIES}
+    with ctx.running(root) as ed:
+        box = ed.wait_box("the box of the damaged copy")
+        subprocess.run(["import", "-window", box, ctx.shot_path("damaged-copy-box.png")], env=ed.env,
+                       timeout=DEADLINE)
+        ed.answer_box(box, "Return")
+        paint_one(ed)
+        ed.key("Escape")
+        ed.answer_box(ed.wait_box("the box of a way out without a copy"), "Return")  # Back to the editor
+        ed.wait_pixel(*spot(2, 2), tile_color(1), "the editor still running, the tile still there")
+        ed.key("Escape")
+        ed.click_box_button(ed.wait_box("the box of a way out without a copy, again"), 1, 2)  # Quit
+        ended(ed, "Quit")
+    if {c: digest(os.path.join(root, c)) for c in COPIES} != damaged:
+        raise Failure("the damaged copy was written over or removed")
+
+
+@scenario
 def discard_leaves_no_copy(ctx):
     root = ctx.folder(level=world_level())
     with ctx.running(root) as ed:
