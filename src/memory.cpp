@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <istream>
 #include <ostream>
@@ -1333,27 +1334,6 @@ bool save_text(MEMORY& mem, const std::string& path, const std::string& text)
 
 }  // namespace
 
-bool read_level_text(const std::string& path, std::string& text, std::string& reason, bool* missing)
-{
-    text.clear();
-    bool absent = false;
-    const int fd = platform::open_level(path, reason, absent);
-    if (missing) *missing = absent;
-    if (fd == platform::NO_FILE) {
-        reason = path + ": " + reason;
-        return false;
-    }
-    char chunk[1 << 16];
-    long got;
-    while ((got = platform::read_some(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(got));
-    const int error = got < 0 ? errno : 0;
-    platform::close_file(fd);
-    if (error == 0) return true;
-    reason = path + ": " + std::strerror(error);
-    text.clear();
-    return false;
-}
-
 bool read_level_stream(const std::string& path, const std::function<void(std::istream&)>& read, std::string& reason,
                        bool* missing)
 {
@@ -1371,6 +1351,14 @@ bool read_level_stream(const std::string& path, const std::function<void(std::is
     if (buf.error == 0) return true;
     reason = path + ": " + std::strerror(buf.error);
     return false;
+}
+
+bool read_level_text(const std::string& path, std::string& text, std::string& reason, bool* missing)
+{
+    const bool read = read_level_stream(
+        path, [&text](std::istream& in) { text.assign(std::istreambuf_iterator<char>(in), {}); }, reason, missing);
+    if (!read) text.clear();
+    return read;
 }
 
 LEVELTEXT MEMORY::level_text() const { return LEVELTEXT{map_text(*this), mob_text(*this)}; }
