@@ -1,0 +1,219 @@
+// The checked writer every output goes through, and the data folder's lock.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "atomic_file.h"
+#include "level_lock.h"
+#include "support.h"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Names in the scratch folder that look like temporary files of `target`.
+std::vector<std::string> temps_of(const std::string& target)
+{
+    std::vector<std::string> found;
+    const std::string prefix = fs::path(target).filename().string() + TEMP_MARK;
+    for (const auto& e : fs::directory_iterator(fs::path(target).parent_path().empty() ? "." : fs::path(target).parent_path()))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path().string());
+    return found;
+}
+
+}  // namespace
+
+// What stands at the name before the write, and what the write must leave.
+TEST(AtomicFile, ReplacesWholeOrLeavesAsItWas)
+{
+    struct CASE {
+        const char* name;
+        const char* setup;    // "none", "file", "link", "dangling", "folder"
+        LINKS       links;
+        bool        written;  // the new bytes are at the name (or where the link leads)
+    };
+    const CASE cases[] = {
+        {"new file", "none", LINKS::REPLACE, true},
+        {"over a file", "file", LINKS::REPLACE, true},
+        {"over a link, replaced", "link", LINKS::REPLACE, true},
+        {"over a dangling link, replaced", "dangling", LINKS::REPLACE, true},
+        {"over a link, followed", "link", LINKS::FOLLOW, true},
+        {"over a dangling link, followed", "dangling", LINKS::FOLLOW, true},
+        {"a folder is refused", "folder", LINKS::REPLACE, false},
+        {"a folder is refused, followed", "folder", LINKS::FOLLOW, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string setup = c.setup;
+        write_text("elsewhere", "theirs");
+        if (setup == "file") write_text("out", "old");
+        if (setup == "link") fs::create_symlink("elsewhere", "out");
+        if (setup == "dangling") fs::create_symlink("nowhere", "out");
+        if (setup == "folder") fs::create_directory("out");
+
+        std::string reason;
+        const bool ok = write_file_atomic("out", "new", c.links, reason);
+        EXPECT_EQ(ok, c.written) << "reason: " << reason;
+        EXPECT_TRUE(temps_of("out").empty());
+        if (!c.written) {
+            EXPECT_NE(reason.find("out: "), std::string::npos) << reason;
+            EXPECT_TRUE(fs::is_directory("out"));
+            continue;
+        }
+        const bool through = c.links == LINKS::FOLLOW && (setup == "link" || setup == "dangling");
+        if (through) {
+            EXPECT_TRUE(fs::is_symlink("out"));
+            EXPECT_EQ(read_text(setup == "link" ? "elsewhere" : "nowhere"), "new");
+        } else {
+            EXPECT_FALSE(fs::is_symlink("out"));
+            EXPECT_EQ(read_text("out"), "new");
+            EXPECT_EQ(read_text("elsewhere"), "theirs");
+            EXPECT_FALSE(fs::exists("nowhere"));
+        }
+    }
+}
+
+// A write that fails part-way (the file-size limit stands in for a full disk) leaves the
+// old file and no temporary file, and says which file and why.
+TEST(AtomicFile, FailedWriteKeepsTheOldFile)
+{
+    ScratchDir dir;
+    write_text("out.png", "old picture");
+    std::string reason;
+    {
+        FileSizeCap cap(4);
+        EXPECT_FALSE(write_file_atomic("out.png", std::string(100, 'x'), LINKS::REPLACE, reason));
+    }
+    EXPECT_EQ(read_text("out.png"), "old picture");
+    EXPECT_TRUE(temps_of("out.png").empty());
+    EXPECT_NE(reason.find("out.png: writing "), std::string::npos) << reason;
+}
+
+TEST(AtomicFile, AbandonedOrDestroyedLeavesNothing)
+{
+    ScratchDir dir;
+    write_text("f", "old");
+    {
+        ATOMIC_FILE file;
+        std::string reason;
+        ASSERT_TRUE(file.open("f", LINKS::REPLACE, reason)) << reason;
+        file.write("new");
+        ASSERT_TRUE(file.finish(reason)) << reason;
+        EXPECT_TRUE(fs::exists(file.temp()));
+    }
+    EXPECT_EQ(read_text("f"), "old");
+    EXPECT_TRUE(temps_of("f").empty());
+}
+
+// SDL's BMP writer goes back to fill in its header: the stream must let it.
+TEST(AtomicFile, SdlStreamWritesAPicture)
+{
+    ScratchDir dir;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 10, 20, 30, 255));
+    ATOMIC_FILE file;
+    std::string reason;
+    ASSERT_TRUE(file.open("p.bmp", LINKS::REPLACE, reason)) << reason;
+    EXPECT_EQ(SDL_SaveBMP_RW(s, file.rwops(), 0), 0) << SDL_GetError();
+    ASSERT_TRUE(file.commit(reason)) << reason;
+    SDL_FreeSurface(s);
+    SDL_Surface* back = SDL_LoadBMP("p.bmp");
+    ASSERT_NE(back, nullptr) << SDL_GetError();
+    EXPECT_EQ(back->w, 3);
+    EXPECT_EQ(back->h, 2);
+    SDL_FreeSurface(back);
+}
+
+// Only a temporary file that no live writer holds may be taken for a killed save's.
+TEST(AtomicFile, StaleTempsAreTheUnheldOnes)
+{
+    ScratchDir dir;
+    ATOMIC_FILE live;
+    std::string reason;
+    ASSERT_TRUE(live.open("f", LINKS::REPLACE, reason)) << reason;
+    EXPECT_FALSE(is_stale_temp(live.temp()));
+
+    write_text(temp_path("f", "left"), "a killed save's bytes");
+    EXPECT_TRUE(is_stale_temp(temp_path("f", "left")));
+
+    fs::create_symlink("elsewhere", temp_path("f", "link"));
+    EXPECT_FALSE(is_stale_temp(temp_path("f", "link")));
+    EXPECT_FALSE(is_stale_temp(temp_path("f", "missing")));
+
+    // A writer in another process that died holding its file: the lock went with it.
+    const pid_t child = fork();
+    if (child == 0) {
+        ATOMIC_FILE f;
+        std::string r;
+        f.open("g", LINKS::REPLACE, r, "child");
+        f.write("half");
+        _exit(0);  // no destructor: the file stays, as after a kill
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(is_stale_temp(temp_path("g", "child")));
+}
+
+TEST(LevelLock, OneHolderAtATimeAndNoneAfterItDies)
+{
+    ScratchDir dir;
+    fs::create_directories("data/level");
+    LOCK_HOLDER other;
+    std::string reason;
+    EXPECT_FALSE(lock_held_by_other("data", other));
+
+    LEVEL_LOCK first;
+    ASSERT_TRUE(first.acquire("data", "tirna-tools", other, reason)) << reason;
+    ASSERT_TRUE(lock_held_by_other("data", other));
+    EXPECT_EQ(other.pid, static_cast<long>(getpid()));
+    EXPECT_EQ(other.program, "tirna-tools");
+    EXPECT_NE(describe(other).find("tirna-tools (process "), std::string::npos) << describe(other);
+
+    LEVEL_LOCK second;
+    EXPECT_FALSE(second.acquire("data", "tirna import-tiled", other, reason));
+    EXPECT_TRUE(reason.empty()) << reason;
+    EXPECT_EQ(other.program, "tirna-tools");
+
+    first.release();
+    EXPECT_FALSE(lock_held_by_other("data", other));
+    EXPECT_TRUE(second.acquire("data", "tirna import-tiled", other, reason)) << reason;
+    second.release();
+
+    // A holder killed while holding it leaves the file but not the lock.
+    const pid_t child = fork();
+    if (child == 0) {
+        LEVEL_LOCK l;
+        LOCK_HOLDER o;
+        std::string r;
+        l.acquire("data", "killed", o, r);
+        _exit(l.held() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(lock_held_by_other("data", other));
+    LEVEL_LOCK after;
+    EXPECT_TRUE(after.acquire("data", "tirna-tools", other, reason)) << reason;
+}
+
+TEST(LevelLock, ALinkOrAFolderAsTheLockFileIsNeverOpened)
+{
+    ScratchDir dir;
+    fs::create_directories("data/level");
+    write_text("target", "keep");
+    fs::create_symlink("../../target", lock_file_path("data"));
+    LEVEL_LOCK lock;
+    LOCK_HOLDER other;
+    std::string reason;
+    EXPECT_FALSE(lock.acquire("data", "tirna-tools", other, reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(read_text("target"), "keep");
+}
