@@ -313,6 +313,39 @@ bool ATOMIC_FILE::commit(std::string& reason)
     return true;
 }
 
+bool ATOMIC_FILE::commit_as_new(const std::string& name, bool& taken, std::string& reason)
+{
+    taken = false;
+    if (!finish(reason)) return false;
+#ifndef _WIN32
+    if (link(temp_.c_str(), name.c_str()) != 0) {
+        taken = errno == EEXIST;
+        reason = path_ + ": cannot make " + name + ": " + system_words(errno);
+        if (!taken) abandon();
+        return false;
+    }
+    remove_name(temp_);
+#else
+    std::error_code ec;
+    if (fs::exists(name, ec)) {
+        taken = true;
+        reason = path_ + ": " + name + " exists";
+        return false;
+    }
+    fs::rename(temp_, name, ec);
+    if (ec) {
+        reason = path_ + ": cannot make " + name + ": " + ec.message();
+        abandon();
+        return false;
+    }
+#endif
+    temp_.clear();
+    close_file(fd_);
+    fd_ = -1;
+    sync_folder_of(name);
+    return true;
+}
+
 void ATOMIC_FILE::abandon()
 {
     if (rw_) {

@@ -71,6 +71,11 @@ public:
     // finish, then the rename over the target, then the folder's sync. After a failure the
     // temporary file is gone and the target is as it was.
     bool commit(std::string& reason);
+    // finish, then the finished file takes the name `name` only if nothing stands there
+    // (a hard link, then the temporary name goes): never over anything. False with
+    // `taken` when the name was in use, in which case the file stays ready for another
+    // name; false without it on any other failure, after which the temporary file is gone.
+    bool commit_as_new(const std::string& name, bool& taken, std::string& reason);
     // Removes the temporary file; the target is untouched. Safe to call at any time.
     void abandon();
 

@@ -45,7 +45,6 @@ std::string mob_file_path(const std::string& data) { return level_dir_path(data)
 std::string corrupt_file_path(const std::string& data) { return level_dir_path(data) + "/0.corrupt"; }
 std::string unsaved_map_file_path(const std::string& data) { return level_dir_path(data) + "/0.unsaved"; }
 std::string unsaved_mob_file_path(const std::string& data) { return level_dir_path(data) + "/0M.unsaved"; }
-std::string kept_copy_path(const std::string& file, int n) { return file + ".orig" + (n > 1 ? "." + NTS(n) : ""); }
 std::string background_dir_path(const std::string& data) { return data + "/background/"; }
 std::string background_path(int i, const std::string& data) { return background_dir_path(data) + NTS(i) + ".bmp"; }
 std::string tile_path(int n, const std::string& data) { return data + "/map/" + NTS(n) + "/0.bmp"; }

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "kept_copy.h"  // the copies a save keeps beside a level file
+
 class DEBUG;
 
 //-----------------------------------------------------------------------------
@@ -75,9 +77,6 @@ std::string mob_file_path(const std::string& data = DATA_DIR);            // <da
 std::string corrupt_file_path(const std::string& data = DATA_DIR);        // <data>/level/0.corrupt
 std::string unsaved_map_file_path(const std::string& data = DATA_DIR);    // <data>/level/0.unsaved
 std::string unsaved_mob_file_path(const std::string& data = DATA_DIR);    // <data>/level/0M.unsaved
-// The untouched copy a save keeps of a level file it would otherwise be the first to
-// replace after a read that stopped short: <file>.orig, then <file>.orig.2, .3, ...
-std::string kept_copy_path(const std::string& file, int n);
 std::string background_dir_path(const std::string& data = DATA_DIR);      // <data>/background/
 std::string background_path(int i, const std::string& data = DATA_DIR);   // <data>/background/<i>.bmp
 std::string tile_path(int n, const std::string& data = DATA_DIR);         // <data>/map/<n>/0.bmp

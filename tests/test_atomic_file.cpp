@@ -1,4 +1,5 @@
-// The checked writer every output goes through, and the data folder's lock.
+// The checked writer every output goes through, the copies kept beside a level file, and
+// the data folder's lock.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "atomic_file.h"
+#include "kept_copy.h"
 #include "level_lock.h"
 #include "support.h"
 
@@ -216,4 +218,50 @@ TEST(LevelLock, ALinkOrAFolderAsTheLockFileIsNeverOpened)
     EXPECT_FALSE(lock.acquire("data", "tirna-tools", other, reason));
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(read_text("target"), "keep");
+}
+
+// Copies kept beside a level file: the first free name, never over one in use, never the
+// same bytes twice, and a refusal that says what to remove when no name is left.
+TEST(KeptCopy, FirstFreeNameNeverTheSameBytesTwice)
+{
+    ScratchDir dir;
+    write_text("0", "version one");
+    KEPT kept;
+    std::string reason;
+    ASSERT_TRUE(keep_copy("0", KEPT_THEIRS, kept, reason)) << reason;
+    EXPECT_EQ(kept.name, "0.theirs");
+    EXPECT_FALSE(kept.again);
+
+    ASSERT_TRUE(keep_copy("0", KEPT_THEIRS, kept, reason)) << reason;
+    EXPECT_EQ(kept.name, "0.theirs");
+    EXPECT_TRUE(kept.again);
+    EXPECT_FALSE(fs::exists("0.theirs.2"));
+
+    fs::create_directory("0.theirs.2");  // in use, whatever it is
+    write_text("0", "version two");
+    ASSERT_TRUE(keep_copy("0", KEPT_THEIRS, kept, reason)) << reason;
+    EXPECT_EQ(kept.name, "0.theirs.3");
+    EXPECT_EQ(read_text("0.theirs.3"), "version two");
+    EXPECT_EQ(read_text("0.theirs"), "version one");
+    EXPECT_TRUE(fs::is_directory("0.theirs.2"));
+
+    ASSERT_TRUE(keep_copy("missing", KEPT_UNREAD, kept, reason)) << reason;
+    EXPECT_TRUE(kept.name.empty());
+    fs::create_directory("folder");
+    EXPECT_FALSE(keep_copy("folder", KEPT_UNREAD, kept, reason));
+
+    for (const auto& e : fs::directory_iterator("."))
+        EXPECT_EQ(e.path().filename().string().find(TEMP_MARK), std::string::npos) << e.path();
+}
+
+TEST(KeptCopy, NoFreeNameSaysWhatToRemove)
+{
+    ScratchDir dir;
+    write_text("0M", "new");
+    for (int n = 1; n <= KEPT_COPY_MAX; ++n) write_text(kept_copy_path("0M", n), "copy " + std::to_string(n));
+    KEPT kept;
+    std::string reason;
+    EXPECT_FALSE(keep_copy("0M", KEPT_UNREAD, kept, reason));
+    EXPECT_NE(reason.find("remove the oldest (0M.orig"), std::string::npos) << reason;
+    EXPECT_NE(reason.find(". holds 1000 copies"), std::string::npos) << reason;
 }

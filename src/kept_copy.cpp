@@ -1,0 +1,161 @@
+// kept_copy — see the header.
+#include "kept_copy.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "atomic_file.h"
+
+namespace fs = std::filesystem;
+
+std::string kept_copy_path(const std::string& file, int n, const std::string& mark)
+{
+    return file + "." + mark + (n > 1 ? "." + std::to_string(n) : "");
+}
+
+namespace {
+
+// Whether the file at `name` holds exactly `bytes`; never follows a link, never waits.
+bool holds(const std::string& name, const std::string& bytes)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(name, ec);
+    if (ec || !fs::is_regular_file(st) || fs::file_size(name, ec) != bytes.size() || ec) return false;
+    std::ifstream in(name, std::ios::binary);
+    std::string chunk(1 << 16, '\0');
+    size_t at = 0;
+    while (in && at < bytes.size()) {
+        in.read(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), bytes.size() - at)));
+        const size_t got = static_cast<size_t>(in.gcount());
+        if (got == 0 || bytes.compare(at, got, chunk, 0, got) != 0) return false;
+        at += got;
+    }
+    return at == bytes.size();
+}
+
+// The three oldest copies by modification time, for the user to remove.
+std::string oldest_copies(const std::string& path, const std::string& mark)
+{
+    std::vector<std::pair<fs::file_time_type, std::string>> all;
+    for (int n = 1; n <= KEPT_COPY_MAX; ++n) {
+        const std::string name = kept_copy_path(path, n, mark);
+        std::error_code ec;
+        const auto t = fs::last_write_time(name, ec);
+        if (!ec) all.emplace_back(t, fs::path(name).filename().string());
+    }
+    std::sort(all.begin(), all.end());
+    std::string list;
+    for (size_t i = 0; i < all.size() && i < 3; ++i) list += (i ? ", " : "") + all[i].second;
+    return list;
+}
+
+#ifndef _WIN32
+// The file whole, as the loaders take it: a plain file, opened without waiting.
+bool read_file(const std::string& path, std::string& bytes, bool& missing, unsigned& mode, std::string& reason)
+{
+    missing = false;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        reason = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = "it is not a plain file";
+        close(fd);
+        return false;
+    }
+    mode = st.st_mode & 07777;
+    bytes.clear();
+    std::string chunk(1 << 16, '\0');
+    for (;;) {
+        const ssize_t got = read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            reason = std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        bytes.append(chunk, 0, static_cast<size_t>(got));
+    }
+    close(fd);
+    return true;
+}
+void set_mode(const std::string& name, unsigned mode) { chmod(name.c_str(), static_cast<mode_t>(mode)); }
+#else
+bool read_file(const std::string& path, std::string& bytes, bool& missing, unsigned& mode, std::string& reason)
+{
+    std::error_code ec;
+    missing = !fs::exists(path, ec);
+    mode = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reason = "cannot open it";
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+}
+void set_mode(const std::string&, unsigned) {}
+#endif
+
+}  // namespace
+
+bool keep_copy(const std::string& path, const std::string& mark, KEPT& kept, std::string& reason)
+{
+    kept = KEPT{};
+    reason.clear();
+    std::string bytes;
+    bool missing = false;
+    unsigned mode = 0;
+    if (!read_file(path, bytes, missing, mode, reason)) {
+        if (missing) {
+            reason.clear();  // gone since it was read: nothing left to lose
+            return true;
+        }
+        reason = "cannot read it to keep a copy: " + reason;
+        return false;
+    }
+    for (int n = 1; n <= KEPT_COPY_MAX; ++n) {
+        const std::string name = kept_copy_path(path, n, mark);
+        if (holds(name, bytes)) {
+            kept.name = name;
+            kept.again = true;
+            return true;
+        }
+    }
+    // Written beside the file under a temporary name, then linked to the first free name:
+    // the temporary file's own target is a name no copy takes, so what stands at a copy's
+    // name (a folder, a read-only earlier copy) never stops it.
+    ATOMIC_FILE file;
+    if (!file.open(path + "." + mark + ".new", LINKS::REPLACE, reason)) return false;
+    file.write(bytes);
+    if (!file.finish(reason)) return false;
+    set_mode(file.temp(), mode);
+    for (int n = 1; n <= KEPT_COPY_MAX; ++n) {
+        const std::string name = kept_copy_path(path, n, mark);
+        bool taken = false;
+        if (file.commit_as_new(name, taken, reason)) {
+            kept.name = name;
+            return true;
+        }
+        if (!taken) return false;
+    }
+    std::string folder = fs::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    reason = "no free name for a copy beside it: " + folder + " holds " + std::to_string(KEPT_COPY_MAX) +
+             " copies of ." + mark + "; remove the oldest (" + oldest_copies(path, mark) + ") to make room";
+    return false;
+}
