@@ -306,11 +306,16 @@ static void draw_stamp(SDL_Renderer* r, const TEXBANK* bank, const TOOLVIEW& v, 
             const SDL_Rect cell = cells_rect(s, x, y, 1, 1);
             SDL_Texture* tex = bank ? bank->tile(v.tileset, stamp.at(sx, sy)) : nullptr;
             if (tex) {
+                // The bank's pictures are shared with the map view: lent, and given back as they were.
                 Uint8 alpha = 255;
+                SDL_BlendMode mode = SDL_BLENDMODE_NONE;
                 SDL_GetTextureAlphaMod(tex, &alpha);
+                SDL_GetTextureBlendMode(tex, &mode);
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
                 SDL_SetTextureAlphaMod(tex, STAMP_ALPHA);
                 SDL_RenderCopy(r, tex, nullptr, &cell);
                 SDL_SetTextureAlphaMod(tex, alpha);
+                SDL_SetTextureBlendMode(tex, mode);
             } else {
                 SDL_SetRenderDrawColor(r, 0, 0, 0, STAMP_ALPHA / 2);  // an empty cell of the stamp
                 SDL_RenderFillRect(r, &cell);
