@@ -8,9 +8,9 @@
 std::vector<HELPLINE> help_lines(int mode)
 {
     const bool map = mode == MODE_MAP;
-    std::vector<HELPLINE> lines;
+    std::vector<HELPLINE> lines{{map ? "Map mode" : "Mob mode", "what every key and button does (any key closes this)"}};
     if (map) {
-        lines = {
+        lines.insert(lines.end(), {
             {"left button", "paint the selected tile (held)"},
             {"right button", "erase (held)"},
             {"middle button drag", "fill a rectangle with the selected tile"},
@@ -25,9 +25,9 @@ std::vector<HELPLINE> help_lines(int mode)
             {"Shift+v", "paste the copied map's tiles over this map"},
             {"Shift+b", "paste the copied map with its background and mobs"},
             {"i / u", "next / previous background"},
-        };
+        });
     } else {
-        lines = {
+        lines.insert(lines.end(), {
             {"left button", "place mode: place a mob; select mode: select a mob"},
             {"right button", "place mode: delete a mob; select mode: move the selected mob here"},
             {"wheel, k / j", "next / previous mob type"},
@@ -39,7 +39,7 @@ std::vector<HELPLINE> help_lines(int mode)
             {"Shift+b", "paste the copied map with its background and mobs"},
             {"i", "toggle place/select mode; into place mode drops the selection"},
             {"u", "toggle place/select mode, keeping the selection"},
-        };
+        });
     }
     const std::vector<HELPLINE> both = {
         {"arrows", "move to the next map; the world wraps at every edge"},
@@ -81,7 +81,7 @@ static SDL_Texture* line_texture(SDL_Renderer* r, TTF_Font* font, const char* te
 
 void help_render(SDL_Renderer* r, TTF_Font* font, int mode, int area_w, int area_h, HELPTEXT& text)
 {
-    SDL_SetRenderDrawColor(r, 10, 10, 20, 235);
+    SDL_SetRenderDrawColor(r, 10, 10, 20, 255);
     const SDL_Rect area{0, 0, area_w, area_h};
     SDL_RenderFillRect(r, &area);
     if (!font) return;

@@ -54,7 +54,7 @@ static void frame(SDL_Renderer* r, SDL_Rect box, int width)
 void palette_render(SDL_Renderer* r, const TEXBANK* bank, int tileset, int selected, int hover,
                     const PALETTELAYOUT& l, int area_w, int area_h, TTF_Font* font, PALETTELABELS& labels)
 {
-    SDL_SetRenderDrawColor(r, 20, 20, 30, 230);
+    SDL_SetRenderDrawColor(r, 20, 20, 30, 255);
     const SDL_Rect area{0, 0, area_w, area_h};
     SDL_RenderFillRect(r, &area);
     if (l.cell <= 0) return;

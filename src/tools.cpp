@@ -37,6 +37,7 @@ void TOOLS::init_tools(PRGDATA* d, EDITOR* e)
 
 void TOOLS::close_tools()
 {
+    overlay.release();
     labels.free_labels();
     help.free_text();
     if (font) {
@@ -328,6 +329,39 @@ static void draw_stamp(SDL_Renderer* r, const TEXBANK* bank, const TOOLVIEW& v, 
     SDL_RenderDrawRect(r, &outline);
 }
 
+// The part of a view the palette and help show; the rest is drawn every frame.
+static TOOLVIEW overlay_of(const TOOLVIEW& v)
+{
+    TOOLVIEW o;
+    o.palette = v.palette;
+    o.hover = v.hover;
+    o.help = v.help;
+    o.mode = v.mode;
+    o.select = v.select;
+    o.tileset = v.tileset;
+    o.area_w = v.area_w;
+    o.area_h = v.area_h;
+    return o;
+}
+
+// Both overlays are opaque over the whole map area, so their picture is copied without
+// blending. The help is drawn last: it stands over the palette.
+static void paint_overlay(PROG& p, TOOLS& t, const TOOLVIEW& o)
+{
+    SDL_Renderer* r = p.renderer;
+    if (o.palette)
+        palette_render(r, p.data->mem->tex, o.tileset, o.select, o.hover, palette_layout(o.area_w, o.area_h), o.area_w,
+                       o.area_h, t.font, t.labels);
+    if (o.help) help_render(r, t.font, o.mode, o.area_w, o.area_h, t.help);
+}
+
+void KEPTPICTURE::release()
+{
+    if (tex) SDL_DestroyTexture(tex);
+    tex = nullptr;
+    drawn = false;
+}
+
 void tools_render(PROG& p)
 {
     if (!p.tools || !p.data || !p.data->mem) return;
@@ -354,9 +388,9 @@ void tools_render(PROG& p)
         for (int i = 0; i < 3; ++i, frame.x++, frame.y++, frame.w -= 2, frame.h -= 2) SDL_RenderDrawRect(r, &frame);
     }
     if (v.pasting && s.w > 0 && s.h > 0) draw_stamp(r, bank, v, t.stamp, s);
-    if (v.palette)
-        palette_render(r, bank, v.tileset, v.select, v.hover, palette_layout(v.area_w, v.area_h), v.area_w, v.area_h,
-                       t.font, t.labels);
-    if (v.help) help_render(r, t.font, v.mode, v.area_w, v.area_h, t.help);
+    if (v.palette || v.help) {
+        const TOOLVIEW o = overlay_of(v);
+        draw_kept(r, t.overlay, o, [&] { paint_overlay(p, t, o); });
+    }
     t.shown = v;
 }

@@ -51,6 +51,23 @@ struct TOOLVIEW {
     bool operator!=(const TOOLVIEW& o) const { return !(*this == o); }
 };
 
+// An opaque overlay's picture over the map area, drawn again only when the view it was
+// drawn from changes: an idle frame with the palette or the help open costs one copy.
+struct KEPTPICTURE {
+    SDL_Texture* tex   = nullptr;  // target of the map area's size; owned
+    bool         keep  = true;     // false once the renderer could not draw into one
+    bool         drawn = false;    // tex shows `view`
+    TOOLVIEW     view;             // what tex was drawn from
+
+    void release();
+};
+
+// Copies `pic` over the map area of view.area_w × view.area_h, after `paint` has drawn it
+// again into the picture if `view` differs from what it shows (or straight into the
+// window when the renderer cannot draw into a texture).
+template <typename PAINT>
+void draw_kept(SDL_Renderer* r, KEPTPICTURE& pic, const TOOLVIEW& view, PAINT paint);
+
 class TOOLS {
 public:
     PRGDATA*      data         = nullptr;  // shared context; borrowed
@@ -68,6 +85,7 @@ public:
     TOOLVIEW      shown;                   // what was last drawn
     PALETTELABELS labels;                  // the palette's id labels
     HELPTEXT      help;                    // the help's rendered lines
+    KEPTPICTURE   overlay;                 // the open palette's or help's picture
 
     void init_tools(PRGDATA* data, EDITOR* editor);
     void close_tools();  // releases the font and the kept textures; the renderer must still exist
@@ -83,3 +101,40 @@ TOOLVIEW tools_view(const PROG& p);
 bool tools_changed(const PROG& p);
 // Draws the previews and overlays over the map area; call after the map view and panel.
 void tools_render(PROG& p);
+
+//-----------------------------------------------------------------------------
+// The kept picture's template
+//-----------------------------------------------------------------------------
+
+template <typename PAINT>
+void draw_kept(SDL_Renderer* r, KEPTPICTURE& pic, const TOOLVIEW& view, PAINT paint)
+{
+    if (view.area_w < 1 || view.area_h < 1) return;
+    int w = 0, h = 0;
+    if (pic.tex && (SDL_QueryTexture(pic.tex, nullptr, nullptr, &w, &h) != 0 || w != view.area_w || h != view.area_h))
+        pic.release();
+    if (pic.keep && !pic.tex) {
+        // The window's own format: the copy is then a plain copy of rows, not a conversion.
+        SDL_Window* window = SDL_RenderGetWindow(r);
+        Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+        if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+        pic.tex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, view.area_w, view.area_h);
+        if (pic.tex) SDL_SetTextureBlendMode(pic.tex, SDL_BLENDMODE_NONE);  // opaque: copied, not blended
+    }
+    if (!pic.drawn || pic.view != view) {
+        SDL_Texture* target = SDL_GetRenderTarget(r);
+        if (!pic.tex || SDL_SetRenderTarget(r, pic.tex) != 0) {
+            // Drawn straight into the window from now on, without asking again every frame.
+            pic.release();
+            pic.keep = false;
+            paint();
+            return;
+        }
+        paint();
+        SDL_SetRenderTarget(r, target);
+        pic.view = view;
+        pic.drawn = true;
+    }
+    const SDL_Rect area{0, 0, view.area_w, view.area_h};
+    SDL_RenderCopy(r, pic.tex, nullptr, &area);
+}
