@@ -178,6 +178,11 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_Keysym& key)
             t.grab_armed = false;
         }
         return true;
+    case SDLK_m:
+        // The mode changes below, in the described table; a copy or paste of Map mode
+        // must not wait for the next left click of Mob mode.
+        if (alt_only(key.mod)) end_gestures(t);
+        return false;
     case SDLK_b:
         if (!shift_only(key.mod)) return false;
         if (paste_map(mem, current_map(p), t.stamp, true)) p.editor->mob = nullptr;

@@ -295,6 +295,18 @@ TEST_F(Tools, EscapeEndsACopyOrPasteUnderWayBeforeItQuits)
     key(SDLK_v);  // no stamp yet: nothing to paste
     frame();
     EXPECT_FALSE(tools().pasting);
+    // A copy armed in Map mode does not take Mob mode's next left click.
+    key(SDLK_g);
+    key(SDLK_m, KMOD_LALT);
+    frame();
+    EXPECT_FALSE(tools().grab_armed);
+    at_cell(4, 4);
+    frame();
+    click(SDL_BUTTON_LEFT);
+    frame();
+    EXPECT_EQ(mem->mobs[0].size(), 1u) << "the left click places a mob";
+    key(SDLK_m, KMOD_LALT);
+    frame();
     // Ctrl+c stays the described pick, whatever the tools do with c's neighbours.
     tile(0, 10, 10) = 33;
     at_cell(10, 10);
