@@ -18,7 +18,7 @@ std::vector<HELPLINE> help_lines(int mode)
             {"wheel, k / j", "next / previous tile"},
             {"c", "pick the tile under the pointer"},
             {"p", "tile palette: click a tile to select it; p or Escape closes"},
-            {"f", "fill the region under the pointer with the selected tile"},
+            {"f (held, then let go)", "light the region under the pointer, then fill it with the selected tile"},
             {"g, then left button drag", "copy a rectangle of cells into the stamp"},
             {"v", "paste the stamp: a left click puts it down; v, right button or Escape ends"},
             {"Shift+g", "copy the whole map (tiles, background and mobs)"},
@@ -33,7 +33,7 @@ std::vector<HELPLINE> help_lines(int mode)
             {"wheel, k / j", "next / previous mob type"},
             {"c", "pick the tile under the pointer"},
             {"p", "tile palette: click a tile to select it; p or Escape closes"},
-            {"f", "fill the region under the pointer with the selected tile"},
+            {"f (held, then let go)", "light the region under the pointer, then fill it with the selected tile"},
             {"Shift+g", "copy the whole map (tiles, background and mobs)"},
             {"Shift+v", "paste the copied map's tiles over this map"},
             {"Shift+b", "paste the copied map with its background and mobs"},
@@ -52,7 +52,7 @@ std::vector<HELPLINE> help_lines(int mode)
         {"Ctrl+l", "confine the mouse to the window, or free it"},
         {"Alt+m", map ? "switch to Mob mode" : "switch to Map mode"},
         {"F1", "this help; any key closes it"},
-        {"Escape", "close the palette or a copy or paste under way; else quit"},
+        {"Escape", "close the palette, or end a fill, copy or paste under way; else quit"},
     };
     lines.insert(lines.end(), both.begin(), both.end());
     return lines;

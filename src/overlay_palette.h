@@ -7,7 +7,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-struct TEXBANK;
+#include "memory.h"
 
 constexpr int PALETTE_COLS = 11;  // cells per row; 11 × 6 = 66 places for the 61 ids
 constexpr int PALETTE_ROWS = 6;   // rows of cells
@@ -28,7 +28,7 @@ int palette_id_at(const PALETTELAYOUT& l, int x, int y);
 // The 61 id labels, rendered from `font` when first drawn; owned.
 struct PALETTELABELS {
     TTF_Font*    font = nullptr;  // the font they were rendered with; borrowed
-    SDL_Texture* tex[61] = {};    // label of id i; null until rendered
+    SDL_Texture* tex[TILE_TYPES] = {};  // label of id i; null until rendered
     void free_labels();
 };
 

@@ -933,6 +933,11 @@ void PROG::ModifyWinScale()
 void PROG::Close()
 {
     // Runs after a failed Init too, so every step checks what was made.
+    if (tools) {
+        tools->close_tools();
+        delete tools;
+        tools = nullptr;
+    }
     if (data) {
         delete data->gmap;
         data->gmap = nullptr;
@@ -946,11 +951,6 @@ void PROG::Close()
         hud->close_hud();
         delete hud;
         hud = nullptr;
-    }
-    if (tools) {
-        tools->close_tools();
-        delete tools;
-        tools = nullptr;
     }
     delete editor;
     editor = nullptr;

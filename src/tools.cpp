@@ -16,8 +16,9 @@ bool TOOLVIEW::operator==(const TOOLVIEW& o) const
 {
     return palette == o.palette && hover == o.hover && help == o.help && mode == o.mode && select == o.select &&
            tileset == o.tileset && drag == o.drag && (drag == DRAG::NONE || rect == o.rect) &&
-           grab_armed == o.grab_armed && pasting == o.pasting &&
-           (!pasting || (cell_x == o.cell_x && cell_y == o.cell_y)) && stamp_serial == o.stamp_serial &&
+           grab_armed == o.grab_armed && pasting == o.pasting && fill_aim == o.fill_aim &&
+           (!fill_aim || mapid == o.mapid) &&
+           (!(pasting || fill_aim) || (cell_x == o.cell_x && cell_y == o.cell_y)) && stamp_serial == o.stamp_serial &&
            area_w == o.area_w && area_h == o.area_h;
 }
 
@@ -25,10 +26,10 @@ void TOOLS::init_tools(PRGDATA* d, EDITOR* e)
 {
     data = d;
     editor = e;
-    TTF_Init();
+    ttf_started = TTF_Init() == 0;
     const std::string path = font_path(d && d->mem ? d->mem->data_dir : DATA_DIR);
     font = TTF_OpenFont(path.c_str(), TOOLS_FONT_PT);
-    palette_open = help_open = grab_armed = pasting = false;
+    palette_open = help_open = grab_armed = pasting = fill_aim = false;
     drag = DRAG::NONE;
     stamp = STAMP{};
     stamp_serial = 0;
@@ -40,11 +41,10 @@ void TOOLS::close_tools()
     overlay.release();
     labels.free_labels();
     help.free_text();
-    if (font) {
-        TTF_CloseFont(font);
-        TTF_Quit();
-    }
+    if (font) TTF_CloseFont(font);
     font = nullptr;
+    if (ttf_started) TTF_Quit();
+    ttf_started = false;
 }
 
 //-----------------------------------------------------------------------------
@@ -86,6 +86,7 @@ static CELL cell_at(const PROG& p, int x, int y)
 
 static void end_gestures(TOOLS& t)
 {
+    t.fill_aim = false;
     t.grab_armed = false;
     t.pasting = false;
     t.drag = DRAG::NONE;
@@ -128,7 +129,7 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_Keysym& key)
             t.palette_open = false;
             return true;
         }
-        if (t.grab_armed || t.pasting || t.drag != DRAG::NONE) {
+        if (t.grab_armed || t.pasting || t.fill_aim || t.drag != DRAG::NONE) {
             end_gestures(t);
             return true;
         }
@@ -152,9 +153,9 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_Keysym& key)
         redo(p);
         return true;
     case SDLK_f:
+        // Aimed while held, filled when let go (tools_key_up): the user sees the region first.
         if (!no_modifier(key.mod)) return false;
-        if (p.mouse_x < area_w(p) && p.hud->pointer_on_grid())
-            fill_at(mem, current_map(p), p.hud->cur_x, p.hud->cur_y, p.editor->select);
+        if (!t.palette_open) t.fill_aim = true;
         return true;
     case SDLK_g:
         if (shift_only(key.mod)) {
@@ -189,6 +190,15 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_Keysym& key)
         return true;
     default: return false;
     }
+}
+
+static bool tools_key_up(PROG& p, TOOLS& t, const SDL_Keysym& key)
+{
+    if (key.sym != SDLK_f || !t.fill_aim) return false;
+    t.fill_aim = false;
+    const CELL c = cell_at(p, p.mouse_x, p.mouse_y);
+    if (c.on) fill_at(*p.data->mem, current_map(p), c.x, c.y, p.editor->select);
+    return true;
 }
 
 static bool tools_button(PROG& p, TOOLS& t, const SDL_MouseButtonEvent& b, bool down)
@@ -259,6 +269,11 @@ bool tools_dispatch(PROG& p, const SDL_Event& event)
     case SDL_KEYDOWN: return tools_key(p, t, event.key.keysym);
     case SDL_MOUSEBUTTONDOWN: return tools_button(p, t, event.button, true);
     case SDL_MOUSEBUTTONUP: return tools_button(p, t, event.button, false);
+    case SDL_KEYUP: return tools_key_up(p, t, event.key.keysym);
+    case SDL_WINDOWEVENT:
+        // A key let go in another window never comes back here as released.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) t.fill_aim = false;
+        return false;
     default: return false;
     }
 }
@@ -286,7 +301,9 @@ TOOLVIEW tools_view(const PROG& p)
     const CELL c = cell_at(p, p.mouse_x, p.mouse_y);
     v.drag = t.drag;
     if (v.drag != DRAG::NONE) v.rect = cell_rect(t.drag_x, t.drag_y, c.x, c.y);
-    if (v.pasting) {
+    v.fill_aim = t.fill_aim;
+    if (v.fill_aim) v.mapid = p.data->gmap ? p.data->gmap->mapid : 0;
+    if (v.pasting || v.fill_aim) {
         v.cell_x = c.on ? c.x : -MAP_COLS - 1;  // off the map: no preview
         v.cell_y = c.on ? c.y : -MAP_ROWS - 1;
     }
@@ -391,6 +408,17 @@ void tools_render(PROG& p)
         SDL_SetRenderDrawColor(r, 0, 220, 255, 255);
         SDL_Rect frame{0, 0, v.area_w, v.area_h};
         for (int i = 0; i < 3; ++i, frame.x++, frame.y++, frame.w -= 2, frame.h -= 2) SDL_RenderDrawRect(r, &frame);
+    }
+    if (v.fill_aim && s.w > 0 && s.h > 0 && v.cell_x >= 0 && v.mapid >= 0 && v.mapid < MAP_COUNT) {
+        bool in[MAP_COLS][MAP_ROWS];
+        fill_region(p.data->mem->map[v.mapid], v.cell_x, v.cell_y, in);
+        SDL_SetRenderDrawColor(r, 255, 255, 255, 90);
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y)
+                if (in[x][y]) {
+                    const SDL_Rect cell = cells_rect(s, x, y, 1, 1);
+                    SDL_RenderFillRect(r, &cell);
+                }
     }
     if (v.pasting && s.w > 0 && s.h > 0) draw_stamp(r, bank, v, t.stamp, s);
     if (v.palette || v.help) {

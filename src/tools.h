@@ -41,8 +41,10 @@ struct TOOLVIEW {
     CELLRECT rect;                  // the dragged rectangle; meaningful with a drag
     bool     grab_armed   = false;  // g was pressed: the next left drag copies
     bool     pasting      = false;  // the stamp follows the pointer
-    int      cell_x       = 0;      // pointer cell (stamp's top-left), when pasting
-    int      cell_y       = 0;
+    bool     fill_aim     = false;  // f held: the region under the pointer is lit
+    int      mapid        = 0;      // the map whose region is lit, when aiming a fill
+    int      cell_x       = 0;      // pointer cell (stamp's top-left, fill's start), when
+    int      cell_y       = 0;      // pasting or aiming a fill
     int      stamp_serial = 0;      // counts the stamps copied: a new one draws anew
     int      area_w       = 0;      // the map area, window pixels
     int      area_h       = 0;
@@ -73,10 +75,12 @@ public:
     PRGDATA*      data         = nullptr;  // shared context; borrowed
     EDITOR*       editor       = nullptr;  // the selected tile and mob; borrowed
     TTF_Font*     font         = nullptr;  // overlays' text; owned; null when it cannot be opened
+    bool          ttf_started  = false;    // init_tools started SDL_ttf (counted): close_tools ends it
     bool          palette_open = false;
     bool          help_open    = false;
     bool          grab_armed   = false;    // g: the next left-button drag selects cells to copy
     bool          pasting      = false;    // v: left clicks put the stamp down
+    bool          fill_aim     = false;    // f is held: its region is shown, filled when f is let go
     DRAG          drag         = DRAG::NONE;
     int           drag_x       = 0;        // cell where the drag began
     int           drag_y       = 0;
@@ -92,8 +96,8 @@ public:
 };
 
 // One queued event, asked before the described key and button tables: true when a tool
-// took it (and the tables must not see it). Escape with a palette, help, copy or paste
-// open closes that instead of quitting.
+// took it (and the tables must not see it). Escape with a palette, help, copy, paste or
+// aimed fill open closes that instead of quitting.
 bool tools_dispatch(PROG& p, const SDL_Event& event);
 // What the tools would draw now, from the frame's pointer sample.
 TOOLVIEW tools_view(const PROG& p);

@@ -47,6 +47,14 @@ protected:
     }
     void at_cell(int x, int y) { pointer(x * CELL + CELL / 2, y * CELL + CELL / 2); }
     void key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { push_key(sym, mod); }
+    void release(SDL_Keycode sym)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        push_event(e);
+    }
     // A button event where the pointer is, as SDL reports it.
     void button(Uint8 which, bool down)
     {
@@ -145,10 +153,27 @@ TEST_F(Tools, FillRectanglesAndClearAreStepsThatUndoAndRedoWhole)
     tile(0, 0, 0) = 2;
     at_cell(10, 10);
     frame();
+    // Held, f shows the region under the pointer; let go, it fills it.
     key(SDLK_f);
     frame();
+    EXPECT_TRUE(tools_view(*prog).fill_aim);
+    EXPECT_EQ(tile(0, 19, 14), 0);
+    at_cell(19, 13);
+    prog->Input();
+    EXPECT_TRUE(tools_changed(*prog)) << "the region follows the pointer";
+    prog->Show();
+    release(SDLK_f);
+    frame();
+    EXPECT_FALSE(tools().fill_aim);
     EXPECT_EQ(tile(0, 19, 14), 5);
     EXPECT_EQ(tile(0, 0, 0), 2);
+    // Escape while aiming lets go without a fill, and without quitting.
+    key(SDLK_f);
+    key(SDLK_ESCAPE);
+    release(SDLK_f);
+    frame();
+    EXPECT_FALSE(prog->quit);
+    EXPECT_EQ(mem->actions->count, 1);
 
     // Middle drag paints, Shift + middle drag erases, the cells between both corners.
     editor->select = 9;

@@ -69,7 +69,11 @@ def palette_fill_and_rectangles_are_steps_undone_and_redone_whole(ctx):
         ed.wait_pixel(*spot(0, 14), bg, "the palette closed by the pick")
 
         hover(ed, 4, 4, bg)
-        ed.key("f")
+        ed.keydown("f")  # held, it lights the region it would fill
+        wait_until("the region lit while f is held", lambda: ed.shot().pixel(*spot(2, 2)) != bg)
+        if ed.shot().pixel(*spot(15, 7)) != bg:
+            raise Failure("the region lit beyond the wall")
+        ed.keyup("f")
         wait_cell(ed, 4, 4, tile_color(9), True, "the fill under the pointer")
         park(ed)
         ed.wait_pixel(*spot(15, 7), bg, "the fill stops at the wall")
