@@ -51,7 +51,7 @@ void TOOLS::close_tools()
 // Modifiers and cells
 //-----------------------------------------------------------------------------
 
-// The held modifiers, lock states left out as the described shortcuts leave them out.
+// The held modifiers, lock states left out as the shell's shortcuts leave them out.
 static Uint16 held(Uint16 mod) { return static_cast<Uint16>(mod & ~(KMOD_NUM | KMOD_CAPS | KMOD_SCROLL)); }
 static bool one_of(Uint16 mod, Uint16 left, Uint16 right) { return mod == left || mod == right; }
 
@@ -149,7 +149,7 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_Keysym& key)
         redo(p);
         return true;
     case SDLK_z:
-        if (!ctrl_shift_only(key.mod)) return false;  // Ctrl+z alone is the described undo
+        if (!ctrl_shift_only(key.mod)) return false;  // Ctrl+z alone is the shell's undo
         redo(p);
         return true;
     case SDLK_f:
@@ -180,7 +180,7 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_Keysym& key)
         }
         return true;
     case SDLK_m:
-        // The mode changes below, in the described table; a copy or paste of Map mode
+        // The mode changes after this, in the shell's key table; a copy or paste of Map mode
         // must not wait for the next left click of Mob mode.
         if (alt_only(key.mod)) end_gestures(t);
         return false;

@@ -1,7 +1,7 @@
 // tools — the editing tools beyond the brush and the eraser: the tile palette, the bucket
 // fill, rectangles (middle button), stamps (copy a rectangle, paste it on any map), whole-
 // map copies, redo and the help overlay. It holds their state, takes their keys and
-// buttons before the described tables do, and draws what they show over the map area.
+// buttons before the shell's tables do, and draws what they show over the map area.
 //
 // What the tools show is a TOOLVIEW, compared with == to what was last drawn, so a frame
 // loop that presents only changed frames can ask tools_changed(). The world edits
@@ -95,7 +95,7 @@ public:
     void close_tools();  // releases the font and the kept textures; the renderer must still exist
 };
 
-// One queued event, asked before the described key and button tables: true when a tool
+// One queued event, asked before the shell's key and button tables: true when a tool
 // took it (and the tables must not see it). Escape with a palette, help, copy, paste or
 // aimed fill open closes that instead of quitting.
 bool tools_dispatch(PROG& p, const SDL_Event& event);

@@ -332,7 +332,7 @@ TEST_F(Tools, EscapeEndsACopyOrPasteUnderWayBeforeItQuits)
     EXPECT_EQ(mem->mobs[0].size(), 1u) << "the left click places a mob";
     key(SDLK_m, KMOD_LALT);
     frame();
-    // Ctrl+c stays the described pick, whatever the tools do with c's neighbours.
+    // Ctrl+c stays a pick, whatever the tools do with the letters around it.
     tile(0, 10, 10) = 33;
     at_cell(10, 10);
     frame();
