@@ -9,10 +9,12 @@ same way (clear, present, 16 ms pause) with nothing drawn. Once a window is up a
 settled, the script reads the process's utime + stime (all threads) from /proc/PID/stat
 over the sample interval, then VmRSS from /proc/PID/status, and ends the program.
 
-    scripts/bench_idle.py [--build build] [--editor LABEL=PATH ...] [--runs 5]
+    scripts/bench_idle.py [--build build] [--editor LABEL=PATH ...] [--keys KEYS ...] [--runs 5]
 
 Another build of the editor (the one before a change, say) is compared in the same run
-with a second --editor. The medians of every program are printed, with the ratios to the
+with a second --editor; --keys (xdotool key names: "p" for the tile palette, "F1" for
+the help) measures each editor once more with those keys pressed once its window is up,
+so that the idle cost of an open overlay stands beside the plain one. The medians of every program are printed, with the ratios to the
 bare window. This is a benchmark, not a test: it is not part of CI, and on a shared machine
 its figures move by several per cent from run to run.
 """
@@ -60,8 +62,9 @@ def rss_kib(pid):
     raise Failure(f"no VmRSS for process {pid}")
 
 
-def measure(exe, title, cwd, display, settle, sample):
-    """(CPU per cent of one core, RSS in MiB) of exe once its window is up and settled."""
+def measure(exe, title, cwd, display, settle, sample, keys=""):
+    """(CPU per cent of one core, RSS in MiB) of exe once its window is up, `keys` pressed
+    in it and settled."""
     env = dict(os.environ, DISPLAY=display.name)
     env.pop("SDL_VIDEODRIVER", None)
     proc = subprocess.Popen([exe], cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -72,7 +75,10 @@ def measure(exe, title, cwd, display, settle, sample):
             out = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=env,
                                  capture_output=True, text=True, timeout=DEADLINE).stdout.split()
             return out[0] if out else None
-        wait_until(f"the window {title!r}", window)
+        win = wait_until(f"the window {title!r}", window)
+        if keys:
+            time.sleep(1.0)  # the first frame drawn, so that the keys reach a window that takes them
+            subprocess.run(["xdotool", "key", "--window", win, *keys.split()], env=env, check=True, timeout=DEADLINE)
         time.sleep(settle)  # start-up work is not idle work
         tck = os.sysconf("SC_CLK_TCK")
         t0, c0 = time.monotonic(), cpu_ticks(proc.pid)
@@ -97,6 +103,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build"), help="build folder (default: build)")
     parser.add_argument("--editor", action="append", default=[], metavar="LABEL=PATH",
                         help="an editor to measure (default: editor=BUILD/tirna-tools); repeatable")
+    parser.add_argument("--keys", action="append", default=[], metavar="KEYS",
+                        help="also measure every editor with these keys pressed (e.g. p, F1); repeatable")
     parser.add_argument("--runs", type=int, default=5, help="rounds, at least 5 (default 5)")
     parser.add_argument("--settle", type=float, default=3.0, help="seconds after the window appears")
     parser.add_argument("--sample", type=float, default=5.0, help="seconds of CPU sampled")
@@ -116,16 +124,18 @@ def main():
         if not os.access(path, os.X_OK):
             sys.exit(f"bench_idle: {path} is not built")
 
-    programs = [(label, path, "Tirna Tools") for label, path in editors] + [("bare window", bare, "Tirna bare window")]
-    results = {label: [] for label, _, _ in programs}
+    programs = [(label, path, "Tirna Tools", "") for label, path in editors]
+    programs += [(f"{label} [{keys}]", path, "Tirna Tools", keys) for label, path in editors for keys in args.keys]
+    programs += [("bare window", bare, "Tirna bare window", "")]
+    results = {label: [] for label, _, _, _ in programs}
     world = default_world(mkdata)
     display = Display()
     try:
         for run in range(args.runs):
-            for label, path, title in programs:
-                cpu, rss = measure(path, title, world, display, args.settle, args.sample)
+            for label, path, title, keys in programs:
+                cpu, rss = measure(path, title, world, display, args.settle, args.sample, keys)
                 results[label].append((cpu, rss))
-                print(f"run {run + 1}/{args.runs}  {label:<12} CPU {cpu:6.1f} %  RSS {rss:6.1f} MiB", flush=True)
+                print(f"run {run + 1}/{args.runs}  {label:<16} CPU {cpu:6.1f} %  RSS {rss:6.1f} MiB", flush=True)
     finally:
         display.close()
         shutil.rmtree(world, ignore_errors=True)
@@ -133,11 +143,11 @@ def main():
     bare_cpu = statistics.median(c for c, _ in results["bare window"])
     bare_rss = statistics.median(r for _, r in results["bare window"])
     print(f"\nmedians of {args.runs} interleaved runs, {args.sample:.0f} s samples (CPU: all threads, % of one core)")
-    print(f"{'program':<12} {'CPU %':>7} {'RSS MiB':>8} {'CPU / bare':>11} {'RSS / bare':>11}")
-    for label, _, _ in programs:
+    print(f"{'program':<16} {'CPU %':>7} {'RSS MiB':>8} {'CPU / bare':>11} {'RSS / bare':>11}")
+    for label, _, _, _ in programs:
         cpu = statistics.median(c for c, _ in results[label])
         rss = statistics.median(r for _, r in results[label])
-        print(f"{label:<12} {cpu:7.1f} {rss:8.1f} {cpu / bare_cpu if bare_cpu else float('nan'):11.2f} "
+        print(f"{label:<16} {cpu:7.1f} {rss:8.1f} {cpu / bare_cpu if bare_cpu else float('nan'):11.2f} "
               f"{rss / bare_rss:11.2f}")
     print("goal for the editor on a machine without a GPU: both ratios at most 0.5")
 

@@ -71,6 +71,14 @@ void ACTIONMEM::create(DEBUG* debug_)
     top = nullptr;
     count = 0;
     capacity = 64;
+    undone = nullptr;
+    undone_count = 0;
+}
+
+static void free_node(ACTIONNODE* node)
+{
+    delete node->group;
+    delete node;
 }
 
 void ACTIONMEM::add(const ACTION& action)
@@ -89,24 +97,22 @@ void ACTIONMEM::add(const ACTION& action)
 
 void ACTIONMEM::stackup(const ACTION& action)
 {
+    drop_undone();
     if (is_full()) destack();
     add(action);
     count += 1;
 }
 
+void ACTIONMEM::stackup(const ACTION& action, ACTIONGROUP* group)
+{
+    stackup(action);
+    if (top) top->group = group;
+    else delete group;
+}
+
 void ACTIONMEM::topused()
 {
-    if (is_empty()) return;
-    ACTIONNODE* node = top;
-    if (node->prev) {
-        node->prev->next = nullptr;
-        top = node->prev;
-    } else {
-        bottom = nullptr;
-        top = nullptr;
-    }
-    count -= 1;
-    delete node;
+    if (ACTIONNODE* node = take_top()) free_node(node);
 }
 
 void ACTIONMEM::destack()
@@ -121,12 +127,13 @@ void ACTIONMEM::destack()
         bottom = nullptr;
     }
     count -= 1;
-    delete node;
+    free_node(node);
 }
 
 void ACTIONMEM::reset()
 {
     while (!is_empty()) destack();
+    drop_undone();
 }
 
 void ACTIONMEM::destroy() { reset(); }
@@ -134,6 +141,59 @@ void ACTIONMEM::destroy() { reset(); }
 bool ACTIONMEM::is_empty() { return count == 0; }
 
 bool ACTIONMEM::is_full() { return count == capacity; }
+
+ACTIONNODE* ACTIONMEM::take_top()
+{
+    if (is_empty()) return nullptr;
+    ACTIONNODE* node = top;
+    if (node->prev) {
+        node->prev->next = nullptr;
+        top = node->prev;
+    } else {
+        bottom = nullptr;
+        top = nullptr;
+    }
+    count -= 1;
+    node->prev = nullptr;
+    node->next = nullptr;
+    return node;
+}
+
+void ACTIONMEM::put_top(ACTIONNODE* node)
+{
+    if (!node) return;
+    if (is_full()) destack();
+    node->prev = top;
+    node->next = nullptr;
+    if (top) top->next = node;
+    else bottom = node;
+    top = node;
+    count += 1;
+}
+
+ACTIONNODE* ACTIONMEM::take_undone()
+{
+    ACTIONNODE* node = undone;
+    if (!node) return nullptr;
+    undone = node->prev;
+    undone_count -= 1;
+    node->prev = nullptr;
+    return node;
+}
+
+void ACTIONMEM::put_undone(ACTIONNODE* node)
+{
+    if (!node) return;
+    node->next = nullptr;
+    node->prev = undone;
+    undone = node;
+    undone_count += 1;
+}
+
+void ACTIONMEM::drop_undone()
+{
+    while (ACTIONNODE* node = take_undone()) free_node(node);
+}
 
 //-----------------------------------------------------------------------------
 // Life cycle and world operations

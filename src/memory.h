@@ -193,8 +193,13 @@ struct LEVEL_READ_REPORT {
 };
 
 //-----------------------------------------------------------------------------
-// Undo history: at most 64 tile changes, newest at top, oldest dropped when full
+// Undo history: at most 64 steps, newest at top, oldest dropped when full
 //-----------------------------------------------------------------------------
+
+// A step is one record: a cell the brush changed, or the first cell of an edit of many
+// (a fill, a rectangle, a paste, a clear), whose other cells and, for a map pasted with
+// its background and mobs, those as they were, hang from the record as its group. Steps
+// that were undone wait on a second stack, `undone`, for a redo, until the next edit.
 
 struct ACTION {
     int x;      // tile column 0..19
@@ -205,10 +210,20 @@ struct ACTION {
     void set(int x, int y, int mapid, int tile);
 };
 
+// The rest of a step of many cells.
+struct ACTIONGROUP {
+    std::vector<ACTION>  cells;              // the step's other cells, in the order they changed
+    bool                 whole_map = false;  // bg and mobs of `mapid` belong to the step
+    int                  mapid     = 0;      // map whose bg and mobs they are, 0..255
+    int                  bg        = 0;      // its background index before the step
+    std::vector<MOBDATA> mobs;               // its mob list before the step
+};
+
 struct ACTIONNODE {
-    int x, y, mapid, tile;  // the record, as in ACTION
-    ACTIONNODE* prev;       // next older node; null for the oldest
-    ACTIONNODE* next;       // next newer node; null for the newest
+    int x, y, mapid, tile;          // the record, as in ACTION
+    ACTIONNODE* prev;               // next older node; null for the oldest
+    ACTIONNODE* next;               // next newer node; null for the newest
+    ACTIONGROUP* group = nullptr;   // the rest of a step of many cells; owned; null for one cell
 };
 
 class ACTIONMEM {
@@ -218,16 +233,28 @@ public:
     ACTIONNODE* top      = nullptr;  // newest record; null when empty
     int         count    = 0;        // records held, 0..capacity
     int         capacity = 64;       // bound of the history
+    ACTIONNODE* undone   = nullptr;  // the last step undone, linked to earlier ones by prev
+    int         undone_count = 0;    // steps waiting for a redo, 0..capacity
 
     void create(DEBUG* debug);
     void add(const ACTION& action);      // links a copy as newest; leaves count to stackup
-    void stackup(const ACTION& action);  // push; drops the oldest when full
+    void stackup(const ACTION& action);  // push; drops the oldest when full, and the redos
+    // A step of many cells: `group` (owned from now on; may be null) hangs from the record.
+    void stackup(const ACTION& action, ACTIONGROUP* group);
     void topused();                      // removes the newest
     void destack();                      // removes the oldest
-    void reset();                        // removes all, oldest first
+    void reset();                        // removes all, oldest first, and the redos
     void destroy();                      // as reset; at shutdown
     bool is_empty();
     bool is_full();
+
+    // Moving whole steps between the two stacks, for undo and redo; the node is handed
+    // over as it is, group and all. Null when the stack is empty.
+    ACTIONNODE* take_top();              // unlinks the newest record
+    void        put_top(ACTIONNODE* n);  // links n as newest (dropping the oldest when full)
+    ACTIONNODE* take_undone();
+    void        put_undone(ACTIONNODE* n);
+    void        drop_undone();           // the next edit makes the undone steps unreachable
 };
 
 //-----------------------------------------------------------------------------

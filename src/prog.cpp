@@ -28,10 +28,13 @@
 
 #include <sys/stat.h>
 
+#include "edit_tools.h"
 #include "editor.h"
+#include "history.h"
 #include "hud.h"
 #include "map.h"
 #include "memory.h"
+#include "tools.h"
 
 //-----------------------------------------------------------------------------
 // Support utilities
@@ -399,6 +402,9 @@ bool PROG::Init()
     editor = new EDITOR;
     editor->init_editor(data);
 
+    tools = new TOOLS;
+    tools->init_tools(data, editor);
+
     if (const char* tick = SDL_getenv(RECOVERY_TICK_ENV)) {
         const unsigned long long ms = std::strtoull(tick, nullptr, 10);
         if (ms > 0) recovery.tick_ms = ms;
@@ -437,6 +443,7 @@ void PROG::Show()
     SDL_RenderClear(renderer);
     data->gmap->render(editor->mob);
     hud->render();
+    tools_render(*this);
     SDL_RenderPresent(renderer);
 }
 
@@ -452,14 +459,11 @@ void PROG::Input()
     TellNotices();
 }
 
-// Undo writes the newest record back on the map it names, whichever map is shown.
-static void undo(MEMORY* mem)
+// Undo puts the newest step back whole, on the map it names, whichever map is shown.
+static void undo(PROG& p)
 {
-    ACTIONMEM* actions = mem->actions;
-    if (actions->count <= 0) return;
-    const ACTIONNODE* top = actions->top;
-    mem->map[top->mapid].tile[top->x][top->y] = top->tile;
-    actions->topused();
+    bool mobs_changed = false;
+    if (history_undo(*p.data->mem, &mobs_changed) && mobs_changed) p.editor->mob = nullptr;
 }
 
 // k and the wheel up step to the next choice, j and the wheel down to the previous one:
@@ -520,7 +524,7 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
         p.data->mode = p.data->mode == MODE_MAP ? MODE_MOB : MODE_MAP;
         break;
     case SDLK_o:
-        if (ctrl) mem->clear(mapid);
+        if (ctrl) clear_map(*mem, mapid);
         break;
     case SDLK_r: {
         if (!ctrl) break;
@@ -544,7 +548,7 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
         else editor->mob_edit = !editor->mob_edit;
         break;
     case SDLK_z:
-        if (ctrl) undo(mem);
+        if (ctrl) undo(p);
         break;
     case SDLK_UP: gmap->mapid_refresh(DIR_UP); break;
     case SDLK_LEFT: gmap->mapid_refresh(DIR_LEFT); break;
@@ -556,6 +560,7 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
 
 void PROG::Dispatch()
 {
+    if (tools_dispatch(*this, event)) return;
     const bool map_mode = data->mode == MODE_MAP;
     switch (event.type) {
     case SDL_QUIT: quit = true; break;
@@ -928,6 +933,11 @@ void PROG::ModifyWinScale()
 void PROG::Close()
 {
     // Runs after a failed Init too, so every step checks what was made.
+    if (tools) {
+        tools->close_tools();
+        delete tools;
+        tools = nullptr;
+    }
     if (data) {
         delete data->gmap;
         data->gmap = nullptr;

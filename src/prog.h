@@ -21,6 +21,7 @@
 class GMAP;
 class HUD;
 class EDITOR;
+class TOOLS;
 
 // The editor's name: the title of its window and of every message box it shows.
 constexpr char APP_NAME[] = "Tirna Tools";
@@ -166,6 +167,7 @@ public:
     int           mouse_x  = 0;        // mouse x in window pixels, sampled once per frame
     int           mouse_y  = 0;        // mouse y in window pixels, same sample
     EDITOR*       editor   = nullptr;  // the editing tools; owned
+    TOOLS*        tools    = nullptr;  // the tools beyond the brush (palette, fill, stamps, help); owned
     HUD*          hud      = nullptr;  // the side panel; owned
     DEBUG*        debug    = nullptr;  // the debug log; owned
     PRGDATA*      data     = nullptr;  // the shared context; owned (with its mem and gmap)

@@ -141,3 +141,167 @@ TEST(UndoHistory, AnyMixOfOperationsMatchesABoundedDeque)
     h.destroy();
     EXPECT_EQ(h.count, 0);
 }
+
+//-----------------------------------------------------------------------------
+// Grouped steps and redo, against a model that keeps the whole world before each step
+//-----------------------------------------------------------------------------
+
+#include "edit_tools.h"
+#include "editor_fixture.h"
+#include "history.h"
+
+namespace {
+
+constexpr int MODEL_MAPS = 3;  // the random edits touch maps 0..2 only
+
+struct SNAPSHOT {
+    MAPDATA              map[MODEL_MAPS];
+    std::vector<MOBDATA> mobs[MODEL_MAPS];
+
+    bool operator==(const SNAPSHOT& o) const
+    {
+        for (int m = 0; m < MODEL_MAPS; ++m) {
+            if (map[m].bg != o.map[m].bg) return false;
+            for (int x = 0; x < MAP_COLS; ++x)
+                for (int y = 0; y < MAP_ROWS; ++y)
+                    if (map[m].tile[x][y] != o.map[m].tile[x][y]) return false;
+            if (mobs[m].size() != o.mobs[m].size()) return false;
+            for (size_t i = 0; i < mobs[m].size(); ++i)
+                if (mobs[m][i].id != o.mobs[m][i].id || mobs[m][i].x != o.mobs[m][i].x ||
+                    mobs[m][i].y != o.mobs[m][i].y)
+                    return false;
+        }
+        return true;
+    }
+};
+
+SNAPSHOT snapshot(const MEMORY& mem)
+{
+    SNAPSHOT s;
+    for (int m = 0; m < MODEL_MAPS; ++m) {
+        s.map[m] = mem.map[m];
+        s.mobs[m] = mem.mobs[m];
+    }
+    return s;
+}
+
+// The model: the world before each of the last 64 steps, and the worlds undone.
+struct MODEL {
+    std::deque<SNAPSHOT>  past;
+    std::vector<SNAPSHOT> future;
+
+    void edited(const SNAPSHOT& before, const SNAPSHOT& after)
+    {
+        if (before == after) return;  // no change is no step, and keeps the redos
+        past.push_back(before);
+        if (past.size() > 64) past.pop_front();
+        future.clear();
+    }
+};
+
+}  // namespace
+
+TEST(UndoHistory, StepsOfManyCellsUndoAndRedoWholeAsAModelSays)
+{
+    testsupport::EditorWorld w;
+    MEMORY& mem = *w.mem;
+    std::mt19937 rng(2024);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    // Few ids, so fills meet regions and edits often change nothing.
+    auto id = [&] { return pick(4); };
+    // Backgrounds and mobs that differ, which whole-map pastes then move about.
+    for (int m = 0; m < MODEL_MAPS; ++m) {
+        mem.map[m].bg = m;
+        for (int k = 0; k < m; ++k) mem.mobs[m].push_back(MOBDATA{k, 40 * k, 30 * m});
+    }
+    MODEL model;
+    STAMP stamp = copy_stamp(mem, 0, cell_rect(0, 0, 3, 2));
+
+    for (int step = 0; step < 3000; ++step) {
+        const int m = pick(MODEL_MAPS);
+        w.gmap.mapid = m;
+        const SNAPSHOT before = snapshot(mem);
+        std::string what;
+        const int op = pick(12);
+        bool undoing = false;
+        if (op < 3) {
+            what = "brush";
+            w.ed.select = id();
+            w.ed.mouseclick(false, true);
+            const int cell = tile_cell(800, 600).w;
+            w.ed.update_curpos(pick(MAP_COLS) * cell, pick(MAP_ROWS) * cell, 800, 600);
+            w.ed.mouseclick(false, false);
+        } else if (op == 3) {
+            what = "fill";
+            fill_at(mem, m, pick(MAP_COLS), pick(MAP_ROWS), id());
+        } else if (op == 4) {
+            what = "rectangle";
+            fill_rect(mem, m, cell_rect(pick(MAP_COLS), pick(MAP_ROWS), pick(MAP_COLS), pick(MAP_ROWS)), id());
+        } else if (op == 5) {
+            what = "paste";
+            if (pick(3) == 0) stamp = copy_stamp(mem, m, cell_rect(pick(MAP_COLS), pick(MAP_ROWS), pick(MAP_COLS), pick(MAP_ROWS)));
+            paste_stamp(mem, m, pick(MAP_COLS + 2) - 2, pick(MAP_ROWS + 2) - 2, stamp);
+        } else if (op == 6) {
+            what = "whole map";
+            paste_map(mem, m, copy_map(mem, pick(MODEL_MAPS)), pick(2) == 0);
+        } else if (op == 7) {
+            what = "clear";
+            clear_map(mem, m);
+        } else if (op < 10) {
+            what = "undo";
+            undoing = true;
+            const bool done = history_undo(mem);
+            ASSERT_EQ(done, !model.past.empty()) << "after step " << step;
+            if (done) {
+                model.future.push_back(before);
+                ASSERT_TRUE(snapshot(mem) == model.past.back()) << "undo at step " << step;
+                model.past.pop_back();
+            }
+        } else {
+            what = "redo";
+            undoing = true;
+            const bool done = history_redo(mem);
+            ASSERT_EQ(done, !model.future.empty()) << "after step " << step;
+            if (done) {
+                ASSERT_TRUE(snapshot(mem) == model.future.back()) << "redo at step " << step;
+                model.future.pop_back();
+                model.past.push_back(before);
+            }
+        }
+        if (!undoing) model.edited(before, snapshot(mem));
+        ASSERT_EQ(mem.actions->count, static_cast<int>(model.past.size())) << "after step " << step << " (" << what << ")";
+        ASSERT_EQ(mem.actions->undone_count, static_cast<int>(model.future.size())) << "after step " << step << " (" << what << ")";
+        ASSERT_LE(mem.actions->count, 64);
+    }
+}
+
+// Sixty-five whole-map steps: the first one is gone for good, the other 64 undo in
+// order back to the world after it, and redo forward to the last.
+TEST(UndoHistory, TheBoundCountsStepsNotCells)
+{
+    testsupport::EditorWorld w;
+    MEMORY& mem = *w.mem;
+    std::vector<SNAPSHOT> states{snapshot(mem)};
+    for (int n = 1; n <= 65; ++n) {
+        fill_rect(mem, 0, cell_rect(0, 0, MAP_COLS - 1, MAP_ROWS - 1), 1 + n % 60);
+        states.push_back(snapshot(mem));
+    }
+    EXPECT_EQ(mem.actions->count, 64);
+    for (int n = 64; n >= 1; --n) {
+        ASSERT_TRUE(history_undo(mem));
+        ASSERT_TRUE(snapshot(mem) == states[static_cast<size_t>(n)]) << "undo to state " << n;
+    }
+    EXPECT_FALSE(history_undo(mem));
+    EXPECT_EQ(mem.map[0].tile[5][5], 2);  // the first fill stays
+    for (int n = 2; n <= 65; ++n) {
+        ASSERT_TRUE(history_redo(mem));
+        ASSERT_TRUE(snapshot(mem) == states[static_cast<size_t>(n)]) << "redo to state " << n;
+    }
+    EXPECT_FALSE(history_redo(mem));
+    // A new edit after undos drops what could have been redone.
+    history_undo(mem);
+    history_undo(mem);
+    fill_at(mem, 1, 0, 0, 7);
+    EXPECT_FALSE(history_redo(mem));
+    EXPECT_EQ(mem.actions->undone_count, 0);
+}

@@ -1,0 +1,27 @@
+// overlay_help — the F1 help: every key and button with what it does in the current
+// mode, over the map area; any key closes it. The lines are rendered once per mode and
+// kept, so an open help costs a few texture copies a frame.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <vector>
+
+struct HELPLINE {
+    const char* input;   // the key, button or wheel
+    const char* action;  // what it does in this mode
+};
+
+// The lines of mode MODE_MAP or MODE_MOB, in the README's order.
+std::vector<HELPLINE> help_lines(int mode);
+
+// The rendered lines of one mode; owned.
+struct HELPTEXT {
+    TTF_Font*                 font = nullptr;  // what they were rendered with; borrowed
+    int                       mode = -1;       // the mode they list; -1 none yet
+    std::vector<SDL_Texture*> input, action;   // one texture per line and column
+    void free_text();
+};
+
+void help_render(SDL_Renderer* r, TTF_Font* font, int mode, int area_w, int area_h, HELPTEXT& text);

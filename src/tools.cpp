@@ -1,0 +1,429 @@
+// tools — the tools' keys and buttons, their state and what they draw.
+//
+// Sections: modifiers and cells · events · view and drawing.
+#include "tools.h"
+
+#include <algorithm>
+#include <string>
+
+#include "editor.h"
+#include "history.h"
+#include "hud.h"
+#include "map.h"
+#include "prog.h"
+
+bool TOOLVIEW::operator==(const TOOLVIEW& o) const
+{
+    return palette == o.palette && hover == o.hover && help == o.help && mode == o.mode && select == o.select &&
+           tileset == o.tileset && drag == o.drag && (drag == DRAG::NONE || rect == o.rect) &&
+           grab_armed == o.grab_armed && pasting == o.pasting && fill_aim == o.fill_aim &&
+           (!fill_aim || mapid == o.mapid) &&
+           (!(pasting || fill_aim) || (cell_x == o.cell_x && cell_y == o.cell_y)) && stamp_serial == o.stamp_serial &&
+           area_w == o.area_w && area_h == o.area_h;
+}
+
+void TOOLS::init_tools(PRGDATA* d, EDITOR* e)
+{
+    data = d;
+    editor = e;
+    ttf_started = TTF_Init() == 0;
+    const std::string path = font_path(d && d->mem ? d->mem->data_dir : DATA_DIR);
+    font = TTF_OpenFont(path.c_str(), TOOLS_FONT_PT);
+    palette_open = help_open = grab_armed = pasting = fill_aim = false;
+    drag = DRAG::NONE;
+    stamp = STAMP{};
+    stamp_serial = 0;
+    shown = TOOLVIEW{};
+}
+
+void TOOLS::close_tools()
+{
+    overlay.release();
+    labels.free_labels();
+    help.free_text();
+    if (font) TTF_CloseFont(font);
+    font = nullptr;
+    if (ttf_started) TTF_Quit();
+    ttf_started = false;
+}
+
+//-----------------------------------------------------------------------------
+// Modifiers and cells
+//-----------------------------------------------------------------------------
+
+// The held modifiers, lock states left out as the shell's shortcuts leave them out.
+static Uint16 held(Uint16 mod) { return static_cast<Uint16>(mod & ~(KMOD_NUM | KMOD_CAPS | KMOD_SCROLL)); }
+static bool one_of(Uint16 mod, Uint16 left, Uint16 right) { return mod == left || mod == right; }
+
+static bool no_modifier(Uint16 mod) { return held(mod) == 0; }
+static bool shift_only(Uint16 mod) { return one_of(held(mod), KMOD_LSHIFT, KMOD_RSHIFT); }
+static bool ctrl_shift_only(Uint16 mod)
+{
+    const Uint16 h = held(mod);
+    return (h & ~(KMOD_CTRL | KMOD_SHIFT)) == 0 && one_of(h & KMOD_CTRL, KMOD_LCTRL, KMOD_RCTRL) &&
+           one_of(h & KMOD_SHIFT, KMOD_LSHIFT, KMOD_RSHIFT);
+}
+
+static int area_w(const PROG& p) { return p.win_w - p.panel_w; }
+
+struct CELL {
+    int  x = 0, y = 0;  // may lie off the map
+    bool on = false;    // inside the 20 × 15 cells of the map area
+};
+
+// The cell under window pixel (x, y), as the brush finds it; a pixel left of or above
+// the map lies in column or row -1.
+static CELL cell_at(const PROG& p, int x, int y)
+{
+    const CELLSIZE size = tile_cell(area_w(p), p.win_h);
+    CELL c;
+    if (size.w < 1 || size.h < 1) return c;
+    c.x = x < 0 ? -1 : x / size.w;
+    c.y = y < 0 ? -1 : y / size.h;
+    c.on = x < area_w(p) && c.x >= 0 && c.y >= 0 && c.x < MAP_COLS && c.y < MAP_ROWS;
+    return c;
+}
+
+static void end_gestures(TOOLS& t)
+{
+    t.fill_aim = false;
+    t.grab_armed = false;
+    t.pasting = false;
+    t.drag = DRAG::NONE;
+}
+
+//-----------------------------------------------------------------------------
+// Events
+//-----------------------------------------------------------------------------
+
+static int current_map(const PROG& p) { return p.data->gmap->mapid; }
+
+static void take_stamp(TOOLS& t, STAMP s)
+{
+    if (s.empty()) return;
+    t.stamp = std::move(s);
+    t.stamp_serial += 1;
+}
+
+static void redo(PROG& p)
+{
+    bool mobs_changed = false;
+    if (history_redo(*p.data->mem, &mobs_changed) && mobs_changed) p.editor->mob = nullptr;
+}
+
+static bool tools_key(PROG& p, TOOLS& t, const SDL_Keysym& key)
+{
+    MEMORY& mem = *p.data->mem;
+    const bool map_mode = p.data->mode == MODE_MAP;
+    if (t.help_open) {  // any key closes it, and does nothing else
+        t.help_open = false;
+        return true;
+    }
+    switch (key.sym) {
+    case SDLK_F1:
+        t.help_open = true;
+        t.palette_open = false;
+        return true;
+    case SDLK_ESCAPE:
+        if (t.palette_open) {
+            t.palette_open = false;
+            return true;
+        }
+        if (t.grab_armed || t.pasting || t.fill_aim || t.drag != DRAG::NONE) {
+            end_gestures(t);
+            return true;
+        }
+        return false;
+    case SDLK_p:
+        if (!no_modifier(key.mod)) return false;
+        t.palette_open = !t.palette_open;
+        if (t.palette_open) {
+            // A brush held into the palette would go on painting under it.
+            p.editor->paint = false;
+            p.editor->erase = false;
+            end_gestures(t);
+        }
+        return true;
+    case SDLK_y:
+        if (!ctrl_only(key.mod)) return false;
+        redo(p);
+        return true;
+    case SDLK_z:
+        if (!ctrl_shift_only(key.mod)) return false;  // Ctrl+z alone is the shell's undo
+        redo(p);
+        return true;
+    case SDLK_f:
+        // Aimed while held, filled when let go (tools_key_up): the user sees the region first.
+        if (!no_modifier(key.mod)) return false;
+        if (!t.palette_open) t.fill_aim = true;
+        return true;
+    case SDLK_g:
+        if (shift_only(key.mod)) {
+            take_stamp(t, copy_map(mem, current_map(p)));
+            return true;
+        }
+        if (!no_modifier(key.mod)) return false;
+        if (map_mode) {
+            t.grab_armed = !t.grab_armed;
+            t.pasting = false;
+        }
+        return true;
+    case SDLK_v:
+        if (shift_only(key.mod)) {
+            paste_map(mem, current_map(p), t.stamp, false);
+            return true;
+        }
+        if (!no_modifier(key.mod)) return false;
+        if (map_mode && !t.stamp.empty()) {
+            t.pasting = !t.pasting;
+            t.grab_armed = false;
+        }
+        return true;
+    case SDLK_m:
+        // The mode changes after this, in the shell's key table; a copy or paste of Map mode
+        // must not wait for the next left click of Mob mode.
+        if (alt_only(key.mod)) end_gestures(t);
+        return false;
+    case SDLK_b:
+        if (!shift_only(key.mod)) return false;
+        if (paste_map(mem, current_map(p), t.stamp, true)) p.editor->mob = nullptr;
+        return true;
+    default: return false;
+    }
+}
+
+static bool tools_key_up(PROG& p, TOOLS& t, const SDL_Keysym& key)
+{
+    if (key.sym != SDLK_f || !t.fill_aim) return false;
+    t.fill_aim = false;
+    const CELL c = cell_at(p, p.mouse_x, p.mouse_y);
+    if (c.on) fill_at(*p.data->mem, current_map(p), c.x, c.y, p.editor->select);
+    return true;
+}
+
+static bool tools_button(PROG& p, TOOLS& t, const SDL_MouseButtonEvent& b, bool down)
+{
+    MEMORY& mem = *p.data->mem;
+    const CELL c = cell_at(p, b.x, b.y);
+    if (down && t.help_open) {
+        t.help_open = false;
+        return true;
+    }
+    if (t.palette_open) {
+        if (!down) return b.button == SDL_BUTTON_MIDDLE;
+        if (b.button == SDL_BUTTON_LEFT) {
+            const int id = palette_id_at(palette_layout(area_w(p), p.win_h), b.x, b.y);
+            if (id >= 0) {
+                p.editor->select = id;
+                t.palette_open = false;
+            }
+        }
+        return true;
+    }
+    if (!down) {
+        if (b.button == SDL_BUTTON_MIDDLE && (t.drag == DRAG::RECT_PAINT || t.drag == DRAG::RECT_ERASE)) {
+            const CELLRECT r = cell_rect(t.drag_x, t.drag_y, c.x, c.y);
+            fill_rect(mem, current_map(p), r, t.drag == DRAG::RECT_ERASE ? 0 : p.editor->select);
+            t.drag = DRAG::NONE;
+        }
+        if (b.button == SDL_BUTTON_LEFT && t.drag == DRAG::GRAB) {
+            take_stamp(t, copy_stamp(mem, current_map(p), cell_rect(t.drag_x, t.drag_y, c.x, c.y)));
+            t.drag = DRAG::NONE;
+            t.grab_armed = false;
+        }
+        // The left and right releases go on to the tables all the same: they stop the
+        // brush and the eraser, whatever started them.
+        return b.button == SDL_BUTTON_MIDDLE;
+    }
+    if (p.data->mode != MODE_MAP) return b.button == SDL_BUTTON_MIDDLE;
+    if (b.button == SDL_BUTTON_MIDDLE) {
+        if (c.on && t.drag == DRAG::NONE) {
+            t.drag = shift_only(SDL_GetModState()) ? DRAG::RECT_ERASE : DRAG::RECT_PAINT;
+            t.drag_x = c.x;
+            t.drag_y = c.y;
+        }
+        return true;
+    }
+    if (!t.grab_armed && !t.pasting) return false;
+    if (b.button == SDL_BUTTON_RIGHT) {
+        end_gestures(t);
+        return true;
+    }
+    if (b.button != SDL_BUTTON_LEFT) return false;
+    if (!c.on) return true;
+    if (t.grab_armed) {
+        t.drag = DRAG::GRAB;
+        t.drag_x = c.x;
+        t.drag_y = c.y;
+    } else {
+        paste_stamp(mem, current_map(p), c.x, c.y, t.stamp);
+    }
+    return true;
+}
+
+bool tools_dispatch(PROG& p, const SDL_Event& event)
+{
+    if (!p.tools || !p.data || !p.data->mem || !p.data->gmap || !p.editor || !p.hud) return false;
+    TOOLS& t = *p.tools;
+    switch (event.type) {
+    case SDL_KEYDOWN: return tools_key(p, t, event.key.keysym);
+    case SDL_MOUSEBUTTONDOWN: return tools_button(p, t, event.button, true);
+    case SDL_MOUSEBUTTONUP: return tools_button(p, t, event.button, false);
+    case SDL_KEYUP: return tools_key_up(p, t, event.key.keysym);
+    case SDL_WINDOWEVENT:
+        // A key let go in another window never comes back here as released.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) t.fill_aim = false;
+        return false;
+    default: return false;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// View and drawing
+//-----------------------------------------------------------------------------
+
+TOOLVIEW tools_view(const PROG& p)
+{
+    TOOLVIEW v;
+    if (!p.tools || !p.data || !p.editor) return v;
+    const TOOLS& t = *p.tools;
+    v.area_w = area_w(p);
+    v.area_h = p.win_h;
+    v.mode = p.data->mode;
+    v.select = p.editor->select;
+    v.tileset = p.data->mem ? p.data->mem->tileset : 0;
+    v.help = t.help_open;
+    v.palette = t.palette_open;
+    if (v.palette) v.hover = palette_id_at(palette_layout(v.area_w, v.area_h), p.mouse_x, p.mouse_y);
+    v.grab_armed = t.grab_armed;
+    v.pasting = t.pasting && v.mode == MODE_MAP;
+    v.stamp_serial = t.stamp_serial;
+    const CELL c = cell_at(p, p.mouse_x, p.mouse_y);
+    v.drag = t.drag;
+    if (v.drag != DRAG::NONE) v.rect = cell_rect(t.drag_x, t.drag_y, c.x, c.y);
+    v.fill_aim = t.fill_aim;
+    if (v.fill_aim) v.mapid = p.data->gmap ? p.data->gmap->mapid : 0;
+    if (v.pasting || v.fill_aim) {
+        v.cell_x = c.on ? c.x : -MAP_COLS - 1;  // off the map: no preview
+        v.cell_y = c.on ? c.y : -MAP_ROWS - 1;
+    }
+    return v;
+}
+
+bool tools_changed(const PROG& p) { return p.tools && tools_view(p) != p.tools->shown; }
+
+static SDL_Rect cells_rect(const CELLSIZE& s, int x0, int y0, int w, int h)
+{
+    return SDL_Rect{x0 * s.w, y0 * s.h, w * s.w, h * s.h};
+}
+
+static void draw_stamp(SDL_Renderer* r, const TEXBANK* bank, const TOOLVIEW& v, const STAMP& stamp, const CELLSIZE& s)
+{
+    if (stamp.empty() || v.cell_x < 0 || v.cell_y < 0) return;
+    // Translucent: the map stays readable under the stamp until it is put down.
+    constexpr Uint8 STAMP_ALPHA = 150;
+    for (int sx = 0; sx < stamp.w; ++sx) {
+        for (int sy = 0; sy < stamp.h; ++sy) {
+            const int x = v.cell_x + sx, y = v.cell_y + sy;
+            if (x >= MAP_COLS || y >= MAP_ROWS) continue;
+            const SDL_Rect cell = cells_rect(s, x, y, 1, 1);
+            SDL_Texture* tex = bank ? bank->tile(v.tileset, stamp.at(sx, sy)) : nullptr;
+            if (tex) {
+                // The bank's pictures are shared with the map view: lent, and given back as they were.
+                Uint8 alpha = 255;
+                SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+                SDL_GetTextureAlphaMod(tex, &alpha);
+                SDL_GetTextureBlendMode(tex, &mode);
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureAlphaMod(tex, STAMP_ALPHA);
+                SDL_RenderCopy(r, tex, nullptr, &cell);
+                SDL_SetTextureAlphaMod(tex, alpha);
+                SDL_SetTextureBlendMode(tex, mode);
+            } else {
+                SDL_SetRenderDrawColor(r, 0, 0, 0, STAMP_ALPHA / 2);  // an empty cell of the stamp
+                SDL_RenderFillRect(r, &cell);
+            }
+        }
+    }
+    const int w = std::min(stamp.w, MAP_COLS - v.cell_x), h = std::min(stamp.h, MAP_ROWS - v.cell_y);
+    const SDL_Rect outline = cells_rect(s, v.cell_x, v.cell_y, w, h);
+    SDL_SetRenderDrawColor(r, 0, 220, 255, 255);
+    SDL_RenderDrawRect(r, &outline);
+}
+
+// The part of a view the palette and help show; the rest is drawn every frame.
+static TOOLVIEW overlay_of(const TOOLVIEW& v)
+{
+    TOOLVIEW o;
+    o.palette = v.palette;
+    o.hover = v.hover;
+    o.help = v.help;
+    o.mode = v.mode;
+    o.select = v.select;
+    o.tileset = v.tileset;
+    o.area_w = v.area_w;
+    o.area_h = v.area_h;
+    return o;
+}
+
+// Both overlays are opaque over the whole map area, so their picture is copied without
+// blending. The help is drawn last: it stands over the palette.
+static void paint_overlay(PROG& p, TOOLS& t, const TOOLVIEW& o)
+{
+    SDL_Renderer* r = p.renderer;
+    if (o.palette)
+        palette_render(r, p.data->mem->tex, o.tileset, o.select, o.hover, palette_layout(o.area_w, o.area_h), o.area_w,
+                       o.area_h, t.font, t.labels);
+    if (o.help) help_render(r, t.font, o.mode, o.area_w, o.area_h, t.help);
+}
+
+void KEPTPICTURE::release()
+{
+    if (tex) SDL_DestroyTexture(tex);
+    tex = nullptr;
+    drawn = false;
+}
+
+void tools_render(PROG& p)
+{
+    if (!p.tools || !p.data || !p.data->mem) return;
+    TOOLS& t = *p.tools;
+    SDL_Renderer* r = p.renderer;
+    const TOOLVIEW v = tools_view(p);
+    const CELLSIZE s = tile_cell(v.area_w, v.area_h);
+    const TEXBANK* bank = p.data->mem->tex;
+
+    if (v.drag != DRAG::NONE && s.w > 0 && s.h > 0) {
+        const SDL_Rect box = cells_rect(s, v.rect.x0, v.rect.y0, v.rect.w(), v.rect.h());
+        const SDL_Color fill = v.drag == DRAG::RECT_ERASE ? SDL_Color{255, 60, 60, 70}
+                               : v.drag == DRAG::GRAB     ? SDL_Color{0, 220, 255, 50}
+                                                          : SDL_Color{255, 255, 255, 70};
+        SDL_SetRenderDrawColor(r, fill.r, fill.g, fill.b, fill.a);
+        SDL_RenderFillRect(r, &box);
+        SDL_SetRenderDrawColor(r, fill.r, fill.g, fill.b, 255);
+        SDL_RenderDrawRect(r, &box);
+    }
+    if (v.grab_armed && v.drag == DRAG::NONE) {
+        // Armed but not yet dragging: the map area's frame says the next drag copies.
+        SDL_SetRenderDrawColor(r, 0, 220, 255, 255);
+        SDL_Rect frame{0, 0, v.area_w, v.area_h};
+        for (int i = 0; i < 3; ++i, frame.x++, frame.y++, frame.w -= 2, frame.h -= 2) SDL_RenderDrawRect(r, &frame);
+    }
+    if (v.fill_aim && s.w > 0 && s.h > 0 && v.cell_x >= 0 && v.mapid >= 0 && v.mapid < MAP_COUNT) {
+        bool in[MAP_COLS][MAP_ROWS];
+        fill_region(p.data->mem->map[v.mapid], v.cell_x, v.cell_y, in);
+        SDL_SetRenderDrawColor(r, 255, 255, 255, 90);
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y)
+                if (in[x][y]) {
+                    const SDL_Rect cell = cells_rect(s, x, y, 1, 1);
+                    SDL_RenderFillRect(r, &cell);
+                }
+    }
+    if (v.pasting && s.w > 0 && s.h > 0) draw_stamp(r, bank, v, t.stamp, s);
+    if (v.palette || v.help) {
+        const TOOLVIEW o = overlay_of(v);
+        draw_kept(r, t.overlay, o, [&] { paint_overlay(p, t, o); });
+    }
+    t.shown = v;
+}

@@ -1,0 +1,166 @@
+"""The editing tools as a user meets them: the tile palette, the bucket fill, rectangles
+with the middle button, a stamp copied on one map and pasted on another, a map duplicated
+with its background and mobs, the help overlay; each edit saved and read back from the
+map file's lines, then undone and redone whole.
+"""
+from harness import (BG_COLORS, Failure, hover, map_file, mobs_of, park,
+                     scenario, spot, tile_color, tiles_of, wait_cell, wait_until)
+
+
+def find_color(shot, color, x0=0, y0=0, x1=800, y1=600, step=3):
+    """A pixel of exactly `color` in the map area, or None."""
+    for y in range(y0, y1, step):
+        for x in range(x0, x1, step):
+            if shot.pixel(x, y) == color:
+                return x, y
+    return None
+
+
+def painted(map_text, m):
+    """{(x, y): id} of the non-empty cells of map m in a saved map file."""
+    _, tiles = tiles_of(map_text, m)
+    return {(x, y): tiles[x][y] for x in range(20) for y in range(15) if tiles[x][y]}
+
+
+def expect(ed, what, want):
+    """Saves and compares maps {m: {(x, y): id}} with the file's lines."""
+    map_text, mob_text = ed.save_and_read()
+    for m, cells in want.items():
+        got = painted(map_text, m)
+        if got != cells:
+            missing = {k: v for k, v in cells.items() if got.get(k) != v}
+            extra = {k: v for k, v in got.items() if cells.get(k) != v}
+            raise Failure(f"{what}: map {m} differs; expected but not saved {sorted(missing.items())[:8]}, "
+                          f"saved but not expected {sorted(extra.items())[:8]}")
+    return map_text, mob_text
+
+
+def drag(ed, button, start, end, under_start):
+    hover(ed, *start, under_start)
+    ed.down(button)
+    ed.move(*spot(*end))
+    ed.up(button)
+
+
+@scenario
+def palette_fill_and_rectangles_are_steps_undone_and_redone_whole(ctx):
+    wall = {(0, 10, y): 3 for y in range(15)}  # splits map 0 into two regions
+    root = ctx.folder(level=(map_file(tiles=wall), ""))
+    bg = BG_COLORS[0]
+    left = {(x, y): 9 for x in range(10) for y in range(15)}
+    walled = {(10, y): 3 for y in range(15)}
+    rect = {(x, y): 9 for x in range(12, 15) for y in range(2, 5)}
+    with ctx.running(root) as ed:
+        # Escape closes the palette, and the editor goes on.
+        park(ed)
+        ed.key("p")
+        wait_until("the palette", lambda: find_color(ed.shot(), tile_color(9)))
+        ed.key("Escape")
+        ed.wait_pixel(*spot(0, 14), bg, "the map again after Escape")
+        if ed.proc.poll() is not None:
+            raise Failure("Escape with the palette open ended the editor")
+
+        # The palette shows tile 9; a click on it selects it and closes the palette.
+        ed.key("p")
+        ed.shot(ctx.shot_path("palette.png"))
+        at = wait_until("tile 9 in the palette", lambda: find_color(ed.shot(), tile_color(9)))
+        ed.move(*at)
+        ed.click(1)
+        ed.wait_pixel(*spot(0, 14), bg, "the palette closed by the pick")
+
+        hover(ed, 4, 4, bg)
+        ed.keydown("f")  # held, it lights the region it would fill
+        wait_until("the region lit while f is held", lambda: ed.shot().pixel(*spot(2, 2)) != bg)
+        if ed.shot().pixel(*spot(15, 7)) != bg:
+            raise Failure("the region lit beyond the wall")
+        ed.keyup("f")
+        wait_cell(ed, 4, 4, tile_color(9), True, "the fill under the pointer")
+        park(ed)
+        ed.wait_pixel(*spot(15, 7), bg, "the fill stops at the wall")
+        expect(ed, "after the fill", {0: {**left, **walled}})
+
+        # Middle drag between two corners in either order; with Shift it erases.
+        drag(ed, 2, (14, 4), (12, 2), bg)
+        park(ed)
+        ed.wait_pixel(*spot(13, 3), tile_color(9), "the rectangle")
+        # Held as a user holds it, through the X server's keyboard: SDL reads the modifier
+        # state back from the server when the pointer moves in.
+        ed.xdotool("keydown", "shift")
+        drag(ed, 2, (0, 0), (1, 1), tile_color(9))
+        ed.xdotool("keyup", "shift")
+        park(ed)
+        ed.wait_pixel(*spot(1, 1), bg, "the erased rectangle")
+        erased = {k: v for k, v in left.items() if k not in {(0, 0), (1, 0), (0, 1), (1, 1)}}
+        expect(ed, "after two rectangles", {0: {**erased, **walled, **rect}})
+
+        ed.key("ctrl+z", "ctrl+z", "ctrl+z")  # the erase, the rectangle, the fill
+        ed.wait_pixel(*spot(4, 4), bg, "the fill undone")
+        expect(ed, "after three undos", {0: walled})
+        ed.key("ctrl+y", "ctrl+shift+z")
+        ed.wait_pixel(*spot(13, 3), tile_color(9), "the rectangle redone")
+        expect(ed, "after two redos", {0: {**left, **walled, **rect}})
+        # Ctrl+o's clear is a step like the others.
+        ed.key("ctrl+o")
+        ed.wait_pixel(*spot(13, 3), bg, "the map cleared")
+        ed.key("ctrl+z")
+        ed.wait_pixel(*spot(13, 3), tile_color(9), "the clear undone")
+        expect(ed, "after the clear's undo", {0: {**left, **walled, **rect}})
+
+        # F1: the help over the map; any key closes it and does nothing else.
+        before = ed.shot().region(*spot(0, 14), 4, 4)
+        ed.key("F1")
+        ed.wait_changed(*spot(0, 14), 4, 4, before, "the help's backdrop")
+        ed.shot(ctx.shot_path("help.png"))
+        ed.key("i")
+        ed.wait_pixel(*spot(0, 14), tile_color(9), "the map after the help")
+        ed.wait_pixel(*spot(16, 10), bg, "background 0 still: the closing i did not step it")
+        ed.key("i")
+        ed.wait_pixel(*spot(16, 10), BG_COLORS[1], "i steps the background once the help is closed")
+        ed.quit()
+
+
+@scenario
+def a_stamp_goes_on_another_map_and_a_map_is_duplicated(ctx):
+    cells = {(1, 1): 11, (2, 1): 12, (1, 2): 13, (2, 2): 14, (7, 9): 20}
+    level = map_file(bgs={0: 1}, tiles={(0, x, y): t for (x, y), t in cells.items()})
+    root = ctx.folder(level=(level, "pnj(2,0,100,60);\n"))
+    bg0 = BG_COLORS[0]
+    stamp = {(5, 6): 11, (6, 6): 12, (5, 7): 13, (6, 7): 14}
+    with ctx.running(root) as ed:
+        ed.key("g")
+        drag(ed, 1, (1, 1), (2, 2), tile_color(11))
+        park(ed)
+        ed.key("Right")  # map 16
+        ed.wait_pixel(*spot(10, 10), bg0, "map 16 shown")
+        ed.key("v")
+        ed.move(*spot(5, 6))
+        wait_until("the translucent stamp under the pointer",
+                   lambda: ed.shot().pixel(*spot(6, 7)) not in (bg0, tile_color(14)))
+        ed.click(1)
+        ed.wait_pixel(*spot(6, 7), tile_color(14), "the stamp put down", tolerance=3)
+        ed.click(3)  # ends the pasting
+        park(ed)
+        expect(ed, "the stamp on map 16", {0: cells, 16: stamp})
+
+        ed.key("Left", "shift+g", "Down", "shift+b")  # map 0 copied whole onto map 1
+        ed.wait_pixel(*spot(7, 9), tile_color(20), "map 1 a duplicate of map 0")
+        map_text, mob_text = expect(ed, "the duplicate", {0: cells, 1: cells, 16: stamp})
+        if tiles_of(map_text, 1)[0] != 1:
+            raise Failure(f"the duplicate has background {tiles_of(map_text, 1)[0]}, expected 1")
+        if sorted(mobs_of(mob_text)) != [(0, 2, 100, 60), (1, 2, 100, 60)]:
+            raise Failure(f"mobs after the duplicate: {mob_text!r}")
+
+        ed.key("ctrl+z")
+        ed.wait_pixel(*spot(7, 9), bg0, "the duplicate undone")
+        map_text, mob_text = expect(ed, "the duplicate undone", {0: cells, 1: {}, 16: stamp})
+        if tiles_of(map_text, 1)[0] != 0 or mobs_of(mob_text) != [(0, 2, 100, 60)]:
+            raise Failure(f"map 1 keeps background {tiles_of(map_text, 1)[0]} and mobs {mob_text!r}")
+        ed.key("ctrl+z", "Up", "Right")  # the stamp undone; to map 16
+        ed.wait_pixel(*spot(6, 7), bg0, "the stamp undone")
+        expect(ed, "both undone", {0: cells, 1: {}, 16: {}})
+        ed.key("ctrl+y", "ctrl+y")
+        ed.wait_pixel(*spot(6, 7), tile_color(14), "the stamp redone", tolerance=3)
+        map_text, mob_text = expect(ed, "both redone", {0: cells, 1: cells, 16: stamp})
+        if len(mobs_of(mob_text)) != 2:
+            raise Failure(f"mobs after the redo: {mob_text!r}")
+        ed.quit()
