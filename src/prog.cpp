@@ -32,6 +32,7 @@
 #include "hud.h"
 #include "map.h"
 #include "memory.h"
+#include "overview.h"
 
 //-----------------------------------------------------------------------------
 // Support utilities
@@ -399,6 +400,9 @@ bool PROG::Init()
     editor = new EDITOR;
     editor->init_editor(data);
 
+    overview = new OVERVIEW;
+    overview->init_overview(renderer, data->mem, data->gmap);
+
     if (const char* tick = SDL_getenv(RECOVERY_TICK_ENV)) {
         const unsigned long long ms = std::strtoull(tick, nullptr, 10);
         if (ms > 0) recovery.tick_ms = ms;
@@ -435,8 +439,9 @@ void PROG::Show()
 {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    data->gmap->render(editor->mob);
+    if (!overview || !overview->open) data->gmap->render(editor->mob);
     hud->render();
+    if (overview) overview->render(*this);
     SDL_RenderPresent(renderer);
 }
 
@@ -556,6 +561,7 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
 
 void PROG::Dispatch()
 {
+    if (overview && overview->dispatch(*this)) return;
     const bool map_mode = data->mode == MODE_MAP;
     switch (event.type) {
     case SDL_QUIT: quit = true; break;
@@ -928,6 +934,8 @@ void PROG::ModifyWinScale()
 void PROG::Close()
 {
     // Runs after a failed Init too, so every step checks what was made.
+    delete overview;  // before the renderer, whose textures it holds
+    overview = nullptr;
     if (data) {
         delete data->gmap;
         data->gmap = nullptr;

@@ -21,6 +21,7 @@
 class GMAP;
 class HUD;
 class EDITOR;
+class OVERVIEW;
 
 // The editor's name: the title of its window and of every message box it shows.
 constexpr char APP_NAME[] = "Tirna Tools";
@@ -167,6 +168,7 @@ public:
     int           mouse_y  = 0;        // mouse y in window pixels, same sample
     EDITOR*       editor   = nullptr;  // the editing tools; owned
     HUD*          hud      = nullptr;  // the side panel; owned
+    OVERVIEW*     overview = nullptr;  // the world overview over the map area; owned
     DEBUG*        debug    = nullptr;  // the debug log; owned
     PRGDATA*      data     = nullptr;  // the shared context; owned (with its mem and gmap)
     int           panel_w  = 0;        // side panel width in pixels; START_PANEL_W at start
