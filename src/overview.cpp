@@ -205,7 +205,8 @@ bool OVERVIEW::dispatch(PROG& p)
             return !ctrl_only(held) && !alt_only(held);
         }
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) open_map(map_at(e.button.x, e.button.y));
+        // The frame's pointer sample, as the shell's tools take it.
+        if (e.button.button == SDL_BUTTON_LEFT) open_map(map_at(p.mouse_x, p.mouse_y));
         return true;
     case SDL_MOUSEWHEEL: return true;
     case SDL_MOUSEMOTION: hovered = map_at(e.motion.x, e.motion.y); return false;
