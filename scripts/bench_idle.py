@@ -7,7 +7,9 @@ demo world of tirna-mkdata, the DejaVu font), and tirna-bare-window, which opens
 of the editor's size with the editor's first-choice renderer flags and paces its frames the
 same way (clear, present, 16 ms pause) with nothing drawn. Once a window is up and has
 settled, the script reads the process's utime + stime (all threads) from /proc/PID/stat
-over the sample interval, then VmRSS from /proc/PID/status, and ends the program.
+over the sample interval, then VmRSS from /proc/PID/status, and ends the program. Each
+editor is measured twice: in its map view as it starts, and with the world overview open
+(Tab pressed once its window is up, so the sample holds only idle frames of the overview).
 
     scripts/bench_idle.py [--build build] [--editor LABEL=PATH ...] [--runs 5]
 
@@ -60,8 +62,9 @@ def rss_kib(pid):
     raise Failure(f"no VmRSS for process {pid}")
 
 
-def measure(exe, title, cwd, display, settle, sample):
-    """(CPU per cent of one core, RSS in MiB) of exe once its window is up and settled."""
+def measure(exe, title, cwd, display, settle, sample, keys=()):
+    """(CPU per cent of one core, RSS in MiB) of exe once its window is up, `keys` pressed
+    in it, and settled."""
     env = dict(os.environ, DISPLAY=display.name)
     env.pop("SDL_VIDEODRIVER", None)
     proc = subprocess.Popen([exe], cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -72,7 +75,9 @@ def measure(exe, title, cwd, display, settle, sample):
             out = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=env,
                                  capture_output=True, text=True, timeout=DEADLINE).stdout.split()
             return out[0] if out else None
-        wait_until(f"the window {title!r}", window)
+        win = wait_until(f"the window {title!r}", window)
+        if keys:
+            subprocess.run(["xdotool", "key", "--window", win, *keys], env=env, check=True, timeout=DEADLINE)
         time.sleep(settle)  # start-up work is not idle work
         tck = os.sysconf("SC_CLK_TCK")
         t0, c0 = time.monotonic(), cpu_ticks(proc.pid)
@@ -110,22 +115,25 @@ def main():
         if not sep:
             parser.error(f"--editor: expected LABEL=PATH, got {e!r}")
         editors.append((label, os.path.abspath(path)))
-    bare = os.path.join(args.build, "tirna-bare-window")
-    mkdata = os.path.join(args.build, "tirna-mkdata")
+    # Absolute: the programs run in the world's folder.
+    bare = os.path.abspath(os.path.join(args.build, "tirna-bare-window"))
+    mkdata = os.path.abspath(os.path.join(args.build, "tirna-mkdata"))
     for _, path in editors + [("", bare), ("", mkdata)]:
         if not os.access(path, os.X_OK):
             sys.exit(f"bench_idle: {path} is not built")
 
-    programs = [(label, path, "Tirna Tools") for label, path in editors] + [("bare window", bare, "Tirna bare window")]
-    results = {label: [] for label, _, _ in programs}
+    programs = ([(label, path, "Tirna Tools", ()) for label, path in editors] +
+                [(f"{label} overview", path, "Tirna Tools", ("Tab",)) for label, path in editors] +
+                [("bare window", bare, "Tirna bare window", ())])
+    results = {label: [] for label, _, _, _ in programs}
     world = default_world(mkdata)
     display = Display()
     try:
         for run in range(args.runs):
-            for label, path, title in programs:
-                cpu, rss = measure(path, title, world, display, args.settle, args.sample)
+            for label, path, title, keys in programs:
+                cpu, rss = measure(path, title, world, display, args.settle, args.sample, keys)
                 results[label].append((cpu, rss))
-                print(f"run {run + 1}/{args.runs}  {label:<12} CPU {cpu:6.1f} %  RSS {rss:6.1f} MiB", flush=True)
+                print(f"run {run + 1}/{args.runs}  {label:<15} CPU {cpu:6.1f} %  RSS {rss:6.1f} MiB", flush=True)
     finally:
         display.close()
         shutil.rmtree(world, ignore_errors=True)
@@ -133,11 +141,11 @@ def main():
     bare_cpu = statistics.median(c for c, _ in results["bare window"])
     bare_rss = statistics.median(r for _, r in results["bare window"])
     print(f"\nmedians of {args.runs} interleaved runs, {args.sample:.0f} s samples (CPU: all threads, % of one core)")
-    print(f"{'program':<12} {'CPU %':>7} {'RSS MiB':>8} {'CPU / bare':>11} {'RSS / bare':>11}")
-    for label, _, _ in programs:
+    print(f"{'program':<15} {'CPU %':>7} {'RSS MiB':>8} {'CPU / bare':>11} {'RSS / bare':>11}")
+    for label, _, _, _ in programs:
         cpu = statistics.median(c for c, _ in results[label])
         rss = statistics.median(r for _, r in results[label])
-        print(f"{label:<12} {cpu:7.1f} {rss:8.1f} {cpu / bare_cpu if bare_cpu else float('nan'):11.2f} "
+        print(f"{label:<15} {cpu:7.1f} {rss:8.1f} {cpu / bare_cpu if bare_cpu else float('nan'):11.2f} "
               f"{rss / bare_rss:11.2f}")
     print("goal for the editor on a machine without a GPU: both ratios at most 0.5")
 

@@ -297,7 +297,11 @@ void OVERVIEW::compose()
     if (!renderer || size.w < 1 || size.h < 1 || area_w < 1 || area_h < 1) return;
     if (picture_drawn && picture_of.redrawn == redrawn && picture_of.unsaved == unsaved) return;
     if (!picture) {
-        picture = SDL_CreateTexture(renderer, MAP_PICTURE_FORMAT, SDL_TEXTUREACCESS_TARGET, area_w, area_h);
+        // The window's own format, so that the copy of each frame converts nothing.
+        SDL_Window* window = SDL_RenderGetWindow(renderer);
+        Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+        if (format == SDL_PIXELFORMAT_UNKNOWN) format = MAP_PICTURE_FORMAT;
+        picture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, area_w, area_h);
         if (!picture) return;
         SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
     }
