@@ -5,6 +5,7 @@
 #include "overview.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 
 #include "editor.h"
@@ -60,19 +61,25 @@ bool same_shared(const OVERVIEW& o)
            SDL_RectEquals(&o.layout, &o.gmap->bg_rect);
 }
 
-// Thumbnail m shows map m of the world as it is now (given the shared pictures and layout).
-bool shows(const OVERVIEW& o, int m)
+// Every thumbnail was drawn from the tiles and background its map holds now.
+bool all_maps_drawn(const OVERVIEW& o)
+{
+    return std::memcmp(o.drawn_maps, o.mem->map, sizeof o.drawn_maps) == 0;
+}
+
+// Thumbnail m shows map m of the world as it is now (given the shared pictures and layout);
+// maps_drawn: all_maps_drawn(o).
+bool shows(const OVERVIEW& o, int m, bool maps_drawn)
 {
     const THUMB& t = o.thumbs[m];
     const TEXBANK* tex = o.mem->tex;
     return t.drawn && t.tileset == o.mem->tileset && t.bg == (tex ? tex->background(o.mem->map[m].bg) : nullptr) &&
-           same_map(t.map, o.mem->map[m]) && same_mobs(t.mobs, o.mem->mobs[m]);
+           (maps_drawn || same_map(o.drawn_maps[m], o.mem->map[m])) && same_mobs(t.mobs, o.mem->mobs[m]);
 }
 
 bool differs_from_saved(const OVERVIEW& o, int m)
 {
-    const THUMB& t = o.thumbs[m];
-    return !same_map(t.map, o.saved_world->map[m]) || !same_mobs(t.mobs, o.saved_world->mobs[m]);
+    return !same_map(o.drawn_maps[m], o.saved_world->map[m]) || !same_mobs(o.thumbs[m].mobs, o.saved_world->mobs[m]);
 }
 
 }  // namespace
@@ -230,8 +237,8 @@ OVERVIEW_SHOWN OVERVIEW::state()
     s.framed = framed;
     s.current = gmap->mapid;
     s.redrawn = redrawn;
-    const bool shared = same_shared(*this);
-    for (int m = 0; m < MAP_COUNT; ++m) s.stale[m] = !shared || !thumbs[m].tex || !shows(*this, m);
+    const bool shared = same_shared(*this), maps_drawn = all_maps_drawn(*this);
+    for (int m = 0; m < MAP_COUNT; ++m) s.stale[m] = !shared || !thumbs[m].tex || !shows(*this, m, maps_drawn);
     s.unsaved = unsaved;
     // A save or a reread changes the marks without changing a map.
     s.marks_read = mem->saved == saved_text;
@@ -263,9 +270,10 @@ void OVERVIEW::refresh(int w, int h)
 
     SDL_Texture* target = SDL_GetRenderTarget(renderer);
     bool targeted = false;
+    const bool maps_drawn = all_maps_drawn(*this);
     for (int m = 0; m < MAP_COUNT; ++m) {
         THUMB& t = thumbs[m];
-        if (t.tex && shows(*this, m)) {
+        if (t.tex && shows(*this, m, maps_drawn)) {
             if (saved_changed) unsaved[m] = differs_from_saved(*this, m);
             continue;
         }
@@ -277,9 +285,9 @@ void OVERVIEW::refresh(int w, int h)
         if (SDL_SetRenderTarget(renderer, t.tex) != 0) continue;
         targeted = true;
         draw_thumbnail(*gmap, m, size);
-        t.map = mem->map[m];
+        drawn_maps[m] = mem->map[m];
         t.mobs = mem->mobs[m];
-        t.bg = mem->tex ? mem->tex->background(t.map.bg) : nullptr;
+        t.bg = mem->tex ? mem->tex->background(drawn_maps[m].bg) : nullptr;
         t.tileset = mem->tileset;
         t.drawn = true;
         ++redrawn;

@@ -48,11 +48,10 @@ struct OVERVIEW_SHOWN {
     bool operator!=(const OVERVIEW_SHOWN& o) const { return !(*this == o); }
 };
 
-// One map's thumbnail and what it was drawn from.
+// One map's thumbnail and what it was drawn from (its tiles: OVERVIEW::drawn_maps).
 struct THUMB {
     SDL_Texture*         tex     = nullptr;  // size.w × size.h, MAP_PICTURE_FORMAT; owned
     bool                 drawn   = false;    // tex shows the fields below
-    MAPDATA              map     = {};       // the tiles and background drawn
     std::vector<MOBDATA> mobs;               // the mob list drawn, in list order
     SDL_Texture*         bg      = nullptr;  // the background picture drawn
     int                  tileset = 0;        // the tile set drawn
@@ -70,6 +69,9 @@ public:
     int           area_h   = 0;        // map area, window pixels
     THUMBSIZE     size     = {};       // one thumbnail, pixels: the map area / 16
     THUMB         thumbs[MAP_COUNT];   // by mapid
+    // The tiles and background each thumbnail was drawn from, laid out as MEMORY::map, so
+    // that an idle frame compares them with the world in one pass.
+    MAPDATA       drawn_maps[MAP_COUNT] = {};
     Uint64        redrawn  = 0;        // thumbnails drawn so far: the tests' count of redraws
     // What every thumbnail shares: drawn with these pictures, this outline setting and at
     // this layout of the map view. A change of any draws them all again.
