@@ -51,7 +51,8 @@ bool make_world(benchmark::State& state, BenchRig& rig, int which, std::string& 
     }
     const fs::path data = fs::path(folder) / "data";
     for (const char* step : {"pictures", "demo-world"}) {
-        const std::string command = std::string("\"") + TIRNA_MKDATA + "\" " + step + " \"" + data.string() + "\" > /dev/null";
+        const std::string command =
+            std::string("\"") + TIRNA_MKDATA + "\" " + step + " \"" + data.string() + "\" > /dev/null";
         if (std::system(command.c_str()) != 0) return rig.fail(state, "tirna-mkdata could not draw the default world");
     }
     rig.mem = new MEMORY;

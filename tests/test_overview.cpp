@@ -76,8 +76,10 @@ PIXELS read_png(const std::string& path, int& w, int& h)
     SDL_FreeSurface(raw);
     w = s->w;
     h = s->h;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) out.push_back(static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x] & 0xFFFFFF);
+    for (int y = 0; y < h; ++y) {
+        const Uint32* row = static_cast<const Uint32*>(s->pixels) + y * (s->pitch / 4);
+        for (int x = 0; x < w; ++x) out.push_back(row[x] & 0xFFFFFF);
+    }
     SDL_FreeSurface(s);
     return out;
 }
