@@ -7,7 +7,9 @@ demo world of tirna-mkdata, the DejaVu font), and tirna-bare-window, which opens
 of the editor's size with the editor's first-choice renderer flags and paces its frames the
 same way (clear, present, 16 ms pause) with nothing drawn. Once a window is up and has
 settled, the script reads the process's utime + stime (all threads) from /proc/PID/stat
-over the sample interval, then VmRSS from /proc/PID/status, and ends the program.
+over the sample interval, then VmRSS from /proc/PID/status, and ends the program. Each
+editor is measured twice: in its map view as it starts, and with the world overview open
+(Tab pressed once its window is up, so the sample holds only idle frames of the overview).
 
     scripts/bench_idle.py [--build build] [--editor LABEL=PATH ...] [--keys KEYS ...] [--runs 5]
 
@@ -62,9 +64,9 @@ def rss_kib(pid):
     raise Failure(f"no VmRSS for process {pid}")
 
 
-def measure(exe, title, cwd, display, settle, sample, keys=""):
+def measure(exe, title, cwd, display, settle, sample, keys=()):
     """(CPU per cent of one core, RSS in MiB) of exe once its window is up, `keys` pressed
-    in it and settled."""
+    in it, and settled."""
     env = dict(os.environ, DISPLAY=display.name)
     env.pop("SDL_VIDEODRIVER", None)
     proc = subprocess.Popen([exe], cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -77,8 +79,7 @@ def measure(exe, title, cwd, display, settle, sample, keys=""):
             return out[0] if out else None
         win = wait_until(f"the window {title!r}", window)
         if keys:
-            time.sleep(1.0)  # the first frame drawn, so that the keys reach a window that takes them
-            subprocess.run(["xdotool", "key", "--window", win, *keys.split()], env=env, check=True, timeout=DEADLINE)
+            subprocess.run(["xdotool", "key", "--window", win, *keys], env=env, check=True, timeout=DEADLINE)
         time.sleep(settle)  # start-up work is not idle work
         tck = os.sysconf("SC_CLK_TCK")
         t0, c0 = time.monotonic(), cpu_ticks(proc.pid)
@@ -118,15 +119,18 @@ def main():
         if not sep:
             parser.error(f"--editor: expected LABEL=PATH, got {e!r}")
         editors.append((label, os.path.abspath(path)))
-    bare = os.path.join(args.build, "tirna-bare-window")
-    mkdata = os.path.join(args.build, "tirna-mkdata")
+    # Absolute: the programs run in the world's folder.
+    bare = os.path.abspath(os.path.join(args.build, "tirna-bare-window"))
+    mkdata = os.path.abspath(os.path.join(args.build, "tirna-mkdata"))
     for _, path in editors + [("", bare), ("", mkdata)]:
         if not os.access(path, os.X_OK):
             sys.exit(f"bench_idle: {path} is not built")
 
-    programs = [(label, path, "Tirna Tools", "") for label, path in editors]
-    programs += [(f"{label} [{keys}]", path, "Tirna Tools", keys) for label, path in editors for keys in args.keys]
-    programs += [("bare window", bare, "Tirna bare window", "")]
+    programs = [(label, path, "Tirna Tools", ()) for label, path in editors]
+    programs += [(f"{label} overview", path, "Tirna Tools", ("Tab",)) for label, path in editors]
+    programs += [(f"{label} [{keys}]", path, "Tirna Tools", tuple(keys.split())) for label, path in editors
+                 for keys in args.keys]
+    programs += [("bare window", bare, "Tirna bare window", ())]
     results = {label: [] for label, _, _, _ in programs}
     world = default_world(mkdata)
     display = Display()

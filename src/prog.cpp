@@ -35,6 +35,7 @@
 #include "map.h"
 #include "memory.h"
 #include "tools.h"
+#include "overview.h"
 
 //-----------------------------------------------------------------------------
 // Support utilities
@@ -404,6 +405,8 @@ bool PROG::Init()
 
     tools = new TOOLS;
     tools->init_tools(data, editor);
+    overview = new OVERVIEW;
+    overview->init_overview(renderer, data->mem, data->gmap);
 
     if (const char* tick = SDL_getenv(RECOVERY_TICK_ENV)) {
         const unsigned long long ms = std::strtoull(tick, nullptr, 10);
@@ -441,9 +444,11 @@ void PROG::Show()
 {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    data->gmap->render(editor->mob);
+    if (!overview || !overview->open) data->gmap->render(editor->mob);
     hud->render();
-    tools_render(*this);
+    // The overview covers the whole map area, and the tools' pictures belong to the map.
+    if (overview && overview->open) overview->render(*this);
+    else tools_render(*this);
     SDL_RenderPresent(renderer);
 }
 
@@ -560,7 +565,17 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
 
 void PROG::Dispatch()
 {
-    if (tools_dispatch(*this, event)) return;
+    // An open overview takes the input first; otherwise the tools do, and Tab reaches the
+    // overview only when no tool took it.
+    if (overview && overview->open) {
+        if (overview->dispatch(*this)) return;
+    } else {
+        if (tools_dispatch(*this, event)) return;
+        if (overview && overview->dispatch(*this)) {
+            if (tools) tools->palette_open = false;  // opening it closes the palette under it
+            return;
+        }
+    }
     const bool map_mode = data->mode == MODE_MAP;
     switch (event.type) {
     case SDL_QUIT: quit = true; break;
@@ -933,6 +948,8 @@ void PROG::ModifyWinScale()
 void PROG::Close()
 {
     // Runs after a failed Init too, so every step checks what was made.
+    delete overview;  // before the renderer, whose textures it holds
+    overview = nullptr;
     if (tools) {
         tools->close_tools();
         delete tools;

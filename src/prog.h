@@ -22,6 +22,7 @@ class GMAP;
 class HUD;
 class EDITOR;
 class TOOLS;
+class OVERVIEW;
 
 // The editor's name: the title of its window and of every message box it shows.
 constexpr char APP_NAME[] = "Tirna Tools";
@@ -169,6 +170,7 @@ public:
     EDITOR*       editor   = nullptr;  // the editing tools; owned
     TOOLS*        tools    = nullptr;  // the tools beyond the brush (palette, fill, stamps, help); owned
     HUD*          hud      = nullptr;  // the side panel; owned
+    OVERVIEW*     overview = nullptr;  // the world overview over the map area; owned
     DEBUG*        debug    = nullptr;  // the debug log; owned
     PRGDATA*      data     = nullptr;  // the shared context; owned (with its mem and gmap)
     int           panel_w  = 0;        // side panel width in pixels; START_PANEL_W at start

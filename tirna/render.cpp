@@ -1,7 +1,8 @@
 // render — pictures of the world. The world is loaded by the editor's own loaders, its
 // pictures by the editor's own texture bank, and every map is drawn by the map view's
-// own render into a software renderer on a surface; the world picture draws each map at
-// its scale into one map-sized canvas and copies that into the map's place on the grid.
+// own render into a software renderer on a surface; the world picture draws each map as
+// the editor's overview draws its thumbnails (thumbnail.h), into one map-sized canvas,
+// and copies that into the map's place on the grid.
 #include "render.h"
 
 #include <SDL.h>
@@ -26,6 +27,7 @@
 #include "map.h"
 #include "memory.h"
 #include "prog.h"
+#include "thumbnail.h"
 
 namespace {
 
@@ -35,7 +37,6 @@ constexpr int MAX_SIDE = 16384;                      // longest side of a pictur
 constexpr int AREA_W   = START_WIN_W - START_PANEL_W;  // the editor's map area, window pixels
 constexpr int AREA_H   = START_WIN_H;
 constexpr int LABEL_INSET = 3;                        // pixels between a label and its map's corner
-constexpr SDL_Color GRID_LINE  = {0, 0, 0, 255};      // the line between two maps
 constexpr SDL_Color LABEL_BACK = {0, 0, 0, 255};      // behind a label, so it reads on any map
 
 //-----------------------------------------------------------------------------
@@ -162,7 +163,7 @@ class CANVAS {
 public:
     CANVAS(int w, int h)
     {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, MAP_PICTURE_FORMAT);
         renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         // As the editor's renderer: the panel's highlight and the map view assume it.
         if (renderer) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
@@ -291,12 +292,7 @@ void show_progress(int done)
     std::fflush(stderr);
 }
 
-// Map mapid goes to column mapid / 16 across and row mapid % 16 down, as the panel's
-// X and Y name it.
-SDL_Rect cell_of(int mapid, const LAYOUT& lay)
-{
-    return SDL_Rect{grid_column(mapid) * lay.map_w, grid_row(mapid) * lay.map_h, lay.map_w, lay.map_h};
-}
+SDL_Rect cell_of(int mapid, const LAYOUT& lay) { return thumbnail_cell(mapid, THUMBSIZE{lay.map_w, lay.map_h}); }
 
 bool draw_world(const REQUEST& req, const LAYOUT& lay, SDL_Surface* picture, LABELS* labels, std::string& reason)
 {
@@ -305,24 +301,18 @@ bool draw_world(const REQUEST& req, const LAYOUT& lay, SDL_Surface* picture, LAB
         reason = std::string("cannot make a renderer: ") + SDL_GetError();
         return false;
     }
-    // The map view draws at the editor's layout; the renderer scales what it draws.
-    SDL_RenderSetScale(canvas.renderer, static_cast<float>(lay.map_w) / AREA_W,
-                       static_cast<float>(lay.map_h) / AREA_H);
     VIEW view(canvas.renderer, req);
     for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
-        view.draw(mapid);
+        draw_thumbnail(view.gmap, mapid, THUMBSIZE{lay.map_w, lay.map_h});
         SDL_RenderFlush(canvas.renderer);
         SDL_Rect cell = cell_of(mapid, lay);
         SDL_BlitSurface(canvas.surface, nullptr, picture, &cell);
         if (req.progress) show_progress(mapid + 1);
     }
     const Uint32 line = SDL_MapRGB(picture->format, GRID_LINE.r, GRID_LINE.g, GRID_LINE.b);
-    for (int k = 1; k < GRID_SIDE; ++k) {
-        const SDL_Rect across = {0, k * lay.map_h, lay.picture_w, 1};
-        const SDL_Rect down = {k * lay.map_w, 0, 1, lay.picture_h};
-        SDL_FillRect(picture, &across, line);
-        SDL_FillRect(picture, &down, line);
-    }
+    SDL_Rect lines[GRID_LINES];
+    grid_lines(THUMBSIZE{lay.map_w, lay.map_h}, lines);
+    SDL_FillRects(picture, lines, GRID_LINES, line);
     if (labels)
         for (int mapid = 0; mapid < MAP_COUNT; ++mapid) labels->draw(picture, cell_of(mapid, lay), mapid);
     return true;
@@ -363,7 +353,7 @@ int render(const REQUEST& req)
         return EXIT_CLEAN;
     }
 
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, lay.picture_w, lay.picture_h, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, lay.picture_w, lay.picture_h, 32, MAP_PICTURE_FORMAT);
     if (!picture)
         return fail(EXIT_FINDINGS, "no room for a " + std::to_string(lay.picture_w) + " x " +
                                        std::to_string(lay.picture_h) + " picture: " + SDL_GetError());

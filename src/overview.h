@@ -1,0 +1,133 @@
+// overview — all 256 maps at a glance: the map area shows the world grid of thumbnails
+// (thumbnail.h), each map drawn as the map view draws it; the pointer tells what a map
+// holds, a click or Enter opens a map, Tab or Escape goes back to the map view.
+//
+// Every thumbnail is kept in a texture with a copy of what it was drawn from (tiles,
+// background, mobs, tile set, pictures, layout). Before each frame of the overview the
+// copies are compared with the world, and only the maps that differ are drawn again, so
+// that any edit, by whatever tool, shows and nothing else costs a redraw. The grid with
+// its marks is kept in one picture of the map area, composed again only when a thumbnail
+// or a mark changed; an idle frame copies it and draws the frame and the pointer's box.
+//
+// A map with unsaved changes is one whose tiles, background or mobs differ from the world
+// as last read or saved (MEMORY::saved, read back into a world of its own when it changes).
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <bitset>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "memory.h"
+#include "thumbnail.h"
+
+class GMAP;
+class PROG;
+
+// The state of the overview as it is drawn: two equal states draw equal pixels (with an
+// equal world, panel font and window), so a frame whose state is the last drawn one's
+// need not be drawn again.
+struct OVERVIEW_SHOWN {
+    bool                   open    = false;  // the map area shows the overview
+    int                    hovered = -1;     // map under the pointer, -1 when none
+    int                    framed  = 0;      // map in the frame, 0..255
+    int                    current = 0;      // the map view's current map
+    Uint64                 redrawn = 0;      // thumbnails drawn so far, a count that only grows
+    std::bitset<MAP_COUNT> stale;            // maps whose thumbnail no longer shows them
+    std::bitset<MAP_COUNT> unsaved;          // maps marked as holding unsaved changes
+    bool                   marks_read = true;  // the marks were found against MEMORY::saved as it is
+
+    bool operator==(const OVERVIEW_SHOWN& o) const
+    {
+        return open == o.open && hovered == o.hovered && framed == o.framed && current == o.current &&
+               redrawn == o.redrawn && stale == o.stale && unsaved == o.unsaved && marks_read == o.marks_read;
+    }
+    bool operator!=(const OVERVIEW_SHOWN& o) const { return !(*this == o); }
+};
+
+// One map's thumbnail and what it was drawn from (its tiles: OVERVIEW::drawn_maps).
+struct THUMB {
+    SDL_Texture*         tex     = nullptr;  // size.w × size.h, MAP_PICTURE_FORMAT; owned
+    bool                 drawn   = false;    // tex shows the fields below
+    std::vector<MOBDATA> mobs;               // the mob list drawn, in list order
+    SDL_Texture*         bg      = nullptr;  // the background picture drawn
+    int                  tileset = 0;        // the tile set drawn
+};
+
+class OVERVIEW {
+public:
+    SDL_Renderer* renderer = nullptr;  // the window's renderer; borrowed
+    MEMORY*       mem      = nullptr;  // the world; borrowed
+    GMAP*         gmap     = nullptr;  // the map view: its drawing and its current map; borrowed
+    bool          open     = false;    // the map area shows the overview
+    int           framed   = 0;        // map in the frame, 0..255; the current map at opening
+    int           hovered  = -1;       // map under the pointer, -1 when none
+    int           area_w   = 0;        // map area, window pixels
+    int           area_h   = 0;        // map area, window pixels
+    THUMBSIZE     size     = {};       // one thumbnail, pixels: the map area / 16
+    THUMB         thumbs[MAP_COUNT];   // by mapid
+    // The tiles and background each thumbnail was drawn from, laid out as MEMORY::map, so
+    // that an idle frame compares them with the world in one pass.
+    MAPDATA       drawn_maps[MAP_COUNT] = {};
+    Uint64        redrawn  = 0;        // thumbnails drawn so far: the tests' count of redraws
+    // What every thumbnail shares: drawn with these pictures, this outline setting and at
+    // this layout of the map view. A change of any draws them all again.
+    SDL_Texture*  slots[TEX_SLOTS] = {};
+    bool          outlines = true;     // GMAP::outlines drawn
+    SDL_Rect      layout   = {};       // GMAP::bg_rect drawn
+    // The unsaved marks: the world of MEMORY::saved, read back when that text changes.
+    LEVELTEXT               saved_text;    // the text saved_world was read from
+    std::unique_ptr<MEMORY> saved_world;   // its maps and mob lists; no pictures
+    std::bitset<MAP_COUNT>  unsaved;       // thumbnail m shows a map that differs from saved_world's
+    // The grid of thumbnails, lines and marks as the map area shows it.
+    SDL_Texture*   picture       = nullptr;  // area_w × area_h; owned
+    bool           picture_drawn = false;    // picture shows picture_of
+    OVERVIEW_SHOWN picture_of;               // redrawn and unsaved of what picture shows
+    // The box of the hovered map's figures, in the panel's font.
+    SDL_Texture*  info      = nullptr;  // the rendered lines; owned
+    std::string   info_text;            // what info shows; empty without it
+    TTF_Font*     info_font = nullptr;  // the font info was rendered with; borrowed from the panel
+    OVERVIEW_SHOWN shown;               // the state of the last frame drawn
+
+    OVERVIEW() = default;
+    ~OVERVIEW();  // releases the textures; the renderer must still exist
+    OVERVIEW(const OVERVIEW&) = delete;
+    OVERVIEW& operator=(const OVERVIEW&) = delete;
+
+    void init_overview(SDL_Renderer* renderer, MEMORY* mem, GMAP* gmap);
+    void close_overview();  // releases every texture; init_overview may follow
+
+    // Opening at the map view's current map, the frame on it; closing back to the map view.
+    // open_map makes `mapid` the current map, as the arrow keys do, and closes.
+    void show(int pointer_x, int pointer_y);
+    void hide();
+    void open_map(int mapid);
+    // The map area the overview fills, window pixels; the thumbnails' size follows.
+    void set_area(int w, int h);
+    // The arrow keys' move of the frame: a DIRECTION, wrapping as in the map view.
+    void move_frame(int direction);
+    // The map under a pointer at (x, y) of the window, -1 off the grid.
+    int  map_at(int x, int y) const;
+
+    // Acts on an event of the shell's dispatch while the overview is open, and on Tab to
+    // open it. True when it took the event: the shell's own tables are then skipped.
+    bool dispatch(PROG& p);
+
+    // The map area's size and the world as they are now: which thumbnails are stale,
+    // which maps are unsaved. Costs a comparison of the world with the thumbnails' copies.
+    OVERVIEW_SHOWN state();
+    // True when a frame drawn now would differ from the last one drawn.
+    bool changed() { return state() != shown; }
+    // Draws the open overview over the map area (after the panel, whose pointer highlight
+    // it covers), the stale thumbnails drawn again first; does nothing while closed.
+    void render(PROG& p);
+
+    // The pieces of render, callable on their own: thumbnails of maps that changed drawn
+    // again (every one after a change of the area, pictures or tile set); the grid
+    // picture composed again if a thumbnail or mark changed.
+    void refresh(int area_w, int area_h);
+    void compose();
+};

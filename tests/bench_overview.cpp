@@ -1,0 +1,138 @@
+// bench_overview — the world overview with the software renderer at the editor's
+// 1000 × 600: its first opening, which draws all 256 thumbnails, on the default world and
+// on a world whose every map is full of tiles and mobs; and an idle frame of the open
+// overview next to an idle frame of the map view, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+#include "bench_rig.h"
+#include "map.h"
+#include "memory.h"
+#include "overview.h"
+#include "prog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using benchrig::BenchRig;
+
+constexpr int WORLD_DEFAULT = 0;  // the demo world on the default pictures
+constexpr int WORLD_FULL    = 1;  // every map: 300 keyed tiles and 50 mobs
+
+// The world of `which` into rig.mem and rig.gmap; false, with the benchmark skipped, when
+// the default world cannot be drawn. `folder` is removed by the caller.
+bool make_world(benchmark::State& state, BenchRig& rig, int which, std::string& folder)
+{
+    if (which == WORLD_FULL) {
+        rig.fill_world(0);
+        rig.mem->tileset = TILESET_KEYED;
+        for (int m = 0; m < MAP_COUNT; ++m) {
+            rig.mem->map[m] = rig.mem->map[0];
+            rig.mem->map[m].tile[m % MAP_COLS][m % MAP_ROWS] = 1 + m % (TILE_TYPES - 1);  // no two alike
+            for (int i = 0; i < 50; ++i)
+                rig.mem->mobs[m].push_back(MOBDATA{i % MOB_TYPES, (i * 37 + m) % 608, (i * 53) % 448});
+        }
+        rig.mem->saved = rig.mem->level_text();
+        return true;
+    }
+    folder = (fs::temp_directory_path() / "tirna-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        folder.clear();
+        return rig.fail(state, "mkdtemp");
+    }
+    const fs::path data = fs::path(folder) / "data";
+    for (const char* step : {"pictures", "demo-world"}) {
+        const std::string command =
+            std::string("\"") + TIRNA_MKDATA + "\" " + step + " \"" + data.string() + "\" > /dev/null";
+        if (std::system(command.c_str()) != 0) return rig.fail(state, "tirna-mkdata could not draw the default world");
+    }
+    rig.mem = new MEMORY;
+    rig.mem->data_dir = data.string();
+    rig.mem->init_mem(rig.renderer, nullptr);
+    rig.gmap = new GMAP;
+    rig.gmap->init_gmap(rig.renderer, rig.mem, nullptr);
+    return true;
+}
+
+void release_world(BenchRig& rig, int which, const std::string& folder)
+{
+    if (which == WORLD_DEFAULT && rig.mem) {
+        // The bank's textures are the world's own: released by it, not by the rig.
+        delete rig.gmap;
+        rig.gmap = nullptr;
+        rig.mem->unload();
+    }
+    std::error_code ec;
+    if (!folder.empty()) fs::remove_all(folder, ec);
+}
+
+// The shell as the overview sees it: the window's sizes and no panel font.
+PROG shell()
+{
+    PROG p;
+    p.win_w = START_WIN_W;
+    p.win_h = START_WIN_H;
+    p.panel_w = START_PANEL_W;
+    return p;
+}
+
+// Tab pressed: a fresh overview (no textures yet) opened and drawn once, then presented.
+void BM_OverviewFirstOpening(benchmark::State& state)
+{
+    BenchRig rig;
+    std::string folder;
+    const int which = static_cast<int>(state.range(0));
+    if (rig.open(state) && make_world(state, rig, which, folder)) {
+        PROG p = shell();
+        for (auto _ : state) {
+            auto ov = std::make_unique<OVERVIEW>();
+            ov->init_overview(rig.renderer, rig.mem, rig.gmap);
+            ov->show(0, 0);
+            rig.clear();
+            ov->render(p);
+            SDL_RenderPresent(rig.renderer);
+            state.PauseTiming();
+            ov.reset();
+            state.ResumeTiming();
+        }
+    }
+    release_world(rig, which, folder);
+    rig.close();
+}
+BENCHMARK(BM_OverviewFirstOpening)->ArgName("full")->Arg(WORLD_DEFAULT)->Arg(WORLD_FULL)->Unit(benchmark::kMillisecond);
+
+// An idle frame as the editor draws it on the default world: the map view with its kept
+// picture (overview:0), or the open overview with its thumbnails drawn (overview:1).
+void BM_IdleFrame(benchmark::State& state)
+{
+    BenchRig rig;
+    std::string folder;
+    if (rig.open(state) && make_world(state, rig, WORLD_DEFAULT, folder)) {
+        PROG p = shell();
+        auto ov = std::make_unique<OVERVIEW>();  // its copies of the world would crowd the stack
+        ov->init_overview(rig.renderer, rig.mem, rig.gmap);
+        if (state.range(0) != 0) ov->show(0, 0);
+        for (auto _ : state) {
+            rig.clear();
+            if (!ov->open) rig.gmap->render(nullptr);
+            ov->render(p);
+            SDL_RenderPresent(rig.renderer);
+        }
+        state.counters["redrawn"] = static_cast<double>(ov->redrawn);
+        ov.reset();
+    }
+    release_world(rig, WORLD_DEFAULT, folder);
+    rig.close();
+}
+BENCHMARK(BM_IdleFrame)->ArgName("overview")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

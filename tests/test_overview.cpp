@@ -1,0 +1,406 @@
+// The world overview in a real editor (offscreen window, software renderer): its grid is
+// the picture `tirna render --world` draws, pixel for pixel; a thumbnail is drawn again
+// after an edit of its map and only then; the unsaved marks follow the edits and the
+// saves; and the keys and the pointer open, move, leave and pick as they should.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor.h"
+#include "hud.h"
+#include "map.h"
+#include "memory.h"
+#include "overview.h"
+#include "prog.h"
+#include "support.h"
+#include "thumbnail.h"
+#include "tirna.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int AREA_W = START_WIN_W - START_PANEL_W, AREA_H = START_WIN_H;
+constexpr THUMBSIZE CELL = {AREA_W / GRID_SIDE, AREA_H / GRID_SIDE};  // 50 × 37
+
+SDL_Color bg_colour(int m) { return SDL_Color{Uint8(m), Uint8(255 - m), Uint8(m * 37 % 200 + 50), 255}; }
+
+// Every map its own background; tiles of three pictures with a keyed corner, scattered
+// over some maps, and mobs, one of them half out of its map, so that scaled tiles, the
+// key colour and the outlines all show in the thumbnails.
+void write_world()
+{
+    for (int m = 0; m < MAP_COUNT; ++m) write_bmp(background_path(m), 16, 12, bg_colour(m));
+    const SDL_Rect corner = {0, 0, 4, 4};
+    for (int t = 1; t <= 3; ++t)
+        write_bmp(tile_path(t), 8, 8, SDL_Color{Uint8(60 * t), 200, Uint8(250 - 60 * t), 255}, &corner);
+    for (int k = 0; k < 2; ++k) write_bmp(sprite_path(k), 8, 8, SDL_Color{200, Uint8(100 * k), 0, 255}, &corner);
+    auto world = std::make_unique<MEMORY>();
+    for (int m = 0; m < MAP_COUNT; ++m) {
+        world->map[m].bg = m;
+        for (int i = 0; i < m % 7 * 9; ++i) world->map[m].tile[(i * 7 + m) % MAP_COLS][(i * 5) % MAP_ROWS] = 1 + i % 3;
+        if (m % 5 == 0) world->mobs[m] = {MOBDATA{m % 2, 300, 200}, MOBDATA{1, 630, 470}, MOBDATA{0, m, 2 * m}};
+    }
+    fs::create_directories(level_dir_path());
+    ASSERT_TRUE(world->save_map(map_file_path()));
+    ASSERT_TRUE(world->save_mobs(mob_file_path()));
+}
+
+int tirna(const std::vector<std::string>& args, std::string& err)
+{
+    std::vector<const char*> argv{"tirna"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    testing::internal::CaptureStderr();
+    const int status = tirna_main(static_cast<int>(argv.size()), argv.data());
+    err = testing::internal::GetCapturedStderr();
+    return status;
+}
+
+// Pixels as 0xAARRGGBB with the alpha dropped, row by row.
+using PIXELS = std::vector<Uint32>;
+
+PIXELS read_png(const std::string& path, int& w, int& h)
+{
+    PIXELS out;
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) {
+        ADD_FAILURE() << "cannot load " << path << ": " << SDL_GetError();
+        return out;
+    }
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    w = s->w;
+    h = s->h;
+    for (int y = 0; y < h; ++y) {
+        const Uint32* row = static_cast<const Uint32*>(s->pixels) + y * (s->pitch / 4);
+        for (int x = 0; x < w; ++x) out.push_back(row[x] & 0xFFFFFF);
+    }
+    SDL_FreeSurface(s);
+    return out;
+}
+
+PIXELS read_texture(SDL_Renderer* r, SDL_Texture* t, int w, int h)
+{
+    PIXELS out(static_cast<size_t>(w) * h);
+    SDL_Texture* before = SDL_GetRenderTarget(r);
+    EXPECT_EQ(SDL_SetRenderTarget(r, t), 0) << SDL_GetError();
+    const SDL_Rect all = {0, 0, w, h};
+    EXPECT_EQ(SDL_RenderReadPixels(r, &all, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4), 0) << SDL_GetError();
+    SDL_SetRenderTarget(r, before);
+    for (Uint32& v : out) v &= 0xFFFFFF;
+    return out;
+}
+
+// The editor on the fixture world, driven a frame at a time as its loop drives it.
+class Overview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        write_world();
+        prog = new PROG;
+        ASSERT_TRUE(prog->Init());
+        mem = prog->data->mem;
+        gmap = prog->data->gmap;
+        ov = prog->overview;
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        pointer(10, 10);
+    }
+    void TearDown() override
+    {
+        if (prog) prog->Close();
+        delete prog;
+    }
+
+    void pointer(int x, int y)
+    {
+        SDL_WarpMouseInWindow(prog->window, x, y);
+        SDL_PumpEvents();
+    }
+    // The middle of map m's place in the overview.
+    void point_at(int m)
+    {
+        const SDL_Rect c = thumbnail_cell(m, CELL);
+        pointer(c.x + c.w / 2, c.y + c.h / 2);
+    }
+    void frame()
+    {
+        prog->Input();
+        prog->hud->select = prog->editor->select;
+        prog->Show();
+    }
+    void key(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
+    {
+        push_key(sym, mod);
+        frame();
+    }
+    void open_overview()
+    {
+        key(SDLK_TAB);
+        ASSERT_TRUE(ov->open);
+    }
+    std::vector<int> unsaved_maps() const
+    {
+        std::vector<int> out;
+        for (int m = 0; m < MAP_COUNT; ++m)
+            if (ov->unsaved[m]) out.push_back(m);
+        return out;
+    }
+
+    ScratchDir dir;
+    PROG* prog = nullptr;
+    MEMORY* mem = nullptr;
+    GMAP* gmap = nullptr;
+    OVERVIEW* ov = nullptr;
+};
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// The same pixels as tirna render --world
+//-----------------------------------------------------------------------------
+
+TEST_F(Overview, GridIsTheWorldPictureOfTirnaRenderPixelForPixel)
+{
+    // At 0.062 a map of the 800 × 600 area is 50 × 37 pixels, the overview's size.
+    for (const int tileset : {TILESET_OPAQUE, TILESET_KEYED}) {
+        const std::string name = tileset == TILESET_KEYED ? "keyed" : "opaque";
+        std::string err;
+        ASSERT_EQ(tirna({"render", "world.png", "--world", "--scale", "0.062", "--tileset", name}, err), 0) << err;
+        int w = 0, h = 0;
+        const PIXELS want = read_png("world.png", w, h);
+        ASSERT_EQ(w, GRID_SIDE * CELL.w);
+        ASSERT_EQ(h, GRID_SIDE * CELL.h);
+
+        if (mem->tileset != tileset) key(SDLK_t, KMOD_LCTRL);
+        if (!ov->open) open_overview();
+        frame();
+        ASSERT_TRUE(ov->picture && ov->picture_drawn);
+        const PIXELS got = read_texture(prog->renderer, ov->picture, w, h);
+        int wrong = 0, first = -1;
+        for (size_t i = 0; i < want.size(); ++i)
+            if (got[i] != want[i] && wrong++ == 0) first = static_cast<int>(i);
+        EXPECT_EQ(wrong, 0) << name << " tiles: first difference at (" << first % w << ", " << first / w << "), map "
+                            << ov->map_at(first % w, first / w) << ": 0x" << std::hex << got[first] << " for 0x"
+                            << want[first];
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Thumbnails drawn again after an edit of their map, and only then
+//-----------------------------------------------------------------------------
+
+TEST_F(Overview, ThumbnailIsDrawnAgainAfterAnEditOfItsMapOnly)
+{
+    open_overview();
+    EXPECT_EQ(ov->redrawn, Uint64{MAP_COUNT}) << "the first opening draws every map";
+    key(SDLK_TAB);
+    open_overview();
+    EXPECT_EQ(ov->redrawn, Uint64{MAP_COUNT}) << "opening again draws nothing";
+
+    const int was = mem->map[136].tile[3][4];
+    const struct {
+        const char*           what;
+        std::function<void()> edit;
+        std::vector<int>      stale;  // maps whose thumbnail is drawn again
+    } cases[] = {
+        {"nothing", [] {}, {}},
+        {"a tile of map 136", [&] { mem->map[136].tile[3][4] = was == 2 ? 3 : 2; }, {136}},
+        {"the same tile written again", [&] { mem->map[136].tile[3][4] = mem->map[136].tile[3][4]; }, {}},
+        {"the background of map 5", [&] { mem->map[5].bg = 17; }, {5}},
+        {"a mob placed on map 7 and one moved on map 10",
+         [&] {
+             mem->mobs[7].push_back(MOBDATA{1, 40, 40});
+             mem->mobs[10][0].x += 4;
+         },
+         {7, 10}},
+        {"the tile back as it was", [&] { mem->map[136].tile[3][4] = was; }, {136}},
+        {"a pointer move and a frame move", [&] { point_at(200); push_key(SDLK_DOWN); }, {}},
+    };
+    for (const auto& c : cases) {
+        frame();
+        ASSERT_FALSE(ov->changed()) << "before " << c.what << ": nothing left to draw";
+        const PIXELS before = read_texture(prog->renderer, ov->thumbs[136].tex, CELL.w, CELL.h);
+        const Uint64 drawn = ov->redrawn;
+        c.edit();
+        SDL_PumpEvents();
+        const OVERVIEW_SHOWN now = ov->state();
+        std::vector<int> stale;
+        for (int m = 0; m < MAP_COUNT; ++m)
+            if (now.stale[m]) stale.push_back(m);
+        EXPECT_EQ(stale, c.stale) << c.what;
+        frame();
+        EXPECT_EQ(ov->redrawn - drawn, c.stale.size()) << c.what;
+        const bool changed_136 = read_texture(prog->renderer, ov->thumbs[136].tex, CELL.w, CELL.h) != before;
+        EXPECT_EQ(changed_136, c.stale == std::vector<int>{136}) << c.what << ": map 136's thumbnail";
+    }
+
+    // Whatever every thumbnail shares: the tile set (Ctrl+t, which the overview passes on).
+    const Uint64 drawn = ov->redrawn;
+    key(SDLK_t, KMOD_LCTRL);
+    EXPECT_EQ(ov->redrawn - drawn, Uint64{MAP_COUNT});
+    // Ctrl+z too: the undone tile redraws its map.
+    mem->actions->stackup(ACTION{2, 2, 99, mem->map[99].tile[2][2]});
+    mem->map[99].tile[2][2] = 3 - mem->map[99].tile[2][2] % 3;
+    frame();
+    const Uint64 before_undo = ov->redrawn;
+    key(SDLK_z, KMOD_LCTRL);
+    EXPECT_EQ(ov->redrawn - before_undo, 1u);
+}
+
+TEST_F(Overview, StateChangesWithWhatTheFrameShows)
+{
+    open_overview();
+    frame();
+    ASSERT_FALSE(ov->changed());
+    const OVERVIEW_SHOWN drawn = ov->shown;
+    const struct {
+        const char*           what;
+        std::function<void()> act;
+    } cases[] = {
+        {"the pointer on another map", [&] { point_at(77); }},
+        {"the frame moved", [&] { push_key(SDLK_RIGHT); }},
+        {"a tile painted", [&] { mem->map[3].tile[0][0] = 1 + mem->map[3].tile[0][0] % 3; }},
+        {"the level saved", [&] { mem->saved = LEVELTEXT{}; }},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        prog->Input();  // the events taken, nothing drawn yet
+        EXPECT_TRUE(ov->changed()) << c.what;
+        frame();
+        EXPECT_FALSE(ov->changed()) << c.what << ", once drawn";
+        EXPECT_NE(ov->shown, drawn) << c.what;
+    }
+    key(SDLK_TAB);
+    EXPECT_FALSE(ov->changed()) << "closed, it draws nothing";
+}
+
+//-----------------------------------------------------------------------------
+// Unsaved marks
+//-----------------------------------------------------------------------------
+
+TEST_F(Overview, MapsWithUnsavedChangesAreMarkedUntilSavedOrUndone)
+{
+    open_overview();
+    EXPECT_EQ(unsaved_maps(), std::vector<int>{});
+    const int was = mem->map[136].tile[0][0];
+    mem->map[136].tile[0][0] = was == 1 ? 2 : 1;
+    mem->mobs[40].push_back(MOBDATA{0, 1, 1});
+    frame();
+    EXPECT_EQ(unsaved_maps(), (std::vector<int>{40, 136}));
+    // The mark is drawn in the map's corner, and only there.
+    const PIXELS grid = read_texture(prog->renderer, ov->picture, GRID_SIDE * CELL.w, GRID_SIDE * CELL.h);
+    auto at = [&](int x, int y) { return grid[static_cast<size_t>(y) * GRID_SIDE * CELL.w + x]; };
+    const SDL_Rect c136 = thumbnail_cell(136, CELL), c135 = thumbnail_cell(135, CELL);
+    EXPECT_EQ(at(c136.x + c136.w - 4, c136.y + 4), 0xFF7800u);
+    EXPECT_NE(at(c135.x + c135.w - 4, c135.y + 4), 0xFF7800u);
+
+    mem->map[136].tile[0][0] = was;  // back as saved: no longer a change
+    frame();
+    EXPECT_EQ(unsaved_maps(), std::vector<int>{40});
+    key(SDLK_s, KMOD_LCTRL);  // the shortcut keeps its effect in the overview
+    EXPECT_EQ(unsaved_maps(), std::vector<int>{});
+    mem->mobs[40].clear();  // what the save wrote is what counts now
+    frame();
+    EXPECT_EQ(unsaved_maps(), std::vector<int>{40});
+}
+
+//-----------------------------------------------------------------------------
+// Keys and pointer
+//-----------------------------------------------------------------------------
+
+TEST_F(Overview, KeysMoveTheFrameAndOpenOrLeave)
+{
+    gmap->mapid = 17;
+    key(SDLK_TAB, KMOD_LCTRL);
+    EXPECT_FALSE(ov->open) << "Ctrl+Tab is no Tab";
+    open_overview();
+    EXPECT_EQ(ov->framed, 17) << "the frame starts on the current map";
+
+    // As the map view's arrows: up and down wrap in the column, left and right across the grid.
+    gmap->mapid = 0;
+    key(SDLK_TAB);
+    open_overview();
+    const struct {
+        SDL_Keycode sym;
+        int         framed;
+    } steps[] = {{SDLK_UP, 15}, {SDLK_LEFT, 255}, {SDLK_DOWN, 240}, {SDLK_RIGHT, 0}, {SDLK_RIGHT, 16}, {SDLK_DOWN, 17}};
+    for (const auto& s : steps) {
+        key(s.sym);
+        EXPECT_EQ(ov->framed, s.framed) << SDL_GetKeyName(s.sym);
+        EXPECT_EQ(gmap->mapid, 0) << "the frame moves, not the map view";
+    }
+    key(SDLK_RETURN);
+    EXPECT_FALSE(ov->open);
+    EXPECT_EQ(gmap->mapid, 17) << "Enter opens the framed map";
+
+    // Escape and Tab leave without a change; Escape does not quit.
+    for (const SDL_Keycode leave : {SDLK_ESCAPE, SDLK_TAB}) {
+        open_overview();
+        key(SDLK_RIGHT);
+        key(leave);
+        EXPECT_FALSE(ov->open) << SDL_GetKeyName(leave);
+        EXPECT_EQ(gmap->mapid, 17) << SDL_GetKeyName(leave);
+        EXPECT_FALSE(prog->quit) << SDL_GetKeyName(leave);
+        EXPECT_FALSE(prog->quit_asked) << SDL_GetKeyName(leave);
+    }
+
+    // Plain keys that act on the map in view do nothing; the shortcuts keep their effect.
+    open_overview();
+    const int bg = mem->map[17].bg;
+    key(SDLK_i);
+    key(SDLK_u);
+    key(SDLK_u);
+    EXPECT_EQ(mem->map[17].bg, bg);
+    const int tileset = mem->tileset;
+    key(SDLK_t, KMOD_RCTRL);
+    EXPECT_NE(mem->tileset, tileset);
+    EXPECT_TRUE(ov->open);
+}
+
+TEST_F(Overview, ClickOpensTheMapUnderThePointerWithoutPainting)
+{
+    const std::string saved = mem->level_text().map;
+    open_overview();
+    point_at(136);
+    frame();
+    EXPECT_EQ(ov->hovered, 136);
+    push_button(SDL_BUTTON_LEFT, true);
+    frame();
+    EXPECT_FALSE(ov->open);
+    EXPECT_EQ(gmap->mapid, 136);
+    frame();  // the button still held over the map view
+    push_button(SDL_BUTTON_LEFT, false);
+    frame();
+    // (Compared as a truth: a failure would print the two texts' difference, of 77,000 lines.)
+    EXPECT_TRUE(mem->level_text().map == saved) << "the click that opened the map painted nothing";
+
+    // Below the grid (the strip the 16 rows leave) there is no map: the overview stays.
+    open_overview();
+    pointer(10, GRID_SIDE * CELL.h + 2);
+    frame();
+    EXPECT_EQ(ov->hovered, -1);
+    push_button(SDL_BUTTON_LEFT, true);
+    push_button(SDL_BUTTON_LEFT, false);
+    frame();
+    EXPECT_TRUE(ov->open);
+    EXPECT_EQ(gmap->mapid, 136);
+
+    // A stroke held when the overview opens stops: nothing is painted out of sight.
+    key(SDLK_TAB);
+    pointer(100, 100);
+    push_button(SDL_BUTTON_LEFT, true);
+    frame();
+    frame();
+    const std::string painted = mem->level_text().map;
+    key(SDLK_TAB);
+    pointer(300, 300);
+    frame();
+    frame();
+    EXPECT_TRUE(mem->level_text().map == painted) << "the stroke went on in the overview";
+}
