@@ -212,8 +212,9 @@ bool OVERVIEW::dispatch(PROG& p)
             return !ctrl_only(held) && !alt_only(held);
         }
     case SDL_MOUSEBUTTONDOWN:
-        // The frame's pointer sample, as the shell's tools take it.
-        if (e.button.button == SDL_BUTTON_LEFT) open_map(map_at(p.mouse_x, p.mouse_y));
+        // Where the button went down: a click right after a move can come in the same frame
+        // as the motion, after the frame's pointer sample was taken.
+        if (e.button.button == SDL_BUTTON_LEFT) open_map(map_at(e.button.x, e.button.y));
         return true;
     case SDL_MOUSEWHEEL: return true;
     case SDL_MOUSEMOTION: hovered = map_at(e.motion.x, e.motion.y); return false;

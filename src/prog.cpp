@@ -447,8 +447,8 @@ void PROG::Show()
     if (!overview || !overview->open) data->gmap->render(editor->mob);
     hud->render();
     // The overview covers the whole map area, and the tools' pictures belong to the map.
-    if (overview && overview->open) overview->render(*this);
-    else tools_render(*this);
+    if (!overview || !overview->open) tools_render(*this);
+    if (overview) overview->render(*this);
     SDL_RenderPresent(renderer);
 }
 

@@ -181,6 +181,7 @@ inline void push_button(Uint8 which, bool down)
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.button = which;
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_GetMouseState(&e.button.x, &e.button.y);  // as SDL's own events carry the pointer
     push_event(e);
 }
 
