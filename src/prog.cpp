@@ -30,6 +30,7 @@
 
 #include "editor.h"
 #include "hud.h"
+#include "level_save.h"
 #include "map.h"
 #include "memory.h"
 
@@ -387,6 +388,7 @@ bool PROG::Init()
     if (!icon) debug->debug("window icon: cannot load " + icon_file + ": " + icon_error);
 
     data->mem = new MEMORY;
+    finish_killed_saves(*data->mem, debug);
     data->mem->init_mem(renderer, debug);
 
     data->gmap = new GMAP;
