@@ -305,10 +305,10 @@ bool save_file(const std::string& path, const std::string& text, const BEFORE_WR
     failed = SAVE_FAILURE{};
     const WATCHED watched[1] = {{path, file_id(path), text}};
     std::string reason;
+    if (before && !before(path, reason)) return fail(failed, path + ": " + reason, watched, 1);
     ATOMIC_FILE file;
     if (!file.open(path, LINKS::FOLLOW, reason)) return fail(failed, reason, watched, 1);
     remove_stale_temps(file.target(), folder_of(path));
-    if (before && !before(path, reason)) return fail(failed, path + ": " + reason, watched, 1);
     file.write(text);
     if (!file.commit(reason)) return fail(failed, reason, watched, 1);
     return true;
@@ -335,15 +335,14 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
     SAVE_LOCK lock;
     ATOMIC_FILE files[2];
 
+    for (const std::string* p : paths)
+        if (before && !before(*p, reason)) return fail(failed, *p + ": " + reason, watched, 2);
     // The temporary files are made under the lock, so that a cleaner never meets one in
     // the moment between its creation and its own lock.
     if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2);
     for (int i = 0; i < 2; ++i)
         if (!files[i].open(*paths[i], LINKS::FOLLOW, reason, tag)) return fail(failed, reason, watched, 2);
     lock.release();
-
-    for (const std::string* p : paths)
-        if (before && !before(*p, reason)) return fail(failed, *p + ": " + reason, watched, 2);
     files[0].write(map_text);
     files[1].write(mob_text);
     for (ATOMIC_FILE& f : files)
