@@ -108,7 +108,8 @@ NOW now_is(const std::string& path, const FILE_ID& before, const std::string& ou
     std::string text, reason;
     bool missing = false;
     const FILE_ID id = file_id(path);
-    if (!read_level_text(path, text, reason, &missing) && !missing) return NOW::UNREADABLE;
+    if (!read_level_text(path, text, reason, &missing) && !missing)
+        return id == before ? NOW::AS_IT_WAS : NOW::UNREADABLE;  // a folder there before and after, say
     if (!missing && text == ours) return NOW::OURS;
     return id == before || (missing && !before.exists) ? NOW::AS_IT_WAS : NOW::CHANGED;
 }
@@ -139,8 +140,12 @@ std::string left_of(const WATCHED* files, size_t n)
     return files[0].path + " " + said(first, false) + ", " + files[1].path + " " + said(second, false);
 }
 
-bool fail(SAVE_FAILURE& failed, const std::string& error, const WATCHED* files, size_t n)
+// What the files are now is looked at under the save lock (taken here when the save does
+// not hold it), so that no other save's rename falls between two looks.
+bool fail(SAVE_FAILURE& failed, const std::string& error, const WATCHED* files, size_t n, SAVE_LOCK& lock)
 {
+    std::string reason;
+    if (!lock.held()) lock.take(folder_of(files[0].path), reason);
     failed.error = error;
     failed.left = left_of(files, n);
     return false;
@@ -305,12 +310,13 @@ bool save_file(const std::string& path, const std::string& text, const BEFORE_WR
     failed = SAVE_FAILURE{};
     const WATCHED watched[1] = {{path, file_id(path), text}};
     std::string reason;
-    if (before && !before(path, reason)) return fail(failed, path + ": " + reason, watched, 1);
+    SAVE_LOCK lock;
+    if (before && !before(path, reason)) return fail(failed, path + ": " + reason, watched, 1, lock);
     ATOMIC_FILE file;
-    if (!file.open(path, LINKS::FOLLOW, reason)) return fail(failed, reason, watched, 1);
+    if (!file.open(path, LINKS::FOLLOW, reason)) return fail(failed, reason, watched, 1, lock);
     remove_stale_temps(file.target(), folder_of(path));
     file.write(text);
-    if (!file.commit(reason)) return fail(failed, reason, watched, 1);
+    if (!file.commit(reason)) return fail(failed, reason, watched, 1, lock);
     return true;
 }
 
@@ -318,6 +324,7 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
                const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
 {
     failed = SAVE_FAILURE{};
+    SAVE_LOCK lock;
     const std::string* paths[2] = {&map_path, &mob_path};
     for (const std::string* p : paths) {
         const fs::path folder = fs::path(*p).parent_path();
@@ -325,30 +332,29 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
         if (!folder.empty()) fs::create_directories(folder, ec);
         if (ec) {
             const WATCHED none[2] = {{map_path, {}, map_text}, {mob_path, {}, mob_text}};
-            return fail(failed, *p + ": cannot make the folder " + folder.string() + ": " + ec.message(), none, 2);
+            return fail(failed, *p + ": cannot make the folder " + folder.string() + ": " + ec.message(), none, 2, lock);
         }
     }
     const WATCHED watched[2] = {{map_path, file_id(map_path), map_text}, {mob_path, file_id(mob_path), mob_text}};
     const std::string folder = folder_of(map_path);
     const std::string tag = unique_temp_tag();
     std::string reason;
-    SAVE_LOCK lock;
     ATOMIC_FILE files[2];
 
     for (const std::string* p : paths)
-        if (before && !before(*p, reason)) return fail(failed, *p + ": " + reason, watched, 2);
+        if (before && !before(*p, reason)) return fail(failed, *p + ": " + reason, watched, 2, lock);
     // The temporary files are made under the lock, so that a cleaner never meets one in
     // the moment between its creation and its own lock.
-    if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2);
+    if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2, lock);
     for (int i = 0; i < 2; ++i)
-        if (!files[i].open(*paths[i], LINKS::FOLLOW, reason, tag)) return fail(failed, reason, watched, 2);
+        if (!files[i].open(*paths[i], LINKS::FOLLOW, reason, tag)) return fail(failed, reason, watched, 2, lock);
     lock.release();
     files[0].write(map_text);
     files[1].write(mob_text);
     for (ATOMIC_FILE& f : files)
-        if (!f.finish(reason)) return fail(failed, reason, watched, 2);
+        if (!f.finish(reason)) return fail(failed, reason, watched, 2, lock);
 
-    if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2);
+    if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2, lock);
     for (ATOMIC_FILE& f : files) remove_stale_temps(f.target(), folder);
     JOURNAL j;
     j.tag = tag;
@@ -356,18 +362,18 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
     j.mob = {mob_text.size(), hash_of(mob_text), files[1].target()};
     const std::string journal = journal_path(map_path, tag);
     if (!write_file_atomic(journal, journal_text(j), LINKS::REPLACE, reason))
-        return fail(failed, reason, watched, 2);
+        return fail(failed, reason, watched, 2, lock);
     std::error_code ec;
     if (!files[0].commit(reason)) {
         fs::remove(journal, ec);
-        return fail(failed, reason, watched, 2);
+        return fail(failed, reason, watched, 2, lock);
     }
     if (std::getenv(STOP_BETWEEN_RENAMES_ENV)) _exit(KILLED_BETWEEN_RENAMES);
     if (between_renames) between_renames();
     const bool mob_saved = files[1].commit(reason);
     fs::remove(journal, ec);
     sync_folder(folder);
-    if (!mob_saved) return fail(failed, reason, watched, 2);
+    if (!mob_saved) return fail(failed, reason, watched, 2, lock);
     return true;
 }
 
@@ -418,9 +424,11 @@ void keep_by_tag(START& s, const std::string& journal, const std::string& tag)
     }
     if (all_kept) fs::remove(journal, ec);
     if (temps.empty()) return;
-    notice(s, "A save was stopped before it was through, and its journal " + journal + " cannot be read.\n" +
-                  (kept_list.empty() ? "" : "What it wrote was kept, untouched, in " + kept_list + ". ") +
-                  (all_kept ? "" : "Some of it could not be kept (" + reason + ") and stays where it is."));
+    std::string what;
+    if (!kept_list.empty()) what = "What it wrote was kept, untouched, in " + kept_list + ".";
+    if (!all_kept) what += (what.empty() ? "" : " ") + std::string("Some of it could not be kept (") + reason +
+                           ") and stays where it is.";
+    notice(s, "A save was stopped before it was through, and its journal " + journal + " cannot be read.\n" + what);
 }
 
 void finish_one(START& s, const std::string& journal, const std::string& tag)

@@ -56,6 +56,7 @@ public:
     // Waits up to SAVE_LOCK_WAIT_MS; false with the reason when the lock was not had.
     bool take(const std::string& folder, std::string& reason);
     void release();
+    bool held() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;
