@@ -145,7 +145,7 @@ std::string left_of(const WATCHED* files, size_t n)
 bool fail(SAVE_FAILURE& failed, const std::string& error, const WATCHED* files, size_t n, SAVE_LOCK& lock)
 {
     std::string reason;
-    if (!lock.held()) lock.take(folder_of(files[0].path), reason);
+    if (!lock.held() && !lock.timed_out()) lock.take(folder_of(files[0].path), reason);
     failed.error = error;
     failed.left = left_of(files, n);
     return false;
@@ -172,6 +172,7 @@ void sync_folder(const std::string& folder)
 bool SAVE_LOCK::take(const std::string& folder, std::string& reason)
 {
     release();
+    timed_out_ = false;
 #ifndef _WIN32
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
@@ -183,6 +184,7 @@ bool SAVE_LOCK::take(const std::string& folder, std::string& reason)
         if (errno != EWOULDBLOCK && errno != EINTR) break;
         if (std::chrono::steady_clock::now() >= deadline) {
             release();
+            timed_out_ = true;
             reason = "another save in " + folder + " did not finish within " + std::to_string(SAVE_LOCK_WAIT_MS / 1000) +
                      " s";
             return false;
@@ -368,7 +370,7 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
         fs::remove(journal, ec);
         return fail(failed, reason, watched, 2, lock);
     }
-    if (std::getenv(STOP_BETWEEN_RENAMES_ENV)) _exit(KILLED_BETWEEN_RENAMES);
+    if (std::getenv(STOP_BETWEEN_RENAMES_ENV)) std::_Exit(KILLED_BETWEEN_RENAMES);
     if (between_renames) between_renames();
     const bool mob_saved = files[1].commit(reason);
     fs::remove(journal, ec);

@@ -57,12 +57,14 @@ public:
     bool take(const std::string& folder, std::string& reason);
     void release();
     bool held() const { return fd_ >= 0; }
+    bool timed_out() const { return timed_out_; }  // the last take waited in vain
 
 private:
-    int fd_ = -1;
+    int  fd_        = -1;
+    bool timed_out_ = false;
 };
 
-// A test seam: when this variable is set, a pair save ends the process (_exit, status
+// A test seam: when this variable is set, a pair save ends the process (_Exit, status
 // KILLED_BETWEEN_RENAMES) right after its first rename, as a kill there would.
 constexpr char STOP_BETWEEN_RENAMES_ENV[] = "TIRNA_STOP_BETWEEN_RENAMES";
 constexpr int  KILLED_BETWEEN_RENAMES      = 86;
