@@ -222,13 +222,16 @@ struct JOURNAL {
     };
     std::string tag;
     ONE         map, mob;
+    ONE         mob_before;  // the mob file the save replaces (no target); size 0 and hash 0: none there
 };
 
 std::string journal_text(const JOURNAL& j)
 {
     std::ostringstream out;
     out << JOURNAL_HEAD << "\ntag " << j.tag << "\n";
-    for (const JOURNAL::ONE* one : {&j.map, &j.mob}) out << one->size << " " << std::hex << one->hash << std::dec << " " << one->target << "\n";
+    for (const JOURNAL::ONE* one : {&j.map, &j.mob})
+        out << one->size << " " << std::hex << one->hash << std::dec << " " << one->target << "\n";
+    out << "was " << j.mob_before.size << " " << std::hex << j.mob_before.hash << std::dec << "\n";
     return out.str();
 }
 
@@ -247,14 +250,26 @@ bool parse_journal(const std::string& text, JOURNAL& j)
         std::getline(fields, one->target);
         if (one->target.empty()) return false;
     }
+    if (!std::getline(in, line)) return false;
+    std::istringstream was(line);
+    std::string word;
+    if (!(was >> word >> j.mob_before.size >> std::hex >> j.mob_before.hash) || word != "was") return false;
     return !j.tag.empty();
 }
 
-// True when the file holds what the journal says: every byte there, none other.
+JOURNAL::ONE one_of(const std::string& text, const std::string& target = "")
+{
+    return {text.size(), hash_of(text), target};
+}
+
+// True when the file holds what the journal says: every byte there, none other. A file
+// not there holds the "none" of mob_before.
 bool holds(const std::string& path, const JOURNAL::ONE& one)
 {
     std::string text, reason;
-    return read_level_text(path, text, reason) && text.size() == one.size && hash_of(text) == one.hash;
+    bool missing = false;
+    if (!read_level_text(path, text, reason, &missing)) return missing && one.size == 0 && one.hash == 0;
+    return text.size() == one.size && hash_of(text) == one.hash;
 }
 
 // "<file>.pair-<tag>"; a journal's own temporary file, which a kill left before it was
@@ -360,8 +375,12 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
     for (ATOMIC_FILE& f : files) remove_stale_temps(f.target(), folder);
     JOURNAL j;
     j.tag = tag;
-    j.map = {map_text.size(), hash_of(map_text), files[0].target()};
-    j.mob = {mob_text.size(), hash_of(mob_text), files[1].target()};
+    j.map = one_of(map_text, files[0].target());
+    j.mob = one_of(mob_text, files[1].target());
+    // The mob file as the second rename will find it: a start that finds another there
+    // must not rename over it.
+    std::string mob_now;
+    if (read_level_text(files[1].target(), mob_now, reason)) j.mob_before = one_of(mob_now);
     const std::string journal = journal_path(map_path, tag);
     if (!write_file_atomic(journal, journal_text(j), LINKS::REPLACE, reason))
         return fail(failed, reason, watched, 2, lock);
@@ -445,7 +464,8 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
     std::error_code ec;
     const bool map_ours = holds(j.map.target, j.map);
     bool done = true;
-    if (mob_left && map_ours && holds(mob_temp, j.mob)) {
+    const bool mob_unchanged = holds(j.mob.target, j.mob_before);
+    if (mob_left && map_ours && mob_unchanged && holds(mob_temp, j.mob)) {
         // The map file is this save's, the mob temporary file whole: the second rename is
         // all that was missing.
         fs::rename(mob_temp, j.mob.target, ec);
@@ -475,8 +495,9 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
                 done = false;
             }
         }
-        const std::string why = map_ours ? " its mob file " + mob_temp + " is not the one it wrote"
-                                         : " " + j.map.target + " no longer holds what it saved";
+        const std::string why = !map_ours        ? " " + j.map.target + " no longer holds what it saved"
+                                : !mob_unchanged ? " " + j.mob.target + " was changed since"
+                                                 : " its mob file " + mob_temp + " is not the one it wrote";
         notice(s, "A save of " + j.map.target + " and " + j.mob.target + " was stopped before it was through, and" +
                       why + ".\n" +
                       (kept_list.empty() ? "" : "What it wrote was kept, untouched, in " + kept_list + "; ") +

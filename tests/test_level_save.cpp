@@ -295,6 +295,10 @@ TEST(KilledSave, TheNextStartFinishesItOrKeepsItAndSaysSo)
          "data/level/0 no longer holds what it saved.\nWhat it wrote was kept, untouched, in "
          "data/level/0M.unfinished; data/level/0M is left as it is.",
          mob_text(2)},
+        {"its mob file was written since", [] { write_text(MOB, "pnj(1,0,55,7);\n"); }, {2, 55},
+         "data/level/0M was changed since.\nWhat it wrote was kept, untouched, in data/level/0M.unfinished; "
+         "data/level/0M is left as it is.",
+         mob_text(2)},
         {"its journal was damaged", [] { write_text(first_named(PAIR_MARK), "tirna level save\nta"); }, {2, 1},
          "cannot be read.\nWhat it wrote was kept, untouched, in data/level/0M.unfinished.", mob_text(2)},
     };
