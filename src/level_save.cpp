@@ -119,7 +119,8 @@ const char* said(NOW n, bool both)
     switch (n) {
     case NOW::OURS: return both ? "hold this save" : "holds this save";
     case NOW::AS_IT_WAS: return both ? "are as they were" : "is as it was";
-    case NOW::CHANGED: return both ? "were changed meanwhile by another program" : "was changed meanwhile by another program";
+    case NOW::CHANGED:
+        return both ? "were changed meanwhile by another program" : "was changed meanwhile by another program";
     case NOW::UNREADABLE: break;
     }
     return "cannot be read back";
@@ -185,8 +186,8 @@ bool SAVE_LOCK::take(const std::string& folder, std::string& reason)
         if (std::chrono::steady_clock::now() >= deadline) {
             release();
             timed_out_ = true;
-            reason = "another save in " + folder + " did not finish within " + std::to_string(SAVE_LOCK_WAIT_MS / 1000) +
-                     " s";
+            reason = "another save in " + folder + " did not finish within " +
+                     std::to_string(SAVE_LOCK_WAIT_MS / 1000) + " s";
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -349,7 +350,8 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
         if (!folder.empty()) fs::create_directories(folder, ec);
         if (ec) {
             const WATCHED none[2] = {{map_path, {}, map_text}, {mob_path, {}, mob_text}};
-            return fail(failed, *p + ": cannot make the folder " + folder.string() + ": " + ec.message(), none, 2, lock);
+            const std::string why = "cannot make the folder " + folder.string() + ": " + ec.message();
+            return fail(failed, *p + ": " + why, none, 2, lock);
         }
     }
     const WATCHED watched[2] = {{map_path, file_id(map_path), map_text}, {mob_path, file_id(mob_path), mob_text}};
@@ -518,20 +520,24 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
 // The writers before temporary names were unique left "0.tmp" and "0M.tmp": a mob file's
 // temporary file alone is the second half of a pair whose map file was renamed, but
 // nothing says it belongs with the map file as it is now, so it is kept, not used.
-void old_temps(START& s)
+// True when it could not be kept and must stay where it is.
+bool old_temps(START& s)
 {
-    const std::string map_temp = map_file_path(s.mem.data_dir) + OLD_TEMP_MARK;
-    const std::string mob_temp = mob_file_path(s.mem.data_dir) + OLD_TEMP_MARK;
-    if (!is_stale_temp(mob_temp) || is_plain_file(map_temp)) return;
+    const std::string mob = mob_file_path(s.mem.data_dir);
+    const std::string map_temp = map_file_path(s.mem.data_dir) + OLD_TEMP_MARK, mob_temp = mob + OLD_TEMP_MARK;
+    std::error_code ec;
+    if (!is_stale_temp(mob_temp) || is_plain_file(map_temp) || fs::file_size(mob_temp, ec) == 0 || ec) return false;
     KEPT kept;
     std::string reason;
-    std::error_code ec;
-    if (fs::file_size(mob_temp, ec) == 0 || ec || !keep_copy_of(mob_temp, mob_file_path(s.mem.data_dir), KEPT_UNFINISHED, kept, reason))
-        return;  // nothing to keep, or it stays where it is
+    if (!keep_copy_of(mob_temp, mob, KEPT_UNFINISHED, kept, reason)) {
+        notice(s, mob_temp + " is what a save stopped between its two files had written for " + mob +
+                      ".\nIt could not be kept (" + reason + ") and stays where it is.");
+        return true;
+    }
     fs::remove(mob_temp, ec);
-    notice(s, mob_temp + " is what a save stopped between its two files had written for " +
-                  mob_file_path(s.mem.data_dir) + ".\nIt was kept, untouched, in " + kept.name + "; " +
-                  mob_file_path(s.mem.data_dir) + " is left as it is.");
+    notice(s, mob_temp + " is what a save stopped between its two files had written for " + mob +
+                  ".\nIt was kept, untouched, in " + kept.name + "; " + mob + " is left as it is.");
+    return false;
 }
 
 }  // namespace
@@ -553,7 +559,7 @@ void finish_killed_saves(MEMORY& mem, DEBUG* debug)
         if (is_journal_name(e.path().filename().string()) && is_plain_file(e.path().string()))
             journals.push_back(e.path().string());
     for (const std::string& j : journals) finish_one(s, j, journal_tag(fs::path(j).filename().string()));
-    old_temps(s);
+    const bool old_mob_stays = old_temps(s);
     std::vector<std::string> targets;
     for (const auto& e : fs::directory_iterator(s.folder, ec)) {
         const std::string name = e.path().filename().string();
@@ -562,5 +568,6 @@ void finish_killed_saves(MEMORY& mem, DEBUG* debug)
             at = name.size() - 4;
         if (at != std::string::npos && at > 0) targets.push_back((fs::path(s.folder) / name.substr(0, at)).string());
     }
-    for (const std::string& t : targets) remove_stale_temps(t, s.folder);
+    for (const std::string& t : targets)
+        if (!(old_mob_stays && t == mob_file_path(mem.data_dir))) remove_stale_temps(t, s.folder);
 }
