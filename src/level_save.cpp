@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <istream>
 #include <sstream>
 #include <thread>
 #include <tuple>
@@ -55,6 +56,23 @@ bool is_plain_file(const std::string& path)
 // What a file is
 //-----------------------------------------------------------------------------
 
+// A file read whole as the loaders open it (plain files only, never waiting), in big
+// chunks: a save reads the mob file it replaces, and must not cost more than writing it.
+bool read_whole(const std::string& path, std::string& text, std::string& reason, bool* missing = nullptr)
+{
+    text.clear();
+    const bool read = read_level_stream(
+        path,
+        [&text](std::istream& in) {
+            char chunk[1 << 16];
+            for (std::streamsize got; (got = in.rdbuf()->sgetn(chunk, sizeof chunk)) > 0;)
+                text.append(chunk, static_cast<size_t>(got));
+        },
+        reason, missing);
+    if (!read) text.clear();
+    return read;
+}
+
 // Which file stands at a name, links followed: a rename over it gives another one, a write
 // in place another size or time.
 struct FILE_ID {
@@ -88,16 +106,24 @@ FILE_ID file_id(const std::string& path)
     return id;
 }
 
-// FNV-1a, 64 bits: it tells a whole file from a cut or a different one, which is all a
-// journal asks; nobody forges a temporary file to fool their own editor.
+// A 64-bit hash eight bytes at a step, its length mixed in: it tells a whole file from a
+// cut or a different one, which is all a journal asks (nobody forges a temporary file to
+// fool their own editor), at a fraction of the cost of writing the file.
 uint64_t hash_of(const std::string& bytes)
 {
-    uint64_t h = 1469598103934665603ull;
-    for (const char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
+    constexpr uint64_t MUL = 0xff51afd7ed558ccdull;
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ bytes.size();
+    size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        uint64_t word = 0;
+        for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+        h = (h ^ word) * MUL;
+        h ^= h >> 32;
     }
-    return h;
+    uint64_t tail = 0;
+    for (size_t i = bytes.size(); i > at; --i) tail = tail << 8 | static_cast<unsigned char>(bytes[i - 1]);
+    h = (h ^ tail) * MUL;
+    return h ^ (h >> 29);
 }
 
 // What one file is now, after a save that failed, read back rather than assumed.
@@ -108,7 +134,7 @@ NOW now_is(const std::string& path, const FILE_ID& before, const std::string& ou
     std::string text, reason;
     bool missing = false;
     const FILE_ID id = file_id(path);
-    if (!read_level_text(path, text, reason, &missing) && !missing)
+    if (!read_whole(path, text, reason, &missing) && !missing)
         return id == before ? NOW::AS_IT_WAS : NOW::UNREADABLE;  // a folder there before and after, say
     if (!missing && text == ours) return NOW::OURS;
     return id == before || (missing && !before.exists) ? NOW::AS_IT_WAS : NOW::CHANGED;
@@ -269,7 +295,7 @@ bool holds(const std::string& path, const JOURNAL::ONE& one)
 {
     std::string text, reason;
     bool missing = false;
-    if (!read_level_text(path, text, reason, &missing)) return missing && one.size == 0 && one.hash == 0;
+    if (!read_whole(path, text, reason, &missing)) return missing && one.size == 0 && one.hash == 0;
     return text.size() == one.size && hash_of(text) == one.hash;
 }
 
@@ -382,7 +408,7 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
     // The mob file as the second rename will find it: a start that finds another there
     // must not rename over it.
     std::string mob_now;
-    if (read_level_text(files[1].target(), mob_now, reason)) j.mob_before = one_of(mob_now);
+    if (read_whole(files[1].target(), mob_now, reason)) j.mob_before = one_of(mob_now);
     const std::string journal = journal_path(map_path, tag);
     if (!write_file_atomic(journal, journal_text(j), LINKS::REPLACE, reason))
         return fail(failed, reason, watched, 2, lock);
@@ -394,8 +420,9 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
     if (std::getenv(STOP_BETWEEN_RENAMES_ENV)) std::_Exit(KILLED_BETWEEN_RENAMES);
     if (between_renames) between_renames();
     const bool mob_saved = files[1].commit(reason);
+    // Each commit synced its folder; a journal whose removal a power cut undid names a
+    // save with nothing left to finish, which the next start just removes.
     fs::remove(journal, ec);
-    sync_folder(folder);
     if (!mob_saved) return fail(failed, reason, watched, 2, lock);
     return true;
 }
@@ -458,7 +485,7 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
 {
     std::string text, reason;
     JOURNAL j;
-    if (!read_level_text(journal, text, reason) || !parse_journal(text, j) || j.tag != tag)
+    if (!read_whole(journal, text, reason) || !parse_journal(text, j) || j.tag != tag)
         return keep_by_tag(s, journal, tag);
     const std::string map_temp = temp_path(j.map.target, tag), mob_temp = temp_path(j.mob.target, tag);
     const bool mob_left = is_plain_file(mob_temp), map_left = is_plain_file(map_temp);
