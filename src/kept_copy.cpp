@@ -115,12 +115,18 @@ void set_mode(const std::string&, unsigned) {}
 
 bool keep_copy(const std::string& path, const std::string& mark, KEPT& kept, std::string& reason)
 {
+    return keep_copy_of(path, path, mark, kept, reason);
+}
+
+bool keep_copy_of(const std::string& from, const std::string& path, const std::string& mark, KEPT& kept,
+                  std::string& reason)
+{
     kept = KEPT{};
     reason.clear();
     std::string bytes;
     bool missing = false;
     unsigned mode = 0;
-    if (!read_file(path, bytes, missing, mode, reason)) {
+    if (!read_file(from, bytes, missing, mode, reason)) {
         if (missing) {
             reason.clear();  // gone since it was read: nothing left to lose
             return true;

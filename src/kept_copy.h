@@ -18,6 +18,7 @@ constexpr int KEPT_COPY_MAX = 1000;  // copies of one mark beside one file, at m
 constexpr char KEPT_UNREAD[]  = "orig";           // the part a short read never looked at
 constexpr char KEPT_THEIRS[]  = "theirs";         // what another program wrote
 constexpr char KEPT_IMPORTED[] = "before-import"; // what an import replaced
+constexpr char KEPT_UNFINISHED[] = "unfinished";  // what a save stopped part-way had written
 
 // <file>.<mark> for n = 1, <file>.<mark>.<n> after.
 std::string kept_copy_path(const std::string& file, int n, const std::string& mark = KEPT_UNREAD);
@@ -32,3 +33,7 @@ struct KEPT {
 // may). A file that is not there gives an empty name and true: there is nothing to lose.
 // A file that is not a plain one, or cannot be read, is refused with the reason.
 bool keep_copy(const std::string& path, const std::string& mark, KEPT& kept, std::string& reason);
+// The same, with the bytes of the file at `from` kept as copies of `path`: what another
+// name held for it (a save's temporary file) is kept beside the file it was meant for.
+bool keep_copy_of(const std::string& from, const std::string& path, const std::string& mark, KEPT& kept,
+                  std::string& reason);

@@ -26,6 +26,7 @@
 #include <unistd.h>
 #endif
 
+#include "level_save.h"
 #include "prog.h"
 
 //-----------------------------------------------------------------------------
@@ -733,90 +734,6 @@ bool close_file(int fd) { return close(fd) == 0; }
 
 bool seek_to(int fd, long long pos) { return lseek(fd, static_cast<off_t>(pos), SEEK_SET) == static_cast<off_t>(pos); }
 
-struct FILEMODE {
-    bool   existed = false;  // the target was there before the save
-    mode_t mode    = 0;      // its permission bits, for the file that replaces it
-    uid_t  uid     = 0;      // its owner and group, kept where the process may
-    gid_t  gid     = 0;
-};
-
-// The target's permissions and owner, or why it cannot be replaced: a read-only level
-// stays as it is, as it would with a write in place; so does anything that is not a file
-// (a device named by a link must never be renamed over).
-bool inspect_target(const std::string& target, FILEMODE& out, std::string& reason)
-{
-    struct stat st;
-    out.existed = stat(target.c_str(), &st) == 0;
-    if (!out.existed) {
-        if (errno == ENOENT) return true;
-        reason = std::string("cannot look at the file: ") + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        reason = std::string("it is ") + kind_of(st.st_mode) + ", not a file";
-        return false;
-    }
-    out.mode = st.st_mode & 07777;
-    out.uid = st.st_uid;
-    out.gid = st.st_gid;
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) return true;
-    reason = std::string("the file cannot be written: ") + std::strerror(errno);
-    return false;
-}
-
-// A new file for writing, or NO_FILE with the reason; `taken` when the name was in use.
-// O_EXCL never opens what stands there and O_NOFOLLOW never follows a link, so a link
-// left under the name cannot turn the write into one into whatever it points at.
-int create_new(const std::string& path, bool& taken, std::string& reason)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    taken = fd < 0 && errno == EEXIST;
-    if (fd < 0) reason = "cannot create " + path + ": " + std::strerror(errno);
-    return fd;
-}
-
-// The old file's owner, group and permissions onto the new one. The owner first: a change
-// of owner clears the set-id bits, which the mode then restores. Only a privileged process
-// may give a file away, so a refused owner leaves the saver's own.
-void take_mode(int fd, const FILEMODE& mode)
-{
-    if (!mode.existed) return;
-    if (fchown(fd, mode.uid, mode.gid) != 0) {
-        // EPERM: not ours to give; the file stays the saver's
-    }
-    fchmod(fd, mode.mode);
-}
-
-bool remove_name(const std::string& path) { return unlink(path.c_str()) == 0; }
-
-// The old file, held open across a rename over it: the rename then only swaps a name,
-// and the old file's blocks are freed at the close, which a kill can no longer split.
-int hold_open(const std::string& path) { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
-
-bool write_all(int fd, const char* p, size_t n)
-{
-    while (n > 0) {
-        const ssize_t put = write(fd, p, n);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        p += put;
-        n -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
-bool sync_file(int fd) { return fsync(fd) == 0; }
-
-// After a rename the folder entry must reach the disk too, or a power cut may undo it.
-void sync_folder_of(const std::string& file)
-{
-    std::string folder = std::filesystem::path(file).parent_path().string();
-    if (folder.empty()) folder = ".";
-    const int fd = open(folder.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);  // not every file system can; the file itself is already on disk
-    close(fd);
-}
 #else
 int open_level(const std::string& path, std::string& reason, bool& missing)
 {
@@ -841,33 +758,6 @@ long read_some(int fd, char* into, size_t n)
 bool close_file(int fd) { return _close(fd) == 0; }
 bool seek_to(int fd, long long pos) { return _lseeki64(fd, pos, SEEK_SET) == pos; }
 
-struct FILEMODE {
-    bool existed = false;
-};
-bool inspect_target(const std::string&, FILEMODE&, std::string&) { return true; }
-// Text mode: CR LF line ends there.
-int create_new(const std::string& path, bool& taken, std::string& reason)
-{
-    const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT, _S_IREAD | _S_IWRITE);
-    taken = fd < 0 && errno == EEXIST;
-    if (fd < 0) reason = "cannot create " + path + ": " + std::strerror(errno);
-    return fd;
-}
-void take_mode(int, const FILEMODE&) {}
-bool remove_name(const std::string& path) { return _unlink(path.c_str()) == 0; }
-int hold_open(const std::string&) { return NO_FILE; }
-bool write_all(int fd, const char* p, size_t n)
-{
-    while (n > 0) {
-        const int put = _write(fd, p, static_cast<unsigned>(std::min<size_t>(n, 1 << 30)));
-        if (put <= 0) return false;
-        p += put;
-        n -= static_cast<size_t>(put);
-    }
-    return true;
-}
-bool sync_file(int fd) { return _commit(fd) == 0; }
-void sync_folder_of(const std::string&) {}
 #endif
 
 }  // namespace platform
@@ -938,12 +828,15 @@ private:
     char one_ = 0;  // get area of underflow, for whoever reads it a character at a time
 };
 
-// One line to the debug log and stderr: what the user is told about their files.
+}  // namespace
+
 void tell(const MEMORY& mem, const std::string& line)
 {
     if (!mem.quiet) std::fprintf(stderr, "tirna-tools: %s\n", line.c_str());
     if (mem.debug) mem.debug->debug(line);
 }
+
+namespace {
 
 // A text from the file, quoted, fit for one line of a log: bytes outside printable ASCII
 // (a NUL, an escape, a line end) are shown as \xNN.
@@ -1200,168 +1093,27 @@ std::string mob_text(const MEMORY& mem)
 
 namespace {
 
-// A level that is a link is written where the link points, so the game that reads the
-// linked file sees the save, even when that file is not there yet: the link stays a
-// link, as it would with a write in place. Each link's text is read against the folder
-// it stands in, so ".." goes where the system takes it.
-bool resolve_target(const std::string& path, std::string& target, std::string& reason)
-{
-    namespace fs = std::filesystem;
-    constexpr int MAX_LINKS = 40;  // as the system counts them before it calls it a loop
-    fs::path p = path;
-    std::error_code ec;
-    for (int links = 0; fs::is_symlink(p, ec); ++links) {
-        const fs::path to = fs::read_symlink(p, ec);
-        if (ec || links == MAX_LINKS) {
-            reason = ec ? "cannot read the link: " + ec.message() : "too many levels of links";
-            return false;
-        }
-        p = to.is_absolute() ? to : p.parent_path() / to;
-    }
-    target = p.string();
-    return true;
-}
-
-// One file of a save, from its target found to its temporary file renamed over it.
-struct STAGED {
-    std::string        path;    // as the caller named it
-    std::string        target;  // the file replaced: path, or where its links lead
-    platform::FILEMODE mode;    // the target's permissions and owner, for its successor
-    std::string        temp;    // the temporary file beside the target; empty until written
-};
-
-// Where the save goes, and whether it may: nothing is written yet.
-bool prepare(const std::string& path, STAGED& out, std::string& reason)
-{
-    out.path = path;
-    return resolve_target(path, out.target, reason) && platform::inspect_target(out.target, out.mode, reason);
-}
-
-// The new file `fd` on disk and closed. False with the reason otherwise.
-bool finish_new(int fd, const std::string& name, std::string& reason)
-{
-    if (!platform::sync_file(fd) && reason.empty()) reason = "flushing " + name + " failed: " + std::strerror(errno);
-    if (!platform::close_file(fd) && reason.empty()) reason = "closing " + name + " failed: " + std::strerror(errno);
-    return reason.empty();
-}
-
-// A file named like our temporary file is what an earlier save left when it was killed
-// between the create and the rename: only the name is taken over, by removing it (a link
-// is removed, never followed) and creating the file new.
-int create_temp(const std::string& temp, const platform::FILEMODE& mode, std::string& reason)
-{
-    bool taken = false;
-    int fd = platform::create_new(temp, taken, reason);
-    if (fd == platform::NO_FILE && taken && platform::remove_name(temp)) fd = platform::create_new(temp, taken, reason);
-    if (fd == platform::NO_FILE) return fd;
-    reason.clear();
-    platform::take_mode(fd, mode);
-    return fd;
-}
-
-// Writing in place would truncate the user's level first, so a full disk or a crash
-// half-way would cost it. The text goes to a temporary file beside the target (the same
-// file system, so the rename cannot degrade into a copy) and replaces it only once every
-// byte is on disk. False with the reason, and no temporary file left, when it cannot.
-bool write_temp(STAGED& s, const std::string& text, std::string& reason)
-{
-    const std::string temp = s.target + ".tmp";
-    const int fd = create_temp(temp, s.mode, reason);
-    if (fd == platform::NO_FILE) return false;
-    if (!platform::write_all(fd, text.data(), text.size()))
-        reason = "writing " + temp + " failed: " + std::strerror(errno);
-    if (!finish_new(fd, temp, reason)) {
-        platform::remove_name(temp);
-        return false;
-    }
-    s.temp = temp;
-    return true;
-}
-
-void discard(STAGED& s)
-{
-    if (!s.temp.empty()) platform::remove_name(s.temp);
-    s.temp.clear();
-}
-
-bool commit_temp(STAGED& s, std::string& reason)
-{
-    std::error_code ec;
-    std::filesystem::rename(s.temp, s.target, ec);
-    if (ec) {
-        reason = "renaming " + s.temp + " over it failed: " + ec.message();
-        discard(s);
-        return false;
-    }
-    s.temp.clear();
-    return true;
-}
-
-// The file at `path` as it stands, byte for byte, into the first free kept_copy_path
-// beside it, with the file's own permissions and owner; `kept` names the copy, or stays
-// empty when there is no file to keep. A name in use is never opened, so no earlier copy
-// is ever overwritten.
-bool keep_copy(const std::string& path, const platform::FILEMODE& mode, std::string& kept, std::string& reason)
-{
-    constexpr int MAX_COPIES = 1000;  // a folder holding this many is left to its owner
-    kept.clear();
-    bool missing = false;
-    const int in = platform::open_level(path, reason, missing);
-    if (in == platform::NO_FILE) {
-        if (missing) reason.clear();  // gone since it was read: nothing left to lose
-        else reason = "cannot read it to keep a copy: " + reason;
-        return missing;
-    }
-    int out = platform::NO_FILE;
-    std::string name;
-    bool taken = true;
-    for (int n = 1; out == platform::NO_FILE && taken && n <= MAX_COPIES; ++n) {
-        name = kept_copy_path(path, n);
-        out = platform::create_new(name, taken, reason);
-    }
-    if (out == platform::NO_FILE) {
-        platform::close_file(in);
-        if (taken) reason = "no free name for a copy beside it";
-        return false;
-    }
-    reason.clear();
-    platform::take_mode(out, mode);
-    std::string chunk(1 << 16, '\0');
-    bool copied = true;
-    for (long got; copied && (got = platform::read_some(in, chunk.data(), chunk.size())) != 0;) {
-        if (got < 0) reason = "reading it to keep a copy failed: " + std::string(std::strerror(errno));
-        else if (!platform::write_all(out, chunk.data(), static_cast<size_t>(got)))
-            reason = "writing " + name + " failed: " + std::strerror(errno);
-        copied = reason.empty();
-    }
-    platform::close_file(in);
-    if (copied) copied = finish_new(out, name, reason);
-    else platform::close_file(out);
-    if (!copied) {
-        platform::remove_name(name);
-        return false;
-    }
-    kept = name;
-    return true;
-}
-
 // Before a save replaces a level file whose last read stopped short, the file is kept as
-// it is, once, and the user is told where. False, with the reason, when it could not be
-// kept: the save must not go on then.
-bool keep_unread(MEMORY& mem, const STAGED& s, std::string& reason)
+// it is, and the user is told where. False, with the reason, when it could not be kept:
+// the save must not go on then.
+bool keep_unread(MEMORY& mem, const std::string& path, std::string& reason)
 {
     auto it = std::find_if(mem.short_reads.begin(), mem.short_reads.end(),
-                           [&s](const MEMORY::SHORT_READ& r) { return r.path == s.path; });
+                           [&path](const MEMORY::SHORT_READ& r) { return r.path == path; });
     if (it == mem.short_reads.end()) return true;
-    std::string kept;
-    if (!keep_copy(s.path, s.mode, kept, reason)) return false;
-    if (!kept.empty()) {
+    KEPT kept;
+    if (!keep_copy(path, KEPT_UNREAD, kept, reason)) return false;
+    if (!kept.name.empty()) {
         // Two lines in a box; one in the log.
-        const std::string what = s.path + (it->cut ? ": it ends at line " + NTS(it->line) +
-                                                         " inside a mob record, which was not read."
-                                                   : ": its reading stopped at line " + NTS(it->line) +
-                                                         "; what stood after it was not read.");
-        const std::string where = "Before saving over it, the file was kept as it was, untouched, in " + kept + ".";
+        const std::string what = path + (it->cut ? ": it ends at line " + NTS(it->line) +
+                                                       " inside a mob record, which was not read."
+                                                 : ": its reading stopped at line " + NTS(it->line) +
+                                                       "; what stood after it was not read.");
+        const std::string where = kept.again
+                                      ? "Before saving over it: the file as it was is already kept, untouched, in " +
+                                            kept.name + "."
+                                      : "Before saving over it, the file was kept as it was, untouched, in " +
+                                            kept.name + ".";
         tell(mem, what + " " + where);
         mem.notices.push_back(what + "\n" + where);
     }
@@ -1371,24 +1123,17 @@ bool keep_unread(MEMORY& mem, const STAGED& s, std::string& reason)
 
 // The one place a failed save is told: the log and stderr here, the reason kept for
 // whoever shows it to the user.
-bool failed_save(MEMORY& mem, const std::string& path, const std::string& reason, const std::string& left)
+bool failed_save(MEMORY& mem, const SAVE_FAILURE& failed)
 {
-    mem.save_error = path + ": " + reason;
-    mem.save_left = left;
-    tell(mem, "cannot save " + mem.save_error + "; " + left);
+    mem.save_error = failed.error;
+    mem.save_left = failed.left;
+    tell(mem, "cannot save " + mem.save_error + "; " + mem.save_left);
     return false;
 }
 
-bool save_text(MEMORY& mem, const std::string& path, const std::string& text)
+BEFORE_WRITING keeping_unread(MEMORY& mem)
 {
-    mem.save_error.clear();
-    std::string reason;
-    STAGED s;
-    if (!prepare(path, s, reason) || !keep_unread(mem, s, reason) || !write_temp(s, text, reason) ||
-        !commit_temp(s, reason))
-        return failed_save(mem, path, reason, "whatever stood there is unchanged");
-    platform::sync_folder_of(s.target);
-    return true;
+    return [&mem](const std::string& path, std::string& reason) { return keep_unread(mem, path, reason); };
 }
 
 }  // namespace
@@ -1434,53 +1179,26 @@ void MEMORY::write_mobs(std::ostream& out) const
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-bool MEMORY::save_map(std::string path) { return save_text(*this, path, map_text(*this)); }
+bool MEMORY::save_map(std::string path)
+{
+    save_error.clear();
+    SAVE_FAILURE failed;
+    return save_file(path, map_text(*this), keeping_unread(*this), failed) || failed_save(*this, failed);
+}
 
-bool MEMORY::save_mobs(std::string path) { return save_text(*this, path, mob_text(*this)); }
+bool MEMORY::save_mobs(std::string path)
+{
+    save_error.clear();
+    SAVE_FAILURE failed;
+    return save_file(path, mob_text(*this), keeping_unread(*this), failed) || failed_save(*this, failed);
+}
 
-// A kill between the two renames leaves a new map file with the old mob file, so all the
-// slow work (the folder, the copies kept, both texts written and flushed) comes before
-// the first rename, and the second follows it at once.
 bool MEMORY::save_level(const std::string& map_path, const std::string& mob_path)
 {
     save_error.clear();
-    const std::string unchanged = map_path + " and " + mob_path + " are as they were";
-    std::string reason;
-    STAGED files[2];
-    const std::string* paths[2] = {&map_path, &mob_path};
-    for (int i = 0; i < 2; ++i) {
-        const std::filesystem::path folder = std::filesystem::path(*paths[i]).parent_path();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-        if (ec) return failed_save(*this, *paths[i], "cannot make the folder " + folder.string() + ": " + ec.message(),
-                                   unchanged);
-        if (!prepare(*paths[i], files[i], reason)) return failed_save(*this, *paths[i], reason, unchanged);
-    }
-    for (STAGED& s : files)
-        if (!keep_unread(*this, s, reason)) return failed_save(*this, s.path, reason, unchanged);
-    const std::string texts[2] = {map_text(*this), mob_text(*this)};
-    for (int i = 0; i < 2; ++i) {
-        if (!write_temp(files[i], texts[i], reason)) {
-            discard(files[0]);
-            return failed_save(*this, files[i].path, reason, unchanged);
-        }
-    }
-    int held[2];
-    for (int i = 0; i < 2; ++i) held[i] = platform::hold_open(files[i].target);
-    const bool map_renamed = commit_temp(files[0], reason);
-    const bool mob_renamed = map_renamed && commit_temp(files[1], reason);
-    for (int fd : held)
-        if (fd != platform::NO_FILE) platform::close_file(fd);
-    if (!map_renamed) {
-        discard(files[1]);
-        return failed_save(*this, map_path, reason, unchanged);
-    }
-    if (!mob_renamed)
-        return failed_save(*this, mob_path, reason, map_path + " was saved, " + mob_path + " is as it was");
-    platform::sync_folder_of(files[0].target);
-    if (std::filesystem::path(files[1].target).parent_path() != std::filesystem::path(files[0].target).parent_path())
-        platform::sync_folder_of(files[1].target);
-    return true;
+    SAVE_FAILURE failed;
+    return save_pair(map_path, map_text(*this), mob_path, mob_text(*this), keeping_unread(*this), failed) ||
+           failed_save(*this, failed);
 }
 
 //-----------------------------------------------------------------------------

@@ -94,6 +94,11 @@ bool read_level_text(const std::string& path, std::string& text, std::string& re
 bool read_level_stream(const std::string& path, const std::function<void(std::istream&)>& read, std::string& reason,
                        bool* missing = nullptr);
 
+// One line to the store's debug log and to stderr (unless it is quiet): what the user is
+// told about their files.
+class MEMORY;
+void tell(const MEMORY& mem, const std::string& line);
+
 //-----------------------------------------------------------------------------
 // Texture bank
 //-----------------------------------------------------------------------------
@@ -283,7 +288,7 @@ public:
     int                  tileset  = TILESET_OPAQUE;  // TILESET_OPAQUE or TILESET_KEYED
     std::string          data_dir = DATA_DIR; // folder of the pictures and level files
     std::string          save_error;          // the file and the reason of the last failed save; empty after a good one
-    std::string          save_left;           // after a failed save, what the files are now: "<map> and <mob> are as they were"
+    std::string          save_left;           // after a failed save, what the files are now: "<map> and <mob> are as they were", ...
     bool                 quiet    = false;    // true: its lines go to the debug log only; a tool reports on its own
     std::string          load_error;          // the file and the reason of the last load that could not read its file
     std::vector<std::string> notices;         // what the user must be told on screen, oldest first; the shell shows and clears them
@@ -319,16 +324,18 @@ public:
     // so is a read that stopped short (the line, and what stood after it).
     bool load_maps();
     bool load_mobs();
-    // Writers; true when the file was replaced whole. On failure the old file stays,
-    // save_error says why, and one line naming the file and the reason goes to the
-    // debug log and stderr. A file in short_reads is kept first (kept_copy_path), with a
-    // notice; if it cannot be kept, nothing is saved.
+    // Writers (level_save); true when the file was replaced whole. On failure the old file
+    // stays, save_error says why, save_left what the files are now (read back, not
+    // assumed), and one line naming the file and the reason goes to the debug log and
+    // stderr. A file in short_reads is kept first (keep_copy, KEPT_UNREAD), with a notice;
+    // if it cannot be kept, nothing is saved.
     bool save_map(std::string path);
     bool save_mobs(std::string path);
-    // Both level files as one save: the level folder is made if missing, both temporary
-    // files are written and on disk before either is renamed, and the renames follow each
-    // other at once. True only when both files were replaced; on a failure before the
-    // renames both old files stay and no temporary file is left.
+    // Both level files as one save, safe with other processes saving the same pair: the
+    // folder is made if missing, both temporary files are written and on disk before
+    // either is renamed, and the two renames of one save never interleave with another's.
+    // True only when both files were replaced; a kill between the renames is finished at
+    // the next start (finish_killed_saves).
     bool save_level(const std::string& map_path, const std::string& mob_path);
 
     // The same formats on streams, for the loaders above, the tests, the fuzzers and the

@@ -32,6 +32,7 @@
 #include "editor.h"
 #include "history.h"
 #include "hud.h"
+#include "level_save.h"
 #include "map.h"
 #include "memory.h"
 #include "tools.h"
@@ -391,6 +392,7 @@ bool PROG::Init()
     if (!icon) debug->debug("window icon: cannot load " + icon_file + ": " + icon_error);
 
     data->mem = new MEMORY;
+    finish_killed_saves(*data->mem, debug);
     data->mem->init_mem(renderer, debug);
 
     data->gmap = new GMAP;

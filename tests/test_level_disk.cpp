@@ -25,6 +25,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "atomic_file.h"
+#include "level_save.h"
 #include "memory.h"
 #include "prog.h"
 #include "support.h"
@@ -256,7 +258,7 @@ TEST(BadLevelFiles, NeverCrashNorHangAndTheNextSaveKeepsWhatWasNotRead)
          {"cannot save data/level/0: too many levels of links"}},
         {"a read error", &MAP, [] { fs::create_symlink("/proc/self/mem", MAP); }, false,
          {"cannot read data/level/0 past line 1: Input/output error"}, nothing_read, AFTER_SAVE::REFUSED,
-         {"cannot save data/level/0: reading it to keep a copy failed: Input/output error"}},
+         {"cannot save data/level/0: cannot read it to keep a copy: Input/output error"}},
         {"an empty map file", &MAP, file(MAP, ""), true,
          {"data/level/0: the file ends at line 1 before map 0 is whole; maps 0 to 255 keep what they held"},
          nothing_read, AFTER_SAVE::REPLACED, {}},
@@ -342,28 +344,38 @@ TEST(BadLevelFiles, NeverCrashNorHangAndTheNextSaveKeepsWhatWasNotRead)
     }
 }
 
-// Copies are numbered when an earlier one is there, which stays as it is.
-TEST(BadLevelFiles, AKeptCopyNeverReplacesAnEarlierOne)
+// Copies are numbered when an earlier one is there, which stays as it is; a file already
+// kept with the same bytes is named again, never copied twice.
+TEST(BadLevelFiles, AKeptCopyNeverReplacesAnEarlierOneNorRepeatsOne)
 {
     ScratchDir dir;
-    write_text(MOB, "pnj(1,0,2,3);\npnj(x);\npnj(4,0,5,6);\n");
+    const std::string first = "pnj(1,0,2,3);\npnj(x);\npnj(4,0,5,6);\n";
+    const std::string second = "pnj(1,0,2,3);\npnj(y);\n";
     write_text(kept_copy_path(MOB, 1), "an earlier session's copy\n");
-    const std::string before = read_text(MOB);
-    for (int round = 2; round <= 3; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
+    const struct {
+        const std::string* file;  // the mob file before the load
+        int                copy;  // the copy that holds it after the save
+        bool               again;
+    } rounds[] = {{&first, 2, false}, {&first, 2, true}, {&second, 3, false}, {&first, 2, true}};
+    for (const auto& r : rounds) {
+        SCOPED_TRACE("round kept in " + std::to_string(r.copy) + (r.again ? " again" : ""));
         DEBUG log;
         MEMORY m;
         m.debug = &log;
-        write_text(MOB, before);
+        write_text(MOB, *r.file);
         bool saved = false;
         told([&] { m.load_mobs(); saved = m.save_level(MAP, MOB); }, "load and save");
         ASSERT_TRUE(saved) << m.save_error;
         ASSERT_EQ(m.notices.size(), 1u);
-        EXPECT_EQ(m.notices[0], "data/level/0M: its reading stopped at line 2; what stood after it was not read.\n"
-                                "Before saving over it, the file was kept as it was, untouched, in "
-                                "data/level/0M.orig." +
-                                    std::to_string(round) + ".");
-        EXPECT_EQ(read_text(kept_copy_path(MOB, round)), before);
+        const std::string copy = "data/level/0M.orig." + std::to_string(r.copy) + ".";
+        EXPECT_EQ(m.notices[0], "data/level/0M: its reading stopped at line 2; what stood after it was not read.\n" +
+                                    std::string(r.again ? "Before saving over it: the file as it was is already kept, "
+                                                          "untouched, in "
+                                                        : "Before saving over it, the file was kept as it was, "
+                                                          "untouched, in ") +
+                                    copy);
+        EXPECT_EQ(read_text(kept_copy_path(MOB, r.copy)), *r.file);
+        EXPECT_FALSE(fs::exists(kept_copy_path(MOB, 4)));
         EXPECT_EQ(read_text(kept_copy_path(MOB, 1)), "an earlier session's copy\n");
         EXPECT_EQ(read_text(MOB), "pnj(1,0,2,3);\n");
     }
@@ -461,13 +473,16 @@ struct WRITERCASE {
     std::function<std::string()> check;  // "" when all is as it should be
 };
 
-// The temporary files are gone, whatever the save did; `leave` may stay (the case put it).
+// The save's temporary files and journal are gone, whatever the save did; `leave` may stay
+// (the case put it), and so may a link, which is never a save's.
 std::string no_temporary_left(const std::string& leave = "")
 {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(level_dir_path(), ec)) {
         const std::string name = e.path().filename().string();
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp" && e.path().string() != leave)
+        const bool ours = contains(name, TEMP_MARK) || contains(name, PAIR_MARK) ||
+                          (name.size() > 4 && name.substr(name.size() - 4) == ".tmp");
+        if (ours && e.path().string() != leave && !fs::is_symlink(e.path()))
             return "left behind: " + e.path().string();
     }
     return "";
@@ -509,8 +524,12 @@ TEST(SafeWriter, LinksLeftoversOwnersAndFoldersKeepEveryFileTheUserHas)
          }},
         {"a leftover temporary file of a killed save", [] { write_text(MAP + ".tmp", "half a map"); }, true,
          saved_both},
-        {"a leftover temporary name that is a folder", [] { fs::create_directories(MOB + ".tmp/inside"); }, false,
-         [&] { return both_as_they_were(MOB + ".tmp"); }},
+        {"a leftover temporary name that is a folder", [] { fs::create_directories(MOB + ".tmp/inside"); }, true,
+         [&]() -> std::string {
+             if (!fs::is_directory(MOB + ".tmp/inside")) return "the folder changed";
+             if (read_text(MAP) != map_text || read_text(MOB) != mob_text) return "the level was not saved";
+             return no_temporary_left(MOB + ".tmp");
+         }},
         {"a level that links to a file not yet there",
          [] {
              fs::create_directories("real");

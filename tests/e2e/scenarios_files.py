@@ -80,3 +80,46 @@ def the_first_save_over_files_read_short_keeps_them_and_says_so_in_a_box(ctx):
     with open(f"{root}/data/level/0M", "rb") as f:
         if f.read() != b"pnj(1,0,10,20);\n":
             raise Failure("the saved mob file does not hold the one mob read")
+
+
+@scenario
+def a_save_killed_between_its_renames_is_finished_at_the_next_start(ctx):
+    old_mob = b"pnj(1,0,10,20);\n\n"  # read as one record, written back without the blank line
+    new_mob = b"pnj(1,0,10,20);\n"
+    root = ctx.folder(level=(map_file(), old_mob.decode()))
+    level = f"{root}/data/level"
+    # The save's test seam ends the editor right after its first rename, as a kill there would.
+    with ctx.running(root, env={"TIRNA_STOP_BETWEEN_RENAMES": "1"}) as ed:
+        marker(ed, 0, 1)
+        ed.key("ctrl+s")
+        try:
+            status = ed.proc.wait(DEADLINE)
+        except subprocess.TimeoutExpired:
+            raise Failure("the editor did not stop between the renames")
+        if status != 86:
+            raise Failure(f"the editor ended with status {status}, expected the seam's 86")
+    with open(f"{level}/0M", "rb") as f:
+        if f.read() != old_mob:
+            raise Failure("the mob file changed before the start: the kill did not fall between the renames")
+    if not any(".pair-" in n for n in os.listdir(level)):
+        raise Failure("no journal beside the map file after the kill")
+    # The box comes before the first frame: the save is finished before the level is loaded.
+    with ctx.running(root, window=False) as ed:
+        box = ed.wait_box("the box saying the save was finished")
+        subprocess.run(["import", "-window", box, ctx.shot_path("finished-save-box.png")], env=ed.env,
+                       timeout=DEADLINE)
+        ed.answer_box(box, "Return")
+        ed.find_window()
+        marker(ed, 1, 2)  # the map file the killed save wrote is what the editor loaded
+        ed.quit()
+    told = said(ed)
+    want = ("The last save was stopped between its two files: data/level/0 was saved, data/level/0M was not. "
+            "The save has been finished now: data/level/0M holds that save's mobs.")
+    if want not in told:
+        raise Failure(f"expected {want!r} among {told!r}")
+    with open(f"{level}/0M", "rb") as f:
+        if f.read() != new_mob:
+            raise Failure("the mob file is not the one the killed save wrote")
+    left = [n for n in os.listdir(level) if ".tmp" in n or ".pair-" in n or n.endswith(".unfinished")]
+    if left:
+        raise Failure(f"left in data/level: {left}")

@@ -1,0 +1,600 @@
+// level_save — see the header.
+//
+// Index
+//   What a file is: identity, hash, what a failed save left
+//   The save lock
+//   Journal
+//   Stale temporaries
+//   Saving: save_file, save_pair
+//   The next start: finish_killed_saves
+#include "level_save.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <istream>
+#include <sstream>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "atomic_file.h"
+#include "kept_copy.h"
+#include "memory.h"
+
+namespace fs = std::filesystem;
+
+std::function<void()> between_renames;
+
+std::string journal_path(const std::string& map_path, const std::string& tag) { return map_path + PAIR_MARK + tag; }
+
+namespace {
+
+std::string folder_of(const std::string& path)
+{
+    const std::string folder = fs::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+bool is_plain_file(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(path, ec));
+}
+
+//-----------------------------------------------------------------------------
+// What a file is
+//-----------------------------------------------------------------------------
+
+// A file read whole as the loaders open it (plain files only, never waiting), in big
+// chunks: a save reads the mob file it replaces, and must not cost more than writing it.
+bool read_whole(const std::string& path, std::string& text, std::string& reason, bool* missing = nullptr)
+{
+    text.clear();
+    const bool read = read_level_stream(
+        path,
+        [&text](std::istream& in) {
+            char chunk[1 << 16];
+            for (std::streamsize got; (got = in.rdbuf()->sgetn(chunk, sizeof chunk)) > 0;)
+                text.append(chunk, static_cast<size_t>(got));
+        },
+        reason, missing);
+    if (!read) text.clear();
+    return read;
+}
+
+// Which file stands at a name, links followed: a rename over it gives another one, a write
+// in place another size or time.
+struct FILE_ID {
+    bool               exists = false;
+    unsigned long long dev = 0, ino = 0, size = 0;
+    long long          mtime_ns = 0;
+
+    bool operator==(const FILE_ID& o) const
+    {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime_ns == o.mtime_ns;
+    }
+};
+
+FILE_ID file_id(const std::string& path)
+{
+    FILE_ID id;
+#ifndef _WIN32
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return id;
+    id.exists = true;
+    id.dev = static_cast<unsigned long long>(st.st_dev);
+    id.ino = static_cast<unsigned long long>(st.st_ino);
+    id.size = static_cast<unsigned long long>(st.st_size);
+    id.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+#else
+    std::error_code ec;
+    id.size = fs::file_size(path, ec);
+    id.exists = !ec;
+    id.mtime_ns = static_cast<long long>(fs::last_write_time(path, ec).time_since_epoch().count());
+#endif
+    return id;
+}
+
+// A 64-bit hash eight bytes at a step, its length mixed in: it tells a whole file from a
+// cut or a different one, which is all a journal asks (nobody forges a temporary file to
+// fool their own editor), at a fraction of the cost of writing the file.
+uint64_t hash_of(const std::string& bytes)
+{
+    constexpr uint64_t MUL = 0xff51afd7ed558ccdull;
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ bytes.size();
+    size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        uint64_t word = 0;
+        for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+        h = (h ^ word) * MUL;
+        h ^= h >> 32;
+    }
+    uint64_t tail = 0;
+    for (size_t i = bytes.size(); i > at; --i) tail = tail << 8 | static_cast<unsigned char>(bytes[i - 1]);
+    h = (h ^ tail) * MUL;
+    return h ^ (h >> 29);
+}
+
+// What one file is now, after a save that failed, read back rather than assumed.
+enum class NOW { OURS, AS_IT_WAS, CHANGED, UNREADABLE };
+
+NOW now_is(const std::string& path, const FILE_ID& before, const std::string& ours)
+{
+    std::string text, reason;
+    bool missing = false;
+    const FILE_ID id = file_id(path);
+    if (!read_whole(path, text, reason, &missing) && !missing)
+        return id == before ? NOW::AS_IT_WAS : NOW::UNREADABLE;  // a folder there before and after, say
+    if (!missing && text == ours) return NOW::OURS;
+    return id == before || (missing && !before.exists) ? NOW::AS_IT_WAS : NOW::CHANGED;
+}
+
+const char* said(NOW n, bool both)
+{
+    switch (n) {
+    case NOW::OURS: return both ? "hold this save" : "holds this save";
+    case NOW::AS_IT_WAS: return both ? "are as they were" : "is as it was";
+    case NOW::CHANGED:
+        return both ? "were changed meanwhile by another program" : "was changed meanwhile by another program";
+    case NOW::UNREADABLE: break;
+    }
+    return "cannot be read back";
+}
+
+struct WATCHED {
+    std::string path;    // as the caller named it
+    FILE_ID     before;  // before the save began
+    std::string text;    // what the save writes
+};
+
+std::string left_of(const WATCHED* files, size_t n)
+{
+    const NOW first = now_is(files[0].path, files[0].before, files[0].text);
+    if (n == 1) return files[0].path + " " + said(first, false);
+    const NOW second = now_is(files[1].path, files[1].before, files[1].text);
+    if (first == second) return files[0].path + " and " + files[1].path + " " + said(first, true);
+    return files[0].path + " " + said(first, false) + ", " + files[1].path + " " + said(second, false);
+}
+
+// What the files are now is looked at under the save lock (taken here when the save does
+// not hold it), so that no other save's rename falls between two looks.
+bool fail(SAVE_FAILURE& failed, const std::string& error, const WATCHED* files, size_t n, SAVE_LOCK& lock)
+{
+    std::string reason;
+    if (!lock.held() && !lock.timed_out()) lock.take(folder_of(files[0].path), reason);
+    failed.error = error;
+    failed.left = left_of(files, n);
+    return false;
+}
+
+void sync_folder(const std::string& folder)
+{
+#ifndef _WIN32
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+#else
+    (void)folder;
+#endif
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// The save lock
+//-----------------------------------------------------------------------------
+
+bool SAVE_LOCK::take(const std::string& folder, std::string& reason)
+{
+    release();
+    timed_out_ = false;
+#ifndef _WIN32
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+        reason = "cannot open the folder " + folder + " to lock it";
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SAVE_LOCK_WAIT_MS);
+    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            release();
+            timed_out_ = true;
+            reason = "another save in " + folder + " did not finish within " +
+                     std::to_string(SAVE_LOCK_WAIT_MS / 1000) + " s";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+#else
+    (void)folder;
+    (void)reason;
+#endif
+    return true;
+}
+
+void SAVE_LOCK::release()
+{
+#ifndef _WIN32
+    if (fd_ >= 0) close(fd_);  // drops the lock
+#endif
+    fd_ = -1;
+}
+
+//-----------------------------------------------------------------------------
+// Journal
+//-----------------------------------------------------------------------------
+
+namespace {
+
+constexpr char JOURNAL_HEAD[] = "tirna level save";
+
+struct JOURNAL {
+    struct ONE {
+        unsigned long long size = 0;
+        uint64_t           hash = 0;
+        std::string        target;  // the file replaced, links followed
+    };
+    std::string tag;
+    ONE         map, mob;
+    ONE         mob_before;  // the mob file the save replaces (no target); size 0 and hash 0: none there
+};
+
+std::string journal_text(const JOURNAL& j)
+{
+    std::ostringstream out;
+    out << JOURNAL_HEAD << "\ntag " << j.tag << "\n";
+    for (const JOURNAL::ONE* one : {&j.map, &j.mob})
+        out << one->size << " " << std::hex << one->hash << std::dec << " " << one->target << "\n";
+    out << "was " << j.mob_before.size << " " << std::hex << j.mob_before.hash << std::dec << "\n";
+    return out.str();
+}
+
+bool parse_journal(const std::string& text, JOURNAL& j)
+{
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != JOURNAL_HEAD) return false;
+    if (!std::getline(in, line) || line.compare(0, 4, "tag ") != 0) return false;
+    j.tag = line.substr(4);
+    for (JOURNAL::ONE* one : {&j.map, &j.mob}) {
+        if (!std::getline(in, line)) return false;
+        std::istringstream fields(line);
+        if (!(fields >> one->size >> std::hex >> one->hash >> std::dec)) return false;
+        fields.get();  // the blank before the name
+        std::getline(fields, one->target);
+        if (one->target.empty()) return false;
+    }
+    if (!std::getline(in, line)) return false;
+    std::istringstream was(line);
+    std::string word;
+    if (!(was >> word >> j.mob_before.size >> std::hex >> j.mob_before.hash) || word != "was") return false;
+    return !j.tag.empty();
+}
+
+JOURNAL::ONE one_of(const std::string& text, const std::string& target = "")
+{
+    return {text.size(), hash_of(text), target};
+}
+
+// True when the file holds what the journal says: every byte there, none other. A file
+// not there holds the "none" of mob_before.
+bool holds(const std::string& path, const JOURNAL::ONE& one)
+{
+    std::string text, reason;
+    bool missing = false;
+    if (!read_whole(path, text, reason, &missing)) return missing && one.size == 0 && one.hash == 0;
+    return text.size() == one.size && hash_of(text) == one.hash;
+}
+
+// "<file>.pair-<tag>"; a journal's own temporary file, which a kill left before it was
+// ever renamed in place, is none.
+bool is_journal_name(const std::string& name)
+{
+    return name.rfind(PAIR_MARK) != std::string::npos && name.find(TEMP_MARK) == std::string::npos;
+}
+std::string journal_tag(const std::string& name) { return name.substr(name.rfind(PAIR_MARK) + sizeof PAIR_MARK - 1); }
+
+// The tags of the journals in `folder`.
+std::vector<std::string> journal_tags(const std::string& folder)
+{
+    std::vector<std::string> tags;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (is_journal_name(name)) tags.push_back(journal_tag(name));
+    }
+    return tags;
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// Stale temporaries
+//-----------------------------------------------------------------------------
+
+void remove_stale_temps(const std::string& target, const std::string& journal_dir)
+{
+    const std::string folder = folder_of(target);
+    const std::string base = fs::path(target).filename().string();
+    const std::string ours = base + TEMP_MARK;
+    const std::vector<std::string> pending = journal_tags(journal_dir);
+    std::vector<std::string> stale;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        const bool old = name == base + OLD_TEMP_MARK;
+        if (!old && name.compare(0, ours.size(), ours) != 0) continue;
+        const std::string tag = old ? "" : name.substr(ours.size());
+        bool journaled = false;
+        for (const std::string& t : pending) journaled = journaled || (!tag.empty() && t == tag);
+        if (!journaled && is_stale_temp(e.path().string())) stale.push_back(e.path().string());
+    }
+    for (const std::string& path : stale) fs::remove(path, ec);
+}
+
+//-----------------------------------------------------------------------------
+// Saving
+//-----------------------------------------------------------------------------
+
+bool save_file(const std::string& path, const std::string& text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
+{
+    failed = SAVE_FAILURE{};
+    const WATCHED watched[1] = {{path, file_id(path), text}};
+    std::string reason;
+    SAVE_LOCK lock;
+    if (before && !before(path, reason)) return fail(failed, path + ": " + reason, watched, 1, lock);
+    ATOMIC_FILE file;
+    if (!file.open(path, LINKS::FOLLOW, reason)) return fail(failed, reason, watched, 1, lock);
+    remove_stale_temps(file.target(), folder_of(path));
+    file.write(text);
+    if (!file.commit(reason)) return fail(failed, reason, watched, 1, lock);
+    return true;
+}
+
+bool save_pair(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
+               const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
+{
+    failed = SAVE_FAILURE{};
+    SAVE_LOCK lock;
+    const std::string* paths[2] = {&map_path, &mob_path};
+    for (const std::string* p : paths) {
+        const fs::path folder = fs::path(*p).parent_path();
+        std::error_code ec;
+        if (!folder.empty()) fs::create_directories(folder, ec);
+        if (ec) {
+            const WATCHED none[2] = {{map_path, {}, map_text}, {mob_path, {}, mob_text}};
+            const std::string why = "cannot make the folder " + folder.string() + ": " + ec.message();
+            return fail(failed, *p + ": " + why, none, 2, lock);
+        }
+    }
+    const WATCHED watched[2] = {{map_path, file_id(map_path), map_text}, {mob_path, file_id(mob_path), mob_text}};
+    const std::string folder = folder_of(map_path);
+    const std::string tag = unique_temp_tag();
+    std::string reason;
+    ATOMIC_FILE files[2];
+
+    for (const std::string* p : paths)
+        if (before && !before(*p, reason)) return fail(failed, *p + ": " + reason, watched, 2, lock);
+    // The temporary files are made under the lock, so that a cleaner never meets one in
+    // the moment between its creation and its own lock.
+    if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2, lock);
+    for (int i = 0; i < 2; ++i)
+        if (!files[i].open(*paths[i], LINKS::FOLLOW, reason, tag)) return fail(failed, reason, watched, 2, lock);
+    lock.release();
+    files[0].write(map_text);
+    files[1].write(mob_text);
+    for (ATOMIC_FILE& f : files)
+        if (!f.finish(reason)) return fail(failed, reason, watched, 2, lock);
+
+    if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2, lock);
+    for (ATOMIC_FILE& f : files) remove_stale_temps(f.target(), folder);
+    JOURNAL j;
+    j.tag = tag;
+    j.map = one_of(map_text, files[0].target());
+    j.mob = one_of(mob_text, files[1].target());
+    // The mob file as the second rename will find it: a start that finds another there
+    // must not rename over it.
+    std::string mob_now;
+    if (read_whole(files[1].target(), mob_now, reason)) j.mob_before = one_of(mob_now);
+    const std::string journal = journal_path(map_path, tag);
+    if (!write_file_atomic(journal, journal_text(j), LINKS::REPLACE, reason))
+        return fail(failed, reason, watched, 2, lock);
+    std::error_code ec;
+    if (!files[0].commit(reason)) {
+        fs::remove(journal, ec);
+        return fail(failed, reason, watched, 2, lock);
+    }
+    if (std::getenv(STOP_BETWEEN_RENAMES_ENV)) std::_Exit(KILLED_BETWEEN_RENAMES);
+    if (between_renames) between_renames();
+    const bool mob_saved = files[1].commit(reason);
+    // Each commit synced its folder; a journal whose removal a power cut undid names a
+    // save with nothing left to finish, which the next start just removes.
+    fs::remove(journal, ec);
+    if (!mob_saved) return fail(failed, reason, watched, 2, lock);
+    return true;
+}
+
+//-----------------------------------------------------------------------------
+// The next start
+//-----------------------------------------------------------------------------
+
+namespace {
+
+struct START {
+    MEMORY&     mem;
+    std::string folder;  // the level folder
+};
+
+void notice(START& s, const std::string& text)
+{
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    tell(s.mem, line);
+    s.mem.notices.push_back(text);
+}
+
+// A journal that cannot be read names its tag all the same: the temporary files of that
+// tag in the level folder are kept beside the files they were for.
+void keep_by_tag(START& s, const std::string& journal, const std::string& tag)
+{
+    std::vector<std::string> temps;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(s.folder, ec)) {
+        const std::string name = e.path().filename().string();
+        const std::string end = TEMP_MARK + tag;
+        if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+            temps.push_back(e.path().string());
+    }
+    std::string kept_list, reason;
+    bool all_kept = true;
+    for (const std::string& t : temps) {
+        if (!is_stale_temp(t)) return;  // a live save's: it finishes on its own
+        KEPT kept;
+        const std::string target = t.substr(0, t.size() - (sizeof TEMP_MARK - 1) - tag.size());
+        if (keep_copy_of(t, target, KEPT_UNFINISHED, kept, reason)) {
+            fs::remove(t, ec);
+            kept_list += (kept_list.empty() ? "" : ", ") + kept.name;
+        } else {
+            all_kept = false;
+        }
+    }
+    if (all_kept) fs::remove(journal, ec);
+    if (temps.empty()) return;
+    std::string what;
+    if (!kept_list.empty()) what = "What it wrote was kept, untouched, in " + kept_list + ".";
+    if (!all_kept) what += (what.empty() ? "" : " ") + std::string("Some of it could not be kept (") + reason +
+                           ") and stays where it is.";
+    notice(s, "A save was stopped before it was through, and its journal " + journal + " cannot be read.\n" + what);
+}
+
+void finish_one(START& s, const std::string& journal, const std::string& tag)
+{
+    std::string text, reason;
+    JOURNAL j;
+    if (!read_whole(journal, text, reason) || !parse_journal(text, j) || j.tag != tag)
+        return keep_by_tag(s, journal, tag);
+    const std::string map_temp = temp_path(j.map.target, tag), mob_temp = temp_path(j.mob.target, tag);
+    const bool mob_left = is_plain_file(mob_temp), map_left = is_plain_file(map_temp);
+    if ((mob_left && !is_stale_temp(mob_temp)) || (map_left && !is_stale_temp(map_temp))) return;  // a live save
+    std::error_code ec;
+    const bool map_ours = holds(j.map.target, j.map);
+    bool done = true;
+    const bool mob_unchanged = holds(j.mob.target, j.mob_before);
+    if (mob_left && map_ours && mob_unchanged && holds(mob_temp, j.mob)) {
+        // The map file is this save's, the mob temporary file whole: the second rename is
+        // all that was missing.
+        fs::rename(mob_temp, j.mob.target, ec);
+        if (!ec) {
+            sync_folder(folder_of(j.mob.target));
+            notice(s, "The last save was stopped between its two files: " + j.map.target + " was saved, " +
+                          j.mob.target + " was not.\nThe save has been finished now: " + j.mob.target +
+                          " holds that save's mobs.");
+            fs::remove(map_temp, ec);
+            fs::remove(journal, ec);
+            sync_folder(s.folder);
+            return;
+        }
+    }
+    if (mob_left) {
+        // What the save wrote cannot be shown to belong with the files as they are now
+        // (the map file is another, the temporary file not whole): it is kept, not used.
+        std::string kept_list;
+        for (const auto& [temp, target, left] : {std::tuple{mob_temp, j.mob.target, true},
+                                                 std::tuple{map_temp, j.map.target, map_left && !map_ours}}) {
+            if (!left) continue;
+            KEPT kept;
+            if (keep_copy_of(temp, target, KEPT_UNFINISHED, kept, reason)) {
+                fs::remove(temp, ec);
+                kept_list += (kept_list.empty() ? "" : " and ") + kept.name;
+            } else {
+                done = false;
+            }
+        }
+        const std::string why = !map_ours        ? " " + j.map.target + " no longer holds what it saved"
+                                : !mob_unchanged ? " " + j.mob.target + " was changed since"
+                                                 : " its mob file " + mob_temp + " is not the one it wrote";
+        notice(s, "A save of " + j.map.target + " and " + j.mob.target + " was stopped before it was through, and" +
+                      why + ".\n" +
+                      (kept_list.empty() ? "" : "What it wrote was kept, untouched, in " + kept_list + "; ") +
+                      (done ? j.mob.target + " is left as it is."
+                            : "what could not be kept (" + reason + ") stays as " + mob_temp + "."));
+    } else if (map_left) {
+        // Stopped before its first rename with the mob file already moved: cannot be.
+        // Left before it: the files on disk are the last whole pair; the map temporary
+        // file is the half of a save that never took effect.
+        fs::remove(map_temp, ec);
+    }
+    if (done) {
+        fs::remove(journal, ec);
+        sync_folder(s.folder);
+    }
+}
+
+// The writers before temporary names were unique left "0.tmp" and "0M.tmp": a mob file's
+// temporary file alone is the second half of a pair whose map file was renamed, but
+// nothing says it belongs with the map file as it is now, so it is kept, not used.
+// True when it could not be kept and must stay where it is.
+bool old_temps(START& s)
+{
+    const std::string mob = mob_file_path(s.mem.data_dir);
+    const std::string map_temp = map_file_path(s.mem.data_dir) + OLD_TEMP_MARK, mob_temp = mob + OLD_TEMP_MARK;
+    std::error_code ec;
+    if (!is_stale_temp(mob_temp) || is_plain_file(map_temp) || fs::file_size(mob_temp, ec) == 0 || ec) return false;
+    KEPT kept;
+    std::string reason;
+    if (!keep_copy_of(mob_temp, mob, KEPT_UNFINISHED, kept, reason)) {
+        notice(s, mob_temp + " is what a save stopped between its two files had written for " + mob +
+                      ".\nIt could not be kept (" + reason + ") and stays where it is.");
+        return true;
+    }
+    fs::remove(mob_temp, ec);
+    notice(s, mob_temp + " is what a save stopped between its two files had written for " + mob +
+                  ".\nIt was kept, untouched, in " + kept.name + "; " + mob + " is left as it is.");
+    return false;
+}
+
+}  // namespace
+
+void finish_killed_saves(MEMORY& mem, DEBUG* debug)
+{
+    if (!mem.debug) mem.debug = debug;
+    START s{mem, level_dir_path(mem.data_dir)};
+    std::error_code ec;
+    if (!fs::is_directory(s.folder, ec)) return;
+    SAVE_LOCK lock;
+    std::string reason;
+    if (!lock.take(s.folder, reason)) {
+        tell(mem, "what a stopped save left is not looked at: " + reason);
+        return;
+    }
+    std::vector<std::string> journals;  // looked at once the listing is over, as they change the folder
+    for (const auto& e : fs::directory_iterator(s.folder, ec))
+        if (is_journal_name(e.path().filename().string()) && is_plain_file(e.path().string()))
+            journals.push_back(e.path().string());
+    for (const std::string& j : journals) finish_one(s, j, journal_tag(fs::path(j).filename().string()));
+    const bool old_mob_stays = old_temps(s);
+    std::vector<std::string> targets;
+    for (const auto& e : fs::directory_iterator(s.folder, ec)) {
+        const std::string name = e.path().filename().string();
+        size_t at = name.find(TEMP_MARK);
+        if (at == std::string::npos && name.size() > 4 && name.compare(name.size() - 4, 4, OLD_TEMP_MARK) == 0)
+            at = name.size() - 4;
+        if (at != std::string::npos && at > 0) targets.push_back((fs::path(s.folder) / name.substr(0, at)).string());
+    }
+    for (const std::string& t : targets)
+        if (!(old_mob_stays && t == mob_file_path(mem.data_dir))) remove_stale_temps(t, s.folder);
+}

@@ -1,0 +1,109 @@
+// level_save — the two level files saved as one, by any number of processes at once, and
+// a save that a kill stopped between its two files finished at the next start.
+//
+// A pair save writes both files to temporary files of one tag (atomic_file), each synced,
+// then, holding the level folder's save lock, writes and syncs a journal naming the tag and
+// both files' sizes and hashes, renames the map file's temporary file, then the mob
+// file's, and removes the journal. So the two renames of one save never interleave with
+// another's, and a kill can leave only one half-done pair: a journal, the map file already
+// the new one, and the synced mob temporary file beside the old mob file. The next start
+// (finish_killed_saves) renames that temporary file over the mob file when its bytes and
+// the map file's are what the journal names; otherwise it keeps what the save wrote as a
+// copy (kept_copy, ".unfinished") and says so. Nothing a save wrote is ever thrown away
+// unless a whole, newer pair stands in its place.
+//
+// A failed save says what the files are now, found out afterwards by reading them back:
+// this save's text, as they were before it, or changed meanwhile by someone else.
+//
+// Index
+//   Names: journal, stale temporaries, the save lock
+//   Saving: one file, the pair
+//   The next start: finish_killed_saves
+#pragma once
+
+#include <functional>
+#include <string>
+
+class DEBUG;
+class MEMORY;
+
+//-----------------------------------------------------------------------------
+// Names
+//-----------------------------------------------------------------------------
+
+// A pair save's journal stands beside the map file as the caller named it:
+// "<map file>.pair-<tag>", the tag of the save's temporary files.
+constexpr char PAIR_MARK[] = ".pair-";
+std::string journal_path(const std::string& map_path, const std::string& tag);
+
+// The temporary name of the writers before temporary names were unique: "<file>.tmp".
+constexpr char OLD_TEMP_MARK[] = ".tmp";
+
+// How long a save waits for another process's save in the same folder to finish its
+// renames (they take milliseconds; a process stopped there must not hang this one).
+constexpr int SAVE_LOCK_WAIT_MS = 5000;
+
+// The save lock of a level folder: an advisory lock on the folder itself, held while a
+// save creates its temporary files and while it renames them, and while the start looks
+// at what a killed save left. The system drops it with the process, however it ends.
+class SAVE_LOCK {
+public:
+    SAVE_LOCK() = default;
+    SAVE_LOCK(const SAVE_LOCK&) = delete;
+    SAVE_LOCK& operator=(const SAVE_LOCK&) = delete;
+    ~SAVE_LOCK() { release(); }
+
+    // Waits up to SAVE_LOCK_WAIT_MS; false with the reason when the lock was not had.
+    bool take(const std::string& folder, std::string& reason);
+    void release();
+    bool held() const { return fd_ >= 0; }
+    bool timed_out() const { return timed_out_; }  // the last take waited in vain
+
+private:
+    int  fd_        = -1;
+    bool timed_out_ = false;
+};
+
+// A test seam: when this variable is set, a pair save ends the process (_Exit, status
+// KILLED_BETWEEN_RENAMES) right after its first rename, as a kill there would.
+constexpr char STOP_BETWEEN_RENAMES_ENV[] = "TIRNA_STOP_BETWEEN_RENAMES";
+constexpr int  KILLED_BETWEEN_RENAMES      = 86;
+// The same seam for tests in one process: called between the renames when set.
+extern std::function<void()> between_renames;
+
+// Removes the temporary files a killed save left beside `target` ("<target>.tmp-<tag>" and
+// the old "<target>.tmp") that no live process holds, except those whose tag has a journal
+// in `journal_dir`: those are a half-done pair's, for finish_killed_saves.
+void remove_stale_temps(const std::string& target, const std::string& journal_dir);
+
+//-----------------------------------------------------------------------------
+// Saving
+//-----------------------------------------------------------------------------
+
+// Called once a save knows it may write (the targets can be replaced) and before any
+// temporary file is written, with each file as the caller named it: the store keeps a file
+// read short here. False, with `reason`, stops the save with nothing changed.
+using BEFORE_WRITING = std::function<bool(const std::string& path, std::string& reason)>;
+
+// What a failed save leaves the user: the file and the reason, and what the files are now.
+struct SAVE_FAILURE {
+    std::string error;  // "<file>: <reason>"
+    std::string left;   // "<map> and <mob> are as they were", "<map> holds this save, <mob> is as it was", ...
+};
+
+// `text` replaces `path` (links followed) whole, or nothing changes.
+bool save_file(const std::string& path, const std::string& text, const BEFORE_WRITING& before, SAVE_FAILURE& failed);
+// Both files as one save; the folder of `map_path` is made if missing. True only when both
+// were replaced.
+bool save_pair(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
+               const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed);
+
+//-----------------------------------------------------------------------------
+// The next start
+//-----------------------------------------------------------------------------
+
+// Before the level is loaded: every pair save of `mem.data_dir`'s level folder that a kill
+// stopped is finished or kept (see the header's top), and the temporary files no live
+// process holds are removed. What the user must know goes to mem.notices (one box each)
+// and a line to `debug` and stderr.
+void finish_killed_saves(MEMORY& mem, DEBUG* debug);
