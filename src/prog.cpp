@@ -422,13 +422,17 @@ void PROG::Main()
             Input();
             hud->select = editor->select;
             Show();
-            if (SDL_GetTicks64() >= recovery.next_tick) {
-                KeepRecoveryCopy();
-                recovery.next_tick = SDL_GetTicks64() + recovery.tick_ms;
-            }
+            Tick();
             SDL_Delay(16);
         }
     } while (!Leave());
+}
+
+void PROG::Tick()
+{
+    if (SDL_GetTicks64() < recovery.next_tick) return;
+    KeepRecoveryCopy();
+    recovery.next_tick = SDL_GetTicks64() + recovery.tick_ms;
 }
 
 void PROG::Show()

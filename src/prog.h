@@ -204,5 +204,8 @@ public:
     // written and the user chose to go back to the editor.
     void OfferRecovery();
     void KeepRecoveryCopy();
+    // The frame's look at the recovery copy, after the drawing: KeepRecoveryCopy when the
+    // tick is due.
+    void Tick();
     bool Leave();
 };
