@@ -164,6 +164,12 @@ protected:
         press(SDLK_m, KMOD_LALT);
     }
 
+    // The recovery tick, to the end of the copy's write it starts.
+    void tick()
+    {
+        prog->KeepRecoveryCopy();
+        prog->FinishCopy();
+    }
     // The way out as Escape or the window's close takes it: the user is there to answer.
     bool leave_asked()
     {
@@ -349,13 +355,13 @@ TEST_F(Session, UnsavedStateMatchesAModelOverRandomEdits)
 TEST_F(Session, TheTickKeepsTheCopyInStepWithTheUnsavedChanges)
 {
     start();
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_FALSE(copy_there()) << "nothing changed: nothing written";
 
     const std::string level_before = read_text("data/level/0");
     mem->map[3].tile[1][2] = 11;
     mem->mobs[3].push_back({4, 5, 6});
-    prog->KeepRecoveryCopy();
+    tick();
     ASSERT_TRUE(fs::exists(MAP_COPY));
     const LEVELTEXT now = mem->level_text();
     EXPECT_TRUE(read_text(MAP_COPY) == now.map) << "the copy is in the level formats, as a save writes them";
@@ -364,21 +370,21 @@ TEST_F(Session, TheTickKeepsTheCopyInStepWithTheUnsavedChanges)
     EXPECT_FALSE(fs::exists(MAP_COPY + ".tmp"));
 
     const ino_t written = inode(MAP_COPY);
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_EQ(inode(MAP_COPY), written) << "no change since the last copy: nothing written";
 
     mem->map[3].tile[1][3] = 12;
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_EQ(copy_world()->map[3].tile[1][3], 12) << "a new change: a new copy";
 
     mem->map[3].tile[1][2] = 0;
     mem->map[3].tile[1][3] = 0;
     mem->mobs[3].clear();
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_FALSE(copy_there()) << "back to the saved state: no copy";
 
     mem->map[3].tile[1][2] = 11;
-    prog->KeepRecoveryCopy();
+    tick();
     ASSERT_TRUE(copy_there());
     press(SDLK_s, KMOD_LCTRL);
     EXPECT_FALSE(copy_there()) << "a good save removes the copy";
@@ -400,7 +406,7 @@ TEST_F(Session, EveryWayOutKeepsWhatIsUnsavedAndOnlyThat)
         {"painted after the last tick",
          [&] {
              mem->map[0].tile[4][4] = 9;
-             prog->KeepRecoveryCopy();
+             tick();
              mem->map[0].tile[4][4] = 10;
          },
          SDLK_ESCAPE, 10},
@@ -408,7 +414,7 @@ TEST_F(Session, EveryWayOutKeepsWhatIsUnsavedAndOnlyThat)
         {"copied, then undone by hand",
          [&] {
              mem->map[0].tile[4][4] = 9;
-             prog->KeepRecoveryCopy();
+             tick();
              mem->map[0].tile[4][4] = 0;
          },
          SDLK_UNKNOWN, -1},
@@ -495,7 +501,7 @@ TEST_F(Session, DiscardRemovesTheCopyAndLaterKeepsItForTheNextStart)
         EXPECT_EQ(mem->map[0].tile[4][4], 0) << "the editor starts from the level files";
         EXPECT_FALSE(mem->unsaved());
         EXPECT_EQ(copy_there(), c.kept);
-        prog->KeepRecoveryCopy();
+        tick();
         leave_with();
         EXPECT_EQ(copy_there(), c.kept) << "a session with nothing unsaved leaves a kept copy alone";
         if (c.kept) {
@@ -512,8 +518,8 @@ TEST_F(Session, DiscardRemovesTheCopyAndLaterKeepsItForTheNextStart)
         answers = {"Later", "OK"};
         start();
         mem->map[0].tile[5][5] = 3;
-        prog->KeepRecoveryCopy();
-        prog->KeepRecoveryCopy();
+        tick();
+        tick();
         ASSERT_EQ(shown.size(), 2u) << "the tick says so once";
         EXPECT_NE(shown[1].text.find("kept for the next start"), std::string::npos) << shown[1].text;
         if (way_out == SDLK_ESCAPE) answers = {"Quit"};
@@ -572,7 +578,7 @@ TEST_F(Session, ACopyThatCannotBeReadWholeIsNeitherLoadedNorTouched)
 
         // A session with changes of its own writes no copy over it; leaving, it asks.
         mem->map[0].tile[6][6] = 2;
-        prog->KeepRecoveryCopy();
+        tick();
         EXPECT_EQ(shown.size(), 1u) << "the start's box said so already";
         answers = {"Back to the editor", "Quit"};
         EXPECT_FALSE(leave_asked());
@@ -597,7 +603,7 @@ TEST_F(Session, ACopyThatCannotBeReadWholeIsNeitherLoadedNorTouched)
     fs::remove(MAP_COPY);
     fs::remove(MOB_COPY);
     mem->map[0].tile[6][6] = 2;
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_EQ(copy_world()->map[0].tile[6][6], 2);
 }
 
@@ -622,7 +628,7 @@ TEST_F(Session, AFailedSaveNamesTheFileAndTheReasonAndChangesNothing)
         write_text("data/level/0M", HAND_WRITTEN_MOBS);
         start();
         mem->map[0].tile[4][4] = 9;
-        prog->KeepRecoveryCopy();
+        tick();
         ASSERT_TRUE(copy_there());
         if (!c.capped) {
             fs::remove(c.named);
@@ -682,11 +688,11 @@ TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)
     fs::create_directories(MAP_COPY + "/inside");  // the copy cannot be put in place
     mem->map[0].tile[4][4] = 9;
     answers = {"OK"};
-    prog->KeepRecoveryCopy();
+    tick();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.find(MAP_COPY + ": "), std::string::npos) << shown[0].text;
     mem->map[0].tile[4][5] = 9;
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_EQ(shown.size(), 1u) << "told once, not at every tick";
 
     // Leaving: back to the editor (the default, and a closed box), or quit and lose them.
@@ -701,13 +707,13 @@ TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)
     EXPECT_EQ(shown[1].buttons, (std::vector<std::string>{"Back to the editor", "Quit"}));
 
     fs::remove_all(MAP_COPY);
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_EQ(copy_world()->map[0].tile[4][5], 9) << "the next tick that can write, does";
     fs::remove(MAP_COPY);
     fs::create_directories(MAP_COPY + "/inside");
     mem->map[0].tile[4][6] = 9;
     answers = {"OK"};
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_EQ(shown.size(), 5u) << "a new failure after a good write is told again";
     fs::remove_all(MAP_COPY);
 }
