@@ -78,8 +78,8 @@ bool take_level_lock(PROG& p)
         SDL_MESSAGEBOX_WARNING,
         "The level files in " + level_dir_path() + " are open in another editor: " + describe(other) +
             ".\n\nTwo editors saving the same files write over each other's work.\n"
-            "Open anyway: edit them here all the same; this editor tells you when the files change under it and "
-            "asks before it saves over another's changes.\nQuit: leave them to the other editor.",
+            "Open anyway: edit them here all the same; this editor tells you when the files change under it\n"
+            "and asks before it saves over another's changes.\nQuit: leave them to the other editor.",
         {{OPEN_ANYWAY, "Open anyway", 0},
          {QUIT_NOW, "Quit", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT}}});
     if (answer == QUIT_NOW || answer == BOX_CLOSED) {
@@ -98,17 +98,17 @@ void look_outside(PROG& p)
     const std::string what = what_changed(p, fresh);
     if (!unsaved_here(p)) {
         offer_reload(p, what,
-                     "Keep: go on with the world as the editor has it; nothing is written, and Ctrl+s asks before it "
-                     "writes over the other version.");
+                     "Keep: go on with the world as the editor has it; nothing is written, and Ctrl+s asks\n"
+                     "before it writes over the other version.");
         return;
     }
     const int answer = p.Tell(MESSAGE{
         SDL_MESSAGEBOX_WARNING,
-        what + "\nThe editor has unsaved changes. They stay, and Ctrl+s asks before it writes over the other version; "
-               "this is not told again until the files change once more.\n\n"
+        what + "\nThe editor has unsaved changes. They stay, and Ctrl+s asks before it writes over the other\n"
+               "version; this is not told again until the files change once more.\n\n"
                "Keep editing: go on as you are.\n"
-               "Reload: this session's changes go to the recovery copy first (the next start offers them), then both "
-               "level files are read again.",
+               "Reload: this session's changes go to the recovery copy first (the next start offers them),\n"
+               "then both level files are read again.",
         {{KEEP, "Keep editing", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT},
          {RELOAD, "Reload", 0}}});
     if (answer == RELOAD) reload_keeping_changes(p);
@@ -130,8 +130,8 @@ bool clear_to_save(PROG& p)
         what + "\nThe editor has unsaved changes.\n\n"
                "Save over it: the other version is kept beside the file first (as ." + KEPT_THEIRS +
                "), then the editor's world is saved.\n"
-               "Reload: this session's changes go to the recovery copy first (the next start offers them), then both "
-               "level files are read again.\nCancel: nothing is written.",
+               "Reload: this session's changes go to the recovery copy first (the next start offers them),\n"
+               "then both level files are read again.\nCancel: nothing is written.",
         {{SAVE_OVER, "Save over it", 0},
          {RELOAD, "Reload", 0},
          {CANCEL, "Cancel", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT}}});

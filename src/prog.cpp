@@ -836,13 +836,13 @@ std::string plan_text(const RESTORE_PLAN& plan)
 {
     std::string text;
     if (plan.from_copy.empty() && plan.conflicts.empty())
-        text += "No map of the copy differs from that save where these changes were made: restoring brings "
-                "nothing back.\n";
+        text += "No map of the copy differs from that save where these changes were made:\n"
+                "restoring brings nothing back.\n";
     if (!plan.from_copy.empty()) text += "Taken from the copy: " + map_list(plan.from_copy) + ".\n";
     if (!plan.kept.empty()) text += "Kept from the newer save: " + map_list(plan.kept) + ".\n";
     if (!plan.conflicts.empty())
         text += "Changed in both, differently: " + map_list(plan.conflicts) +
-                ". Restore takes the copy's version of them, and the next Ctrl+s writes it over the newer save's.\n";
+                ".\nRestore takes the copy's version of them; the next Ctrl+s writes it over the newer save's.\n";
     return text;
 }
 
@@ -891,9 +891,9 @@ void PROG::OfferRecovery()
         // Enter must not put an older world back over a save made since.
         box.kind = SDL_MESSAGEBOX_WARNING;
         box.text = intro + "The level files were saved at " + files_time(*this) +
-                   " after these changes were made; restoring puts the older world back over that save. Restore "
+                   " after these changes were made;\nrestoring puts the older world back over that save. Restore "
                    "takes only the maps these changes touched:\n" + plan_text(plan) +
-                   "\nRestore: load those maps into the editor as unsaved changes; the level files stay as they are "
+                   "\nRestore: load those maps into the editor as unsaved changes; the level files stay as they are\n"
                    "until you save with Ctrl+s.\nDiscard: delete the copy.\n" + later;
         box.buttons = {{RESTORE, "Restore", 0},
                        {DISCARD, "Discard", 0},

@@ -267,7 +267,7 @@ TEST_F(Session, ARestoreOverANewerSaveSaysSoAndTakesOnlyTheMapsTheCopyChanged)
         EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Restore", "Discard", "Later"}));
         EXPECT_EQ(shown[0].enter, c.newer ? "Later" : "Restore");
         const std::string saved_at = "The level files were saved at " + local_hh_mm(stat_file("data/level/0")) +
-                                     " after these changes were made; restoring puts the older world back over "
+                                     " after these changes were made;\nrestoring puts the older world back over "
                                      "that save.";
         EXPECT_EQ(text.find(saved_at) != std::string::npos, c.newer) << text;
         if (c.newer) {
