@@ -24,8 +24,10 @@ void COPY_WRITER::start(const MEMORY& world, const COPY_BASE& base, const WORLD_
 {
     if (busy()) return;
     // Only the records and the folder: the snapshot has no renderer, no debug log and no
-    // notices to leave, so nothing it does reaches what the frame uses.
-    snapshot_ = std::make_unique<MEMORY>();
+    // notices to leave, so nothing it does reaches what the frame uses. It stays between
+    // writes: its lists keep their room, and the next snapshot copies into memory already
+    // mapped instead of faulting in tens of megabytes on the frame.
+    if (!snapshot_) snapshot_ = std::make_unique<MEMORY>();
     snapshot_->data_dir = world.data_dir;
     snapshot_->quiet = true;
     std::copy(std::begin(world.map), std::end(world.map), std::begin(snapshot_->map));
@@ -35,7 +37,6 @@ void COPY_WRITER::start(const MEMORY& world, const COPY_BASE& base, const WORLD_
     done_ = false;
     thread_ = std::thread([this, base] {
         result_.ok = write_copy_with_base(*snapshot_, base, result_.reason);
-        snapshot_.reset();
         done_ = true;
     });
 }

@@ -47,5 +47,5 @@ private:
     std::thread                 thread_;
     std::atomic<bool>           done_{false};
     COPY_WRITTEN                result_;    // the thread's; read once done_ is set
-    std::unique_ptr<MEMORY>     snapshot_;  // the thread's while it runs
+    std::unique_ptr<MEMORY>     snapshot_;  // the thread's while it runs; kept for the next
 };

@@ -86,8 +86,14 @@ void BM_RecoveryTick2000000Mobs(benchmark::State& state)
         prog.Close();
         return;
     }
-    double idle = 0, edit = 0, written_after = 0;
+    double plain = 0, idle = 0, edit = 0, written_after = 0;
     for (auto _ : state) {
+        frame(prog);  // the first frame draws everything afresh
+        for (int i = 0; i < 5; ++i) {
+            prog.recovery.next_tick = ~Uint64(0);  // no tick: what a frame costs without one
+            plain = std::max(plain, frame(prog));
+        }
+        prog.recovery.next_tick = 0;
         for (int i = 0; i < 5; ++i) idle = std::max(idle, frame(prog));
         MEMORY* mem = prog.data->mem;
         mem->map[0].tile[1][1] = mem->map[0].tile[1][1] == 0 ? 1 : 0;
@@ -97,6 +103,7 @@ void BM_RecoveryTick2000000Mobs(benchmark::State& state)
         written_after = ms_since(t0);
         for (int i = 0; i < 5; ++i) edit = std::max(edit, frame(prog));
     }
+    state.counters["frame_without_tick_ms"] = plain;
     state.counters["idle_tick_longest_frame_ms"] = idle;
     state.counters["edit_tick_longest_frame_ms"] = edit;
     state.counters["copy_on_disk_after_ms"] = written_after;
