@@ -809,12 +809,17 @@ void restore(PROG& p, MEMORY& copy, const RESTORE_PLAN* plan)
     p.editor->mob = nullptr;
 }
 
-// The copy's base, when it has one that reads whole and the level files are no longer
-// those it names: then they were saved after the copy was made.
-bool files_newer(const PROG& p, COPY_BASE& base)
+// The copy's base, when it has one that reads whole.
+bool read_base(const PROG& p, COPY_BASE& base)
 {
     std::string text, reason;
-    if (!read_whole(copy_base_path(p.data->mem->data_dir), text, reason) || !parse_copy_base(text, base)) return false;
+    return read_whole(copy_base_path(p.data->mem->data_dir), text, reason) && parse_copy_base(text, base);
+}
+
+// The level files are no longer those the base names: they were saved after the copy was
+// made.
+bool files_newer(const PROG& p, const COPY_BASE& base)
+{
     for (int f = 0; f < 2; ++f) {
         const FILE_ID& now = p.watch.ours[static_cast<size_t>(f)];
         if (now.stat.present != base.present[f] || (now.stat.present && now.hash != base.hash[f])) return true;
@@ -871,7 +876,8 @@ void PROG::OfferRecovery()
     }
     const WORLD_PRINT copy_print = print_world(*copy);
     COPY_BASE base;
-    const bool newer = files_newer(*this, base);
+    const bool based = read_base(*this, base);
+    const bool newer = based && files_newer(*this, base);
     const RESTORE_PLAN plan = newer ? plan_restore(base.print, copy_print, recovery.saved) : RESTORE_PLAN{};
     const std::string intro = "Unsaved changes from " + when + " were kept in a recovery copy (" +
                               unsaved_map_file_path(mem->data_dir) + ", " + unsaved_mob_file_path(mem->data_dir) +
@@ -903,9 +909,10 @@ void PROG::OfferRecovery()
     if (answer == RESTORE) {
         restore(*this, *copy, newer ? &plan : nullptr);
         recovery.copy = COPY::OURS;
-        // Over a newer save the world is no longer the copy's: the next tick writes it.
+        // Over a newer save the world is no longer the copy's, and a copy without a base
+        // lacks what the next start needs: the next tick writes it again.
         recovery.copied = copy_print;
-        recovery.copy_known = !newer;
+        recovery.copy_known = based && !newer;
         recovery.looked = false;
     } else if (answer == DISCARD) {
         drop_copy(*this);
