@@ -121,7 +121,8 @@ constexpr char   RECOVERY_TICK_ENV[] = "TIRNA_RECOVERY_TICK_MS";
 enum class COPY {
     NONE,     // none that this run knows of
     OURS,     // this run wrote it or restored from it
-    KEPT,     // an earlier run's, put off at start: never written over or removed
+    KEPT,     // an earlier run's put off at start, or this run's changes set aside before a
+              // reload of files changed outside: never written over or removed
     DAMAGED,  // an earlier run's that cannot be read whole: never written over or removed
 };
 
