@@ -15,9 +15,10 @@ int SDL_main(int argc, char* argv[])
         PROG* prog = new PROG;
         const bool started = prog->Init();
         if (started) prog->Main();
+        const bool declined = prog->declined;  // Quit, chosen at start, is no failure
         prog->Close();
         delete prog;
-        return started ? 0 : 1;
+        return started || declined ? 0 : 1;
     }
 
     // Any argument, whatever its text: no SDL subsystem starts, no window opens.

@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "copy_base.h"
+#include "copy_writer.h"
+#include "level_lock.h"
+#include "level_watch.h"
 #include "memory.h"
 
 class GMAP;
@@ -119,16 +123,25 @@ constexpr char   RECOVERY_TICK_ENV[] = "TIRNA_RECOVERY_TICK_MS";
 enum class COPY {
     NONE,     // none that this run knows of
     OURS,     // this run wrote it or restored from it
-    KEPT,     // an earlier run's, put off at start: never written over or removed
+    KEPT,     // an earlier run's put off at start, or this run's changes set aside before a
+              // reload of files changed outside: never written over or removed
     DAMAGED,  // an earlier run's that cannot be read whole: never written over or removed
 };
 
+// The tick looks at the world's print, not at its text: a world with nothing new since
+// the last tick costs a pass over its records, and a changed one is written by the
+// background writer from a snapshot.
 struct RECOVERY {
-    COPY      copy      = COPY::NONE;        // whose copy is on disk
-    LEVELTEXT text;                          // what our copy holds; meaningful with COPY::OURS
-    Uint64    tick_ms   = RECOVERY_TICK_MS;  // ms between two looks at the unsaved state
-    Uint64    next_tick = 0;                 // SDL_GetTicks64() of the next look
-    bool      failing   = false;             // the last write failed and the user was told
+    COPY        copy       = COPY::NONE;        // whose copy is on disk
+    WORLD_PRINT saved;                          // the world as the level files hold it, as last read or written
+    WORLD_PRINT copied;                         // what our copy holds; meaningful when copy_known
+    bool        copy_known = false;             // with COPY::OURS: `copied` is what is on disk
+    WORLD_PRINT ticked;                         // the world at the last tick's look
+    bool        looked     = false;             // `ticked` still stands for the state the tick left
+    Uint64      tick_ms    = RECOVERY_TICK_MS;  // ms between two looks at the unsaved state
+    Uint64      next_tick  = 0;                 // SDL_GetTicks64() of the next look
+    bool        failing    = false;             // the last write failed and the user was told
+    COPY_WRITER writer;                         // writes the copy off the frame
 };
 
 //-----------------------------------------------------------------------------
@@ -178,6 +191,9 @@ public:
     int           win_h    = 0;        // window height in pixels; START_WIN_H at start
     int           scale    = 0;        // row 0..3 of the window-scale table; 1 at start
     RECOVERY      recovery;            // the recovery copy beside the level files
+    LEVEL_WATCH   watch;               // the level files as this session last read or wrote them
+    LEVEL_LOCK    lock;                // held while the editor runs, unless another had it first
+    bool          declined = false;    // the user chose Quit at start: Init is false, and that is no failure
     // Shows a message box and returns its answer; tests put one in that records and answers.
     std::function<int(SDL_Window*, const MESSAGE&)> show_box = show_message_box;
 
@@ -208,5 +224,17 @@ public:
     // written and the user chose to go back to the editor.
     void OfferRecovery();
     void KeepRecoveryCopy();
+    // The frame's look at the recovery copy, after the drawing: takes in a write that
+    // ended; when the tick is due, looks at the level files and then KeepRecoveryCopy.
+    void Tick();
+    // Waits for a write of the copy under way, and takes in how it ended.
+    void FinishCopy();
+    // Puts this session's unsaved changes into a recovery copy kept for the next start,
+    // before the world is read again from files that changed outside. False, with the
+    // reason, when no copy could be written (an earlier run's stands there, a full disk).
+    bool SetAside(std::string& reason);
+    // Both level files read again, as at start: the undo history emptied, the world and
+    // what counts as saved are what the files hold now.
+    void ReloadLevel();
     bool Leave();
 };

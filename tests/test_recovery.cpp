@@ -6,8 +6,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
-#include <deque>
 #include <functional>
 #include <random>
 #include <string>
@@ -16,190 +16,9 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-#include "editor.h"
-#include "hud.h"
-#include "map.h"
-#include "memory.h"
-#include "prog.h"
-#include "support.h"
+#include "session_fixture.h"
 
-using namespace testsupport;
-
-namespace {
-
-const std::string MAP_COPY = "data/level/0.unsaved";
-const std::string MOB_COPY = "data/level/0M.unsaved";
-
-// A level as a person might have written it: CR LF line ends, a leading zero and a sign,
-// only the first map, mob records with blanks. The writers put every one of these
-// differently, yet right after loading nothing is unsaved.
-std::string hand_written_maps()
-{
-    std::string text = "1\r\n+007\r\n";
-    for (int i = 1; i < MAP_COLS * MAP_ROWS; ++i) text += "0\r\n";
-    return text + "-\r\n";
-}
-const char HAND_WRITTEN_MOBS[] = "pnj( 3 , 0 , 64 , 64 );\r\n";
-
-// The answer ids of the boxes, as the user sees the buttons.
-int button_id(const MESSAGE& m, const std::string& label)
-{
-    for (const BOXBUTTON& b : m.buttons)
-        if (b.text == label) return b.id;
-    ADD_FAILURE() << "no button \"" << label << "\" in the box: " << m.text;
-    return BOX_CLOSED;
-}
-
-ino_t inode(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-class Session : public ::testing::Test {
-protected:
-    // What a box shows, and how the test answers it: a button's label, "" to close the
-    // box without a button, or "(failed)" for a box that could not be shown.
-    struct Shown {
-        Uint32                   kind;
-        std::string              text;
-        std::vector<std::string> buttons;
-    };
-
-    void SetUp() override
-    {
-        fs::create_directories("data/level");
-        write_text("data/level/0", hand_written_maps());
-        write_text("data/level/0M", HAND_WRITTEN_MOBS);
-    }
-    void TearDown() override { stop(); }
-
-    void start()
-    {
-        prog = new PROG;
-        prog->show_box = [this](SDL_Window*, const MESSAGE& m) { return answer(m); };
-        ASSERT_TRUE(prog->Init());
-        mem = prog->data->mem;
-        editor = prog->editor;
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    }
-    void stop()
-    {
-        if (!prog) return;
-        prog->Close();
-        delete prog;
-        prog = nullptr;
-    }
-    // Escape, then the frame loop to its end, as a user leaves the editor.
-    void leave_with(SDL_Keycode sym = SDLK_ESCAPE)
-    {
-        if (sym == SDLK_UNKNOWN) {
-            SDL_Event q{};
-            q.type = SDL_QUIT;
-            push(q);
-        } else {
-            key(sym);
-        }
-        prog->Main();
-        stop();
-    }
-
-    int answer(const MESSAGE& m)
-    {
-        Shown s{m.kind, m.text, {}};
-        for (const BOXBUTTON& b : m.buttons) s.buttons.push_back(b.text);
-        shown.push_back(s);
-        if (answers.empty()) {
-            ADD_FAILURE() << "a box no test expected: " << m.text;
-            return BOX_CLOSED;
-        }
-        const std::string a = answers.front();
-        answers.pop_front();
-        if (a == "") return BOX_CLOSED;
-        if (a == "(failed)") return BOX_FAILED;
-        if (a == "OK" && m.buttons.empty()) return BOX_OK;
-        return button_id(m, a);
-    }
-
-    void push(SDL_Event e) { push_event(e); }
-    void key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { push_key(sym, mod); }
-    void button(Uint8 which, bool down) { push_button(which, down); }
-    void pointer(int x, int y)
-    {
-        SDL_WarpMouseInWindow(prog->window, x, y);
-        SDL_PumpEvents();
-    }
-    void frame()
-    {
-        prog->Input();
-        prog->hud->select = editor->select;
-        prog->Show();
-    }
-    void press(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
-    {
-        key(sym, mod);
-        frame();
-    }
-    // One stroke of the brush (or the eraser) on cell (x, y) of the map shown.
-    void stroke(int x, int y, int tile, bool erase = false)
-    {
-        editor->select = tile;
-        pointer(x * 40 + 20, y * 40 + 20);
-        frame();
-        button(erase ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT, true);
-        frame();
-        frame();
-        button(erase ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT, false);
-        frame();
-    }
-    // A click of Mob mode's place or delete at window (x, y), back in Map mode after.
-    void mob_click(int x, int y, bool remove)
-    {
-        press(SDLK_m, KMOD_LALT);
-        pointer(x, y);
-        frame();
-        button(remove ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT, true);
-        frame();
-        press(SDLK_m, KMOD_LALT);
-    }
-
-    // The way out as Escape or the window's close takes it: the user is there to answer.
-    bool leave_asked()
-    {
-        prog->quit_asked = true;
-        return prog->Leave();
-    }
-
-    bool copy_there() const { return fs::exists(MAP_COPY) || fs::exists(MOB_COPY); }
-    // What the copy holds, read the tolerant way.
-    std::unique_ptr<MEMORY> copy_world() const
-    {
-        auto w = std::make_unique<MEMORY>();
-        std::istringstream maps(read_text(MAP_COPY)), mobs(read_text(MOB_COPY));
-        w->read_maps(maps);
-        w->read_mobs(mobs);
-        return w;
-    }
-    // A previous session that painted tile 9 at (4, 4) of map 0 and left with Escape.
-    void earlier_session_left_a_copy()
-    {
-        start();
-        mem->map[0].tile[4][4] = 9;
-        leave_with();
-        ASSERT_TRUE(fs::exists(MAP_COPY));
-        ASSERT_TRUE(fs::exists(MOB_COPY));
-    }
-
-    ScratchDir               dir;
-    PROG*                    prog   = nullptr;
-    MEMORY*                  mem    = nullptr;
-    EDITOR*                  editor = nullptr;
-    std::vector<Shown>       shown;
-    std::deque<std::string>  answers;
-};
-
-}  // namespace
+using namespace sessiontest;
 
 //-----------------------------------------------------------------------------
 // The unsaved state
@@ -349,13 +168,13 @@ TEST_F(Session, UnsavedStateMatchesAModelOverRandomEdits)
 TEST_F(Session, TheTickKeepsTheCopyInStepWithTheUnsavedChanges)
 {
     start();
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_FALSE(copy_there()) << "nothing changed: nothing written";
 
     const std::string level_before = read_text("data/level/0");
     mem->map[3].tile[1][2] = 11;
     mem->mobs[3].push_back({4, 5, 6});
-    prog->KeepRecoveryCopy();
+    tick();
     ASSERT_TRUE(fs::exists(MAP_COPY));
     const LEVELTEXT now = mem->level_text();
     EXPECT_TRUE(read_text(MAP_COPY) == now.map) << "the copy is in the level formats, as a save writes them";
@@ -364,25 +183,113 @@ TEST_F(Session, TheTickKeepsTheCopyInStepWithTheUnsavedChanges)
     EXPECT_FALSE(fs::exists(MAP_COPY + ".tmp"));
 
     const ino_t written = inode(MAP_COPY);
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_EQ(inode(MAP_COPY), written) << "no change since the last copy: nothing written";
 
     mem->map[3].tile[1][3] = 12;
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_EQ(copy_world()->map[3].tile[1][3], 12) << "a new change: a new copy";
 
     mem->map[3].tile[1][2] = 0;
     mem->map[3].tile[1][3] = 0;
     mem->mobs[3].clear();
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_FALSE(copy_there()) << "back to the saved state: no copy";
 
     mem->map[3].tile[1][2] = 11;
-    prog->KeepRecoveryCopy();
+    tick();
     ASSERT_TRUE(copy_there());
     press(SDLK_s, KMOD_LCTRL);
     EXPECT_FALSE(copy_there()) << "a good save removes the copy";
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Session, TheCopyIsWrittenFromASnapshotWithTheBaseItWasMadeFrom)
+{
+    start();
+    const WORLD_PRINT loaded = print_world(*mem);
+    mem->map[0].tile[4][4] = 9;
+    prog->KeepRecoveryCopy();  // the write starts from what the world is now
+    mem->map[0].tile[4][5] = 9;
+    prog->FinishCopy();
+    EXPECT_EQ(copy_world()->map[0].tile[4][4], 9);
+    EXPECT_EQ(copy_world()->map[0].tile[4][5], 0) << "an edit made while the copy was written is not in it";
+    tick();
+    EXPECT_EQ(copy_world()->map[0].tile[4][5], 9) << "but in the next";
+
+    COPY_BASE base;
+    ASSERT_TRUE(parse_copy_base(read_text(MAP_COPY + ".base"), base));
+    EXPECT_TRUE(base.present[0] && base.present[1]);
+    EXPECT_EQ(base.hash[0], hash_file("data/level/0")) << "the level files it was made over";
+    EXPECT_EQ(base.hash[1], hash_file("data/level/0M"));
+    EXPECT_TRUE(base.print == loaded) << "and the world they held";
+
+    // A save while a write is under way: the write ends first, then the copy goes.
+    mem->map[0].tile[4][6] = 9;
+    prog->KeepRecoveryCopy();
+    press(SDLK_s, KMOD_LCTRL);
+    EXPECT_FALSE(copy_there());
+    EXPECT_FALSE(fs::exists(MAP_COPY + ".base"));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Session, ARestoreOverANewerSaveSaysSoAndTakesOnlyTheMapsTheCopyChanged)
+{
+    const struct {
+        const char* name;
+        bool        newer;   // the level files were saved after the copy was made
+        const char* answer;
+    } cases[] = {
+        {"files as the copy left them: Restore is Enter", false, "Restore"},
+        {"a newer save, Restore", true, "Restore"},
+        {"a newer save, Later", true, "Later"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text("data/level/0", hand_written_maps());
+        write_text("data/level/0M", HAND_WRITTEN_MOBS);
+        start();
+        mem->map[0].tile[4][4] = 9;  // this copy's own map
+        mem->map[2].tile[1][1] = 3;  // a map the newer save changes too
+        leave_with();
+        if (c.newer)
+            others_write([](MEMORY& w) {
+                w.map[1].tile[2][2] = 5;
+                w.map[2].tile[1][1] = 4;
+            });
+        const std::string level_map = read_text("data/level/0");
+        const std::string copy_map = read_text(MAP_COPY);
+
+        answers = {c.answer};
+        start();
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string& text = shown[0].text;
+        EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Restore", "Discard", "Later"}));
+        EXPECT_EQ(shown[0].enter, c.newer ? "Later" : "Restore");
+        const std::string saved_at = "The level files were saved at " + local_hh_mm(stat_file("data/level/0")) +
+                                     " after these changes were made;\nrestoring puts the older world back over "
+                                     "that save.";
+        EXPECT_EQ(text.find(saved_at) != std::string::npos, c.newer) << text;
+        if (c.newer) {
+            EXPECT_NE(text.find("Taken from the copy: map 0."), std::string::npos) << text;
+            EXPECT_NE(text.find("Kept from the newer save: map 1."), std::string::npos) << text;
+            EXPECT_NE(text.find("Changed in both, differently: map 2."), std::string::npos) << text;
+        }
+        const bool restored = std::string(c.answer) == "Restore";
+        EXPECT_EQ(mem->map[0].tile[4][4], restored ? 9 : 0);
+        EXPECT_EQ(mem->map[1].tile[2][2], c.newer ? 5 : 0) << "the newer save's own map stays";
+        EXPECT_EQ(mem->map[2].tile[1][1], restored ? 3 : c.newer ? 4 : 0) << "a conflict takes the copy's";
+        EXPECT_TRUE(read_text("data/level/0") == level_map) << "the level files stay until Ctrl+s";
+        EXPECT_EQ(mem->unsaved(), restored);
+        if (!restored) {
+            EXPECT_TRUE(read_text(MAP_COPY) == copy_map) << "Later keeps the copy as it was";
+        }
+        stop();
+        fs::remove(MAP_COPY);
+        fs::remove(MOB_COPY);
+        fs::remove(MAP_COPY + ".base");
+        shown.clear();
+    }
 }
 
 TEST_F(Session, EveryWayOutKeepsWhatIsUnsavedAndOnlyThat)
@@ -400,7 +307,7 @@ TEST_F(Session, EveryWayOutKeepsWhatIsUnsavedAndOnlyThat)
         {"painted after the last tick",
          [&] {
              mem->map[0].tile[4][4] = 9;
-             prog->KeepRecoveryCopy();
+             tick();
              mem->map[0].tile[4][4] = 10;
          },
          SDLK_ESCAPE, 10},
@@ -408,7 +315,7 @@ TEST_F(Session, EveryWayOutKeepsWhatIsUnsavedAndOnlyThat)
         {"copied, then undone by hand",
          [&] {
              mem->map[0].tile[4][4] = 9;
-             prog->KeepRecoveryCopy();
+             tick();
              mem->map[0].tile[4][4] = 0;
          },
          SDLK_UNKNOWN, -1},
@@ -495,7 +402,7 @@ TEST_F(Session, DiscardRemovesTheCopyAndLaterKeepsItForTheNextStart)
         EXPECT_EQ(mem->map[0].tile[4][4], 0) << "the editor starts from the level files";
         EXPECT_FALSE(mem->unsaved());
         EXPECT_EQ(copy_there(), c.kept);
-        prog->KeepRecoveryCopy();
+        tick();
         leave_with();
         EXPECT_EQ(copy_there(), c.kept) << "a session with nothing unsaved leaves a kept copy alone";
         if (c.kept) {
@@ -512,8 +419,8 @@ TEST_F(Session, DiscardRemovesTheCopyAndLaterKeepsItForTheNextStart)
         answers = {"Later", "OK"};
         start();
         mem->map[0].tile[5][5] = 3;
-        prog->KeepRecoveryCopy();
-        prog->KeepRecoveryCopy();
+        tick();
+        tick();
         ASSERT_EQ(shown.size(), 2u) << "the tick says so once";
         EXPECT_NE(shown[1].text.find("kept for the next start"), std::string::npos) << shown[1].text;
         if (way_out == SDLK_ESCAPE) answers = {"Quit"};
@@ -572,7 +479,7 @@ TEST_F(Session, ACopyThatCannotBeReadWholeIsNeitherLoadedNorTouched)
 
         // A session with changes of its own writes no copy over it; leaving, it asks.
         mem->map[0].tile[6][6] = 2;
-        prog->KeepRecoveryCopy();
+        tick();
         EXPECT_EQ(shown.size(), 1u) << "the start's box said so already";
         answers = {"Back to the editor", "Quit"};
         EXPECT_FALSE(leave_asked());
@@ -597,7 +504,7 @@ TEST_F(Session, ACopyThatCannotBeReadWholeIsNeitherLoadedNorTouched)
     fs::remove(MAP_COPY);
     fs::remove(MOB_COPY);
     mem->map[0].tile[6][6] = 2;
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_EQ(copy_world()->map[0].tile[6][6], 2);
 }
 
@@ -622,7 +529,7 @@ TEST_F(Session, AFailedSaveNamesTheFileAndTheReasonAndChangesNothing)
         write_text("data/level/0M", HAND_WRITTEN_MOBS);
         start();
         mem->map[0].tile[4][4] = 9;
-        prog->KeepRecoveryCopy();
+        tick();
         ASSERT_TRUE(copy_there());
         if (!c.capped) {
             fs::remove(c.named);
@@ -660,20 +567,49 @@ TEST_F(Session, AFailedSaveNamesTheFileAndTheReasonAndChangesNothing)
 
 TEST_F(Session, AReloadThatCannotReadTheMapFileSaysSoAndKeepsTheEdits)
 {
-    start();
-    stroke(4, 4, 9);
-    ASSERT_EQ(mem->map[0].tile[4][4], 9);
-    fs::remove("data/level/0");
-    answers = {"OK"};
-    press(SDLK_r, KMOD_LCTRL);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].kind, Uint32(SDL_MESSAGEBOX_ERROR));
-    EXPECT_NE(shown[0].text.find("data/level/0: "), std::string::npos) << shown[0].text;
-    EXPECT_NE(shown[0].text.find("No such file"), std::string::npos) << shown[0].text;
-    EXPECT_EQ(mem->map[0].tile[4][4], 9);
-    EXPECT_TRUE(mem->unsaved());
-    press(SDLK_z, KMOD_LCTRL);
-    EXPECT_EQ(mem->map[0].tile[4][4], 0) << "the edits keep their history too";
+    // Every failed reload is told the same three ways: a box, a line on standard error
+    // and one in the debug log; a missing file too, which at start only means no level yet.
+    const struct {
+        const char*           name;
+        std::function<void()> spoil;
+        const char*           words;
+    } cases[] = {
+        {"missing", [] { fs::remove("data/level/0"); }, "No such file"},
+        {"a folder", [] {
+             fs::remove("data/level/0");
+             fs::create_directories("data/level/0/inside");
+         },
+         "not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text("data/level/0", hand_written_maps());
+        start();
+        stroke(4, 4, 9);
+        ASSERT_EQ(mem->map[0].tile[4][4], 9);
+        c.spoil();
+        fs::remove("debug.txt");
+        answers = {"OK"};
+        testing::internal::CaptureStderr();
+        press(SDLK_r, KMOD_LCTRL);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, Uint32(SDL_MESSAGEBOX_ERROR));
+        EXPECT_NE(shown[0].text.find("data/level/0: "), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find(c.words), std::string::npos) << shown[0].text;
+        for (const std::string& told : {err, read_text("debug.txt")}) {
+            EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+            EXPECT_NE(told.find("cannot read data/level/0: "), std::string::npos) << told;
+            EXPECT_NE(told.find(c.words), std::string::npos) << told;
+        }
+        EXPECT_EQ(mem->map[0].tile[4][4], 9);
+        EXPECT_TRUE(mem->unsaved());
+        press(SDLK_z, KMOD_LCTRL);
+        EXPECT_EQ(mem->map[0].tile[4][4], 0) << "the edits keep their history too";
+        stop();
+        fs::remove_all("data/level/0");
+        shown.clear();
+    }
 }
 
 TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)
@@ -682,11 +618,11 @@ TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)
     fs::create_directories(MAP_COPY + "/inside");  // the copy cannot be put in place
     mem->map[0].tile[4][4] = 9;
     answers = {"OK"};
-    prog->KeepRecoveryCopy();
+    tick();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.find(MAP_COPY + ": "), std::string::npos) << shown[0].text;
     mem->map[0].tile[4][5] = 9;
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_EQ(shown.size(), 1u) << "told once, not at every tick";
 
     // Leaving: back to the editor (the default, and a closed box), or quit and lose them.
@@ -701,13 +637,13 @@ TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)
     EXPECT_EQ(shown[1].buttons, (std::vector<std::string>{"Back to the editor", "Quit"}));
 
     fs::remove_all(MAP_COPY);
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_EQ(copy_world()->map[0].tile[4][5], 9) << "the next tick that can write, does";
     fs::remove(MAP_COPY);
     fs::create_directories(MAP_COPY + "/inside");
     mem->map[0].tile[4][6] = 9;
     answers = {"OK"};
-    prog->KeepRecoveryCopy();
+    tick();
     EXPECT_EQ(shown.size(), 5u) << "a new failure after a good write is told again";
     fs::remove_all(MAP_COPY);
 }

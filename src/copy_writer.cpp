@@ -1,0 +1,58 @@
+#include "copy_writer.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "atomic_file.h"
+
+bool write_copy_with_base(MEMORY& snapshot, const COPY_BASE& base, std::string& reason)
+{
+    if (!write_file_atomic(copy_base_path(snapshot.data_dir), copy_base_text(base), LINKS::REPLACE, reason))
+        return false;
+    if (snapshot.save_level(unsaved_map_file_path(snapshot.data_dir), unsaved_mob_file_path(snapshot.data_dir)))
+        return true;
+    reason = snapshot.save_error;
+    return false;
+}
+
+COPY_WRITER::~COPY_WRITER()
+{
+    if (thread_.joinable()) thread_.join();
+}
+
+void COPY_WRITER::start(const MEMORY& world, const COPY_BASE& base, const WORLD_PRINT& print)
+{
+    if (busy()) return;
+    // Only the records and the folder: the snapshot has no renderer, no debug log and no
+    // notices to leave, so nothing it does reaches what the frame uses. It stays between
+    // writes: its lists keep their room, and the next snapshot copies into memory already
+    // mapped instead of faulting in tens of megabytes on the frame.
+    if (!snapshot_) snapshot_ = std::make_unique<MEMORY>();
+    snapshot_->data_dir = world.data_dir;
+    snapshot_->quiet = true;
+    std::copy(std::begin(world.map), std::end(world.map), std::begin(snapshot_->map));
+    for (int m = 0; m < MAP_COUNT; ++m) snapshot_->mobs[m] = world.mobs[m];
+    result_ = COPY_WRITTEN{};
+    result_.print = print;
+    done_ = false;
+    thread_ = std::thread([this, base] {
+        result_.ok = write_copy_with_base(*snapshot_, base, result_.reason);
+        done_ = true;
+    });
+}
+
+bool COPY_WRITER::ended(COPY_WRITTEN& out)
+{
+    if (!thread_.joinable() || !done_) return false;
+    thread_.join();
+    out = result_;
+    return true;
+}
+
+bool COPY_WRITER::wait(COPY_WRITTEN& out)
+{
+    if (!thread_.joinable()) return false;
+    thread_.join();
+    out = result_;
+    return true;
+}

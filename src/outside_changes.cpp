@@ -1,0 +1,160 @@
+#include "outside_changes.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "copy_base.h"
+#include "kept_copy.h"
+#include "level_lock.h"
+#include "memory.h"
+#include "prog.h"
+
+namespace {
+
+// The answers of the boxes below.
+enum { OPEN_ANYWAY = 1, QUIT_NOW, RELOAD, KEEP, SAVE_OVER, CANCEL };
+
+// One line to the debug log and stderr.
+void log_line(PROG& p, const std::string& line)
+{
+    std::fprintf(stderr, "tirna-tools: %s\n", line.c_str());
+    if (p.debug) p.debug->debug(line);
+}
+
+// "data/level/0 was changed by another program", one line per file.
+std::string what_changed(const PROG& p, const std::vector<int>& files)
+{
+    std::string text;
+    for (int i : files) {
+        text += p.watch.paths[static_cast<size_t>(i)] +
+                " was changed by another program since the editor last read or saved it.\n";
+    }
+    return text;
+}
+
+bool unsaved_here(const PROG& p) { return print_world(*p.data->mem) != p.recovery.saved; }
+
+// Reload over unsaved changes: they go into the recovery copy first.
+void reload_keeping_changes(PROG& p)
+{
+    std::string reason;
+    if (!p.SetAside(reason)) {
+        p.Tell(MESSAGE{SDL_MESSAGEBOX_ERROR,
+                       "The unsaved changes could not be kept in a recovery copy:\n" + reason +
+                           ".\n\nNothing was read again; the changes are still in the editor.",
+                       {}});
+        return;
+    }
+    log_line(p, "the unsaved changes are kept in the recovery copy " + unsaved_map_file_path(p.data->mem->data_dir) +
+                    ", offered at the next start; the level files are read again");
+    p.ReloadLevel();
+}
+
+const char RELOAD_WORDS[] = "Reload: read both level files again, as at start; the undo history is emptied.\n";
+
+// Nothing unsaved here: read the files again, or keep the editor's world.
+void offer_reload(PROG& p, const std::string& what, const std::string& keep)
+{
+    const int answer = p.Tell(MESSAGE{SDL_MESSAGEBOX_INFORMATION,
+                                      what + "\nNothing is unsaved in the editor.\n\n" + RELOAD_WORDS + keep,
+                                      {{RELOAD, "Reload", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT},
+                                       {KEEP, "Keep", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT}}});
+    if (answer == RELOAD) p.ReloadLevel();
+}
+
+}  // namespace
+
+bool take_level_lock(PROG& p)
+{
+    LOCK_HOLDER other;
+    std::string reason;
+    if (p.lock.acquire(DATA_DIR, EDITOR_LOCK_NAME, other, reason)) return true;
+    if (!reason.empty()) {
+        if (p.debug) p.debug->debug("working without the data folder's lock: " + reason);
+        return true;
+    }
+    const int answer = p.Tell(MESSAGE{
+        SDL_MESSAGEBOX_WARNING,
+        "The level files in " + level_dir_path() + " are open in another editor: " + describe(other) +
+            ".\n\nTwo editors saving the same files write over each other's work.\n"
+            "Open anyway: edit them here all the same; this editor tells you when the files change under it\n"
+            "and asks before it saves over another's changes.\nQuit: leave them to the other editor.",
+        {{OPEN_ANYWAY, "Open anyway", 0},
+         {QUIT_NOW, "Quit", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT}}});
+    if (answer == QUIT_NOW || answer == BOX_CLOSED) {
+        p.declined = true;
+        return false;
+    }
+    if (p.debug) p.debug->debug("opened the level files although " + describe(other) + " holds them");
+    return true;
+}
+
+void look_outside(PROG& p)
+{
+    if (!p.data || !p.data->mem || p.watch.paths.empty()) return;
+    const std::vector<int> fresh = p.watch.untold(p.watch.changed());
+    if (fresh.empty()) return;
+    const std::string what = what_changed(p, fresh);
+    if (!unsaved_here(p)) {
+        offer_reload(p, what,
+                     "Keep: go on with the world as the editor has it; nothing is written, and Ctrl+s asks\n"
+                     "before it writes over the other version.");
+        return;
+    }
+    const int answer = p.Tell(MESSAGE{
+        SDL_MESSAGEBOX_WARNING,
+        what + "\nThe editor has unsaved changes. They stay, and Ctrl+s asks before it writes over the other\n"
+               "version; this is not told again until the files change once more.\n\n"
+               "Keep editing: go on as you are.\n"
+               "Reload: this session's changes go to the recovery copy first (the next start offers them),\n"
+               "then both level files are read again.",
+        {{KEEP, "Keep editing", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT},
+         {RELOAD, "Reload", 0}}});
+    if (answer == RELOAD) reload_keeping_changes(p);
+}
+
+bool clear_to_save(PROG& p)
+{
+    if (p.watch.paths.empty()) return true;
+    const std::vector<int> changed = p.watch.changed();
+    if (changed.empty()) return true;
+    p.watch.untold(changed);  // this box tells of them
+    const std::string what = what_changed(p, changed);
+    if (!unsaved_here(p)) {
+        offer_reload(p, what, "Keep: go on with the world as the editor has it; nothing is written.");
+        return false;
+    }
+    const int answer = p.Tell(MESSAGE{
+        SDL_MESSAGEBOX_WARNING,
+        what + "\nThe editor has unsaved changes.\n\n"
+               "Save over it: the other version is kept beside the file first (as ." + KEPT_THEIRS +
+               "), then the editor's world is saved.\n"
+               "Reload: this session's changes go to the recovery copy first (the next start offers them),\n"
+               "then both level files are read again.\nCancel: nothing is written.",
+        {{SAVE_OVER, "Save over it", 0},
+         {RELOAD, "Reload", 0},
+         {CANCEL, "Cancel", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT}}});
+    if (answer == RELOAD) reload_keeping_changes(p);
+    if (answer != SAVE_OVER) return false;
+    std::string kept_text;
+    for (int i : changed) {
+        const std::string& path = p.watch.paths[static_cast<size_t>(i)];
+        KEPT kept;
+        std::string reason;
+        if (!keep_copy(path, KEPT_THEIRS, kept, reason)) {
+            log_line(p, "not saved: the other version of " + path + " cannot be kept: " + reason);
+            p.Tell(MESSAGE{SDL_MESSAGEBOX_ERROR,
+                           "The other version of " + path + " cannot be kept beside it:\n" + reason +
+                               "\n\nNothing was saved; the changes are still in the editor.",
+                           {}});
+            return false;
+        }
+        if (kept.name.empty()) continue;  // removed since: nothing of theirs to keep
+        const std::string line = "the other version of " + path + " is kept in " + kept.name;
+        log_line(p, line + " before the save over it");
+        kept_text += "The other version of " + path + " is kept, untouched, in " + kept.name + ".\n";
+    }
+    if (!kept_text.empty()) p.data->mem->notices.push_back(kept_text.substr(0, kept_text.size() - 1));
+    return true;
+}

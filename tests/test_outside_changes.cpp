@@ -1,0 +1,207 @@
+// Level files that another program changes while the editor runs are never written over
+// unseen: Ctrl+s asks, the tick and the window's focus tell once, and every answer leaves
+// the files and the world as it says. A second editor on the same data folder is told
+// who holds it.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "level_lock.h"
+#include "session_fixture.h"
+
+using namespace sessiontest;
+
+namespace {
+
+// Another program's version: a tile on map 1 and a mob there.
+void theirs(MEMORY& w)
+{
+    w.map[1].tile[2][2] = 5;
+    w.mobs[1].push_back({2, 100, 100});
+}
+
+}  // namespace
+
+TEST_F(Session, CtrlSOverAFileChangedOutsideAsksAndEveryAnswerDoesWhatItSays)
+{
+    enum class FILES { THEIRS, OURS };
+    enum class WORLD { OURS, THEIRS };
+    const struct {
+        const char*              name;
+        bool                     edit;     // unsaved changes here
+        const char*              answer;
+        FILES                    files;    // what the level files hold after
+        WORLD                    world;    // what the editor holds after
+        bool                     kept;     // theirs kept beside the files
+        bool                     set_aside;  // our changes in the recovery copy
+    } cases[] = {
+        {"nothing unsaved, Reload", false, "Reload", FILES::THEIRS, WORLD::THEIRS, false, false},
+        {"nothing unsaved, Keep", false, "Keep", FILES::THEIRS, WORLD::OURS, false, false},
+        {"nothing unsaved, the box closed", false, "", FILES::THEIRS, WORLD::OURS, false, false},
+        {"unsaved, Save over it", true, "Save over it", FILES::OURS, WORLD::OURS, true, false},
+        {"unsaved, Reload", true, "Reload", FILES::THEIRS, WORLD::THEIRS, false, true},
+        {"unsaved, Cancel", true, "Cancel", FILES::THEIRS, WORLD::OURS, false, false},
+        {"unsaved, the box closed", true, "", FILES::THEIRS, WORLD::OURS, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir case_dir;
+        SetUp();
+        start();
+        if (c.edit) stroke(4, 4, 9);
+        const LEVELTEXT ours = mem->level_text();
+        others_write(theirs);
+        const std::string their_map = read_text("data/level/0"), their_mob = read_text("data/level/0M");
+
+        answers = {c.answer};
+        if (c.kept) answers.push_back("OK");  // the notice of what was kept
+        press(SDLK_s, KMOD_LCTRL);
+        ASSERT_GE(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("data/level/0 was changed by another program"), std::string::npos)
+            << shown[0].text;
+        EXPECT_NE(shown[0].text.find("data/level/0M was changed by another program"), std::string::npos);
+        EXPECT_EQ(shown[0].buttons, c.edit ? (std::vector<std::string>{"Save over it", "Reload", "Cancel"})
+                                           : (std::vector<std::string>{"Reload", "Keep"}));
+        EXPECT_EQ(shown[0].enter, c.edit ? "Cancel" : "Reload") << "Enter never writes over theirs";
+
+        if (c.files == FILES::OURS) {
+            EXPECT_TRUE(read_text("data/level/0") == ours.map);
+            EXPECT_EQ(read_text("data/level/0M"), ours.mob);
+            EXPECT_FALSE(mem->unsaved());
+        } else {
+            EXPECT_TRUE(read_text("data/level/0") == their_map) << "the other program's file was written over";
+            EXPECT_EQ(read_text("data/level/0M"), their_mob);
+        }
+        EXPECT_EQ(fs::exists("data/level/0.theirs"), c.kept);
+        if (c.kept) {
+            EXPECT_TRUE(read_text("data/level/0.theirs") == their_map) << "theirs, byte for byte";
+            EXPECT_EQ(read_text("data/level/0M.theirs"), their_mob);
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_NE(shown[1].text.find("data/level/0.theirs"), std::string::npos) << shown[1].text;
+        }
+        EXPECT_EQ(mem->map[1].tile[2][2] == 5, c.world == WORLD::THEIRS);
+        EXPECT_EQ(mem->map[0].tile[4][4] == 9, c.edit && c.world == WORLD::OURS);
+        if (c.world == WORLD::THEIRS) {
+            EXPECT_FALSE(mem->unsaved()) << "read again: nothing unsaved";
+            EXPECT_EQ(mem->actions->count, 0) << "the history of the old world is gone";
+            EXPECT_EQ(mem->mobs[1].size(), 1u) << "the mobs read afresh, not added to those held";
+        }
+        EXPECT_EQ(copy_there(), c.set_aside);
+        if (c.set_aside) {
+            EXPECT_EQ(copy_world()->map[0].tile[4][4], 9) << "this session's changes are in the copy";
+            EXPECT_TRUE(fs::exists(MAP_COPY + ".base"));
+        }
+
+        // After a save over theirs the files are ours again; otherwise Ctrl+s asks again.
+        shown.clear();
+        if (c.files == FILES::OURS || c.world == WORLD::THEIRS) {
+            press(SDLK_s, KMOD_LCTRL);
+            EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown[0].text);
+        } else {
+            answers = {c.edit ? "Cancel" : "Keep"};
+            press(SDLK_s, KMOD_LCTRL);
+            EXPECT_EQ(shown.size(), 1u) << "every Ctrl+s over theirs asks";
+            EXPECT_TRUE(read_text("data/level/0") == their_map);
+        }
+        stop();
+        shown.clear();
+    }
+}
+
+TEST_F(Session, AChangeSeenOnTheTickOrTheFocusIsToldOnceForEachVersion)
+{
+    start();
+    stroke(4, 4, 9);
+    others_write(theirs);
+    answers = {"Keep editing"};
+    due_tick();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("data/level/0 was changed by another program"), std::string::npos);
+    EXPECT_NE(shown[0].text.find("unsaved changes"), std::string::npos) << shown[0].text;
+    EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Keep editing", "Reload"}));
+    EXPECT_EQ(shown[0].enter, "Keep editing");
+    EXPECT_EQ(mem->map[0].tile[4][4], 9);
+
+    due_tick();
+    focus_back();
+    EXPECT_EQ(shown.size(), 1u) << "the same version is not told again";
+
+    others_write([](MEMORY& w) { w.map[1].tile[3][3] = 6; });
+    answers = {"Keep editing"};
+    focus_back();
+    EXPECT_EQ(shown.size(), 2u) << "a newer version is";
+    answers = {"Cancel"};
+    press(SDLK_s, KMOD_LCTRL);
+    EXPECT_EQ(shown.size(), 3u) << "and Ctrl+s still asks before writing over it";
+
+    // Reload from the tick's box: the changes go to the copy first.
+    others_write([](MEMORY& w) { w.map[1].tile[4][4] = 7; });
+    answers = {"Reload"};
+    due_tick();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(mem->map[1].tile[4][4], 7);
+    EXPECT_EQ(mem->map[0].tile[4][4], 0);
+    EXPECT_EQ(copy_world()->map[0].tile[4][4], 9);
+    stop();
+
+    // Nothing unsaved: the window's focus offers to read the files again.
+    shown.clear();
+    answers = {"Later"};  // the copy set aside above, offered at start
+    start();
+    ASSERT_EQ(shown.size(), 1u);
+    others_write([](MEMORY& w) { w.map[2].tile[0][0] = 8; });
+    answers = {"Reload"};
+    focus_back();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].buttons, (std::vector<std::string>{"Reload", "Keep"}));
+    EXPECT_EQ(mem->map[2].tile[0][0], 8);
+}
+
+TEST_F(Session, ASecondEditorIsToldWhoHoldsTheLevelFilesAndMayQuitOrOpenAnyway)
+{
+    LEVEL_LOCK first;
+    LOCK_HOLDER holder;
+    std::string reason;
+    ASSERT_TRUE(first.acquire(DATA_DIR, "tirna-tools", holder, reason)) << reason;
+
+    for (const char* answer : {"Quit", ""}) {
+        SCOPED_TRACE(answer);
+        prog = new PROG;
+        prog->show_box = [this](SDL_Window*, const MESSAGE& m) { return this->answer(m); };
+        answers = {answer};
+        EXPECT_FALSE(prog->Init());
+        EXPECT_TRUE(prog->declined) << "Quit is the user's choice, not a failure";
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("tirna-tools (process " + std::to_string(getpid()) + ") since "),
+                  std::string::npos)
+            << shown[0].text;
+        EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Open anyway", "Quit"}));
+        EXPECT_EQ(shown[0].enter, "Quit");
+        stop();
+        shown.clear();
+    }
+
+    answers = {"Open anyway"};
+    start();
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(prog->lock.held());
+    stop();
+
+    first.release();
+    shown.clear();
+    start();
+    EXPECT_TRUE(shown.empty()) << "the first editor asks nobody";
+    EXPECT_TRUE(prog->lock.held());
+    stop();
+    EXPECT_FALSE(lock_held_by_other(DATA_DIR, holder)) << "the lock goes with the editor";
+
+    // No level folder to lock in: the editor runs unlocked, without a box.
+    fs::remove_all("data/level");
+    start();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(prog->lock.held());
+}
