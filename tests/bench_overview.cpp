@@ -76,13 +76,11 @@ void release_world(BenchRig& rig, int which, const std::string& folder)
 }
 
 // The shell as the overview sees it: the window's sizes and no panel font.
-PROG shell()
+void set_shell(PROG& p)
 {
-    PROG p;
     p.win_w = START_WIN_W;
     p.win_h = START_WIN_H;
     p.panel_w = START_PANEL_W;
-    return p;
 }
 
 // Tab pressed: a fresh overview (no textures yet) opened and drawn once, then presented.
@@ -92,7 +90,8 @@ void BM_OverviewFirstOpening(benchmark::State& state)
     std::string folder;
     const int which = static_cast<int>(state.range(0));
     if (rig.open(state) && make_world(state, rig, which, folder)) {
-        PROG p = shell();
+        PROG p;
+        set_shell(p);
         for (auto _ : state) {
             auto ov = std::make_unique<OVERVIEW>();
             ov->init_overview(rig.renderer, rig.mem, rig.gmap);
@@ -117,7 +116,8 @@ void BM_IdleFrame(benchmark::State& state)
     BenchRig rig;
     std::string folder;
     if (rig.open(state) && make_world(state, rig, WORLD_DEFAULT, folder)) {
-        PROG p = shell();
+        PROG p;
+        set_shell(p);
         auto ov = std::make_unique<OVERVIEW>();  // its copies of the world would crowd the stack
         ov->init_overview(rig.renderer, rig.mem, rig.gmap);
         if (state.range(0) != 0) ov->show(0, 0);
