@@ -384,6 +384,7 @@ bool PROG::Init()
     debug = new DEBUG;
     data->debug = debug;
     if (!renderer_note.empty()) debug->debug(renderer_note);
+    debug->debug("frames: drawn and presented only when what the window shows changed, or when it is exposed");
     if (!icon) debug->debug("window icon: cannot load " + icon_file + ": " + icon_error);
 
     data->mem = new MEMORY;
@@ -433,11 +434,19 @@ void PROG::Main()
 
 void PROG::Show()
 {
+    SHOWNKEY& shown = frame.begin();
+    data->gmap->shown_state(shown, editor->mob);
+    hud->shown_state(shown);
+    // An overlay over the map area adds its own record here, after the map's and before
+    // the panel is drawn over everything: overlay.shown_state(shown).
+    if (!frame.must_draw()) return;
+
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     data->gmap->render(editor->mob);
     hud->render();
     SDL_RenderPresent(renderer);
+    frame.presented();
 }
 
 //-----------------------------------------------------------------------------
@@ -589,10 +598,18 @@ void PROG::Dispatch()
         if (event.wheel.y != 0) step_choice(*this, event.wheel.y > 0);
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_asked = true;
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: quit_asked = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
             data->gmap->update_size(win_w, win_h, panel_w);
             hud->set_size(win_w, win_h, panel_w);
+            frame.force();
+            break;
+        // The window system lost or never had the window's pixels: they are drawn again.
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: frame.force(); break;
+        default: break;
         }
         break;
     default: break;
@@ -627,7 +644,13 @@ int show_message_box(SDL_Window* window, const MESSAGE& message)
     return BOX_FAILED;
 }
 
-int PROG::Tell(const MESSAGE& message) { return show_box ? show_box(window, message) : BOX_FAILED; }
+int PROG::Tell(const MESSAGE& message)
+{
+    const int answer = show_box ? show_box(window, message) : BOX_FAILED;
+    // The box stood over the window, whose pixels under it may be gone.
+    frame.force();
+    return answer;
+}
 
 void PROG::TellNotices()
 {

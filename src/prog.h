@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_state.h"
 #include "memory.h"
 
 class GMAP;
@@ -174,6 +175,7 @@ public:
     int           win_h    = 0;        // window height in pixels; START_WIN_H at start
     int           scale    = 0;        // row 0..3 of the window-scale table; 1 at start
     RECOVERY      recovery;            // the recovery copy beside the level files
+    FRAMEGATE     frame;               // what the window showed at the last present
     // Shows a message box and returns its answer; tests put one in that records and answers.
     std::function<int(SDL_Window*, const MESSAGE&)> show_box = show_message_box;
 
@@ -185,6 +187,8 @@ public:
     bool Init();
     void Main();
     void Input();
+    // Draws and presents the frame, unless nothing it shows changed since the last present
+    // and the window system asked for no redraw (frame_state.h).
     void Show();
     void Close();
     void ModifyWinScale();
