@@ -32,6 +32,7 @@
 #include "hud.h"
 #include "map.h"
 #include "memory.h"
+#include "renderer_cache.h"
 
 //-----------------------------------------------------------------------------
 // Support utilities
@@ -198,6 +199,29 @@ static RENDERER_SEEN seen(SDL_Renderer* r)
 #ifdef __linux__
 constexpr int PROBE_DEADLINE_MS = 10000;  // a child that has not answered by then is ended
 
+// In a child process: the first-choice renderer made on a hidden window. False when none
+// could be made.
+static bool ask_first_choice(RENDERER_SEEN& out)
+{
+    // What the driver says while it starts is for the renderer the editor makes, if it
+    // keeps this one, not for a probe the user never asked for; our own code after it
+    // keeps its standard error.
+    const int saved = dup(STDERR_FILENO);
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
+    const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    SDL_Window* w = started ? SDL_CreateWindow("renderer probe", 0, 0, START_WIN_W, START_WIN_H, SDL_WINDOW_HIDDEN)
+                            : nullptr;
+    SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, FIRST_CHOICE) : nullptr;
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (quiet >= 0) close(quiet);
+    if (r) out = seen(r);
+    return r != nullptr;
+}
+
 // The first choice asked for in a child process, before SDL starts here: a GL driver that
 // this process then turns down is never loaded into it, nor are its threads and memory,
 // which stay for the life of the display connection. False when the child could not tell
@@ -214,26 +238,8 @@ static bool probe_first_choice(RENDERER_SEEN& out)
     }
     if (pid == 0) {
         close(fds[0]);
-        // What the driver says while it starts is for the renderer the editor makes, if it
-        // keeps this one, not for a probe the user never asked for; our own code after it
-        // keeps its standard error.
-        const int saved = dup(STDERR_FILENO);
-        const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
-        std::string answer;
-        const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
-        SDL_Window* w = started ? SDL_CreateWindow("renderer probe", 0, 0, START_WIN_W, START_WIN_H, SDL_WINDOW_HIDDEN)
-                                : nullptr;
-        SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, FIRST_CHOICE) : nullptr;
-        if (saved >= 0) {
-            dup2(saved, STDERR_FILENO);
-            close(saved);
-        }
-        if (quiet >= 0) close(quiet);
-        if (r) {
-            const RENDERER_SEEN s = seen(r);
-            answer = s.name + '\n' + s.gl;
-        }
+        RENDERER_SEEN s;
+        const std::string answer = ask_first_choice(s) ? s.name + '\n' + s.gl : "";
         for (size_t done = 0; done < answer.size();) {
             const ssize_t n = write(fds[1], answer.data() + done, answer.size() - done);
             if (n <= 0) break;
@@ -269,6 +275,53 @@ static bool probe_first_choice(RENDERER_SEEN& out)
     if (line == std::string::npos || line == 0) return false;
     out.name = answer.substr(0, line);
     out.gl = answer.substr(line + 1);
+    return true;
+}
+
+// The probe of a start that found a verdict kept for its display: run by a grandchild
+// that nobody waits for, so that the window opens at once, and kept for the next start
+// when the driver now says otherwise. The child in between ends at once and is reaped
+// here; the grandchild ends itself if the display does not answer.
+static void check_verdict_in_background(const std::string& path, const RENDERER_VERDICT& kept)
+{
+    const pid_t pid = fork();
+    if (pid < 0) return;
+    if (pid == 0) {
+        if (fork() == 0) {
+            // Nothing of it reaches the editor's output, nor holds that open after the editor ends.
+            const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
+            for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+                if (quiet >= 0) dup2(quiet, fd);
+            alarm(static_cast<unsigned>(PROBE_DEADLINE_MS / 1000));
+            RENDERER_SEEN s;
+            if (ask_first_choice(s) && (s.name != kept.name || s.gl != kept.gl))
+                write_renderer_verdict(path, RENDERER_VERDICT{kept.display, s.name, s.gl});
+        }
+        _exit(0);
+    }
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// What the first choice is on this display: the kept verdict, checked in the background,
+// or else a probe whose answer is kept. False when neither can tell.
+static bool first_choice_on_display(RENDERER_SEEN& out)
+{
+    // A driver that shows nothing has no display to keep a verdict for.
+    const char* video = SDL_getenv("SDL_VIDEODRIVER");
+    if (video && (SDL_strcmp(video, "offscreen") == 0 || SDL_strcmp(video, "dummy") == 0))
+        return probe_first_choice(out);
+    const std::string path = renderer_cache_path();
+    const std::string display = renderer_display_key();
+    RENDERER_VERDICT kept;
+    if (read_renderer_verdict(path, display, kept)) {
+        out.name = kept.name;
+        out.gl = kept.gl;
+        check_verdict_in_background(path, kept);
+        return true;
+    }
+    if (!probe_first_choice(out)) return false;
+    write_renderer_verdict(path, RENDERER_VERDICT{display, out.name, out.gl});
     return true;
 }
 #endif
@@ -328,7 +381,7 @@ bool PROG::Init()
 #ifdef __linux__
     // A driver the user named is made as asked: nothing to probe.
     const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (!requested || !*requested) probed = probe_first_choice(first_choice);
+    if (!requested || !*requested) probed = first_choice_on_display(first_choice);
 #endif
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
