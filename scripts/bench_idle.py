@@ -79,10 +79,10 @@ def measure(command, title, cwd, display, settle, sample, extra_env=None):
             if proc.poll() is not None:
                 raise Failure(f"{command[0]} ended with {proc.returncode}: "
                               f"{proc.stderr.read().decode(errors='replace')}")
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=env,
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", *title], env=env,
                                  capture_output=True, text=True, timeout=DEADLINE).stdout.split()
             return out[0] if out else None
-        wait_until(f"the window {title!r}", window, interval=0.002)
+        wait_until(f"the window {' '.join(title)!r}", window, interval=0.002)
         launch = time.monotonic() - start
         time.sleep(settle)  # start-up work is not idle work
         tck = os.sysconf("SC_CLK_TCK")
@@ -130,9 +130,10 @@ def main():
             sys.exit(f"bench_idle: {path} is not built")
 
     software = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
-    programs = [(label, [path], "^Tirna Tools$", None) for label, path in editors]
-    programs += [("bare window", [bare], "^Tirna bare window$", None),
-                 ("bare sw", [bare], "^Tirna bare window$", software)]
+    # xdotool's search by name cannot read a title outside Latin-1, as Tiled's: its class then.
+    programs = [(label, [path], ("--name", "^Tirna Tools$"), None) for label, path in editors]
+    programs += [("bare window", [bare], ("--name", "^Tirna bare window$"), None),
+                 ("bare sw", [bare], ("--name", "^Tirna bare window$"), software)]
     world = default_world(mkdata)
     tirna = os.path.join(args.build, "tirna")
     tiled = None if args.no_tiled else shutil.which("tiled")
@@ -141,7 +142,7 @@ def main():
         subprocess.run([tirna, "export-tiled", "--data", os.path.join(world, "data"), out], check=True,
                        stdout=subprocess.DEVNULL)
         tmx = sorted(f for f in os.listdir(out) if f.endswith(".tmx"))[0]
-        programs.append(("tiled", [tiled, "--new-instance", os.path.join(out, tmx)], "Tiled",
+        programs.append(("tiled", [tiled, "--new-instance", os.path.join(out, tmx)], ("--class", "^tiled$"),
                          {"QT_QPA_PLATFORM": "xcb"}))
     results = {label: [] for label, _, _, _ in programs}
     display = Display()
