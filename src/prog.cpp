@@ -198,6 +198,7 @@ static RENDERER_SEEN seen(SDL_Renderer* r)
 
 #ifdef __linux__
 constexpr int PROBE_DEADLINE_MS = 10000;  // a child that has not answered by then is ended
+constexpr Uint32 PROBE_LATER_MS = 2000;   // a verdict is checked again this long after the start
 
 // In a child process: the first-choice renderer made on a hidden window. False when none
 // could be made.
@@ -280,8 +281,10 @@ static bool probe_first_choice(RENDERER_SEEN& out)
 
 // The probe of a start that found a verdict kept for its display: run by a grandchild
 // that nobody waits for, so that the window opens at once, and kept for the next start
-// when the driver now says otherwise. The child in between ends at once and is reaped
-// here; the grandchild ends itself if the display does not answer.
+// when the driver now says otherwise. It waits for the editor's own start to be over, as
+// a GL driver starting beside it would slow the display server down for both. The child
+// in between ends at once and is reaped here; the grandchild ends itself if the display
+// does not answer.
 static void check_verdict_in_background(const std::string& path, const RENDERER_VERDICT& kept)
 {
     const pid_t pid = fork();
@@ -292,6 +295,7 @@ static void check_verdict_in_background(const std::string& path, const RENDERER_
             const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
             for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
                 if (quiet >= 0) dup2(quiet, fd);
+            SDL_Delay(PROBE_LATER_MS);
             alarm(static_cast<unsigned>(PROBE_DEADLINE_MS / 1000));
             RENDERER_SEEN s;
             if (ask_first_choice(s) && (s.name != kept.name || s.gl != kept.gl))
