@@ -454,12 +454,25 @@ void GMAP::render(MOBDATA* selected)
     // Into the kept layer, and over it, the pictures are copied at their drawn size.
     use_scaled = keep_layer && tex && plain_output(renderer);
     if (layer_ready(*this, m, tex, list, first)) {
-        // The area and the strips right of and below it, where a mob box on its edge reaches.
-        const SDL_Rect drawn = {0, 0, std::min(bg_rect.w + mob_rect.w, layer_view.out_w),
-                                std::min(bg_rect.h + mob_rect.h, layer_view.out_h)};
+        // The area and the strips right of and below it, where a mob box on its edge
+        // reaches; on an uncleared window only what the caller does not draw over, which
+        // must then be every pixel the clear would have set.
+        SDL_Rect drawn = {0, 0, std::min(bg_rect.w + mob_rect.w, layer_view.out_w),
+                          std::min(bg_rect.h + mob_rect.h, layer_view.out_h)};
+        if (!window_cleared) {
+            if (bg_rect.w < layer_view.out_w) drawn.w = std::max(bg_rect.w, 0);
+            if (drawn.h < layer_view.out_h || drawn.w < bg_rect.w) {
+                SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+                SDL_RenderClear(renderer);
+            }
+        }
         if (drawn.w > 0 && drawn.h > 0) SDL_RenderCopy(renderer, layer, &drawn, &drawn);
         SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
     } else {
+        if (!window_cleared) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+        }
         draw_area(*this, m, tex, list, first);
     }
 

@@ -81,6 +81,11 @@ public:
     SDL_Rect      mob_rect = {};           // scratch box of one mob; x, y are 0 between frames
     bool          outlines = true;         // false: mobs without outlines, as the game shows them
     VIEWSPAN      view     = {};           // mob positions in view; set with the layout
+    // True: the window was cleared before render(). False: render() sets every pixel of the
+    // window that the caller does not draw over afterwards, which is all right of the map
+    // area (the panel): the kept layer is copied over the clear's part, or the window is
+    // cleared first when it cannot be.
+    bool          window_cleared = true;
 
     // Scratch of render(), kept so that a frame allocates nothing.
     SDL_Rect      tile_cells[MAP_COLS * MAP_ROWS] = {};  // the map's drawn cells, grouped by tile id

@@ -498,9 +498,20 @@ void PROG::Show()
     // the panel is drawn over everything: overlay.shown_state(shown).
     if (!frame.must_draw()) return;
 
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    data->gmap->render(editor->mob);
+    // When the panel (laid out by its shown_state) covers all right of the map area, the
+    // map view sets the rest, and clears the window itself only when it draws no kept
+    // picture over the map area.
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+    const SDL_Rect& panel = hud->border;
+    GMAP& view = *data->gmap;
+    view.window_cleared = !(panel.x <= view.bg_rect.w && panel.y <= 0 && panel.x + panel.w >= out_w &&
+                            panel.y + panel.h >= out_h);
+    if (view.window_cleared) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
+    view.render(editor->mob);
     hud->render();
     SDL_RenderPresent(renderer);
     frame.presented();

@@ -157,8 +157,9 @@ struct DefaultData {
 
 // A frame after one tile was painted, on map 0 of the default pictures (32 px, drawn at
 // 40 px) full of tiles of the keyed set, under `mobs` mobs spread over the area, the
-// middle one selected: what the editor draws while the brush moves. Compare with
-// BM_FrameClearPresentOnly.
+// middle one selected: what the editor draws of the map while the brush moves, as its
+// frame draws it (no clear: the kept picture and the panel cover the window; the panel is
+// BM_HudRender's). Compare with BM_FrameClearPresentOnly.
 void BM_FrameAfterPaintingOneTile(benchmark::State& state)
 {
     BenchRig rig;
@@ -176,7 +177,7 @@ void BM_FrameAfterPaintingOneTile(benchmark::State& state)
                                    static_cast<int>((seed >> 14) % 480u) - 16});
         }
         MOBDATA* selected = &mobs[mobs.size() / 2];
-        rig.clear();
+        rig.gmap->window_cleared = false;
         rig.gmap->render(selected);
         int n = 0;
         for (auto _ : state) {
@@ -184,7 +185,6 @@ void BM_FrameAfterPaintingOneTile(benchmark::State& state)
             const int cell = n++ % (MAP_COLS * MAP_ROWS);
             int& t = m.tile[cell / MAP_ROWS][cell % MAP_ROWS];
             t = t % (TILE_TYPES - 1) + 1;
-            rig.clear();
             rig.gmap->render(selected);
             SDL_RenderPresent(rig.renderer);
         }
