@@ -298,20 +298,7 @@ bool same_but_tiles(const MAPVIEW& a, const MAPVIEW& b)
            a.cell_h == b.cell_h && a.out_w == b.out_w && a.out_h == b.out_h && a.outlines == b.outlines;
 }
 
-// The mobs of list[first..] in view are those the layer shows, in the same order.
-bool same_mobs(const GMAP& g, const std::vector<MOBDATA>& list, size_t first)
-{
-    const std::vector<MOBDATA>& shown = g.layer_mobs;
-    size_t k = 0;
-    for (size_t i = first; i < list.size(); ++i) {
-        const MOBDATA& p = list[i];
-        if (!mob_in_view(g, p)) continue;
-        if (k == shown.size()) return false;
-        const MOBDATA& q = shown[k++];
-        if (p.id != q.id || p.x != q.x || p.y != q.y) return false;
-    }
-    return k == shown.size();
-}
+bool same_mob(const MOBDATA& a, const MOBDATA& b) { return a.id == b.id && a.x == b.x && a.y == b.y; }
 
 // True when the renderer draws unscaled into its whole output, as the editor's window is
 // drawn: the layer is made and copied in output pixels, so a caller that scales, clips to
@@ -327,65 +314,111 @@ bool plain_output(SDL_Renderer* r)
            vp.x == 0 && vp.y == 0 && vp.w == w && vp.h == h && !SDL_RenderIsClipEnabled(r);
 }
 
-// Cell (x, y) of the kept layer drawn again, as the whole drawing would draw its pixels:
-// the clear, the background, its tile and, in list order, the mobs whose box meets it,
-// each sprite with its outline over it. The drawing is clipped to the cell, and clipped
-// copies of pictures at their drawn size land on the pixels of the whole drawing.
-void redraw_cell(GMAP& g, const MAPDATA& m, const TEXBANK& tex, int x, int y)
+// Coarse cell (c, r) of the kept layer drawn again, as the whole drawing would draw its
+// pixels: the clear, the background, its tile (a tile cell has one) and, in list order,
+// the mobs whose box meets it, each sprite with its outline over it. The drawing is
+// clipped to the cell, and clipped copies of pictures at their drawn size land on the
+// pixels of the whole drawing.
+void redraw_cell(GMAP& g, const MAPDATA& m, const TEXBANK& tex, int c, int r)
 {
-    SDL_Renderer* r = g.renderer;
-    const SDL_Rect& cell = g.tile_rect[x][y];
-    SDL_RenderSetClipRect(r, &cell);
+    SDL_Renderer* rr = g.renderer;
+    const int tw = g.mob_rect.w, th = g.mob_rect.h;
+    const SDL_Rect cell = {c * tw, r * th, c < MAP_COLS ? tw : g.bg_rect.w - MAP_COLS * tw,
+                           r < MAP_ROWS ? th : g.bg_rect.h - MAP_ROWS * th};
+    if (cell.w < 1 || cell.h < 1) return;
+    SDL_RenderSetClipRect(rr, &cell);
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    SDL_GetRenderDrawBlendMode(r, &blend);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);  // as the layer is cleared
-    SDL_RenderFillRect(r, &cell);
-    SDL_SetRenderDrawBlendMode(r, blend);
-    if (SDL_Texture* bg = background_picture(g, tex, m.bg)) SDL_RenderCopy(r, bg, nullptr, &g.bg_rect);
-    if (SDL_Texture* t = tile_picture(g, tex, g.mem->tileset, m.tile[x][y])) SDL_RenderCopy(r, t, nullptr, &cell);
+    SDL_GetRenderDrawBlendMode(rr, &blend);
+    SDL_SetRenderDrawBlendMode(rr, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(rr, 0, 0, 0, 255);  // as the layer is cleared
+    SDL_RenderFillRect(rr, &cell);
+    SDL_SetRenderDrawBlendMode(rr, blend);
+    if (SDL_Texture* bg = background_picture(g, tex, m.bg)) SDL_RenderCopy(rr, bg, nullptr, &g.bg_rect);
+    if (c < MAP_COLS && r < MAP_ROWS)
+        if (SDL_Texture* t = tile_picture(g, tex, g.mem->tileset, m.tile[c][r])) SDL_RenderCopy(rr, t, nullptr, &cell);
 
-    SDL_SetRenderDrawColor(r, 255, 0, 0, 255);
+    SDL_SetRenderDrawColor(rr, 255, 0, 0, 255);
     const MOBINDEX& index = g.layer_index;
-    const int k = y * COARSE_COLS + x;
-    for (int i = index.first[static_cast<size_t>(k)]; i < index.first[static_cast<size_t>(k) + 1]; ++i) {
-        const int at = index.items[static_cast<size_t>(i)];
-        const SDL_Rect& box = g.layer_boxes[static_cast<size_t>(at)];
-        if (SDL_Texture* sp = sprite_picture(g, tex, g.layer_mobs[static_cast<size_t>(at)].id))
-            SDL_RenderCopy(r, sp, nullptr, &box);
+    const size_t k = static_cast<size_t>(r * COARSE_COLS + c);
+    for (int i = index.first[k]; i < index.first[k + 1]; ++i) {
+        const size_t at = static_cast<size_t>(index.items[static_cast<size_t>(i)]);
+        const SDL_Rect& box = g.layer_boxes[at];
+        if (SDL_Texture* sp = sprite_picture(g, tex, g.layer_mobs[at].id)) SDL_RenderCopy(rr, sp, nullptr, &box);
         if (g.outlines) {
-            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-            SDL_RenderDrawRect(r, &box);
-            SDL_SetRenderDrawBlendMode(r, blend);
+            SDL_SetRenderDrawBlendMode(rr, SDL_BLENDMODE_NONE);
+            SDL_RenderDrawRect(rr, &box);
+            SDL_SetRenderDrawBlendMode(rr, blend);
         }
     }
-    SDL_RenderSetClipRect(r, nullptr);
+    SDL_RenderSetClipRect(rr, nullptr);
     ++g.cell_draws;
 }
 
-// The cells whose tile differs from the kept view's, drawn again into the layer.
-bool redraw_changed_cells(GMAP& g, const MAPDATA& m, const TEXBANK& tex)
+// Mobs changed at most this many at once (those gone and those come) are redrawn cell by
+// cell; more, and the whole layer is drawn again, which then costs about as much.
+constexpr size_t CELL_REDRAW_MOBS_MAX = 64;
+
+// Marks the coarse cells the box of `mob` meets; false when the box reaches out of the
+// map area, where the layer also holds pixels that no cell redraw reaches.
+bool mark_mob(const GMAP& g, const MOBDATA& mob, bool* dirty)
 {
-    SDL_Texture* target = SDL_GetRenderTarget(g.renderer);
-    bool bound = false;
+    const SDL_Rect box = {mob_to_window(mob.x), mob_to_window(mob.y), g.mob_rect.w, g.mob_rect.h};
+    if (box.x + box.w > g.bg_rect.w || box.y + box.h > g.bg_rect.h) return false;
+    const CELLSPAN s = box_cells(box, g.bg_rect);
+    for (int r = s.r0; r <= s.r1; ++r)
+        for (int c = s.c0; c <= s.c1; ++c) dirty[r * COARSE_COLS + c] = true;
+    return true;
+}
+
+// The kept layer brought up to date cell by cell: the cells whose tile differs from the
+// one drawn, and those that a mob gone from the mobs in view, or come into them, meets
+// (the mobs before and after the changed run of the list keep their order). False, with
+// the layer to be drawn whole, when too many mobs changed or the layer cannot be drawn into.
+bool redraw_changed_cells(GMAP& g, const MAPDATA& m, const TEXBANK& tex, const std::vector<MOBDATA>& list,
+                          size_t first)
+{
+    bool dirty[COARSE_CELLS] = {};
+    bool any = false;
     for (int x = 0; x < MAP_COLS; ++x)
-        for (int y = 0; y < MAP_ROWS; ++y) {
-            if (m.tile[x][y] == g.layer_view.map.tile[x][y]) continue;
-            if (!bound) {
-                if (SDL_SetRenderTarget(g.renderer, g.layer) != 0) return false;
-                bound = true;
-                if (!g.layer_index.built) {
-                    g.layer_boxes.clear();
-                    for (const MOBDATA& mob : g.layer_mobs)
-                        g.layer_boxes.push_back(SDL_Rect{mob_to_window(mob.x), mob_to_window(mob.y), g.mob_rect.w,
-                                                         g.mob_rect.h});
-                    build_mob_index(g.layer_index, g.layer_boxes, g.bg_rect);
-                }
-            }
-            redraw_cell(g, m, tex, x, y);
-            g.layer_view.map.tile[x][y] = m.tile[x][y];
-        }
-    if (bound) SDL_SetRenderTarget(g.renderer, target);
+        for (int y = 0; y < MAP_ROWS; ++y)
+            if (m.tile[x][y] != g.layer_view.map.tile[x][y]) any = dirty[y * COARSE_COLS + x] = true;
+
+    std::vector<MOBDATA>& now = g.view_mobs;
+    now.clear();
+    for (size_t i = first; i < list.size(); ++i)
+        if (mob_in_view(g, list[i])) now.push_back(list[i]);
+    const std::vector<MOBDATA>& was = g.layer_mobs;
+    size_t head = 0, tail = 0;
+    while (head < was.size() && head < now.size() && same_mob(was[head], now[head])) ++head;
+    while (tail < was.size() - head && tail < now.size() - head &&
+           same_mob(was[was.size() - 1 - tail], now[now.size() - 1 - tail]))
+        ++tail;
+    const size_t gone = was.size() - head - tail, come = now.size() - head - tail;
+    if (gone + come > CELL_REDRAW_MOBS_MAX) return false;
+    for (size_t i = head; i < head + gone; ++i)
+        if (!mark_mob(g, was[i], dirty)) return false;
+    for (size_t i = head; i < head + come; ++i)
+        if (!mark_mob(g, now[i], dirty)) return false;
+    if (gone + come > 0) {
+        any = true;
+        g.layer_mobs.swap(g.view_mobs);
+        g.layer_index.built = false;
+    }
+    if (!any) return true;
+
+    SDL_Texture* target = SDL_GetRenderTarget(g.renderer);
+    if (SDL_SetRenderTarget(g.renderer, g.layer) != 0) return false;
+    if (!g.layer_index.built) {
+        g.layer_boxes.clear();
+        for (const MOBDATA& mob : g.layer_mobs)
+            g.layer_boxes.push_back(SDL_Rect{mob_to_window(mob.x), mob_to_window(mob.y), g.mob_rect.w, g.mob_rect.h});
+        build_mob_index(g.layer_index, g.layer_boxes, g.bg_rect);
+    }
+    for (int r = 0; r < COARSE_ROWS; ++r)
+        for (int c = 0; c < COARSE_COLS; ++c)
+            if (dirty[r * COARSE_COLS + c]) redraw_cell(g, m, tex, c, r);
+    g.layer_view.map = m;
+    SDL_SetRenderTarget(g.renderer, target);
     return true;
 }
 
@@ -397,8 +430,7 @@ bool layer_ready(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vecto
     const MAPVIEW now = view_now(g, m, *tex);
     if (now.out_w < 1 || now.out_h < 1) return false;
     set_scaled_sizes(g.pics, g.renderer, g.mob_rect.w, g.mob_rect.h, g.bg_rect.w, g.bg_rect.h);
-    if (g.layer_drawn && same_but_tiles(now, g.layer_view) && same_mobs(g, list, first) &&
-        redraw_changed_cells(g, m, *tex))
+    if (g.layer_drawn && same_but_tiles(now, g.layer_view) && redraw_changed_cells(g, m, *tex, list, first))
         return true;
 
     int w = 0, h = 0;

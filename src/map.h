@@ -8,10 +8,11 @@
 // driver switches texture once per picture, not once per cell; the order never changes a
 // pixel (cells do not overlap, and a batch of outlines is drawn before any sprite that
 // could cover one of them). The software renderer keeps the map area's picture between
-// frames and copies it until what it shows changes: a change of tiles alone redraws only
-// the cells whose tile differs from the one drawn (found by comparing the map with the
-// kept view, whatever tool made the change), with the mobs over them, which an index by
-// cell names; anything else draws the picture anew. Into that picture the bank's pictures
+// frames and copies it until what it shows changes: a change of tiles or of a few mobs
+// redraws only the cells whose tile differs from the one drawn and those the changed mobs
+// meet (found by comparing the map and the mobs in view with the kept ones, whatever tool
+// made the change), with the mobs over them, which an index by cell names; anything else
+// (tile set, background, another map, the layout) draws the picture anew. Into that picture the bank's pictures
 // are copied at the size they are drawn at, scaled once per layout. Drawing allocates
 // nothing once the largest map was shown.
 #pragma once
@@ -108,6 +109,7 @@ public:
     SCALEDPICS           pics;                   // the bank's pictures at the layer's sizes
     MOBINDEX             layer_index;            // layer_mobs by coarse cell; built at the first cell redraw
     std::vector<SDL_Rect> layer_boxes;           // scratch of the index: the boxes of layer_mobs
+    std::vector<MOBDATA> view_mobs;              // scratch: the mobs in view now, to compare with layer_mobs
     bool                 use_scaled  = false;    // the drawing in progress copies from pics
     unsigned             full_draws  = 0;        // times the layer was drawn whole: a seam for tests
     unsigned             cell_draws  = 0;        // cells drawn again into a kept layer: a seam for tests

@@ -276,9 +276,11 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
     prog->data->mem->map[0].tile[19][14] = 5;
     prog->editor->select = 7;
 
-    // A row is an edit made through the editor's input, as a user makes it. `cells`: a
-    // change of tiles alone, which redraws that many cells of the kept picture and
-    // nothing else; 0 where the edit may redraw the whole picture.
+    // A row is an edit made through the editor's input, as a user makes it. `cells`: an
+    // edit of tiles or of a few mobs inside the map area, which redraws that many cells
+    // of the kept picture and nothing else (a mob is placed centred on the pointer: at
+    // (300, 220) its box is cell (7, 5) exactly); 0 where the edit may redraw the whole
+    // picture.
     const struct {
         const char* what;
         void (*edit)(PROG&);
@@ -290,14 +292,15 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
         {"undo of the erase", [](PROG& p) { key(p, SDLK_z, KMOD_LCTRL); }, 1},
         {"brush on a cell under a mob cut by the window's edge",
          [](PROG& p) { click(p, mid(0), mid(9), SDL_BUTTON_LEFT); }, 1},
-        {"mob placed", [](PROG& p) { key(p, SDLK_m, KMOD_LALT); click(p, 300, 220, SDL_BUTTON_LEFT); }, 0},
+        {"mob placed", [](PROG& p) { key(p, SDLK_m, KMOD_LALT); click(p, 300, 220, SDL_BUTTON_LEFT); }, 1},
         {"mob selected and moved", [](PROG& p) {
              key(p, SDLK_i);
              click(p, 105, 145, SDL_BUTTON_LEFT);
              click(p, 500, 330, SDL_BUTTON_RIGHT);
-         }, 0},
-        {"mob retyped", [](PROG& p) { key(p, SDLK_k); }, 0},
-        {"mob deleted", [](PROG& p) { key(p, SDLK_i); click(p, 305, 225, SDL_BUTTON_RIGHT); }, 0},
+         }, 4 + 2},  // from the four cells of the first mob to two of column 12
+        {"mob retyped", [](PROG& p) { key(p, SDLK_k); }, 2},
+        {"mob deleted", [](PROG& p) { key(p, SDLK_i); click(p, 305, 225, SDL_BUTTON_RIGHT); }, 1},
+        {"mob placed across the panel's edge", [](PROG& p) { click(p, 785, 300, SDL_BUTTON_LEFT); }, 0},
         {"background step", [](PROG& p) { key(p, SDLK_m, KMOD_LALT); key(p, SDLK_u); }, 0},
         {"tile set", [](PROG& p) { key(p, SDLK_t, KMOD_LCTRL); }, 0},
         {"brush in the keyed tile set", [](PROG& p) { click(p, mid(2), mid(3), SDL_BUTTON_LEFT); }, 1},
