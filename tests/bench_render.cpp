@@ -155,12 +155,15 @@ struct DefaultData {
     }
 };
 
-// A frame after one tile was painted, on map 0 of the default pictures (32 px, drawn at
-// 40 px) full of tiles of the keyed set, under `mobs` mobs spread over the area, the
-// middle one selected: what the editor draws of the map while the brush moves, as its
-// frame draws it (no clear: the kept picture and the panel cover the window; the panel is
-// BM_HudRender's). Compare with BM_FrameClearPresentOnly.
-void BM_FrameAfterPaintingOneTile(benchmark::State& state)
+// A frame after an edit, on map 0 of the default pictures (32 px, drawn at 40 px) full
+// of tiles of the keyed set, under `mobs` mobs spread over the area, the middle one
+// selected, as the editor's frame draws the map (no clear: the kept picture and the panel
+// cover the window; the panel is BM_HudRender's). Compare with BM_FrameClearPresentOnly.
+// The edit: one tile painted (the brush walks the map, one cell a frame, each a new
+// tile), or one mob moved by a cell and back.
+enum class EDIT { TILE, MOB };
+
+void frames_after_edits(benchmark::State& state, EDIT edit)
 {
     BenchRig rig;
     DefaultData data;
@@ -180,11 +183,15 @@ void BM_FrameAfterPaintingOneTile(benchmark::State& state)
         rig.gmap->window_cleared = false;
         rig.gmap->render(selected);
         int n = 0;
+        MOBDATA& moved = mobs[mobs.size() / 3];
         for (auto _ : state) {
-            // The brush walks the map, one cell a frame, each a new tile.
-            const int cell = n++ % (MAP_COLS * MAP_ROWS);
-            int& t = m.tile[cell / MAP_ROWS][cell % MAP_ROWS];
-            t = t % (TILE_TYPES - 1) + 1;
+            if (edit == EDIT::TILE) {
+                const int cell = n++ % (MAP_COLS * MAP_ROWS);
+                int& t = m.tile[cell / MAP_ROWS][cell % MAP_ROWS];
+                t = t % (TILE_TYPES - 1) + 1;
+            } else {
+                moved.x += (n++ % 2 == 0) ? 32 : -32;
+            }
             rig.gmap->render(selected);
             SDL_RenderPresent(rig.renderer);
         }
@@ -193,7 +200,10 @@ void BM_FrameAfterPaintingOneTile(benchmark::State& state)
     DefaultData::unload(rig);
     rig.close();
 }
+void BM_FrameAfterPaintingOneTile(benchmark::State& state) { frames_after_edits(state, EDIT::TILE); }
+void BM_FrameAfterMovingOneMob(benchmark::State& state) { frames_after_edits(state, EDIT::MOB); }
 BENCHMARK(BM_FrameAfterPaintingOneTile)->ArgName("mobs")->Arg(200)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameAfterMovingOneMob)->ArgName("mobs")->Arg(200)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 // Map 0 of the demo world on the default pictures, with the opaque tile set the editor
 // starts with: the frame of an idle editor.
