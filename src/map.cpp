@@ -1,5 +1,10 @@
 // map — the map view: moving through the world grid, the layout of the map area and
 // the drawing of the current map.
+//
+// Sections: set-up and layout; moving through the world grid; drawing (the pictures at
+// their drawn size, tiles by picture, batched outlines, the whole area; the kept layer:
+// what it was drawn from, cells drawn again after an edit, drawn whole otherwise);
+// render() and the record of what it would draw.
 #include "map.h"
 
 #include <algorithm>
