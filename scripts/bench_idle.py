@@ -1,22 +1,24 @@
 #!/usr/bin/env python3
-"""Idle cost of the editor next to a bare SDL window: CPU of all threads and resident memory.
+"""Idle cost of the editor next to a bare SDL window and Tiled: CPU, X server CPU, memory, launch.
 
-Each program runs alone in one private Xvfb, in turn, round after round, so that both see
+Each program runs alone in one private Xvfb, in turn, round after round, so that all see
 the same machine load: the editor (tirna-tools) on the default world (the pictures and
-demo world of tirna-mkdata, the DejaVu font), and tirna-bare-window, which opens a window
+demo world of tirna-mkdata, the DejaVu font); tirna-bare-window, which opens a window
 of the editor's size with the editor's first-choice renderer flags and paces its frames the
-same way (clear, present, 16 ms pause) with nothing drawn. Once a window is up and has
-settled, the script reads the process's utime + stime (all threads) from /proc/PID/stat
-over the sample interval, then VmRSS from /proc/PID/status, and ends the program. Each
-editor is measured twice: in its map view as it starts, and with the world overview open
-(Tab pressed once its window is up, so the sample holds only idle frames of the overview).
+same way (clear, present, 16 ms pause) with nothing drawn; the same bare window on SDL's
+software renderer, which the editor ends up with on a machine without a GPU; and, when it
+is installed, Tiled (tiled --new-instance, on xcb) with map 0 of the default world open as
+tirna export-tiled writes it. The script times the launch until the program's window is
+mapped; once it has settled, it reads the process's utime + stime (all threads) and the X
+server's from /proc/PID/stat over the sample interval, then VmRSS from /proc/PID/status,
+and ends the program. Each editor is measured in its map view as it starts, and again with
+the world overview open (Tab pressed once its window is up); --keys (xdotool key names: "p"
+for the tile palette, "F1" for the help) adds a measure with those keys pressed.
 
-    scripts/bench_idle.py [--build build] [--editor LABEL=PATH ...] [--keys KEYS ...] [--runs 5]
+    scripts/bench_idle.py [--build build] [--editor LABEL=PATH ...] [--keys KEYS ...] [--runs 5] [--no-tiled]
 
 Another build of the editor (the one before a change, say) is compared in the same run
-with a second --editor; --keys (xdotool key names: "p" for the tile palette, "F1" for
-the help) measures each editor once more with those keys pressed once its window is up,
-so that the idle cost of an open overlay stands beside the plain one. The medians of every program are printed, with the ratios to the
+with a second --editor. The medians of every program are printed, with the ratios to the
 bare window. This is a benchmark, not a test: it is not part of CI, and on a shared machine
 its figures move by several per cent from run to run.
 """
@@ -64,31 +66,39 @@ def rss_kib(pid):
     raise Failure(f"no VmRSS for process {pid}")
 
 
-def measure(exe, title, cwd, display, settle, sample, keys=()):
-    """(CPU per cent of one core, RSS in MiB) of exe once its window is up, `keys` pressed
-    in it, and settled."""
+def measure(command, title, cwd, display, settle, sample, extra_env=None, keys=()):
+    """(CPU %, X server CPU %, RSS in MiB, launch s) of a program once its window is up, `keys`
+    pressed in it, and settled.
+
+    CPU is per cent of one core; launch is from the start of the process until its window
+    is mapped, polled every few milliseconds."""
     env = dict(os.environ, DISPLAY=display.name)
     env.pop("SDL_VIDEODRIVER", None)
-    proc = subprocess.Popen([exe], cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    env.update(extra_env or {})
+    start = time.monotonic()
+    proc = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
         def window():
             if proc.poll() is not None:
-                raise Failure(f"{exe} ended with {proc.returncode}: {proc.stderr.read().decode(errors='replace')}")
-            out = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=env,
+                raise Failure(f"{command[0]} ended with {proc.returncode}: "
+                              f"{proc.stderr.read().decode(errors='replace')}")
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", *title], env=env,
                                  capture_output=True, text=True, timeout=DEADLINE).stdout.split()
             return out[0] if out else None
-        win = wait_until(f"the window {title!r}", window)
+        win = wait_until(f"the window {' '.join(title)!r}", window, interval=0.002)
+        launch = time.monotonic() - start
         if keys:
             subprocess.run(["xdotool", "key", "--window", win, *keys], env=env, check=True, timeout=DEADLINE)
         time.sleep(settle)  # start-up work is not idle work
         tck = os.sysconf("SC_CLK_TCK")
-        t0, c0 = time.monotonic(), cpu_ticks(proc.pid)
+        t0, c0, x0 = time.monotonic(), cpu_ticks(proc.pid), cpu_ticks(display.proc.pid)
         time.sleep(sample)
-        t1, c1 = time.monotonic(), cpu_ticks(proc.pid)
+        t1, c1, x1 = time.monotonic(), cpu_ticks(proc.pid), cpu_ticks(display.proc.pid)
         rss = rss_kib(proc.pid) / 1024.0
         if proc.poll() is not None:
-            raise Failure(f"{exe} ended during the sample")
-        return 100.0 * (c1 - c0) / tck / (t1 - t0), rss
+            raise Failure(f"{command[0]} ended during the sample")
+        per_cent = 100.0 / tck / (t1 - t0)
+        return (c1 - c0) * per_cent, (x1 - x0) * per_cent, rss, launch
     finally:
         if proc.poll() is None:
             proc.send_signal(signal.SIGTERM)
@@ -104,11 +114,12 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build"), help="build folder (default: build)")
     parser.add_argument("--editor", action="append", default=[], metavar="LABEL=PATH",
                         help="an editor to measure (default: editor=BUILD/tirna-tools); repeatable")
-    parser.add_argument("--keys", action="append", default=[], metavar="KEYS",
-                        help="also measure every editor with these keys pressed (e.g. p, F1); repeatable")
     parser.add_argument("--runs", type=int, default=5, help="rounds, at least 5 (default 5)")
     parser.add_argument("--settle", type=float, default=3.0, help="seconds after the window appears")
     parser.add_argument("--sample", type=float, default=5.0, help="seconds of CPU sampled")
+    parser.add_argument("--no-tiled", action="store_true", help="leave Tiled out even when it is installed")
+    parser.add_argument("--keys", action="append", default=[], metavar="KEYS",
+                        help="also measure every editor with these keys pressed (e.g. p, F1); repeatable")
     args = parser.parse_args()
     if args.runs < 5:
         parser.error("--runs: medians of at least 5 runs")
@@ -119,41 +130,62 @@ def main():
         if not sep:
             parser.error(f"--editor: expected LABEL=PATH, got {e!r}")
         editors.append((label, os.path.abspath(path)))
-    # Absolute: the programs run in the world's folder.
-    bare = os.path.abspath(os.path.join(args.build, "tirna-bare-window"))
-    mkdata = os.path.abspath(os.path.join(args.build, "tirna-mkdata"))
+    bare = os.path.join(args.build, "tirna-bare-window")
+    mkdata = os.path.join(args.build, "tirna-mkdata")
     for _, path in editors + [("", bare), ("", mkdata)]:
         if not os.access(path, os.X_OK):
             sys.exit(f"bench_idle: {path} is not built")
 
-    programs = [(label, path, "Tirna Tools", ()) for label, path in editors]
-    programs += [(f"{label} overview", path, "Tirna Tools", ("Tab",)) for label, path in editors]
-    programs += [(f"{label} [{keys}]", path, "Tirna Tools", tuple(keys.split())) for label, path in editors
-                 for keys in args.keys]
-    programs += [("bare window", bare, "Tirna bare window", ())]
-    results = {label: [] for label, _, _, _ in programs}
+    software = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
+    # xdotool's search by name cannot read a title outside Latin-1, as Tiled's: its class then.
+    editor_title = ("--name", "^Tirna Tools$")
+    programs = [(label, [path], editor_title, None, ()) for label, path in editors]
+    programs += [(f"{label} overview", [path], editor_title, None, ("Tab",)) for label, path in editors]
+    programs += [(f"{label} [{keys}]", [path], editor_title, None, tuple(keys.split()))
+                 for label, path in editors for keys in args.keys]
+    programs += [("bare window", [bare], ("--name", "^Tirna bare window$"), None, ()),
+                 ("bare sw", [bare], ("--name", "^Tirna bare window$"), software, ())]
     world = default_world(mkdata)
+    tirna = os.path.join(args.build, "tirna")
+    tiled = None if args.no_tiled else shutil.which("tiled")
+    if tiled and os.access(tirna, os.X_OK):
+        out = os.path.join(world, "tiled")
+        subprocess.run([tirna, "export-tiled", "--data", os.path.join(world, "data"), out], check=True,
+                       stdout=subprocess.DEVNULL)
+        tmx = sorted(f for f in os.listdir(out) if f.endswith(".tmx"))[0]
+        programs.append(("tiled", [tiled, "--new-instance", os.path.join(out, tmx)], ("--class", "^tiled$"),
+                         {"QT_QPA_PLATFORM": "xcb"}, ()))
+    results = {label: [] for label, *_ in programs}
     display = Display()
     try:
         for run in range(args.runs):
-            for label, path, title, keys in programs:
-                cpu, rss = measure(path, title, world, display, args.settle, args.sample, keys)
-                results[label].append((cpu, rss))
-                print(f"run {run + 1}/{args.runs}  {label:<16} CPU {cpu:6.1f} %  RSS {rss:6.1f} MiB", flush=True)
+            for label, command, title, extra, keys in programs:
+                cpu, xcpu, rss, launch = measure(command, title, world, display, args.settle, args.sample, extra,
+                                                 keys)
+                results[label].append((cpu, xcpu, rss, launch))
+                print(f"run {run + 1}/{args.runs}  {label:<16} CPU {cpu:6.1f} %  X server {xcpu:5.1f} %  "
+                      f"RSS {rss:6.1f} MiB  launch {launch:6.3f} s", flush=True)
     finally:
         display.close()
         shutil.rmtree(world, ignore_errors=True)
 
-    bare_cpu = statistics.median(c for c, _ in results["bare window"])
-    bare_rss = statistics.median(r for _, r in results["bare window"])
+    def med(label, i):
+        return statistics.median(r[i] for r in results[label])
+
+    bare_cpu, bare_rss = med("bare window", 0), med("bare window", 2)
     print(f"\nmedians of {args.runs} interleaved runs, {args.sample:.0f} s samples (CPU: all threads, % of one core)")
-    print(f"{'program':<16} {'CPU %':>7} {'RSS MiB':>8} {'CPU / bare':>11} {'RSS / bare':>11}")
-    for label, _, _, _ in programs:
-        cpu = statistics.median(c for c, _ in results[label])
-        rss = statistics.median(r for _, r in results[label])
-        print(f"{label:<16} {cpu:7.1f} {rss:8.1f} {cpu / bare_cpu if bare_cpu else float('nan'):11.2f} "
-              f"{rss / bare_rss:11.2f}")
-    print("goal for the editor on a machine without a GPU: both ratios at most 0.5")
+    print(f"{'program':<16} {'CPU %':>7} {'X srv %':>8} {'RSS MiB':>8} {'launch s':>9} {'CPU / bare':>11} "
+          f"{'RSS / bare':>11} {'launch / sw':>12}" + (f" {'CPU / tiled':>12}" if "tiled" in results else ""))
+    for label, *_ in programs:
+        cpu, xcpu, rss, launch = (med(label, i) for i in range(4))
+        line = (f"{label:<16} {cpu:7.1f} {xcpu:8.1f} {rss:8.1f} {launch:9.3f} "
+                f"{cpu / bare_cpu if bare_cpu else float('nan'):11.2f} {rss / bare_rss:11.2f} "
+                f"{launch / med('bare sw', 3):12.2f}")
+        if "tiled" in results:
+            line += f" {cpu / med('tiled', 0) if med('tiled', 0) else float('nan'):12.2f}"
+        print(line)
+    print("goals for the editor on a machine without a GPU: CPU / bare and RSS / bare at most 0.5, "
+          "CPU / tiled at most 0.5, X server at most 0.5 %, launch / sw at most 1.2")
 
 
 if __name__ == "__main__":

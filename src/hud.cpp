@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "frame_state.h"
 #include "map.h"
 #include "memory.h"
 #include "prog.h"
@@ -263,6 +264,33 @@ void HUD::render()
     update_texts();
     for (TEXT& t : texts)
         if (t.tex) SDL_RenderCopy(renderer, t.tex, nullptr, &t.rect);
+}
+
+void HUD::shown_state(SHOWNKEY& key)
+{
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    locate_pointer(x, y);
+    layout();
+    compose_texts();
+    const bool on_grid = pointer_on_grid();
+    key.add(on_grid);
+    if (on_grid) {
+        key.add(cursor);
+        key.add(tile_picture(data, data->mem->get_texID(data->gmap->mapid, cur_x, cur_y)));
+    }
+    key.add(tile_picture(data, select));
+    key.add(border);
+    key.add(inner);
+    key.add(cur_rect);
+    key.add(sel_rect);
+    key.add(font);
+    key.add(fnt_open_size);
+    for (const TEXT& t : texts) {
+        key.add(t.rect.x);
+        key.add(t.rect.y);
+        key.add_range(t.str.data(), t.str.size());
+    }
 }
 
 void HUD::close_hud()

@@ -13,6 +13,7 @@
 #include <string>
 
 class PRGDATA;
+class SHOWNKEY;
 
 constexpr int PANEL_FONT_PT = 14;  // point size the panel font opens at
 
@@ -59,6 +60,9 @@ public:
     void render();
     void rend_cursor();
     void close_hud();
+    // The panel's and the highlight's record of what render() would draw now, with the
+    // pointer where it is (see frame_state.h). Composes the lines; renders none.
+    void shown_state(SHOWNKEY& key);
 
     // The pieces of render() and update_texts(), callable on their own so that the
     // arithmetic can be checked without a font or a pointer.

@@ -1,11 +1,17 @@
 // map — the map view: moving through the world grid, the layout of the map area and
 // the drawing of the current map.
+//
+// Sections: set-up and layout; moving through the world grid; drawing (the pictures at
+// their drawn size, tiles by picture, batched outlines, the whole area; the kept layer:
+// what it was drawn from, cells drawn again after an edit, drawn whole otherwise);
+// render() and the record of what it would draw.
 #include "map.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
+#include "frame_state.h"
 #include "memory.h"
 #include "prog.h"
 
@@ -68,11 +74,16 @@ static void release_layer(GMAP& g)
     g.layer_drawn = false;
 }
 
-GMAP::~GMAP() { release_layer(*this); }
+GMAP::~GMAP()
+{
+    release_layer(*this);
+    release_scaled(pics);
+}
 
 void GMAP::init_gmap(SDL_Renderer* renderer_, MEMORY* mem_, DEBUG* debug_)
 {
     release_layer(*this);
+    release_scaled(pics);
     SDL_RendererInfo info{};
     keep_layer = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name &&
                  SDL_strcmp(info.name, "software") == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
@@ -147,6 +158,25 @@ bool mob_in_view(const GMAP& g, const MOBDATA& mob)
     return mob.x >= g.view.x_lo && mob.x <= g.view.x_hi && mob.y >= g.view.y_lo && mob.y <= g.view.y_hi;
 }
 
+// The pictures a drawing copies: the bank's own, or their copies at the drawn size.
+SDL_Texture* tile_picture(GMAP& g, const TEXBANK& tex, int set, int id)
+{
+    SDL_Texture* p = tex.tile(set, id);
+    return g.use_scaled && p ? scaled_slot(g.pics, TEXBANK::tile_slot(set, id), p) : p;
+}
+
+SDL_Texture* sprite_picture(GMAP& g, const TEXBANK& tex, int id)
+{
+    SDL_Texture* p = tex.sprite(id);
+    return g.use_scaled && p ? scaled_slot(g.pics, TEXBANK::sprite_slot(id), p) : p;
+}
+
+SDL_Texture* background_picture(GMAP& g, const TEXBANK& tex, int b)
+{
+    SDL_Texture* p = tex.background(b);
+    return g.use_scaled && p ? scaled_background(g.pics, b, p) : p;
+}
+
 // The map's cells sorted by tile id (a counting sort, grid order kept within an id), then
 // copied one picture at a time. Only ids that can name a picture take part.
 void draw_tiles(GMAP& g, const MAPDATA& m, const TEXBANK& tex, int tileset)
@@ -169,7 +199,7 @@ void draw_tiles(GMAP& g, const MAPDATA& m, const TEXBANK& tex, int tileset)
             if (id > 0 && id < TILE_TYPES) g.tile_cells[next[id]++] = g.tile_rect[x][y];
         }
     for (int t = 1; t < TILE_TYPES; ++t) {
-        SDL_Texture* picture = tex.tile(tileset, t);
+        SDL_Texture* picture = tile_picture(g, tex, tileset, t);
         if (!picture) continue;
         for (int i = g.tile_first[t]; i < g.tile_first[t + 1]; ++i)
             SDL_RenderCopy(g.renderer, picture, nullptr, &g.tile_cells[i]);
@@ -177,27 +207,8 @@ void draw_tiles(GMAP& g, const MAPDATA& m, const TEXBANK& tex, int tileset)
 }
 
 // The coarse cells of outline_mark that the part of the box at mob_rect inside the map
-// area touches: columns c0..c1 and rows r0..r1. What lies outside the area is never seen,
-// so overlaps there do not count. Without a cell size to tell boxes apart, every box is
-// in cell 0 and meets every other.
-struct CELLSPAN {
-    int c0, c1, r0, r1;
-};
-
-CELLSPAN box_cells(const GMAP& g)
-{
-    const SDL_Rect& b = g.mob_rect;
-    if (b.w < 1 || b.h < 1) return CELLSPAN{0, 0, 0, 0};
-    auto cell = [](int px, int side, int area, int last) {
-        if (px < 0) px = 0;
-        if (px > area - 1) px = area - 1;
-        const int c = px / side;
-        return c < last ? c : last;
-    };
-    const SDL_Rect& a = g.bg_rect;
-    return CELLSPAN{cell(b.x, b.w, a.w, MAP_COLS), cell(b.x + b.w - 1, b.w, a.w, MAP_COLS),
-                    cell(b.y, b.h, a.h, MAP_ROWS), cell(b.y + b.h - 1, b.h, a.h, MAP_ROWS)};
-}
+// area touches. What lies outside the area is never seen, so overlaps there do not count.
+CELLSPAN box_cells(const GMAP& g) { return box_cells(g.mob_rect, g.bg_rect); }
 
 // True when an outline of the batch being gathered may lie under the box at mob_rect.
 bool batch_under_box(const GMAP& g)
@@ -205,7 +216,7 @@ bool batch_under_box(const GMAP& g)
     const CELLSPAN s = box_cells(g);
     for (int r = s.r0; r <= s.r1; ++r)
         for (int c = s.c0; c <= s.c1; ++c)
-            if (g.outline_mark[r * (MAP_COLS + 1) + c] == g.outline_batch) return true;
+            if (g.outline_mark[r * COARSE_COLS + c] == g.outline_batch) return true;
     return false;
 }
 
@@ -214,7 +225,7 @@ void add_outline(GMAP& g)
     g.outline_rects.push_back(g.mob_rect);
     const CELLSPAN s = box_cells(g);
     for (int r = s.r0; r <= s.r1; ++r)
-        for (int c = s.c0; c <= s.c1; ++c) g.outline_mark[r * (MAP_COLS + 1) + c] = g.outline_batch;
+        for (int c = s.c0; c <= s.c1; ++c) g.outline_mark[r * COARSE_COLS + c] = g.outline_batch;
 }
 
 // The gathered outlines in one call, in the current draw colour; a new batch begins.
@@ -237,7 +248,7 @@ void draw_mob(GMAP& g, const TEXBANK* tex, const MOBDATA& mob)
 {
     g.mob_rect.x = mob_to_window(mob.x);
     g.mob_rect.y = mob_to_window(mob.y);
-    if (SDL_Texture* s = tex ? tex->sprite(mob.id) : nullptr) {
+    if (SDL_Texture* s = tex ? sprite_picture(g, *tex, mob.id) : nullptr) {
         if (batch_under_box(g)) draw_outlines(g);
         SDL_RenderCopy(g.renderer, s, nullptr, &g.mob_rect);
     }
@@ -260,7 +271,7 @@ size_t first_drawn(const GMAP& g, const std::vector<MOBDATA>& list)
 void draw_area(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vector<MOBDATA>& list, size_t first)
 {
     if (tex) {
-        if (SDL_Texture* bg = tex->background(m.bg)) SDL_RenderCopy(g.renderer, bg, nullptr, &g.bg_rect);
+        if (SDL_Texture* bg = background_picture(g, *tex, m.bg)) SDL_RenderCopy(g.renderer, bg, nullptr, &g.bg_rect);
         draw_tiles(g, m, *tex, g.mem->tileset);
     }
     SDL_SetRenderDrawColor(g.renderer, 255, 0, 0, 255);
@@ -284,30 +295,15 @@ MAPVIEW view_now(const GMAP& g, const MAPDATA& m, const TEXBANK& tex)
     return v;
 }
 
-bool same_view(const MAPVIEW& a, const MAPVIEW& b)
+// Equal but for the tiles: what a redraw of the changed cells can bring up to date.
+bool same_but_tiles(const MAPVIEW& a, const MAPVIEW& b)
 {
-    const int* at = &a.map.tile[0][0];
-    const int* bt = &b.map.tile[0][0];
-    return std::equal(a.slots, a.slots + TEX_SLOTS, b.slots) && a.bg == b.bg &&
-           std::equal(at, at + MAP_COLS * MAP_ROWS, bt) && a.map.bg == b.map.bg && a.tileset == b.tileset &&
-           SDL_RectEquals(&a.area, &b.area) && a.cell_w == b.cell_w && a.cell_h == b.cell_h &&
-           a.out_w == b.out_w && a.out_h == b.out_h && a.outlines == b.outlines;
+    return std::equal(a.slots, a.slots + TEX_SLOTS, b.slots) && a.bg == b.bg && a.map.bg == b.map.bg &&
+           a.tileset == b.tileset && SDL_RectEquals(&a.area, &b.area) && a.cell_w == b.cell_w &&
+           a.cell_h == b.cell_h && a.out_w == b.out_w && a.out_h == b.out_h && a.outlines == b.outlines;
 }
 
-// The mobs of list[first..] in view are those the layer shows, in the same order.
-bool same_mobs(const GMAP& g, const std::vector<MOBDATA>& list, size_t first)
-{
-    const std::vector<MOBDATA>& shown = g.layer_mobs;
-    size_t k = 0;
-    for (size_t i = first; i < list.size(); ++i) {
-        const MOBDATA& p = list[i];
-        if (!mob_in_view(g, p)) continue;
-        if (k == shown.size()) return false;
-        const MOBDATA& q = shown[k++];
-        if (p.id != q.id || p.x != q.x || p.y != q.y) return false;
-    }
-    return k == shown.size();
-}
+bool same_mob(const MOBDATA& a, const MOBDATA& b) { return a.id == b.id && a.x == b.x && a.y == b.y; }
 
 // True when the renderer draws unscaled into its whole output, as the editor's window is
 // drawn: the layer is made and copied in output pixels, so a caller that scales, clips to
@@ -323,14 +319,124 @@ bool plain_output(SDL_Renderer* r)
            vp.x == 0 && vp.y == 0 && vp.w == w && vp.h == h && !SDL_RenderIsClipEnabled(r);
 }
 
-// True when the layer shows the map area as it is now, drawn again first if anything it
-// shows changed. False when no layer is kept: the caller draws the area itself.
+// Coarse cell (c, r) of the kept layer drawn again, as the whole drawing would draw its
+// pixels: the clear, the background, its tile (a tile cell has one) and, in list order,
+// the mobs whose box meets it, each sprite with its outline over it. The drawing is
+// clipped to the cell, and clipped copies of pictures at their drawn size land on the
+// pixels of the whole drawing.
+void redraw_cell(GMAP& g, const MAPDATA& m, const TEXBANK& tex, int c, int r)
+{
+    SDL_Renderer* rr = g.renderer;
+    const int tw = g.mob_rect.w, th = g.mob_rect.h;
+    const SDL_Rect cell = {c * tw, r * th, c < MAP_COLS ? tw : g.bg_rect.w - MAP_COLS * tw,
+                           r < MAP_ROWS ? th : g.bg_rect.h - MAP_ROWS * th};
+    if (cell.w < 1 || cell.h < 1) return;
+    SDL_RenderSetClipRect(rr, &cell);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(rr, &blend);
+    SDL_SetRenderDrawBlendMode(rr, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(rr, 0, 0, 0, 255);  // as the layer is cleared
+    SDL_RenderFillRect(rr, &cell);
+    SDL_SetRenderDrawBlendMode(rr, blend);
+    if (SDL_Texture* bg = background_picture(g, tex, m.bg)) SDL_RenderCopy(rr, bg, nullptr, &g.bg_rect);
+    if (c < MAP_COLS && r < MAP_ROWS)
+        if (SDL_Texture* t = tile_picture(g, tex, g.mem->tileset, m.tile[c][r])) SDL_RenderCopy(rr, t, nullptr, &cell);
+
+    SDL_SetRenderDrawColor(rr, 255, 0, 0, 255);
+    const MOBINDEX& index = g.layer_index;
+    const size_t k = static_cast<size_t>(r * COARSE_COLS + c);
+    for (int i = index.first[k]; i < index.first[k + 1]; ++i) {
+        const size_t at = static_cast<size_t>(index.items[static_cast<size_t>(i)]);
+        const SDL_Rect& box = g.layer_boxes[at];
+        if (SDL_Texture* sp = sprite_picture(g, tex, g.layer_mobs[at].id)) SDL_RenderCopy(rr, sp, nullptr, &box);
+        if (g.outlines) {
+            SDL_SetRenderDrawBlendMode(rr, SDL_BLENDMODE_NONE);
+            SDL_RenderDrawRect(rr, &box);
+            SDL_SetRenderDrawBlendMode(rr, blend);
+        }
+    }
+    SDL_RenderSetClipRect(rr, nullptr);
+    ++g.cell_draws;
+}
+
+// Mobs changed at most this many at once (those gone and those come) are redrawn cell by
+// cell; more, and the whole layer is drawn again, which then costs about as much.
+constexpr size_t CELL_REDRAW_MOBS_MAX = 64;
+
+// Marks the coarse cells the box of `mob` meets; false when the box reaches out of the
+// map area, where the layer also holds pixels that no cell redraw reaches.
+bool mark_mob(const GMAP& g, const MOBDATA& mob, bool* dirty)
+{
+    const SDL_Rect box = {mob_to_window(mob.x), mob_to_window(mob.y), g.mob_rect.w, g.mob_rect.h};
+    if (box.x + box.w > g.bg_rect.w || box.y + box.h > g.bg_rect.h) return false;
+    const CELLSPAN s = box_cells(box, g.bg_rect);
+    for (int r = s.r0; r <= s.r1; ++r)
+        for (int c = s.c0; c <= s.c1; ++c) dirty[r * COARSE_COLS + c] = true;
+    return true;
+}
+
+// The kept layer brought up to date cell by cell: the cells whose tile differs from the
+// one drawn, and those that a mob gone from the mobs in view, or come into them, meets
+// (the mobs before and after the changed run of the list keep their order). False, with
+// the layer to be drawn whole, when too many mobs changed or the layer cannot be drawn into.
+bool redraw_changed_cells(GMAP& g, const MAPDATA& m, const TEXBANK& tex, const std::vector<MOBDATA>& list,
+                          size_t first)
+{
+    bool dirty[COARSE_CELLS] = {};
+    bool any = false;
+    for (int x = 0; x < MAP_COLS; ++x)
+        for (int y = 0; y < MAP_ROWS; ++y)
+            if (m.tile[x][y] != g.layer_view.map.tile[x][y]) any = dirty[y * COARSE_COLS + x] = true;
+
+    std::vector<MOBDATA>& now = g.view_mobs;
+    now.clear();
+    for (size_t i = first; i < list.size(); ++i)
+        if (mob_in_view(g, list[i])) now.push_back(list[i]);
+    const std::vector<MOBDATA>& was = g.layer_mobs;
+    size_t head = 0, tail = 0;
+    while (head < was.size() && head < now.size() && same_mob(was[head], now[head])) ++head;
+    while (tail < was.size() - head && tail < now.size() - head &&
+           same_mob(was[was.size() - 1 - tail], now[now.size() - 1 - tail]))
+        ++tail;
+    const size_t gone = was.size() - head - tail, come = now.size() - head - tail;
+    if (gone + come > CELL_REDRAW_MOBS_MAX) return false;
+    for (size_t i = head; i < head + gone; ++i)
+        if (!mark_mob(g, was[i], dirty)) return false;
+    for (size_t i = head; i < head + come; ++i)
+        if (!mark_mob(g, now[i], dirty)) return false;
+    if (gone + come > 0) {
+        any = true;
+        g.layer_mobs.swap(g.view_mobs);
+        g.layer_index.built = false;
+    }
+    if (!any) return true;
+
+    SDL_Texture* target = SDL_GetRenderTarget(g.renderer);
+    if (SDL_SetRenderTarget(g.renderer, g.layer) != 0) return false;
+    if (!g.layer_index.built) {
+        g.layer_boxes.clear();
+        for (const MOBDATA& mob : g.layer_mobs)
+            g.layer_boxes.push_back(SDL_Rect{mob_to_window(mob.x), mob_to_window(mob.y), g.mob_rect.w, g.mob_rect.h});
+        build_mob_index(g.layer_index, g.layer_boxes, g.bg_rect);
+    }
+    for (int r = 0; r < COARSE_ROWS; ++r)
+        for (int c = 0; c < COARSE_COLS; ++c)
+            if (dirty[r * COARSE_COLS + c]) redraw_cell(g, m, tex, c, r);
+    g.layer_view.map = m;
+    SDL_SetRenderTarget(g.renderer, target);
+    return true;
+}
+
+// True when the layer shows the map area as it is now, brought up to date first if
+// anything it shows changed. False when no layer is kept: the caller draws the area itself.
 bool layer_ready(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vector<MOBDATA>& list, size_t first)
 {
     if (!g.keep_layer || !tex || !plain_output(g.renderer)) return false;
     const MAPVIEW now = view_now(g, m, *tex);
     if (now.out_w < 1 || now.out_h < 1) return false;
-    if (g.layer_drawn && same_view(now, g.layer_view) && same_mobs(g, list, first)) return true;
+    set_scaled_sizes(g.pics, g.renderer, g.mob_rect.w, g.mob_rect.h, g.bg_rect.w, g.bg_rect.h);
+    if (g.layer_drawn && same_but_tiles(now, g.layer_view) && redraw_changed_cells(g, m, *tex, list, first))
+        return true;
 
     int w = 0, h = 0;
     if (g.layer && (SDL_QueryTexture(g.layer, nullptr, nullptr, &w, &h) != 0 || w != now.out_w || h != now.out_h))
@@ -359,7 +465,9 @@ bool layer_ready(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vecto
     g.layer_mobs.clear();
     for (size_t i = first; i < list.size(); ++i)
         if (mob_in_view(g, list[i])) g.layer_mobs.push_back(list[i]);
+    g.layer_index.built = false;
     g.layer_drawn = true;
+    ++g.full_draws;
     return true;
 }
 
@@ -380,13 +488,28 @@ void GMAP::render(MOBDATA* selected)
 
     const size_t first = first_drawn(*this, list);
 
+    // Into the kept layer, and over it, the pictures are copied at their drawn size.
+    use_scaled = keep_layer && tex && plain_output(renderer);
     if (layer_ready(*this, m, tex, list, first)) {
-        // The area and the strips right of and below it, where a mob box on its edge reaches.
-        const SDL_Rect drawn = {0, 0, std::min(bg_rect.w + mob_rect.w, layer_view.out_w),
-                                std::min(bg_rect.h + mob_rect.h, layer_view.out_h)};
+        // The area and the strips right of and below it, where a mob box on its edge
+        // reaches; on an uncleared window only what the caller does not draw over, which
+        // must then be every pixel the clear would have set.
+        SDL_Rect drawn = {0, 0, std::min(bg_rect.w + mob_rect.w, layer_view.out_w),
+                          std::min(bg_rect.h + mob_rect.h, layer_view.out_h)};
+        if (!window_cleared) {
+            if (bg_rect.w < layer_view.out_w) drawn.w = std::max(bg_rect.w, 0);
+            if (drawn.h < layer_view.out_h || drawn.w < bg_rect.w) {
+                SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+                SDL_RenderClear(renderer);
+            }
+        }
         if (drawn.w > 0 && drawn.h > 0) SDL_RenderCopy(renderer, layer, &drawn, &drawn);
         SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
     } else {
+        if (!window_cleared) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+        }
         draw_area(*this, m, tex, list, first);
     }
 
@@ -397,6 +520,43 @@ void GMAP::render(MOBDATA* selected)
         draw_outlines(*this);
     }
 
+    use_scaled = false;
     mob_rect.x = 0;
     mob_rect.y = 0;
+}
+
+void GMAP::shown_state(SHOWNKEY& key, const MOBDATA* selected)
+{
+    // As render() draws: nothing without a world or a map.
+    const bool drawn = mem && mapid >= 0 && mapid < MAP_COUNT;
+    key.add(drawn);
+    if (!drawn) return;
+    const TEXBANK* tex = mem->tex;
+    const MAPDATA& m = mem->map[mapid];
+    key.add(tex != nullptr);
+    if (tex) {
+        key.add_bytes(tex->slot, sizeof tex->slot);
+        key.add(tex->background(m.bg));
+    }
+    key.add(m);
+    key.add(mem->tileset);
+    key.add(bg_rect);
+    key.add(mob_rect.w);
+    key.add(mob_rect.h);
+    key.add(outlines);
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+    key.add(out_w);
+    key.add(out_h);
+    const std::vector<MOBDATA>& list = mem->mobs[mapid];
+    size_t shown = 0;
+    for (size_t i = first_drawn(*this, list); i < list.size(); ++i)
+        if (mob_in_view(*this, list[i])) {
+            key.add(list[i]);
+            ++shown;
+        }
+    key.add(shown);
+    const bool selected_shown = selected && mob_in_view(*this, *selected);
+    key.add(selected_shown);
+    if (selected_shown) key.add(*selected);
 }

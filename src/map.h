@@ -8,8 +8,13 @@
 // driver switches texture once per picture, not once per cell; the order never changes a
 // pixel (cells do not overlap, and a batch of outlines is drawn before any sprite that
 // could cover one of them). The software renderer keeps the map area's picture between
-// frames and copies it until what it shows changes. Drawing allocates nothing once the
-// largest map was shown.
+// frames and copies it until what it shows changes: a change of tiles or of a few mobs
+// redraws only the cells whose tile differs from the one drawn and those the changed mobs
+// meet (found by comparing the map and the mobs in view with the kept ones, whatever tool
+// made the change), with the mobs over them, which an index by cell names; anything else
+// (tile set, background, another map, the layout) draws the picture anew. Into that picture the bank's pictures
+// are copied at the size they are drawn at, scaled once per layout. Drawing allocates
+// nothing once the largest map was shown.
 #pragma once
 
 #include <SDL.h>
@@ -17,8 +22,11 @@
 #include <vector>
 
 #include "memory.h"
+#include "mob_index.h"
+#include "scaled_pictures.h"
 
 class DEBUG;
+class SHOWNKEY;
 
 constexpr double WINDOW_PER_MAP_PX = 1.25;  // window pixels per map pixel, fixed
 
@@ -74,6 +82,11 @@ public:
     SDL_Rect      mob_rect = {};           // scratch box of one mob; x, y are 0 between frames
     bool          outlines = true;         // false: mobs without outlines, as the game shows them
     VIEWSPAN      view     = {};           // mob positions in view; set with the layout
+    // True: the window was cleared before render(). False: render() sets every pixel of the
+    // window that the caller does not draw over afterwards, which is all right of the map
+    // area (the panel): the kept layer is copied over the clear's part, or the window is
+    // cleared first when it cannot be.
+    bool          window_cleared = true;
 
     // Scratch of render(), kept so that a frame allocates nothing.
     SDL_Rect      tile_cells[MAP_COLS * MAP_ROWS] = {};  // the map's drawn cells, grouped by tile id
@@ -93,6 +106,13 @@ public:
     bool                 layer_drawn = false;    // layer shows layer_view and layer_mobs
     MAPVIEW              layer_view  = {};       // what layer was drawn from
     std::vector<MOBDATA> layer_mobs;             // the mobs it shows (in view, under the cap), in list order
+    SCALEDPICS           pics;                   // the bank's pictures at the layer's sizes
+    MOBINDEX             layer_index;            // layer_mobs by coarse cell; built at the first cell redraw
+    std::vector<SDL_Rect> layer_boxes;           // scratch of the index: the boxes of layer_mobs
+    std::vector<MOBDATA> view_mobs;              // scratch: the mobs in view now, to compare with layer_mobs
+    bool                 use_scaled  = false;    // the drawing in progress copies from pics
+    unsigned             full_draws  = 0;        // times the layer was drawn whole: a seam for tests
+    unsigned             cell_draws  = 0;        // cells drawn again into a kept layer: a seam for tests
 
     GMAP() = default;
     ~GMAP();  // releases the layer; the renderer must still exist
@@ -111,4 +131,6 @@ public:
     // wholly outside the map area are not drawn, nor those below the MOB_DRAW_CAP topmost
     // of the rest; `selected` always is, when in view. Leaves mob_rect.x, .y at 0.
     void render(MOBDATA* selected);
+    // The map view's record of what render(selected) would draw now (see frame_state.h).
+    void shown_state(SHOWNKEY& key, const MOBDATA* selected);
 };

@@ -770,10 +770,12 @@ bool seek_to(int fd, long long pos) { return _lseeki64(fd, pos, SEEK_SET) == pos
 
 namespace {
 
-// An open file's bytes for the readers. The scanner asks for whole chunks, which go from
-// the system straight into them; besides, the loaders only go back to the start. A read
-// that fails ends the input as the end of the file would, and `error` keeps it for the
-// loader.
+// An open file's bytes for the readers, taken from the system a block at a time: a reader
+// that goes a character at a time (getline, istreambuf_iterator) costs one system call per
+// block, not one per byte. The scanner asks for whole chunks, which go from the system
+// straight into them once the block is used up; besides, the loaders only go back to the
+// start. A read that fails ends the input as the end of the file would, and `error` keeps
+// it for the loader.
 class FILEBUF : public std::streambuf {
 public:
     explicit FILEBUF(int fd) : fd_(fd) {}
@@ -783,18 +785,23 @@ public:
 protected:
     int_type underflow() override
     {
-        if (take(&one_, 1) != 1) return traits_type::eof();
-        setg(&one_, &one_, &one_ + 1);
-        return traits_type::to_int_type(one_);
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        const long got = take(block_, sizeof block_);
+        if (got <= 0) {
+            setg(block_, block_, block_);
+            return traits_type::eof();
+        }
+        setg(block_, block_, block_ + got);
+        return traits_type::to_int_type(*gptr());
     }
 
     std::streamsize xsgetn(char* s, std::streamsize n) override
     {
         std::streamsize done = 0;
-        if (n > 0 && gptr() < egptr()) {  // the byte an underflow took
-            *s = *gptr();
-            gbump(1);
-            done = 1;
+        if (n > 0 && gptr() < egptr()) {  // what a block read left over
+            done = std::min<std::streamsize>(n, egptr() - gptr());
+            std::memcpy(s, gptr(), static_cast<size_t>(done));
+            gbump(static_cast<int>(done));
         }
         while (done < n) {
             const long got = take(s + done, static_cast<size_t>(n - done));
@@ -824,8 +831,8 @@ private:
         return got;
     }
 
-    int  fd_;       // the open file; borrowed
-    char one_ = 0;  // get area of underflow, for whoever reads it a character at a time
+    int  fd_;               // the open file; borrowed
+    char block_[1 << 16];   // get area of underflow, for whoever reads a character at a time
 };
 
 }  // namespace

@@ -117,14 +117,17 @@ struct TEXBANK {
 
     // Lookups that never read outside the bank: an id that names no picture gives null,
     // which the drawing code treats like the empty tile.
+    // The slot of a tile or a sprite; meaningful for ids that tile() and sprite() accept.
+    static int tile_slot(int set, int id) { return set * TILE_TYPES + id; }
+    static int sprite_slot(int id) { return TEX_MOB_FIRST + id; }
     SDL_Texture* tile(int set, int id) const {
         if (set != TILESET_OPAQUE && set != TILESET_KEYED) return nullptr;
         if (id < 0 || id >= TILE_TYPES) return nullptr;
-        return slot[set * TILE_TYPES + id];
+        return slot[tile_slot(set, id)];
     }
     SDL_Texture* sprite(int id) const {
         if (id < 0 || id >= MOB_TYPES) return nullptr;
-        return slot[TEX_MOB_FIRST + id];
+        return slot[sprite_slot(id)];
     }
     SDL_Texture* background(int b) const {
         if (b < 0 || b >= static_cast<int>(bg.size())) return nullptr;

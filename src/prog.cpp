@@ -38,6 +38,7 @@
 #include "tools.h"
 #include "overview.h"
 #include "outside_changes.h"
+#include "renderer_cache.h"
 
 //-----------------------------------------------------------------------------
 // Support utilities
@@ -203,6 +204,30 @@ static RENDERER_SEEN seen(SDL_Renderer* r)
 
 #ifdef __linux__
 constexpr int PROBE_DEADLINE_MS = 10000;  // a child that has not answered by then is ended
+constexpr Uint32 PROBE_LATER_MS = 2000;   // a verdict is checked again this long after the start
+
+// In a child process: the first-choice renderer made on a hidden window. False when none
+// could be made.
+static bool ask_first_choice(RENDERER_SEEN& out)
+{
+    // What the driver says while it starts is for the renderer the editor makes, if it
+    // keeps this one, not for a probe the user never asked for; our own code after it
+    // keeps its standard error.
+    const int saved = dup(STDERR_FILENO);
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
+    const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    SDL_Window* w = started ? SDL_CreateWindow("renderer probe", 0, 0, START_WIN_W, START_WIN_H, SDL_WINDOW_HIDDEN)
+                            : nullptr;
+    SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, FIRST_CHOICE) : nullptr;
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (quiet >= 0) close(quiet);
+    if (r) out = seen(r);
+    return r != nullptr;
+}
 
 // The first choice asked for in a child process, before SDL starts here: a GL driver that
 // this process then turns down is never loaded into it, nor are its threads and memory,
@@ -220,26 +245,8 @@ static bool probe_first_choice(RENDERER_SEEN& out)
     }
     if (pid == 0) {
         close(fds[0]);
-        // What the driver says while it starts is for the renderer the editor makes, if it
-        // keeps this one, not for a probe the user never asked for; our own code after it
-        // keeps its standard error.
-        const int saved = dup(STDERR_FILENO);
-        const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
-        std::string answer;
-        const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
-        SDL_Window* w = started ? SDL_CreateWindow("renderer probe", 0, 0, START_WIN_W, START_WIN_H, SDL_WINDOW_HIDDEN)
-                                : nullptr;
-        SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, FIRST_CHOICE) : nullptr;
-        if (saved >= 0) {
-            dup2(saved, STDERR_FILENO);
-            close(saved);
-        }
-        if (quiet >= 0) close(quiet);
-        if (r) {
-            const RENDERER_SEEN s = seen(r);
-            answer = s.name + '\n' + s.gl;
-        }
+        RENDERER_SEEN s;
+        const std::string answer = ask_first_choice(s) ? s.name + '\n' + s.gl : "";
         for (size_t done = 0; done < answer.size();) {
             const ssize_t n = write(fds[1], answer.data() + done, answer.size() - done);
             if (n <= 0) break;
@@ -275,6 +282,56 @@ static bool probe_first_choice(RENDERER_SEEN& out)
     if (line == std::string::npos || line == 0) return false;
     out.name = answer.substr(0, line);
     out.gl = answer.substr(line + 1);
+    return true;
+}
+
+// The probe of a start that found a verdict kept for its display: run by a grandchild
+// that nobody waits for, so that the window opens at once, and kept for the next start
+// when the driver now says otherwise. It waits for the editor's own start to be over, as
+// a GL driver starting beside it would slow the display server down for both. The child
+// in between ends at once and is reaped here; the grandchild ends itself if the display
+// does not answer.
+static void check_verdict_in_background(const std::string& path, const RENDERER_VERDICT& kept)
+{
+    const pid_t pid = fork();
+    if (pid < 0) return;
+    if (pid == 0) {
+        if (fork() == 0) {
+            // Nothing of it reaches the editor's output, nor holds that open after the editor ends.
+            const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
+            for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+                if (quiet >= 0) dup2(quiet, fd);
+            SDL_Delay(PROBE_LATER_MS);
+            alarm(static_cast<unsigned>(PROBE_DEADLINE_MS / 1000));
+            RENDERER_SEEN s;
+            if (ask_first_choice(s) && (s.name != kept.name || s.gl != kept.gl))
+                write_renderer_verdict(path, RENDERER_VERDICT{kept.display, s.name, s.gl});
+        }
+        _exit(0);
+    }
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// What the first choice is on this display: the kept verdict, checked in the background,
+// or else a probe whose answer is kept. False when neither can tell.
+static bool first_choice_on_display(RENDERER_SEEN& out)
+{
+    // A driver that shows nothing has no display to keep a verdict for.
+    const char* video = SDL_getenv("SDL_VIDEODRIVER");
+    if (video && (SDL_strcmp(video, "offscreen") == 0 || SDL_strcmp(video, "dummy") == 0))
+        return probe_first_choice(out);
+    const std::string path = renderer_cache_path();
+    const std::string display = renderer_display_key();
+    RENDERER_VERDICT kept;
+    if (read_renderer_verdict(path, display, kept)) {
+        out.name = kept.name;
+        out.gl = kept.gl;
+        check_verdict_in_background(path, kept);
+        return true;
+    }
+    if (!probe_first_choice(out)) return false;
+    write_renderer_verdict(path, RENDERER_VERDICT{display, out.name, out.gl});
     return true;
 }
 #endif
@@ -334,7 +391,7 @@ bool PROG::Init()
 #ifdef __linux__
     // A driver the user named is made as asked: nothing to probe.
     const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (!requested || !*requested) probed = probe_first_choice(first_choice);
+    if (!requested || !*requested) probed = first_choice_on_display(first_choice);
 #endif
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -390,6 +447,7 @@ bool PROG::Init()
     debug = new DEBUG;
     data->debug = debug;
     if (!renderer_note.empty()) debug->debug(renderer_note);
+    debug->debug("frames: drawn and presented only when what the window shows changed, or when it is exposed");
     if (!icon) debug->debug("window icon: cannot load " + icon_file + ": " + icon_error);
     if (!take_level_lock(*this)) return false;
 
@@ -443,16 +501,62 @@ void PROG::Main()
     } while (!Leave());
 }
 
+// What the overlays over the map area show, field by field (records with padding would
+// compare their padding too).
+static void overlays_shown_state(PROG& p, SHOWNKEY& key)
+{
+    if (p.overview) {
+        const OVERVIEW_SHOWN s = p.overview->state();
+        key.add(s.open);
+        if (s.open) {
+            key.add(s.hovered);
+            key.add(s.framed);
+            key.add(s.current);
+            key.add(s.redrawn);
+            key.add(s.stale);
+            key.add(s.unsaved);
+            key.add(s.marks_read);
+        }
+    }
+    if (p.tools) {
+        const TOOLVIEW v = tools_view(p);
+        const int fields[] = {v.palette, v.hover,   v.help,    v.mode,         v.select,   v.tileset,
+                              static_cast<int>(v.drag), v.rect.x0, v.rect.y0, v.rect.x1, v.rect.y1,
+                              v.grab_armed, v.pasting, v.fill_aim, v.mapid, v.cell_x, v.cell_y,
+                              v.stamp_serial, v.area_w, v.area_h};
+        key.add_range(fields, sizeof fields / sizeof fields[0]);
+    }
+}
+
 void PROG::Show()
 {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    if (!overview || !overview->open) data->gmap->render(editor->mob);
+    SHOWNKEY& shown = frame.begin();
+    const bool overview_open = overview && overview->open;
+    data->gmap->shown_state(shown, editor->mob);
+    hud->shown_state(shown);
+    overlays_shown_state(*this, shown);
+    if (!frame.must_draw()) return;
+
+    // When the panel (laid out by its shown_state) covers all right of the map area, the
+    // map view sets the rest, and clears the window itself only when it draws no kept
+    // picture over the map area. The overview leaves a strip below its grid: cleared.
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+    const SDL_Rect& panel = hud->border;
+    GMAP& view = *data->gmap;
+    view.window_cleared = overview_open || !(panel.x <= view.bg_rect.w && panel.y <= 0 &&
+                                             panel.x + panel.w >= out_w && panel.y + panel.h >= out_h);
+    if (view.window_cleared) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
+    if (!overview_open) view.render(editor->mob);
     hud->render();
     // The overview covers the whole map area, and the tools' pictures belong to the map.
     if (!overview || !overview->open) tools_render(*this);
     if (overview) overview->render(*this);
     SDL_RenderPresent(renderer);
+    frame.presented();
 }
 
 //-----------------------------------------------------------------------------
@@ -612,12 +716,20 @@ void PROG::Dispatch()
         if (event.wheel.y != 0) step_choice(*this, event.wheel.y > 0);
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_asked = true;
-        // Back from another program, which may have written the level files.
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) look_outside(*this);
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: quit_asked = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
             data->gmap->update_size(win_w, win_h, panel_w);
             hud->set_size(win_w, win_h, panel_w);
+            frame.force();
+            break;
+        // Back from another program, which may have written the level files.
+        case SDL_WINDOWEVENT_FOCUS_GAINED: look_outside(*this); break;
+        // The window system lost or never had the window's pixels: they are drawn again.
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: frame.force(); break;
+        default: break;
         }
         break;
     default: break;
@@ -652,7 +764,13 @@ int show_message_box(SDL_Window* window, const MESSAGE& message)
     return BOX_FAILED;
 }
 
-int PROG::Tell(const MESSAGE& message) { return show_box ? show_box(window, message) : BOX_FAILED; }
+int PROG::Tell(const MESSAGE& message)
+{
+    const int answer = show_box ? show_box(window, message) : BOX_FAILED;
+    // The box stood over the window, whose pixels under it may be gone.
+    frame.force();
+    return answer;
+}
 
 void PROG::TellNotices()
 {

@@ -20,6 +20,7 @@
 #include "copy_writer.h"
 #include "level_lock.h"
 #include "level_watch.h"
+#include "frame_state.h"
 #include "memory.h"
 
 class GMAP;
@@ -194,6 +195,7 @@ public:
     LEVEL_WATCH   watch;               // the level files as this session last read or wrote them
     LEVEL_LOCK    lock;                // held while the editor runs, unless another had it first
     bool          declined = false;    // the user chose Quit at start: Init is false, and that is no failure
+    FRAMEGATE     frame;               // what the window showed at the last present
     // Shows a message box and returns its answer; tests put one in that records and answers.
     std::function<int(SDL_Window*, const MESSAGE&)> show_box = show_message_box;
 
@@ -205,6 +207,8 @@ public:
     bool Init();
     void Main();
     void Input();
+    // Draws and presents the frame, unless nothing it shows changed since the last present
+    // and the window system asked for no redraw (frame_state.h).
     void Show();
     void Close();
     void ModifyWinScale();

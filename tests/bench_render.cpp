@@ -119,6 +119,92 @@ void BM_FrameMobsOutOfView(benchmark::State& state)
 }
 BENCHMARK(BM_FrameMobsOutOfView)->ArgName("kept")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// The default pictures and demo world of tirna-mkdata in a scratch folder, loaded into
+// the rig's world and view; false, with the benchmark failed, when they cannot be drawn.
+struct DefaultData {
+    std::string root;  // the scratch folder; removed by the destructor
+    ~DefaultData()
+    {
+        std::error_code ec;
+        if (!root.empty()) fs::remove_all(root, ec);
+    }
+    bool load(benchmark::State& state, BenchRig& rig)
+    {
+        std::string pattern = (fs::temp_directory_path() / "tirna-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return rig.fail(state, "mkdtemp");
+        root = pattern;
+        const fs::path data = fs::path(root) / "data";
+        for (const char* step : {"pictures", "demo-world"}) {
+            const std::string command =
+                std::string("\"") + TIRNA_MKDATA + "\" " + step + " \"" + data.string() + "\" > /dev/null";
+            if (std::system(command.c_str()) != 0) return rig.fail(state, "tirna-mkdata could not draw the default world");
+        }
+        rig.mem = new MEMORY;
+        rig.mem->data_dir = data.string();
+        rig.mem->init_mem(rig.renderer, nullptr);
+        rig.gmap = new GMAP;
+        rig.gmap->init_gmap(rig.renderer, rig.mem, nullptr);
+        return true;
+    }
+    // The bank's textures are the world's own: released by it, not by the rig.
+    static void unload(BenchRig& rig)
+    {
+        delete rig.gmap;
+        rig.gmap = nullptr;
+        if (rig.mem) rig.mem->unload();
+    }
+};
+
+// A frame after an edit, on map 0 of the default pictures (32 px, drawn at 40 px) full
+// of tiles of the keyed set, under `mobs` mobs spread over the area, the middle one
+// selected, as the editor's frame draws the map (no clear: the kept picture and the panel
+// cover the window; the panel is BM_HudRender's). Compare with BM_FrameClearPresentOnly.
+// The edit: one tile painted (the brush walks the map, one cell a frame, each a new
+// tile), or one mob moved by a cell and back.
+enum class EDIT { TILE, MOB };
+
+void frames_after_edits(benchmark::State& state, EDIT edit)
+{
+    BenchRig rig;
+    DefaultData data;
+    if (rig.open(state) && data.load(state, rig)) {
+        MAPDATA& m = rig.mem->map[0];
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y) m.tile[x][y] = 1 + (x * MAP_ROWS + y) % (TILE_TYPES - 1);
+        rig.mem->tileset = 1;
+        std::vector<MOBDATA>& mobs = rig.mem->mobs[0];
+        unsigned seed = 1;
+        for (int i = 0; i < state.range(0); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            mobs.push_back(MOBDATA{i % MOB_TYPES, static_cast<int>((seed >> 4) % 640u) - 16,
+                                   static_cast<int>((seed >> 14) % 480u) - 16});
+        }
+        MOBDATA* selected = &mobs[mobs.size() / 2];
+        rig.gmap->window_cleared = false;
+        rig.gmap->render(selected);
+        int n = 0;
+        MOBDATA& moved = mobs[mobs.size() / 3];
+        for (auto _ : state) {
+            if (edit == EDIT::TILE) {
+                const int cell = n++ % (MAP_COLS * MAP_ROWS);
+                int& t = m.tile[cell / MAP_ROWS][cell % MAP_ROWS];
+                t = t % (TILE_TYPES - 1) + 1;
+            } else {
+                moved.x += (n++ % 2 == 0) ? 32 : -32;
+            }
+            rig.gmap->render(selected);
+            SDL_RenderPresent(rig.renderer);
+        }
+        state.counters["mobs"] = static_cast<double>(mobs.size());
+    }
+    DefaultData::unload(rig);
+    rig.close();
+}
+void BM_FrameAfterPaintingOneTile(benchmark::State& state) { frames_after_edits(state, EDIT::TILE); }
+void BM_FrameAfterMovingOneMob(benchmark::State& state) { frames_after_edits(state, EDIT::MOB); }
+BENCHMARK(BM_FrameAfterPaintingOneTile)->ArgName("mobs")->Arg(200)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameAfterMovingOneMob)->ArgName("mobs")->Arg(200)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
 // Map 0 of the demo world on the default pictures, with the opaque tile set the editor
 // starts with: the frame of an idle editor.
 void BM_FrameDefaultWorld(benchmark::State& state)

@@ -1,8 +1,10 @@
 // The editor's whole frame on its default world (the pictures and demo world of
 // tirna-mkdata): the map drawn one picture at a time with batched outlines, whether its
 // picture is kept or drawn every frame, and the panel with kept lines give the pixels of
-// the plain frame, drawn cell by cell and mob by mob with every line rendered anew; and a
-// steady frame allocates nothing.
+// the plain frame, drawn cell by cell and mob by mob with every line rendered anew; so do
+// the frames after each kind of edit, which bring the kept picture up to date cell by
+// cell or whole; a frame with nothing new presents nothing; and a steady frame allocates
+// nothing.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "memory.h"
 #include "prog.h"
 #include "support.h"
+#include "frame_state.h"
 
 using namespace testsupport;
 
@@ -174,6 +177,18 @@ std::string colour(Uint32 p)
     return text;
 }
 
+// Empty when both frames are equal, else where and how they first differ.
+std::string first_difference(const std::vector<Uint32>& got, const std::vector<Uint32>& want, int w)
+{
+    int differ = 0;
+    size_t first = 0;
+    for (size_t p = 0; p < got.size(); ++p)
+        if ((got[p] & 0xffffff) != (want[p] & 0xffffff) && differ++ == 0) first = p;
+    if (differ == 0) return "";
+    return std::to_string(differ) + " pixels differ, first at (" + std::to_string(first % w) + ", " +
+           std::to_string(first / w) + "): got " + colour(got[first]) + ", expected " + colour(want[first]);
+}
+
 //-----------------------------------------------------------------------------
 // Pixels
 //-----------------------------------------------------------------------------
@@ -219,7 +234,7 @@ TEST_F(DefaultWorld, GroupedTilesBatchedOutlinesAndKeptLinesDrawThePlainFrame)
 }
 
 //-----------------------------------------------------------------------------
-// Allocations
+// Edits: the kept picture brought up to date
 //-----------------------------------------------------------------------------
 
 // The body of the frame loop but its pause: the editor's whole per-frame path.
@@ -229,6 +244,127 @@ void frame(PROG& p)
     p.hud->select = p.editor->select;
     p.Show();
 }
+
+// Window pixels of the middle of cell (x, y) at the start layout: 40 × 40 cells.
+constexpr int CELL_PX = 40;
+int mid(int cell) { return cell * CELL_PX + CELL_PX / 2; }
+
+void click(PROG& p, int x, int y, Uint8 button)
+{
+    SDL_WarpMouseInWindow(p.window, x, y);
+    SDL_PumpEvents();
+    push_button(button, true);
+    frame(p);
+    push_button(button, false);
+    frame(p);
+}
+
+void key(PROG& p, SDL_Keycode sym, Uint16 mod = KMOD_NONE)
+{
+    push_key(sym, mod);
+    frame(p);
+}
+
+TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
+{
+    ASSERT_TRUE(prog->data->gmap->keep_layer);
+    // Mobs over the cells the edits touch: two overlapping across four cells, one across
+    // the panel's edge and the window's bottom, one cut by the window's left edge.
+    std::vector<MOBDATA>& mobs = prog->data->mem->mobs[0];
+    for (const MOBDATA& m : {MOBDATA{1, 80, 112}, MOBDATA{0, 90, 120}, MOBDATA{2, 620, 450}, MOBDATA{3, -10, 300}})
+        mobs.push_back(m);
+    prog->data->mem->map[0].tile[19][14] = 5;
+    prog->editor->select = 7;
+
+    // A row is an edit made through the editor's input, as a user makes it. `cells`: an
+    // edit of tiles or of a few mobs inside the map area, which redraws that many cells
+    // of the kept picture and nothing else (a mob is placed centred on the pointer: at
+    // (300, 220) its box is cell (7, 5) exactly); 0 where the edit may redraw the whole
+    // picture.
+    const struct {
+        const char* what;
+        void (*edit)(PROG&);
+        unsigned cells;
+    } edits[] = {
+        {"brush on a cell under two mobs", [](PROG& p) { click(p, mid(3), mid(4), SDL_BUTTON_LEFT); }, 1},
+        {"eraser on the last cell, under a mob over the panel",
+         [](PROG& p) { click(p, mid(19), mid(14), SDL_BUTTON_RIGHT); }, 1},
+        {"undo of the erase", [](PROG& p) { key(p, SDLK_z, KMOD_LCTRL); }, 1},
+        {"brush on a cell under a mob cut by the window's edge",
+         [](PROG& p) { click(p, mid(0), mid(9), SDL_BUTTON_LEFT); }, 1},
+        {"mob placed", [](PROG& p) { key(p, SDLK_m, KMOD_LALT); click(p, 300, 220, SDL_BUTTON_LEFT); }, 1},
+        {"mob selected and moved", [](PROG& p) {
+             key(p, SDLK_i);
+             click(p, 105, 145, SDL_BUTTON_LEFT);
+             click(p, 500, 330, SDL_BUTTON_RIGHT);
+         }, 4 + 2},  // from the four cells of the first mob to two of column 12
+        {"mob retyped", [](PROG& p) { key(p, SDLK_k); }, 2},
+        {"mob deleted", [](PROG& p) { key(p, SDLK_i); click(p, 305, 225, SDL_BUTTON_RIGHT); }, 1},
+        {"mob placed across the panel's edge", [](PROG& p) { click(p, 785, 300, SDL_BUTTON_LEFT); }, 0},
+        {"background step", [](PROG& p) { key(p, SDLK_m, KMOD_LALT); key(p, SDLK_u); }, 0},
+        {"tile set", [](PROG& p) { key(p, SDLK_t, KMOD_LCTRL); }, 0},
+        {"brush in the keyed tile set", [](PROG& p) { click(p, mid(2), mid(3), SDL_BUTTON_LEFT); }, 1},
+        {"map change and back", [](PROG& p) { key(p, SDLK_RIGHT); key(p, SDLK_LEFT); }, 0},
+    };
+    point_at(mid(10), mid(10));
+    for (int i = 0; i < 2; ++i) frame(*prog);
+    for (const auto& e : edits) {
+        const GMAP& g = *prog->data->gmap;
+        const unsigned full_before = g.full_draws, cells_before = g.cell_draws;
+        e.edit(*prog);
+        const std::vector<Uint32> got = pixels();
+        if (e.cells > 0) {
+            EXPECT_EQ(g.full_draws, full_before) << e.what << ": the kept picture was drawn whole";
+            EXPECT_EQ(g.cell_draws - cells_before, e.cells) << e.what << ": cells drawn again";
+        }
+        plain_frame();
+        EXPECT_EQ(first_difference(got, pixels(), prog->win_w), "") << e.what;
+    }
+}
+
+TEST_F(DefaultWorld, AFrameWithNothingNewPresentsNothing)
+{
+    point_at(mid(4), mid(4));
+    frame(*prog);
+    const unsigned& presents = prog->frame.presents;
+    const unsigned start = presents;
+    for (int i = 0; i < 5; ++i) frame(*prog);
+    EXPECT_EQ(presents, start) << "idle frames";
+
+    // Each row changes what the window shows, or asks for its pixels again: one present.
+    const struct {
+        const char* what;
+        void (*change)(PROG&);
+    } changes[] = {
+        {"the pointer over another cell", [](PROG&) {}},
+        {"a tile painted", [](PROG& p) { p.data->mem->map[p.data->gmap->mapid].tile[0][0] ^= 1; }},
+        {"a mob moved", [](PROG& p) { p.data->mem->mobs[p.data->gmap->mapid].push_back(MOBDATA{1, 10, 10}); }},
+        {"the window exposed", [](PROG& p) {
+             SDL_Event e{};
+             e.type = SDL_WINDOWEVENT;
+             e.window.event = SDL_WINDOWEVENT_EXPOSED;
+             e.window.windowID = SDL_GetWindowID(p.window);
+             push_event(e);
+         }},
+        {"a message box closed", [](PROG& p) {
+             p.show_box = [](SDL_Window*, const MESSAGE&) { return BOX_OK; };
+             p.Tell(MESSAGE{SDL_MESSAGEBOX_INFORMATION, "saved", {}});
+         }},
+    };
+    int x = 4;
+    for (const auto& c : changes) {
+        if (c.change == changes[0].change) point_at(mid(++x), mid(4));
+        const unsigned before = presents;
+        c.change(*prog);
+        frame(*prog);
+        frame(*prog);
+        EXPECT_EQ(presents - before, 1u) << c.what;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Allocations
+//-----------------------------------------------------------------------------
 
 TEST_F(DefaultWorld, SteadyFramesAllocateNothing)
 {

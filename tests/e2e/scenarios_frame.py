@@ -1,9 +1,12 @@
 """How the editor draws where there is no GPU, as under Xvfb: SDL's software renderer into
-the window, said in one line of the debug log, with no GL driver loaded into the process.
+the window, said in one line of the debug log, with no GL driver loaded into the process;
+and an idle editor that presents nothing still draws again what another window covered.
 """
 import os
+import shutil
+import subprocess
 
-from harness import BG_COLORS, Failure, Skipped, park, scenario, spot, world_level
+from harness import BG_COLORS, Failure, Skipped, park, scenario, spot, tile_color, wait_until, world_level
 
 # Parts of a path that belong to a GL driver: Mesa's and LLVM's, or a vendor's.
 GL_DRIVER_MARKS = ("_dri.so", "libLLVM", "libGLX_mesa", "libEGL_mesa", "nvidia", "fglrx")
@@ -30,3 +33,27 @@ def without_a_gpu_it_draws_in_software_and_loads_no_gl(ctx):
                 "no accelerated renderer with vertical sync; drawing with software")
     if len(lines) != 1 or not any(s in lines[0] for s in software):
         raise Failure(f"expected one debug-log line on drawing in software, got {lines!r}")
+
+
+@scenario
+def a_window_taken_off_the_editor_leaves_it_drawn_again(ctx):
+    # An idle editor presents nothing; what another window covered comes back only if the
+    # editor draws again when the window system tells it that its pixels are gone.
+    if not shutil.which("xmessage"):
+        raise Skipped("needs xmessage (x11-utils)")
+    root = ctx.folder(level=world_level(bgs={0: 2}, tiles={(0, 4, 4): 3}))
+    with ctx.running(root) as ed:
+        park(ed)
+        ed.wait_pixel(*spot(4, 4), tile_color(3), "tile 3 at (4, 4)")
+        ed.wait_pixel(*spot(8, 8), BG_COLORS[2], "map 0's background")
+        before = ed.shot().rgb
+        x, y, w, h = ed.geometry()
+        cover = subprocess.Popen(["xmessage", "-geometry", f"{w}x{h}+{x}+{y}", "over the editor"], env=ed.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_until("the other window over the editor", lambda: ed.shot().rgb != before)
+        finally:
+            cover.terminate()
+            cover.wait()
+        wait_until("the editor drawn again as it was", lambda: ed.shot().rgb == before)
+        ed.quit()
