@@ -25,6 +25,7 @@
 
 #include "memory.h"
 #include "prog.h"
+#include "tiled_file.h"
 #include "tiled_layout.h"
 
 namespace fs = std::filesystem;
@@ -40,19 +41,37 @@ struct Refusal : std::runtime_error {
 
 [[noreturn]] void refuse(const std::string& what) { throw Refusal(what); }
 
-std::string in_quotes(const std::string& name) { return "\"" + name + "\""; }
+// A name or value as a message quotes it: its start, never the whole of a huge one.
+std::string in_quotes(const std::string& name) { return "\"" + value_prefix(name) + "\""; }
+
+// A JSON value as a message quotes it; a list or an object is named, not printed.
+std::string json_quote(const nlohmann::json& v)
+{
+    if (v.is_array()) return "(a list)";
+    if (v.is_object()) return "(an object)";
+    return value_prefix(json_quote(v));
+}
+
+// A library's own words about a file, which may quote from it.
+std::string library_words(const std::exception& e) { return value_prefix(e.what(), 200); }
 
 //-----------------------------------------------------------------------------
 // Text, numbers and tile data
 //-----------------------------------------------------------------------------
 
+// Every file a world names, and the world itself, through the bounded reader.
 std::string read_whole(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) refuse(std::string("cannot be opened: ") + std::strerror(errno));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) refuse("cannot be read");
+    std::string text, reason;
+    if (!read_named_file(path.string(), NAMED_LINK::FOLLOW, text, reason)) refuse(reason);
     return text;
+}
+
+json parse_json(const std::string& text)
+{
+    std::string deep;
+    if (json_too_deep(text, deep)) refuse(deep);
+    return json::parse(text);
 }
 
 bool starts_like_xml(const std::string& text)
@@ -259,6 +278,7 @@ struct RAW_MAP {
     bool                     has_background = false;         // the background property
     long long                background = 0;
     std::vector<TILESET_REF> tilesets;                       // in the map's order
+    std::vector<TILESET_REF> by_first;                       // by first gid, each first gid once
     std::vector<RAW_LAYER>   layers;                         // bottom first
 };
 
@@ -287,6 +307,8 @@ std::string layer_label(const RAW_LAYER& layer) { return layer.what + " " + in_q
 
 pugi::xml_document parse_xml(const std::string& text)
 {
+    std::string deep;
+    if (xml_too_deep(text, deep)) refuse(deep);
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
     if (!parsed) {
@@ -302,7 +324,7 @@ long long xml_integer(const pugi::xml_node& node, const char* name, long long fa
     const pugi::xml_attribute a = node.attribute(name);
     if (!a) return fallback;
     long long v = 0;
-    if (!parse_integer(a.value(), v)) refuse(where + ": " + name + " \"" + a.value() + "\" is not a whole number");
+    if (!parse_integer(a.value(), v)) refuse(where + ": " + name + " " + in_quotes(a.value()) + " is not a whole number");
     return v;
 }
 
@@ -311,7 +333,7 @@ double xml_real(const pugi::xml_node& node, const char* name, const std::string&
     const pugi::xml_attribute a = node.attribute(name);
     if (!a) return fallback;
     double v = 0;
-    if (!parse_real(a.value(), v)) refuse(where + ": " + name + " \"" + a.value() + "\" is not a number");
+    if (!parse_real(a.value(), v)) refuse(where + ": " + name + " " + in_quotes(a.value()) + " is not a number");
     return v;
 }
 
@@ -321,8 +343,8 @@ bool xml_int_property(const pugi::xml_node& owner, const char* name, long long& 
     for (const pugi::xml_node& p : owner.child("properties").children("property")) {
         if (std::string(p.attribute("name").value()) != name) continue;
         if (!parse_integer(p.attribute("value").value(), value))
-            refuse(where + ": property " + in_quotes(name) + " \"" + p.attribute("value").value() +
-                   "\" is not a whole number");
+            refuse(where + ": property " + in_quotes(name) + " " + in_quotes(p.attribute("value").value()) +
+                   " is not a whole number");
         return true;
     }
     return false;
@@ -343,7 +365,7 @@ void tsx_tiles(const pugi::xml_node& set, const fs::path& folder, TILESET& out)
         if (!image) continue;  // a tile with only properties or an animation
         uint32_t id = 0;
         if (!parse_gid(tile.attribute("id").value(), id))
-            refuse("tileset " + in_quotes(out.name) + ": tile id \"" + tile.attribute("id").value() + "\"");
+            refuse("tileset " + in_quotes(out.name) + ": tile id " + in_quotes(tile.attribute("id").value()));
         out.pictures[id] = tile_picture(folder, image.attribute("source").value());
     }
 }
@@ -361,10 +383,10 @@ std::shared_ptr<const TILESET> external_tileset(const fs::path& path, TILESET_CA
     try {
         text = read_whole(path);
     } catch (const Refusal& r) {
-        refuse("tileset " + path.generic_string() + " " + r.what());
+        refuse("tileset " + value_prefix(path.generic_string(), 200) + " " + r.what());
     }
     auto set = std::make_shared<TILESET>();
-    set->file = path.generic_string();
+    set->file = value_prefix(path.generic_string(), 200);
     try {
         if (starts_like_xml(text)) {
             const pugi::xml_document doc = parse_xml(text);
@@ -372,12 +394,12 @@ std::shared_ptr<const TILESET> external_tileset(const fs::path& path, TILESET_CA
             if (!root) refuse("holds no <tileset>");
             tsx_tiles(root, path.parent_path(), *set);
         } else {
-            *set = json_tileset(json::parse(text), path.parent_path(), set->file);
+            *set = json_tileset(parse_json(text), path.parent_path(), set->file);
         }
     } catch (const Refusal& r) {
         refuse("tileset " + set->file + ": " + r.what());
     } catch (const json::exception& e) {
-        refuse("tileset " + set->file + ": " + e.what());
+        refuse("tileset " + set->file + ": " + library_words(e));
     }
     return cache.emplace(key, set).first->second;
 }
@@ -399,8 +421,8 @@ std::vector<uint32_t> tmx_layer_gids(const pugi::xml_node& layer, const std::str
     for (const pugi::xml_node& tile : data.children("tile")) {
         uint32_t gid = 0;
         if (tile.attribute("gid") && !parse_gid(tile.attribute("gid").value(), gid))
-            refuse(where + ": tile " + std::to_string(gids.size() + 1) + " has the gid \"" +
-                   tile.attribute("gid").value() + "\"");
+            refuse(where + ": tile " + std::to_string(gids.size() + 1) + " has the gid " +
+                   in_quotes(tile.attribute("gid").value()));
         gids.push_back(gid);
     }
     return gids;
@@ -475,7 +497,7 @@ RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& 
                 const std::string where = layer_label(layer) + ", object " + std::to_string(object.id);
                 object.has_gid = static_cast<bool>(o.attribute("gid"));
                 if (object.has_gid && !parse_gid(o.attribute("gid").value(), object.gid))
-                    refuse(where + ": gid \"" + o.attribute("gid").value() + "\"");
+                    refuse(where + ": gid " + in_quotes(o.attribute("gid").value()));
                 object.x = xml_real(o, "x", where);
                 object.y = xml_real(o, "y", where);
                 object.width = xml_real(o, "width", where);
@@ -508,14 +530,14 @@ long long json_integer(const json& owner, const char* key, long long fallback, c
         const double v = it->get<double>();
         if (v == std::floor(v) && std::fabs(v) < 9e15) return static_cast<long long>(v);
     }
-    refuse(where + ": " + key + " " + it->dump() + " is not a whole number");
+    refuse(where + ": " + key + " " + json_quote(*it) + " is not a whole number");
 }
 
 double json_real(const json& owner, const char* key, const std::string& where, double fallback = 0)
 {
     const auto it = owner.find(key);
     if (it == owner.end()) return fallback;
-    if (!it->is_number() || !std::isfinite(it->get<double>())) refuse(where + ": " + key + " " + it->dump() + " is not a number");
+    if (!it->is_number() || !std::isfinite(it->get<double>())) refuse(where + ": " + key + " " + json_quote(*it) + " is not a number");
     return it->get<double>();
 }
 
@@ -534,7 +556,7 @@ bool json_int_property(const json& owner, const char* name, long long& value, co
         const auto v = p.find("value");
         if (v != p.end() && v->is_string()) {
             if (!parse_integer(v->get<std::string>(), value))
-                refuse(where + ": property " + in_quotes(name) + " " + v->dump() + " is not a whole number");
+                refuse(where + ": property " + in_quotes(name) + " " + json_quote(*v) + " is not a whole number");
         } else {
             value = json_integer(p, "value", 0, where + ": property " + in_quotes(name));
         }
@@ -589,7 +611,7 @@ std::vector<uint32_t> json_layer_gids(const json& layer, const std::string& wher
     std::vector<uint32_t> gids;
     for (const json& v : *data) {
         if (!v.is_number_unsigned() || v.get<unsigned long long>() > 0xFFFFFFFFull)
-            refuse(where + ": value " + std::to_string(gids.size() + 1) + " " + v.dump() + " is not a gid");
+            refuse(where + ": value " + std::to_string(gids.size() + 1) + " " + json_quote(v) + " is not a gid");
         gids.push_back(static_cast<uint32_t>(v.get<unsigned long long>()));
         if (gids.size() > LAYER_CELLS) break;
     }
@@ -665,7 +687,7 @@ void json_layers(const json& list, const fs::path& folder, RAW_MAP& raw)
 
 RAW_MAP json_map(const std::string& text, const fs::path& folder, TILESET_CACHE& cache)
 {
-    const json map = json::parse(text);
+    const json map = parse_json(text);
     if (!map.is_object()) refuse("is not a Tiled map: not a JSON object");
     if (map.contains("type") && json_text(map, "type") != "map") refuse("is a Tiled " + json_text(map, "type") + ", not a map");
     RAW_MAP raw;
@@ -708,9 +730,11 @@ const TILE_PICTURE& gid_picture(const RAW_MAP& raw, uint32_t gid, const WHERE& w
 {
     if (gid & GID_FLIP_BITS)
         refuse(where() + ": gid " + std::to_string(gid) + " is flipped or rotated; the editor draws tiles only upright");
-    const TILESET_REF* owner = nullptr;
-    for (const TILESET_REF& ref : raw.tilesets)
-        if (ref.firstgid <= gid && (!owner || ref.firstgid > owner->firstgid)) owner = &ref;
+    // The last tileset whose first gid is not above the gid: a binary search, as a map may
+    // refer to any number of tilesets and every cell asks.
+    const auto after = std::upper_bound(raw.by_first.begin(), raw.by_first.end(), gid,
+                                        [](uint32_t g, const TILESET_REF& ref) { return g < ref.firstgid; });
+    const TILESET_REF* owner = after == raw.by_first.begin() ? nullptr : &*(after - 1);
     if (!owner) refuse(where() + ": gid " + std::to_string(gid) + " belongs to no tileset of the map");
     const TILESET& set = *owner->set;
     const std::string label = "tileset " + in_quotes(set.name) + " (" + set.file + ")";
@@ -757,7 +781,7 @@ MOBDATA bring_back_mob(const RAW_MAP& raw, const RAW_LAYER& layer, const RAW_OBJ
         const TILESET* set = nullptr;
         const TILE_PICTURE& picture = gid_picture(raw, o.gid, where, &set);
         const PICTURE_ID id = picture.id;
-        if (id.kind != PICTURE_ID::MOB) refuse(where() + ": the picture " + picture.path + " names no mob type");
+        if (id.kind != PICTURE_ID::MOB) refuse(where() + ": the picture " + value_prefix(picture.path, 120) + " names no mob type");
         // Tiled stands a tile object on the point its tileset names; only the bottom-left
         // corner (also what it takes when none is named) gives back the mob's place.
         if (!set->alignment.empty() && set->alignment != "unspecified" && set->alignment != "bottomleft")
@@ -796,6 +820,17 @@ void refuse_look(const std::string& label, const LAYER_LOOK& look)
     if (look.parallaxx != 1 || look.parallaxy != 1)
         refuse(label + ": parallax factor " + number_text(look.parallaxx) + " × " + number_text(look.parallaxy) +
                "; the editor scrolls it with the map");
+}
+
+// Of two tilesets with one first gid, the first in the map's order holds its gids.
+void order_tilesets(RAW_MAP& raw)
+{
+    raw.by_first = raw.tilesets;
+    std::stable_sort(raw.by_first.begin(), raw.by_first.end(),
+                     [](const TILESET_REF& a, const TILESET_REF& b) { return a.firstgid < b.firstgid; });
+    raw.by_first.erase(std::unique(raw.by_first.begin(), raw.by_first.end(),
+                                   [](const TILESET_REF& a, const TILESET_REF& b) { return a.firstgid == b.firstgid; }),
+                       raw.by_first.end());
 }
 
 void bring_back(const RAW_MAP& raw, MAPDATA& m, std::vector<MOBDATA>& mobs)
@@ -842,14 +877,14 @@ void bring_back(const RAW_MAP& raw, MAPDATA& m, std::vector<MOBDATA>& mobs)
                 const TILE_PICTURE& picture = gid_picture(raw, gid, where);
                 const PICTURE_ID id = picture.id;
                 if (id.kind != PICTURE_ID::TILE)
-                    refuse(where() + ": gid " + std::to_string(gid) + " shows " + picture.path + ", which names no tile id");
+                    refuse(where() + ": gid " + std::to_string(gid) + " shows " + value_prefix(picture.path, 120) + ", which names no tile id");
                 m.tile[x][y] = id.id;
             }
         } else if (layer.kind == RAW_LAYER::IMAGE) {
             if (layer.image.empty()) continue;
             const PICTURE_ID id = picture_id(layer.image);
             if (id.kind != PICTURE_ID::BACKGROUND)
-                refuse(label + ": the picture " + layer.image + " names no background");
+                refuse(label + ": the picture " + value_prefix(layer.image, 120) + " names no background");
             picture_bg = id.id;
         } else {
             for (const RAW_OBJECT& o : layer.objects) mobs.push_back(bring_back_mob(raw, layer, o));
@@ -870,19 +905,23 @@ void read_map_file(const fs::path& path, TILESET_CACHE& cache, MAPDATA& m, std::
 {
     const std::string text = read_whole(path);
     try {
-        const RAW_MAP raw = starts_like_xml(text) ? tmx_map(text, path.parent_path(), cache)
-                                                  : json_map(text, path.parent_path(), cache);
+        RAW_MAP raw = starts_like_xml(text) ? tmx_map(text, path.parent_path(), cache)
+                                            : json_map(text, path.parent_path(), cache);
+        order_tilesets(raw);
         bring_back(raw, m, mobs);
     } catch (const json::exception& e) {
-        refuse(std::string("not a Tiled map: ") + e.what());
+        refuse(std::string("not a Tiled map: ") + library_words(e));
     } catch (const fs::filesystem_error& e) {
-        refuse(e.what());
+        refuse(library_words(e));
     }
 }
 
 //-----------------------------------------------------------------------------
 // The world file
 //-----------------------------------------------------------------------------
+
+// Longer than any path the system opens.
+constexpr size_t PATH_NAME_MAX = 4096;
 
 struct WORLD_ENTRY {
     std::string file;   // as the world names it
@@ -897,12 +936,12 @@ std::vector<WORLD_ENTRY> world_entries(const fs::path& world_file, TILED_IMPORT&
     std::vector<WORLD_ENTRY> entries;
     json world;
     try {
-        world = json::parse(read_whole(world_file));
+        world = parse_json(read_whole(world_file));
     } catch (const Refusal& r) {
         errors.push_back({name, r.what()});
         return entries;
     } catch (const json::exception& e) {
-        errors.push_back({name, std::string("not a Tiled world: ") + e.what()});
+        errors.push_back({name, std::string("not a Tiled world: ") + library_words(e)});
         return entries;
     }
     if (!world.is_object() || !world.contains("maps") || !world["maps"].is_array()) {
@@ -921,6 +960,9 @@ std::vector<WORLD_ENTRY> world_entries(const fs::path& world_file, TILED_IMPORT&
         try {
             if (!entry.is_object() || json_text(entry, "fileName").empty()) refuse("has no fileName");
             const std::string file = json_text(entry, "fileName");
+            if (file.size() > PATH_NAME_MAX)
+                refuse("has a fileName of " + std::to_string(file.size()) + " bytes, " + in_quotes(file) +
+                       "; no file has so long a name");
             const long long x = json_integer(entry, "x", 0, file);
             const long long y = json_integer(entry, "y", 0, file);
             const std::string at = file + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
@@ -963,7 +1005,7 @@ bool read_tiled_world(const std::string& world_file, MEMORY& world, TILED_IMPORT
         } catch (const Refusal& r) {
             result.errors.push_back({entry.path.generic_string(), r.what()});
         } catch (const std::exception& e) {  // whatever a file makes of a library, it is the file's fault
-            result.errors.push_back({entry.path.generic_string(), std::string("cannot be read: ") + e.what()});
+            result.errors.push_back({entry.path.generic_string(), std::string("cannot be read: ") + library_words(e)});
         }
     }
     if (!result.errors.empty()) return false;
