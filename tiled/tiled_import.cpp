@@ -49,7 +49,7 @@ std::string json_quote(const nlohmann::json& v)
 {
     if (v.is_array()) return "(a list)";
     if (v.is_object()) return "(an object)";
-    return value_prefix(json_quote(v));
+    return value_prefix(v.dump());
 }
 
 // A library's own words about a file, which may quote from it.
