@@ -42,7 +42,7 @@ std::string ranges(const std::vector<int>& ids)
 // as in the export: only a stop before the end leaves something unread.
 bool read_in_part(const FINDING& f) { return f.code == "read-stop" || f.code == "mob-cut"; }
 
-int run_export(const std::string& data_dir, const std::string& out_dir)
+int run_export(const std::string& data_dir, const std::string& out_dir, bool force)
 {
     // A folder without level files goes out as an empty world; no folder at all is a
     // mistyped --data far more often than a world.
@@ -102,7 +102,7 @@ int run_export(const std::string& data_dir, const std::string& out_dir)
 
     TILED_EXPORT result;
     std::string error;
-    if (!export_tiled(*world, data_dir, out_dir, result, error)) {
+    if (!export_tiled(*world, data_dir, out_dir, result, error, force)) {
         std::cerr << "tirna export-tiled: " << error << "\n";
         return EXIT_FINDINGS;
     }
@@ -142,13 +142,16 @@ COMMAND add_export_tiled(CLI::App& parent)
     struct OPTIONS {
         std::string data_dir = "data";
         std::string out_dir;
+        bool        force = false;
     };
     auto options = std::make_shared<OPTIONS>();
     CLI::App* cmd = parent.add_subcommand(
         "export-tiled", "Write the world as a Tiled world: world.world, a TMX map per map, two tilesets");
     cmd->add_option("OUT_DIR", options->out_dir, "folder for the Tiled files (made if missing)")->required();
     add_data_option(cmd, options->data_dir);
-    return COMMAND{cmd, [options]() { return run_export(options->data_dir, options->out_dir); }};
+    cmd->add_flag("--force", options->force,
+                  "write over maps and tilesets changed since the last export, or .tmx files of no export");
+    return COMMAND{cmd, [options]() { return run_export(options->data_dir, options->out_dir, options->force); }};
 }
 
 COMMAND add_import_tiled(CLI::App& parent)
