@@ -472,8 +472,8 @@ TEST(TiledImport, BringsBackWhatTheUserChangedInTiled)
          tiles + mobs(R"(<object id="1" gid="66" x="10.7" y="52.9" width="32" height="32"/>)"
                       R"(<object id="2" gid="62" x="-10.7" y="21.5" width="32" height="32"/>)"),
          0, "(4 10 20)(0 -10 -10)"},
-        {"the sprite swapped, the type property left behind",
-         tiles + mobs(R"(<object id="1" gid="63" x="0" y="32"><properties><property name="type" type="int" value="9"/></properties></object>)"),
+        {"the sprite swapped, the type property with it",
+         tiles + mobs(R"(<object id="1" gid="63" x="0" y="32"><properties><property name="type" type="int" value="1"/></properties></object>)"),
          0, "(1 0 0)"},
         {"a rectangle that says its type", tiles + mobs(R"(<object id="1" x="5" y="6" width="32" height="32"><properties><property name="type" type="int" value="3"/></properties></object>)"),
          0, "(3 5 6)"},
@@ -498,32 +498,42 @@ TEST(TiledImport, BringsBackWhatTheUserChangedInTiled)
     }
 }
 
-TEST(TiledImport, PlacesMapsByTheirPlaceInTheWorldAndEmptiesTheRest)
+// The maps a world leaves out keep what the level files hold, or with --empty-missing
+// are emptied.
+TEST(TiledImport, PlacesMapsByTheirPlaceInTheWorldAndKeepsOrEmptiesTheRest)
 {
     ScratchDir dir;
     write_pictures("data");
     auto world = empty_world();
     scatter_tiles(*world, 8);
     world->mobs[33] = {{2, 3, 4}};
+    world->mobs[40] = {{1, 5, 6}};
     export_ok(*world, "data", "out");
     // map-033 at column 1, row 2 is mapid 18; map-000 stays where it is; the level had
     // content everywhere before.
     write_text("out/two.world", world_of({{"map-033.tmx", 1 * MAP_PX_W, 2 * MAP_PX_H}, {"map-000.tmx", 0, 0}}));
-    write_level(*world, "data");
-
-    TILED_IMPORT result;
-    ASSERT_TRUE(import_tiled("out/two.world", "data", result)) << errors_of(result);
-    EXPECT_EQ(result.maps, 2);
-    ASSERT_EQ(result.unlisted.size(), size_t(MAP_COUNT - 2));
-    EXPECT_EQ(result.unlisted.front(), 1);
-    EXPECT_EQ(std::count(result.unlisted.begin(), result.unlisted.end(), 18), 0);
-    auto back = read_level("data");
-    MAPDATA empty{};
-    for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
-        const MAPDATA& want = mapid == 18 ? world->map[33] : mapid == 0 ? world->map[0] : empty;
-        ASSERT_EQ(describe_map(back->map[mapid]), describe_map(want)) << "map " << mapid;
-        ASSERT_EQ(describe_mobs(back->mobs[mapid]), describe_mobs(mapid == 18 ? world->mobs[33] : std::vector<MOBDATA>{}))
-            << "map " << mapid;
+    for (const bool empty_missing : {false, true}) {
+        SCOPED_TRACE(empty_missing ? "--empty-missing" : "kept");
+        write_level(*world, "data");
+        TILED_IMPORT result;
+        IMPORT_OPTIONS options;
+        options.empty_missing = empty_missing;
+        ASSERT_TRUE(import_tiled("out/two.world", "data", result, options)) << errors_of(result);
+        EXPECT_EQ(result.maps, 2);
+        EXPECT_EQ(result.emptied, empty_missing);
+        ASSERT_EQ(result.unlisted.size(), size_t(MAP_COUNT - 2));
+        EXPECT_EQ(result.unlisted.front(), 1);
+        EXPECT_EQ(std::count(result.unlisted.begin(), result.unlisted.end(), 18), 0);
+        auto back = read_level("data");
+        MAPDATA empty{};
+        for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
+            const bool listed = mapid == 18 || mapid == 0;
+            const int from = mapid == 18 ? 33 : mapid;
+            const MAPDATA& want = listed || !empty_missing ? world->map[from] : empty;
+            const std::vector<MOBDATA> mobs = listed || !empty_missing ? world->mobs[from] : std::vector<MOBDATA>{};
+            ASSERT_EQ(describe_map(back->map[mapid]), describe_map(want)) << "map " << mapid;
+            ASSERT_EQ(describe_mobs(back->mobs[mapid]), describe_mobs(mobs)) << "map " << mapid;
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include "support.h"
 #include "tiled_export.h"
 #include "tiled_import.h"
+#include "tiled_level_import.h"
 #include "tiled_layout.h"
 
 namespace tiledtest {

@@ -52,6 +52,42 @@ std::string json_quote(const nlohmann::json& v)
     return value_prefix(v.dump());
 }
 
+// What an import would drop, said once: the export writes no other property, so any other
+// is the user's, and the editor has no place to keep it.
+std::string property_dropped(const std::string& name)
+{
+    return "the custom property " + in_quotes(name) + " would be lost; the editor keeps none";
+}
+
+// The first property of `owner` that is not one of `kept`; "" when there is none.
+std::string xml_dropped_property(const pugi::xml_node& owner, std::initializer_list<const char*> kept)
+{
+    for (const pugi::xml_node& p : owner.child("properties").children("property")) {
+        const std::string name = p.attribute("name").value();
+        if (std::none_of(kept.begin(), kept.end(), [&](const char* k) { return name == k; })) return property_dropped(name);
+    }
+    return std::string();
+}
+
+std::string json_dropped_property(const nlohmann::json& owner, std::initializer_list<const char*> kept)
+{
+    const auto props = owner.find("properties");
+    if (props == owner.end() || !props->is_array()) return std::string();
+    for (const nlohmann::json& p : *props) {
+        const auto n = p.is_object() ? p.find("name") : p.end();
+        const std::string name = n != p.end() && n->is_string() ? n->get<std::string>() : std::string();
+        if (std::none_of(kept.begin(), kept.end(), [&](const char* k) { return name == k; })) return property_dropped(name);
+    }
+    return std::string();
+}
+
+// An object's name and type or class, which the editor's mobs do not have.
+std::string attribute_dropped(const char* attribute, const std::string& value)
+{
+    if (value.empty()) return std::string();
+    return std::string("its ") + attribute + " " + in_quotes(value) + " would be lost; a mob has none";
+}
+
 // A library's own words about a file, which may quote from it.
 std::string library_words(const std::exception& e) { return value_prefix(e.what(), 200); }
 
@@ -224,6 +260,7 @@ struct TILESET {
     long long                       offset_x = 0;   // tileoffset: Tiled draws every tile of the set
     long long                       offset_y = 0;   // this many pixels right and down
     std::map<uint32_t, TILE_PICTURE> pictures;      // by tile id
+    std::string                     dropped;        // the first datum the editor would not keep; "" for none
 };
 
 struct TILESET_REF {
@@ -244,6 +281,7 @@ struct RAW_OBJECT {
     long long type     = 0;
     bool      templated = false;  // made from a template, whose tile lives in another file
     bool      visible   = true;   // false: Tiled hides it
+    std::string dropped;          // the first datum the editor would not keep; "" for none
 };
 
 // How Tiled shows a layer besides what it holds, as the file says it.
@@ -268,6 +306,7 @@ struct RAW_LAYER {
     std::string             image;         // image layers: the picture from the working folder; "" for none
     std::vector<RAW_OBJECT> objects;       // object groups, in the group's order
     LAYER_LOOK              look;
+    std::string             dropped;       // the first datum the editor would not keep; "" for none
 };
 
 struct RAW_MAP {
@@ -280,6 +319,7 @@ struct RAW_MAP {
     std::vector<TILESET_REF> tilesets;                       // in the map's order
     std::vector<TILESET_REF> by_first;                       // by first gid, each first gid once
     std::vector<RAW_LAYER>   layers;                         // bottom first
+    std::string              dropped;                        // the first datum of the map's own the editor would not keep
 };
 
 // The external tilesets read so far, by path: every exported map shares the same two.
@@ -360,7 +400,11 @@ void tsx_tiles(const pugi::xml_node& set, const fs::path& folder, TILESET& out)
         out.offset_x = xml_integer(offset, "x", 0, where);
         out.offset_y = xml_integer(offset, "y", 0, where);
     }
+    out.dropped = xml_dropped_property(set, {});
     for (const pugi::xml_node& tile : set.children("tile")) {
+        if (out.dropped.empty() && tile.child("properties"))
+            if (const std::string d = xml_dropped_property(tile, {}); !d.empty())
+                out.dropped = "tile " + value_prefix(tile.attribute("id").value()) + ": " + d;
         const pugi::xml_node image = tile.child("image");
         if (!image) continue;  // a tile with only properties or an animation
         uint32_t id = 0;
@@ -454,6 +498,7 @@ RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& 
     raw.tileheight = xml_integer(map, "tileheight", 0, "the map");
     raw.infinite = xml_integer(map, "infinite", 0, "the map") != 0;
     raw.has_background = xml_int_property(map, PROP_BACKGROUND, raw.background, "the map");
+    raw.dropped = xml_dropped_property(map, {PROP_MAPID, PROP_BACKGROUND});
 
     for (const pugi::xml_node& node : map.children("tileset")) {
         TILESET_REF ref;
@@ -477,6 +522,7 @@ RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& 
         RAW_LAYER layer;
         layer.name = node.attribute("name").value();
         layer.look = tmx_look(node, kind + " " + in_quotes(layer.name));
+        layer.dropped = xml_dropped_property(node, {});
         if (kind == "layer") {
             layer.kind = RAW_LAYER::TILES;
             layer.what = "tile layer";
@@ -506,6 +552,10 @@ RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& 
                 object.has_type = xml_int_property(o, PROP_MOB_TYPE, object.type, where);
                 object.templated = static_cast<bool>(o.attribute("template"));
                 object.visible = xml_integer(o, "visible", 1, where) != 0;
+                object.dropped = attribute_dropped("name", o.attribute("name").value());
+                if (object.dropped.empty()) object.dropped = attribute_dropped("type", o.attribute("type").value());
+                if (object.dropped.empty()) object.dropped = attribute_dropped("class", o.attribute("class").value());
+                if (object.dropped.empty()) object.dropped = xml_dropped_property(o, {PROP_MOB_TYPE});
                 layer.objects.push_back(object);
             }
         } else {
@@ -579,10 +629,14 @@ TILESET json_tileset(const json& set, const fs::path& folder, const std::string&
         out.offset_x = json_integer(*offset, "x", 0, where);
         out.offset_y = json_integer(*offset, "y", 0, where);
     }
+    out.dropped = json_dropped_property(set, {});
     const auto tiles = set.find("tiles");
     if (tiles != set.end() && tiles->is_array()) {
         for (const json& tile : *tiles) {
             if (!tile.is_object()) continue;
+            if (out.dropped.empty())
+                if (const std::string d = json_dropped_property(tile, {}); !d.empty())
+                    out.dropped = "tile " + json_quote(tile.value("id", json())) + ": " + d;
             const std::string image = json_text(tile, "image");
             if (image.empty()) continue;
             const long long id = json_integer(tile, "id", -1, "tileset " + in_quotes(out.name));
@@ -640,6 +694,7 @@ void json_layers(const json& list, const fs::path& folder, RAW_MAP& raw)
         RAW_LAYER layer;
         layer.name = json_text(node, "name");
         layer.look = json_look(node, "layer " + in_quotes(layer.name));
+        layer.dropped = json_dropped_property(node, {});
         if (type == "tilelayer") {
             layer.kind = RAW_LAYER::TILES;
             layer.what = "tile layer";
@@ -675,6 +730,10 @@ void json_layers(const json& list, const fs::path& folder, RAW_MAP& raw)
                     object.has_type = json_int_property(o, PROP_MOB_TYPE, object.type, where);
                     object.templated = o.contains("template");
                     object.visible = json_integer(o, "visible", 1, where) != 0;
+                    object.dropped = attribute_dropped("name", json_text(o, "name"));
+                    if (object.dropped.empty()) object.dropped = attribute_dropped("type", json_text(o, "type"));
+                    if (object.dropped.empty()) object.dropped = attribute_dropped("class", json_text(o, "class"));
+                    if (object.dropped.empty()) object.dropped = json_dropped_property(o, {PROP_MOB_TYPE});
                     layer.objects.push_back(object);
                 }
             }
@@ -698,6 +757,7 @@ RAW_MAP json_map(const std::string& text, const fs::path& folder, TILESET_CACHE&
     raw.tileheight = json_integer(map, "tileheight", 0, "the map");
     raw.infinite = json_integer(map, "infinite", 0, "the map") != 0;
     raw.has_background = json_int_property(map, PROP_BACKGROUND, raw.background, "the map");
+    raw.dropped = json_dropped_property(map, {PROP_MAPID, PROP_BACKGROUND});
 
     const auto tilesets = map.find("tilesets");
     if (tilesets != map.end() && tilesets->is_array()) {
@@ -774,6 +834,7 @@ MOBDATA bring_back_mob(const RAW_MAP& raw, const RAW_LAYER& layer, const RAW_OBJ
                number_text(o.y) + ")";
     };
     if (o.templated) refuse(where() + ": made from a template; export the map with --detach-templates");
+    if (!o.dropped.empty()) refuse(where() + ": " + o.dropped);
     if (o.rotation != 0) refuse(where() + ": rotated; mobs stand upright");
     if (!o.visible) refuse(where() + ": hidden in Tiled; the editor and the game show every mob");
     MOBDATA mob{0, to_int(o.x, where), 0};
@@ -791,6 +852,9 @@ MOBDATA bring_back_mob(const RAW_MAP& raw, const RAW_LAYER& layer, const RAW_OBJ
             refuse(where() + ": " + number_text(o.width) + " × " + number_text(o.height) +
                    " pixels; a mob is " + NTS(MOB_BOX) + " × " + NTS(MOB_BOX));
         mob.id = id.id;
+        if (o.has_type && o.type != id.id)
+            refuse(where() + ": its " + in_quotes(PROP_MOB_TYPE) + " property says " + std::to_string(o.type) +
+                   " but its picture is mob type " + NTS(id.id) + "; one of the two would be lost");
         // Tiled stands a tile object on its bottom-left corner.
         mob.y = to_int(o.y - MOB_BOX, where);
     } else {
@@ -844,6 +908,10 @@ void bring_back(const RAW_MAP& raw, MAPDATA& m, std::vector<MOBDATA>& mobs)
         refuse("tiles of " + std::to_string(raw.tilewidth) + " × " + std::to_string(raw.tileheight) +
                " pixels; ours are " + NTS(TILE_PX) + " × " + NTS(TILE_PX));
 
+    if (!raw.dropped.empty()) refuse("the map: " + raw.dropped);
+    for (const TILESET_REF& ref : raw.tilesets)
+        if (!ref.set->dropped.empty())
+            refuse("tileset " + in_quotes(ref.set->name) + " (" + ref.set->file + "): " + ref.set->dropped);
     m = MAPDATA{};
     mobs.clear();
     bool seen_tiles = false, seen_image = false, seen_mobs = false;
@@ -861,6 +929,7 @@ void bring_back(const RAW_MAP& raw, MAPDATA& m, std::vector<MOBDATA>& mobs)
         if (seen) refuse(label + ": a second one; the editor keeps one");
         seen = true;
         refuse_look(label, layer.look);
+        if (!layer.dropped.empty()) refuse(label + ": " + layer.dropped);
 
         if (layer.kind == RAW_LAYER::TILES) {
             if (layer.width != MAP_COLS || layer.height != MAP_ROWS)
@@ -988,7 +1057,7 @@ std::vector<WORLD_ENTRY> world_entries(const fs::path& world_file, TILED_IMPORT&
 // Import
 //-----------------------------------------------------------------------------
 
-bool read_tiled_world(const std::string& world_file, MEMORY& world, TILED_IMPORT& result)
+bool read_tiled_world(const std::string& world_file, MEMORY& world, TILED_IMPORT& result, bool keep_unlisted)
 {
     result = TILED_IMPORT{};
     const std::vector<WORLD_ENTRY> entries = world_entries(world_file, result);
@@ -1011,31 +1080,14 @@ bool read_tiled_world(const std::string& world_file, MEMORY& world, TILED_IMPORT
     if (!result.errors.empty()) return false;
 
     for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
-        if (!listed[static_cast<size_t>(mapid)]) result.unlisted.push_back(mapid);
+        if (!listed[static_cast<size_t>(mapid)]) {
+            result.unlisted.push_back(mapid);
+            if (keep_unlisted) continue;
+        }
         world.map[mapid] = fresh->map[mapid];
         world.mobs[mapid] = std::move(fresh->mobs[mapid]);
     }
     result.maps = static_cast<int>(entries.size());
-    return true;
-}
-
-bool import_tiled(const std::string& world_file, const std::string& data_dir, TILED_IMPORT& result)
-{
-    auto world = std::make_unique<MEMORY>();
-    world->quiet = true;  // a failed save is told through result.errors
-    if (!read_tiled_world(world_file, *world, result)) return false;
-
-    // Two files, one world: the editor's save of both writes and syncs them before it
-    // renames either, so the pair is either the old one or the new one.
-    const std::string map_file = map_file_path(data_dir), mob_file = mob_file_path(data_dir);
-    if (!world->save_level(map_file, mob_file)) {
-        // save_error is "<file>: <reason>".
-        const std::string& why = world->save_error;
-        const std::string& file = why.compare(0, mob_file.size() + 2, mob_file + ": ") == 0 ? mob_file : map_file;
-        const size_t named = why.compare(0, file.size() + 2, file + ": ") == 0 ? file.size() + 2 : 0;
-        result.errors.push_back({file, "cannot be written: " + why.substr(named) + "; " + world->save_left});
-        result.save_failed = true;
-        return false;
-    }
+    result.emptied = !keep_unlisted && !result.unlisted.empty();
     return true;
 }
