@@ -120,6 +120,11 @@ TEST_F(ExportFolder, APictureFolderThatIsALinkIsRefusedAndOutDirThatIsOneIsFollo
     EXPECT_FALSE(export_to(*world, "out", error));
     EXPECT_NE(error.find("a link to nothing"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists("gone"));
+    fs::current_path("real");
+    EXPECT_FALSE(export_to(*world, ".", error));
+    EXPECT_NE(error.find(". is the working folder"), std::string::npos) << error;
+    EXPECT_TRUE(fs::exists("map-255.tmx"));
+    fs::current_path("..");
 }
 
 // The disk fills after the first pictures: neither the old export nor the level files

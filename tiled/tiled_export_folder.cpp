@@ -153,6 +153,13 @@ bool EXPORT_FOLDER::begin(const std::string& out_dir, std::string& reason)
     }
     const fs::path final = resolved(out_dir);
     final_ = final.string();
+    // The swap replaces the folder itself: the working folder would be left standing in
+    // the removed old export, and the root has no folder beside it.
+    if (!final.has_parent_path() || final == final.root_path() || final == resolved(".")) {
+        reason = out_dir + " is " + (final == resolved(".") ? "the working folder" : "the root") +
+                 "; an export replaces its folder whole: name it from the folder above";
+        return false;
+    }
     const fs::file_status st = fs::status(final, ec);
     if (fs::exists(st) && !fs::is_directory(st)) {
         reason = out_dir + " is not a folder";
