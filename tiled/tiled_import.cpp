@@ -420,7 +420,9 @@ TILESET json_tileset(const json& set, const fs::path& folder, const std::string&
 // insist on the name.
 std::shared_ptr<const TILESET> external_tileset(const fs::path& path, TILESET_CACHE& cache)
 {
-    const std::string key = fs::absolute(path).lexically_normal().string();
+    // Every path here is from the working folder, so two spellings of one file agree once
+    // normalised; no system call per reference.
+    const std::string key = path.lexically_normal().string();
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     std::string text;
