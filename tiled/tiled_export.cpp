@@ -1,4 +1,11 @@
-// tiled_export — the world as Tiled files.
+// tiled_export — the world as Tiled files, written into an EXPORT_FOLDER.
+//
+// Index
+//   Files
+//   Pictures Tiled would draw otherwise than the editor, written as copies
+//   Tilesets
+//   Maps
+//   Export
 #include "tiled_export.h"
 
 #include <SDL.h>

@@ -3,6 +3,18 @@
 // Each map is read by its format's front end (TMX through pugixml, JSON through
 // nlohmann-json) into one plain record of what Tiled holds, and a single routine turns
 // that record into a map and a mob list, so the two formats cannot disagree on a rule.
+// The files come from anyone: each is read through the bounded reader (tiled_file.h), its
+// nesting measured before it is parsed, and a refusal quotes only the start of a value.
+//
+// Index
+//   Refusals and what a message quotes
+//   Text, numbers and tile data
+//   What a map holds, whatever its format
+//   TMX and TSX
+//   Tiled's JSON
+//   Bringing a map back
+//   The world file
+//   Import
 #include "tiled_import.h"
 
 #include <pugixml.hpp>
@@ -32,6 +44,10 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
+
+//-----------------------------------------------------------------------------
+// Refusals and what a message quotes
+//-----------------------------------------------------------------------------
 
 // What cannot be brought back. Thrown where the problem is found, caught once per file,
 // where the file's name goes in front of it.
