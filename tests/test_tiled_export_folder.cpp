@@ -4,6 +4,9 @@
 // OUT_DIR is the old export or the new one, never a mix.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -151,18 +154,62 @@ TEST_F(ExportFolder, AFullDiskLeavesTheOldExportWhole)
     EXPECT_NE(snapshot("out"), before);
 }
 
+// A folder that nobody may change while it lives: its permission bits, or as root (whom
+// they do not stop) the file system's immutable flag where it has one.
+class Unwritable {
+public:
+    explicit Unwritable(const fs::path& folder) : folder_(folder)
+    {
+        if (geteuid() != 0) {
+            fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+            ok_ = true;
+            return;
+        }
+        ok_ = immutable(true);
+    }
+    ~Unwritable()
+    {
+        if (geteuid() != 0) fs::permissions(folder_, fs::perms::owner_all);
+        else if (ok_) immutable(false);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool immutable(bool on)
+    {
+        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+    fs::path folder_;
+    bool     ok_ = false;
+};
+
+// Where the new export cannot be made, and where the old one cannot be moved out of the
+// way: each is told, and the old export stays as it was.
 TEST_F(ExportFolder, AFolderThatCannotBeWrittenIsToldAndKept)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "as root, permission bits do not stop a write";
     fs::create_directories("parent");
     export_ok(*empty_world(), "data", "parent/out");
+    write_text("parent/out/notes.txt", "the user's notes");
     const auto before = snapshot("parent");
-    fs::permissions("parent", fs::perms::owner_read | fs::perms::owner_exec);
-    std::string error;
-    EXPECT_FALSE(export_to(*world, "parent/out", error));
-    fs::permissions("parent", fs::perms::owner_all);
-    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
-    EXPECT_TRUE(snapshot("parent") == before);
+    for (const char* locked : {"parent", "parent/out"}) {
+        SCOPED_TRACE(locked);
+        std::string error;
+        {
+            Unwritable guard(locked);
+            if (!guard.ok()) GTEST_SKIP() << "as root, and this file system has no immutable flag: nothing stops a write";
+            EXPECT_FALSE(export_to(*world, "parent/out", error));
+        }
+        EXPECT_TRUE(error.find("Permission denied") != std::string::npos ||
+                    error.find("Operation not permitted") != std::string::npos) << error;
+        EXPECT_TRUE(snapshot("parent") == before) << "parent changed";
+    }
 }
 
 // A map saved in Tiled since the export is not written over unseen; --force does.
