@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -92,6 +93,23 @@ TEST_F(ExportFolder, LinksPlantedAtItsFilesAreReplacedAndNeverFollowed)
     EXPECT_EQ(read_text("victim"), "someone's file");
     EXPECT_FALSE(fs::exists("nowhere"));
     EXPECT_EQ(beside("out"), (std::vector<std::string>{"data", "victim"}));
+}
+
+// What a killed export left beside OUT_DIR goes with the next one; a live export's folder,
+// and the user's own, stay.
+TEST_F(ExportFolder, AFolderAKilledExportLeftGoesAndALiveOnesStays)
+{
+    for (const char* left : {".out.tmp-999-1", ".out.old.tmp-999-2", ".out.tmp-live", ".outside"}) {
+        fs::create_directories(std::string(left) + "/map");
+        write_text(std::string(left) + "/map-000.tmx", "half an export");
+    }
+    const int live = ::open(".out.tmp-live", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    std::string error;
+    EXPECT_TRUE(export_to(*world, "out", error)) << error;
+    ::close(live);
+    EXPECT_EQ(beside("out"), (std::vector<std::string>{".out.tmp-live", ".outside", "data"}));
 }
 
 TEST_F(ExportFolder, APictureFolderThatIsALinkIsRefusedAndOutDirThatIsOneIsFollowed)

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,28 @@ bool exchange(const std::string& a, const std::string& b)
     errno = ENOSYS;
     return false;
 #endif
+}
+
+// The folders an export of `final` makes beside it: ".<name>.tmp-<tag>" while it writes,
+// ".<name>.old.tmp-<tag>" for the old export during a swap of two renames.
+bool own_sibling(const fs::path& final, const std::string& name)
+{
+    const std::string stem = "." + final.filename().string();
+    return name.compare(0, stem.size() + std::strlen(TEMP_MARK), stem + TEMP_MARK) == 0 ||
+           name.compare(0, stem.size() + 4 + std::strlen(TEMP_MARK), stem + ".old" + TEMP_MARK) == 0;
+}
+
+// A folder of ours that a killed export left: no live export holds its lock. Only such
+// a one is removed; a live export's, or a link of the name, is left alone.
+void remove_if_stale(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    ::close(fd);
 }
 
 }  // namespace
@@ -179,11 +202,17 @@ bool EXPORT_FOLDER::begin(const std::string& out_dir, std::string& reason)
         reason = "cannot make the folder " + parent.string() + ": " + ec.message();
         return false;
     }
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec))
+        if (own_sibling(final, it->path().filename().string())) remove_if_stale(it->path());
     const std::string stage = (parent / ("." + final.filename().string() + TEMP_MARK + unique_temp_tag())).string();
     if (::mkdir(stage.c_str(), 0777) != 0) {
         reason = "cannot make the folder " + stage + " beside " + out_dir + ": " + system_words(errno);
         return false;
     }
+    // Held until the folder is in place or gone: it tells a live export's folder from
+    // one a killed export left, and goes with the process however it ends.
+    lock_fd_ = ::open(stage.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock_fd_ >= 0) flock(lock_fd_, LOCK_EX);
     stage_ = stage;
     return true;
 }
@@ -245,6 +274,13 @@ bool EXPORT_FOLDER::put_in_place(std::string& reason)
     } else {
         // Two renames: for a moment OUT_DIR is absent, never a mix of two exports.
         old = (final.parent_path() / ("." + final.filename().string() + ".old" + TEMP_MARK + unique_temp_tag())).string();
+        // Locked under its passing name too, so no other export takes it for a leftover.
+        const int old_fd = ::open(final_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (old_fd >= 0) flock(old_fd, LOCK_EX);
+        struct CLOSE {
+            int fd;
+            ~CLOSE() { if (fd >= 0) ::close(fd); }
+        } closer{old_fd};
         if (::rename(final_.c_str(), old.c_str()) != 0) {
             reason = "cannot rename " + final_ + " out of the way: " + system_words(errno);
             move_back();
@@ -259,6 +295,7 @@ bool EXPORT_FOLDER::put_in_place(std::string& reason)
     }
     sync_folder(final.parent_path().string());
     stage_.clear();
+    unlock();  // the folder locked is OUT_DIR now
     if (!old.empty()) {
         fs::remove_all(old, ec);  // a link in it goes, never what it points to
         if (ec) left_ = old;
@@ -268,8 +305,17 @@ bool EXPORT_FOLDER::put_in_place(std::string& reason)
 
 void EXPORT_FOLDER::discard()
 {
-    if (stage_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(stage_, ec);
-    stage_.clear();
+    if (!stage_.empty()) {
+        std::error_code ec;
+        fs::remove_all(stage_, ec);
+        stage_.clear();
+    }
+    unlock();
+}
+
+void EXPORT_FOLDER::unlock()
+{
+    if (lock_fd_ < 0) return;
+    ::close(lock_fd_);
+    lock_fd_ = -1;
 }

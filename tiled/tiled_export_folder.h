@@ -78,6 +78,8 @@ public:
 
     // Removes the fresh folder unless it was put in place. Safe at any time.
     void discard();
+    // A fresh folder that a killed export left beside OUT_DIR (no live export holds its
+    // lock) is removed by the next begin.
 
     // After put_in_place: the old export could not be removed whole; its name, or empty.
     const std::string& left_behind() const { return left_; }
@@ -87,4 +89,7 @@ private:
     std::string                        stage_;  // the fresh folder beside it; empty when none
     std::map<std::string, std::string> listed_;  // manifest: name → hash
     std::string                        left_;
+    int                                lock_fd_ = -1;  // the fresh folder, locked while it is written
+
+    void unlock();
 };
