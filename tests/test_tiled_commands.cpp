@@ -235,7 +235,7 @@ TEST(TiledCommands, ImportSaysWhatChangesKeepsTheRestAndTheOldPair)
     const RUN dry = tirna({"import-tiled", "out/two.world", "--dry-run"});
     EXPECT_EQ(dry.status, 0) << dry.err;
     EXPECT_EQ(dry.out, "map 0: 1 tile, 3 mobs added\n"
-                       "would change 1 map of the 2 in out/two.world: 1 tiles, 0 backgrounds, mobs 3 added, 0 removed, "
+                       "would change 1 map of the 2 in out/two.world: 1 tile, 0 backgrounds, mobs 3 added, 0 removed, "
                        "0 moved, 0 retyped; 254 maps not in the world would stay as they were; nothing was written\n");
     EXPECT_TRUE(folder_bytes("data") == data_before) << "a dry run wrote";
 

@@ -119,7 +119,8 @@ int run_export(const std::string& data_dir, const std::string& out_dir, bool for
 }
 
 // "3 maps", "1 map"
-std::string maps_count(size_t n) { return std::to_string(n) + (n == 1 ? " map" : " maps"); }
+std::string counted(long long n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+std::string maps_count(size_t n) { return counted(static_cast<long long>(n), "map"); }
 
 int run_import(const std::string& world_file, const std::string& data_dir, const IMPORT_OPTIONS& options)
 {
@@ -150,7 +151,8 @@ int run_import(const std::string& world_file, const std::string& data_dir, const
         }
         const long backgrounds = std::count_if(result.changes.begin(), result.changes.end(), [](const MAP_CHANGE& c) { return c.bg; });
         std::cout << "would change " << maps_count(result.changes.size()) << " of the " << listed
-                  << " in " << world_file << ": " << total.tiles << " tiles, " << backgrounds << " backgrounds, mobs "
+                  << " in " << world_file << ": " << counted(total.tiles, "tile") << ", "
+                  << counted(backgrounds, "background") << ", mobs "
                   << total.added << " added, " << total.removed << " removed, " << total.moved << " moved, "
                   << total.retyped << " retyped" << (missing.empty() ? "" : "; " + missing)
                   << "; nothing was written\n";
