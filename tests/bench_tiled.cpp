@@ -17,6 +17,7 @@
 #include "memory.h"
 #include "tiled_export.h"
 #include "tiled_import.h"
+#include "tiled_level_import.h"
 #include "tiled_layout.h"
 
 namespace {

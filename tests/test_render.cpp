@@ -219,3 +219,35 @@ TEST(Render, RefusalsAndFailuresLeaveNoFile)
         EXPECT_EQ(entries("."), before) << "render" << joined << " left a file";
     }
 }
+
+// The picture reaches its name whole or not at all: a disk that fills part-way and a link
+// planted at the name each leave what stood there as it was.
+TEST(Render, AFailedWriteKeepsTheOldPictureAndALinkIsReplacedNotFollowed)
+{
+    ScratchDir dir;
+    write_option_world();
+    write_text("old.png", "the picture before");
+    {
+        FileSizeCap full(512);  // a map picture is a few kilobytes
+        std::string err;
+        EXPECT_EQ(tirna({"old.png", "--map", "5"}, &err), 1);
+        EXPECT_NE(err.find("old.png"), std::string::npos) << err;
+        EXPECT_NE(err.find("File too large"), std::string::npos) << "the system's reason: " << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+    }
+    EXPECT_TRUE(read_text("old.png") == "the picture before") << "old.png was replaced";
+    EXPECT_EQ(entries(".").count("./old.png"), 1u);
+    for (const auto& e : fs::directory_iterator("."))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << "left " << e.path();
+
+    write_text("victim", "not a picture");
+    fs::create_symlink("victim", "link.png");
+    fs::create_symlink("nowhere/new.png", "dangling.png");
+    for (const char* out : {"link.png", "dangling.png"}) {
+        EXPECT_EQ(tirna({out, "--map", "5"}), 0) << out;
+        EXPECT_FALSE(fs::is_symlink(out)) << out;
+        EXPECT_EQ(PICTURE(out).w(), 800) << out;
+    }
+    EXPECT_EQ(read_text("victim"), "not a picture");
+    EXPECT_FALSE(fs::exists("nowhere"));
+}

@@ -30,190 +30,13 @@
 #include "tiled_export.h"
 #include "tiled_import.h"
 #include "tiled_layout.h"
+#include "tiled_fixture.h"
 
 using namespace testsupport;
+using namespace tiledtest;
 using json = nlohmann::json;
 
 namespace {
-
-//-----------------------------------------------------------------------------
-// Fixture: a data folder with pictures, worlds, and level files in and out
-//-----------------------------------------------------------------------------
-
-constexpr SDL_Color BG_LEFT = {200, 40, 40, 255}, BG_RIGHT = {40, 200, 40, 255}, BG_FULL = {30, 60, 90, 255};
-
-// Pictures of the default sizes, but background 1 is 320 × 240: left half one colour,
-// right half another, so the stretched copy shows where its halves went.
-void write_pictures(const std::string& data)
-{
-    write_bmp(background_path(0, data), MAP_PX_W, MAP_PX_H, BG_FULL);
-    write_bmp(background_path(1, data), 320, 240, BG_LEFT);
-    SDL_Surface* half = SDL_LoadBMP(background_path(1, data).c_str());
-    ASSERT_NE(half, nullptr);
-    const SDL_Rect right = {160, 0, 160, 240};
-    SDL_FillRect(half, &right, SDL_MapRGB(half->format, BG_RIGHT.r, BG_RIGHT.g, BG_RIGHT.b));
-    SDL_SaveBMP(half, background_path(1, data).c_str());
-    SDL_FreeSurface(half);
-    write_bmp(background_path(2, data), MAP_PX_W, MAP_PX_H, BG_FULL);
-    const SDL_Rect corner = {0, 0, 8, 8};
-    for (int n = 1; n < TILE_TYPES; ++n)
-        write_bmp(tile_path(n, data), TILE_PX, TILE_PX, {Uint8(n * 4), 90, 90, 255}, &corner);
-    for (int k = 0; k < MOB_TYPES; ++k)
-        write_bmp(sprite_path(k, data), TILE_PX, TILE_PX, {90, Uint8(k * 20), 90, 255}, &corner);
-}
-
-std::unique_ptr<MEMORY> empty_world() { return std::make_unique<MEMORY>(); }
-
-void write_level(const MEMORY& m, const std::string& data)
-{
-    write_text(map_file_path(data), maps_text(m));
-    write_text(mob_file_path(data), mobs_text(m));
-}
-
-// The world as the editor loads it from a data folder.
-std::unique_ptr<MEMORY> read_level(const std::string& data)
-{
-    auto m = empty_world();
-    std::istringstream maps(read_text(map_file_path(data))), mobs(read_text(mob_file_path(data)));
-    m->read_maps(maps);
-    m->read_mobs(mobs);
-    return m;
-}
-
-std::string export_ok(const MEMORY& m, const std::string& data, const std::string& out)
-{
-    TILED_EXPORT result;
-    std::string error;
-    EXPECT_TRUE(export_tiled(m, data, out, result, error)) << error;
-    return error;
-}
-
-std::string errors_of(const TILED_IMPORT& r)
-{
-    std::string text;
-    for (const TILED_ERROR& e : r.errors) text += e.file + ": " + e.message + "\n";
-    return text;
-}
-
-std::string describe_mobs(const std::vector<MOBDATA>& mobs)
-{
-    std::string text;
-    for (const MOBDATA& m : mobs) text += "(" + NTS(m.id) + " " + NTS(m.x) + " " + NTS(m.y) + ")";
-    return text.empty() ? "none" : text;
-}
-
-std::string describe_map(const MAPDATA& m)
-{
-    std::string text = "bg " + NTS(m.bg) + ", tiles";
-    for (int y = 0; y < MAP_ROWS; ++y)
-        for (int x = 0; x < MAP_COLS; ++x)
-            if (m.tile[x][y]) text += " (" + NTS(x) + "," + NTS(y) + ")=" + NTS(m.tile[x][y]);
-    return text;
-}
-
-// Every tile id, every background the folder has and a few it has not, in random places.
-void scatter_tiles(MEMORY& m, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    for (MAPDATA& d : m.map) {
-        d.bg = static_cast<int>(rng() % 5) - 1;  // -1 and 3 name no picture
-        for (auto& column : d.tile)
-            for (int& t : column) t = rng() % 3 == 0 ? static_cast<int>(rng() % TILE_TYPES) : 0;
-    }
-}
-
-//-----------------------------------------------------------------------------
-// Small hand-made Tiled files
-//-----------------------------------------------------------------------------
-
-std::string world_of(const std::vector<std::tuple<std::string, long long, long long>>& maps)
-{
-    json list = json::array();
-    for (const auto& [file, x, y] : maps) list.push_back({{"fileName", file}, {"x", x}, {"y", y}});
-    return json{{"maps", list}, {"type", "world"}}.dump();
-}
-
-// A TMX map in the shape Tiled writes, with our two tilesets and the given layers.
-std::string tmx(const std::string& layers, const std::string& map_attributes =
-                                               R"(width="20" height="15" tilewidth="32" tileheight="32")")
-{
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<map version="1.8" orientation="orthogonal" renderorder="right-down" )" +
-           map_attributes + R"( infinite="0" nextlayerid="4" nextobjectid="2">
- <tileset firstgid="1" source="tiles.tsx"/>
- <tileset firstgid="62" source="mobs.tsx"/>
-)" + layers + "</map>\n";
-}
-
-// CSV of a 20 × 15 layer whose only non-empty cell holds `gid` at (x, y).
-std::string csv_with(uint32_t gid, int x, int y, int cells = MAP_COLS * MAP_ROWS)
-{
-    std::string csv;
-    for (int i = 0; i < cells; ++i) {
-        csv += i == y * MAP_COLS + x ? std::to_string(gid) : "0";
-        if (i + 1 < cells) csv += i % MAP_COLS == MAP_COLS - 1 ? ",\n" : ",";
-    }
-    return csv;
-}
-
-std::string tile_layer(const std::string& csv, const std::string& size = R"(width="20" height="15")")
-{
-    return R"( <layer id="2" name="tiles" )" + size + R"(><data encoding="csv">)" + csv + "</data></layer>\n";
-}
-
-//-----------------------------------------------------------------------------
-// Encodings, as Tiled writes them
-//-----------------------------------------------------------------------------
-
-std::vector<uint32_t> csv_values(const std::string& csv)
-{
-    std::vector<uint32_t> gids;
-    std::stringstream in(csv);
-    std::string token;
-    while (std::getline(in, token, ',')) gids.push_back(static_cast<uint32_t>(std::stoul(token)));
-    return gids;
-}
-
-std::string gid_bytes(const std::vector<uint32_t>& gids)
-{
-    std::string bytes;
-    for (uint32_t g : gids)
-        for (int b = 0; b < 4; ++b) bytes += static_cast<char>((g >> (8 * b)) & 0xFF);
-    return bytes;
-}
-
-// A JSON map in the shape Tiled writes, with our two tilesets (or `tilesets`) and the
-// given layers; each layer gets the keys Tiled always writes unless it has them already.
-std::string tmj(std::vector<json> layers, json tilesets = json::array({{{"firstgid", 1}, {"source", "tiles.tsx"}},
-                                                          {{"firstgid", 62}, {"source", "mobs.tsx"}}}))
-{
-    const json always = {{"opacity", 1}, {"visible", true}, {"x", 0}, {"y", 0}};
-    for (json& l : layers) {
-        for (const auto& [key, value] : always.items())
-            if (!l.contains(key)) l[key] = value;
-        if (l.contains("objects"))
-            for (json& o : l["objects"])
-                if (!o.contains("visible")) o["visible"] = true;
-    }
-    return json{{"type", "map"}, {"orientation", "orthogonal"}, {"width", 20}, {"height", 15}, {"tilewidth", 32},
-                {"tileheight", 32}, {"infinite", false}, {"layers", layers}, {"tilesets", tilesets}}
-        .dump();
-}
-
-json tmj_tiles() { return {{"type", "tilelayer"}, {"name", "tiles"}, {"width", 20}, {"height", 15}, {"data", csv_values(csv_with(10, 4, 2))}}; }
-
-json with(json j, const json& extra)
-{
-    j.update(extra);
-    return j;
-}
-
-json tmj_mob(json extra = json::object())
-{
-    json o = {{"id", 4}, {"gid", 65}, {"x", 3}, {"y", 35}, {"width", 32}, {"height", 32}, {"rotation", 0}};
-    o.update(extra);
-    return {{"type", "objectgroup"}, {"name", "mobs"}, {"draworder", "index"}, {"objects", json::array({o})}};
-}
 
 // Tiled's JSON of a map file we exported, as `tiled --export-map` writes it: the same
 // layers, tilesets left external or embedded, the tile data as a list or base64 text.
@@ -649,8 +472,8 @@ TEST(TiledImport, BringsBackWhatTheUserChangedInTiled)
          tiles + mobs(R"(<object id="1" gid="66" x="10.7" y="52.9" width="32" height="32"/>)"
                       R"(<object id="2" gid="62" x="-10.7" y="21.5" width="32" height="32"/>)"),
          0, "(4 10 20)(0 -10 -10)"},
-        {"the sprite swapped, the type property left behind",
-         tiles + mobs(R"(<object id="1" gid="63" x="0" y="32"><properties><property name="type" type="int" value="9"/></properties></object>)"),
+        {"the sprite swapped, the type property with it",
+         tiles + mobs(R"(<object id="1" gid="63" x="0" y="32"><properties><property name="type" type="int" value="1"/></properties></object>)"),
          0, "(1 0 0)"},
         {"a rectangle that says its type", tiles + mobs(R"(<object id="1" x="5" y="6" width="32" height="32"><properties><property name="type" type="int" value="3"/></properties></object>)"),
          0, "(3 5 6)"},
@@ -675,32 +498,42 @@ TEST(TiledImport, BringsBackWhatTheUserChangedInTiled)
     }
 }
 
-TEST(TiledImport, PlacesMapsByTheirPlaceInTheWorldAndEmptiesTheRest)
+// The maps a world leaves out keep what the level files hold, or with --empty-missing
+// are emptied.
+TEST(TiledImport, PlacesMapsByTheirPlaceInTheWorldAndKeepsOrEmptiesTheRest)
 {
     ScratchDir dir;
     write_pictures("data");
     auto world = empty_world();
     scatter_tiles(*world, 8);
     world->mobs[33] = {{2, 3, 4}};
+    world->mobs[40] = {{1, 5, 6}};
     export_ok(*world, "data", "out");
     // map-033 at column 1, row 2 is mapid 18; map-000 stays where it is; the level had
     // content everywhere before.
     write_text("out/two.world", world_of({{"map-033.tmx", 1 * MAP_PX_W, 2 * MAP_PX_H}, {"map-000.tmx", 0, 0}}));
-    write_level(*world, "data");
-
-    TILED_IMPORT result;
-    ASSERT_TRUE(import_tiled("out/two.world", "data", result)) << errors_of(result);
-    EXPECT_EQ(result.maps, 2);
-    ASSERT_EQ(result.unlisted.size(), size_t(MAP_COUNT - 2));
-    EXPECT_EQ(result.unlisted.front(), 1);
-    EXPECT_EQ(std::count(result.unlisted.begin(), result.unlisted.end(), 18), 0);
-    auto back = read_level("data");
-    MAPDATA empty{};
-    for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
-        const MAPDATA& want = mapid == 18 ? world->map[33] : mapid == 0 ? world->map[0] : empty;
-        ASSERT_EQ(describe_map(back->map[mapid]), describe_map(want)) << "map " << mapid;
-        ASSERT_EQ(describe_mobs(back->mobs[mapid]), describe_mobs(mapid == 18 ? world->mobs[33] : std::vector<MOBDATA>{}))
-            << "map " << mapid;
+    for (const bool empty_missing : {false, true}) {
+        SCOPED_TRACE(empty_missing ? "--empty-missing" : "kept");
+        write_level(*world, "data");
+        TILED_IMPORT result;
+        IMPORT_OPTIONS options;
+        options.empty_missing = empty_missing;
+        ASSERT_TRUE(import_tiled("out/two.world", "data", result, options)) << errors_of(result);
+        EXPECT_EQ(result.maps, 2);
+        EXPECT_EQ(result.emptied, empty_missing);
+        ASSERT_EQ(result.unlisted.size(), size_t(MAP_COUNT - 2));
+        EXPECT_EQ(result.unlisted.front(), 1);
+        EXPECT_EQ(std::count(result.unlisted.begin(), result.unlisted.end(), 18), 0);
+        auto back = read_level("data");
+        MAPDATA empty{};
+        for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
+            const bool listed = mapid == 18 || mapid == 0;
+            const int from = mapid == 18 ? 33 : mapid;
+            const MAPDATA& want = listed || !empty_missing ? world->map[from] : empty;
+            const std::vector<MOBDATA> mobs = listed || !empty_missing ? world->mobs[from] : std::vector<MOBDATA>{};
+            ASSERT_EQ(describe_map(back->map[mapid]), describe_map(want)) << "map " << mapid;
+            ASSERT_EQ(describe_mobs(back->mobs[mapid]), describe_mobs(mobs)) << "map " << mapid;
+        }
     }
 }
 

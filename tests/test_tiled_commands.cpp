@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "level_lock.h"
 #include "level_text.h"
 #include "memory.h"
 #include "support.h"
@@ -191,18 +192,101 @@ TEST(TiledCommands, AFolderWithoutLevelFilesGoesOutAsAnEmptyWorld)
     EXPECT_FALSE(std::filesystem::exists("out2"));
 }
 
-TEST(TiledCommands, ImportSaysWhichMapsTheWorldLeftOutAndWhatItRefused)
+// Everything under `folder`, name and bytes: a run that writes nothing leaves it equal.
+std::map<std::string, std::string> folder_bytes(const std::string& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        out[e.path().string()] = e.is_regular_file() ? read_text(e.path().string()) : "folder";
+    return out;
+}
+
+TEST(TiledCommands, ImportSaysWhatChangesKeepsTheRestAndTheOldPair)
 {
     ScratchDir dir;
-    std::filesystem::create_directories("data");  // a world not yet saved: empty
+    auto world = std::make_unique<MEMORY>();
+    world->map[5].tile[1][1] = 3;
+    world->mobs[5] = {{2, 40, 40}, {1, 80, 80}, {3, 120, 120}};
+    world->mobs[18] = {{2, 40, 40}};
+    write_text(map_file_path(), text_of(*world, true));
+    write_text(mob_file_path(), text_of(*world, false));
+    ASSERT_EQ(tirna({"export-tiled", "out"}).status, 0);
+    // After the export, the editor changed map 5, which the world below leaves out.
+    world->map[5].tile[2][2] = 4;
+    write_text(map_file_path(), text_of(*world, true));
+    const std::string old_maps = read_text(map_file_path()), old_mobs = read_text(mob_file_path());
+    // Map 0 is to become what map 5 was at the export, but with its mobs moved, retyped
+    // and one gone; map 18 stays.
+    std::string map5 = read_text("out/map-005.tmx");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const size_t at = map5.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        map5.replace(at, from.size(), to);
+    };
+    replace(R"(x="40" y="72")", R"(x="48" y="72")");  // mob 1 moved
+    replace(R"(gid="63" x="80")", R"(gid="64" x="80")");  // mob 2 retyped
+    replace(R"(value="1")", R"(value="2")");
+    write_text("out/edited.tmx", map5);
+    write_text("out/two.world", R"({"type":"world","maps":[{"fileName":"edited.tmx","x":0,"y":0},)"
+                                R"({"fileName":"map-018.tmx","x":)" + std::to_string(grid_column(18) * MAP_PX_W) +
+                                    R"(,"y":)" + std::to_string(grid_row(18) * MAP_PX_H) + "}]}");
+
+    const auto data_before = folder_bytes("data");
+    const RUN dry = tirna({"import-tiled", "out/two.world", "--dry-run"});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out, "map 0: 1 tile, 3 mobs added\n"
+                       "would change 1 map of the 2 in out/two.world: 1 tile, 0 backgrounds, mobs 3 added, 0 removed, "
+                       "0 moved, 0 retyped; 254 maps not in the world would stay as they were; nothing was written\n");
+    EXPECT_TRUE(folder_bytes("data") == data_before) << "a dry run wrote";
+
+    const RUN two = tirna({"import-tiled", "out/two.world"});
+    EXPECT_EQ(two.status, 0) << two.err;
+    EXPECT_TRUE(contains(two.out, "imported 2 maps from out/two.world into data/level/0 and data/level/0M: 1 changed; "
+                                  "254 maps not in the world left as they were")) << two.out;
+    EXPECT_TRUE(contains(two.out, "kept as data/level/0.before-import and data/level/0M.before-import")) << two.out;
+    EXPECT_EQ(read_text("data/level/0.before-import"), old_maps);
+    EXPECT_EQ(read_text("data/level/0M.before-import"), old_mobs);
+    world->map[0] = world->map[5];
+    world->map[0].tile[2][2] = 0;
+    world->mobs[0] = {{2, 48, 40}, {2, 80, 80}, {3, 120, 120}};
+    EXPECT_EQ(read_text(map_file_path()), text_of(*world, true));
+    EXPECT_EQ(read_text(mob_file_path()), text_of(*world, false));
+
+    // Against the level files as they are now: a mob moved back, one retyped back.
+    write_text("out/edited.tmx", read_text("out/map-005.tmx"));
+    const RUN back = tirna({"import-tiled", "out/two.world", "--dry-run"});
+    EXPECT_TRUE(contains(back.out, "map 0: 1 mob moved, 1 mob retyped\n")) << back.out;
+
+    const RUN again = tirna({"import-tiled", "out/two.world", "--empty-missing"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(contains(again.out, "254 maps not in the world emptied: 1-17, 19-255")) << again.out;
+    EXPECT_TRUE(contains(again.out, "kept as data/level/0.before-import.2 and data/level/0M.before-import.2")) << again.out;
+    const RUN same = tirna({"import-tiled", "out/two.world", "--empty-missing"});
+    EXPECT_TRUE(contains(same.out, "nothing changed, the level files were not written")) << same.out;
+    EXPECT_FALSE(std::filesystem::exists("data/level/0.before-import.3"));
+}
+
+TEST(TiledCommands, ImportRefusesWhileAnEditorHoldsTheFolderAndWhatItCannotRead)
+{
+    ScratchDir dir;
+    std::filesystem::create_directories("data/level");  // a world not yet saved: empty
     ASSERT_EQ(tirna({"export-tiled", "out"}).status, 0);
     write_text("out/two.world", R"({"type":"world","maps":[{"fileName":"map-000.tmx","x":0,"y":0},)"
                                 R"({"fileName":"map-018.tmx","x":640,"y":960}]})");
-    const RUN two = tirna({"import-tiled", "out/two.world"});
-    EXPECT_EQ(two.status, 0) << two.err;
-    EXPECT_TRUE(contains(two.out, "imported 2 maps from out/two.world into data/level/0 and data/level/0M")) << two.out;
-    EXPECT_TRUE(contains(two.out, "254 maps are not in the world and now empty: 1-17, 19-255")) << two.out;
-
+    {
+        LEVEL_LOCK editor;
+        LOCK_HOLDER other;
+        std::string why;
+        ASSERT_TRUE(editor.acquire("data", "tirna-tools", other, why)) << why;
+        const RUN held = tirna({"import-tiled", "out/two.world"});
+        EXPECT_EQ(held.status, 1);
+        EXPECT_TRUE(contains(held.err, "data/level/lock: error: the level files are open in tirna-tools (process "))
+            << held.err;
+        EXPECT_EQ(std::count(held.err.begin(), held.err.end(), '\n'), 2) << "one line, then nothing was written";
+        EXPECT_FALSE(std::filesystem::exists(map_file_path()));
+        const RUN forced = tirna({"import-tiled", "out/two.world", "--force"});
+        EXPECT_EQ(forced.status, 0) << forced.err;
+    }
     const std::string maps = read_text(map_file_path()), mobs = read_text(mob_file_path());
     write_text("out/map-018.tmx", "<map orientation=\"orthogonal\" width=\"20\" height=\"16\" tilewidth=\"32\" tileheight=\"32\"/>");
     const RUN bad = tirna({"import-tiled", "out/two.world"});
@@ -212,13 +296,21 @@ TEST(TiledCommands, ImportSaysWhichMapsTheWorldLeftOutAndWhatItRefused)
     EXPECT_EQ(read_text(map_file_path()), maps);
     EXPECT_EQ(read_text(mob_file_path()), mobs);
 
-    // A mob file that cannot be replaced stops the save before either file is renamed.
+    // A level file read only in part cannot give the maps the world leaves out.
     write_text("out/map-018.tmx", read_text("out/map-017.tmx"));
+    write_text(map_file_path(), "0\n1\nnot a number\n");
+    const RUN cut = tirna({"import-tiled", "out/two.world"});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_TRUE(contains(cut.err, "data/level/0: error: is read only up to line 3")) << cut.err;
+    EXPECT_EQ(read_text(map_file_path()), "0\n1\nnot a number\n");
+    EXPECT_EQ(tirna({"import-tiled", "out/two.world", "--empty-missing"}).status, 0);
+
+    // A mob file that cannot be replaced stops the save before either file is renamed.
     std::filesystem::create_directories("blocked/level/0M");
     write_text(map_file_path("blocked"), maps);
-    const RUN blocked = tirna({"import-tiled", "out/two.world", "--data", "blocked"});
+    const RUN blocked = tirna({"import-tiled", "out/two.world", "--data", "blocked", "--empty-missing"});
     EXPECT_EQ(blocked.status, 1);
-    EXPECT_TRUE(contains(blocked.err, "blocked/level/0M: error: cannot be written: ")) << blocked.err;
+    EXPECT_TRUE(contains(blocked.err, "blocked/level/0M: error: cannot be read: it is a folder")) << blocked.err;
     EXPECT_EQ(read_text(map_file_path("blocked")), maps);
     EXPECT_TRUE(std::filesystem::is_directory("blocked/level/0M"));
 

@@ -12,6 +12,7 @@
 #include "memory.h"
 #include "tiled_export.h"
 #include "tiled_import.h"
+#include "tiled_level_import.h"
 #include "tiled_layout.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +43,7 @@ std::string ranges(const std::vector<int>& ids)
 // as in the export: only a stop before the end leaves something unread.
 bool read_in_part(const FINDING& f) { return f.code == "read-stop" || f.code == "mob-cut"; }
 
-int run_export(const std::string& data_dir, const std::string& out_dir)
+int run_export(const std::string& data_dir, const std::string& out_dir, bool force)
 {
     // A folder without level files goes out as an empty world; no folder at all is a
     // mistyped --data far more often than a world.
@@ -102,7 +103,7 @@ int run_export(const std::string& data_dir, const std::string& out_dir)
 
     TILED_EXPORT result;
     std::string error;
-    if (!export_tiled(*world, data_dir, out_dir, result, error)) {
+    if (!export_tiled(*world, data_dir, out_dir, result, error, force)) {
         std::cerr << "tirna export-tiled: " << error << "\n";
         return EXIT_FINDINGS;
     }
@@ -117,21 +118,59 @@ int run_export(const std::string& data_dir, const std::string& out_dir)
     return EXIT_CLEAN;
 }
 
-int run_import(const std::string& world_file, const std::string& data_dir)
+// "3 maps", "1 map"
+std::string counted(long long n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+std::string maps_count(size_t n) { return counted(static_cast<long long>(n), "map"); }
+
+int run_import(const std::string& world_file, const std::string& data_dir, const IMPORT_OPTIONS& options)
 {
     TILED_IMPORT result;
-    if (!import_tiled(world_file, data_dir, result)) {
+    if (!import_tiled(world_file, data_dir, result, options)) {
         for (const TILED_ERROR& e : result.errors) std::cerr << e.file << ": error: " << e.message << "\n";
         if (!result.save_failed)
             std::cerr << "tirna import-tiled: nothing was written; the level files of " << data_dir
                       << " are as they were\n";
         return result.world_read ? EXIT_FINDINGS : EXIT_USAGE;
     }
-    std::cout << "imported " << result.maps << (result.maps == 1 ? " map" : " maps") << " from " << world_file
-              << " into " << map_file_path(data_dir) << " and " << mob_file_path(data_dir) << "\n";
-    if (!result.unlisted.empty())
-        std::cout << result.unlisted.size() << (result.unlisted.size() == 1 ? " map is" : " maps are")
-                  << " not in the world and now empty: " << ranges(result.unlisted) << "\n";
+    const size_t listed = static_cast<size_t>(result.maps), unlisted = result.unlisted.size();
+    const std::string missing =
+        unlisted == 0 ? std::string()
+                      : maps_count(unlisted) + " not in the world " +
+                            (result.emptied ? (options.dry_run ? "would be emptied: " : "emptied: ") + ranges(result.unlisted)
+                                            : std::string(options.dry_run ? "would stay" : "left") + " as they were");
+    if (options.dry_run) {
+        MAP_CHANGE total;
+        for (const MAP_CHANGE& c : result.changes) {
+            std::cout << describe_change(c) << "\n";
+            total.tiles += c.tiles;
+            total.bg = total.bg || c.bg;
+            total.added += c.added;
+            total.removed += c.removed;
+            total.moved += c.moved;
+            total.retyped += c.retyped;
+        }
+        const long backgrounds = std::count_if(result.changes.begin(), result.changes.end(), [](const MAP_CHANGE& c) { return c.bg; });
+        std::cout << "would change " << maps_count(result.changes.size()) << " of the " << listed
+                  << " in " << world_file << ": " << counted(total.tiles, "tile") << ", "
+                  << counted(backgrounds, "background") << ", mobs "
+                  << total.added << " added, " << total.removed << " removed, " << total.moved << " moved, "
+                  << total.retyped << " retyped" << (missing.empty() ? "" : "; " + missing)
+                  << "; nothing was written\n";
+        return EXIT_CLEAN;
+    }
+    const size_t changed = result.changes.size();
+    std::cout << "imported " << maps_count(listed) << " from " << world_file;
+    if (result.written)
+        std::cout << " into " << map_file_path(data_dir) << " and " << mob_file_path(data_dir) << ": " << changed
+                  << " changed";
+    else
+        std::cout << ": nothing changed, the level files were not written";
+    std::cout << (missing.empty() ? "" : "; " + missing) << "\n";
+    if (!result.kept.empty()) {
+        std::string names;
+        for (const std::string& name : result.kept) names += (names.empty() ? "" : " and ") + name;
+        std::cout << "the level files as they were before are kept as " << names << "\n";
+    }
     return EXIT_CLEAN;
 }
 
@@ -142,25 +181,33 @@ COMMAND add_export_tiled(CLI::App& parent)
     struct OPTIONS {
         std::string data_dir = "data";
         std::string out_dir;
+        bool        force = false;
     };
     auto options = std::make_shared<OPTIONS>();
     CLI::App* cmd = parent.add_subcommand(
         "export-tiled", "Write the world as a Tiled world: world.world, a TMX map per map, two tilesets");
     cmd->add_option("OUT_DIR", options->out_dir, "folder for the Tiled files (made if missing)")->required();
     add_data_option(cmd, options->data_dir);
-    return COMMAND{cmd, [options]() { return run_export(options->data_dir, options->out_dir); }};
+    cmd->add_flag("--force", options->force,
+                  "write over maps and tilesets changed since the last export, or .tmx files of no export");
+    return COMMAND{cmd, [options]() { return run_export(options->data_dir, options->out_dir, options->force); }};
 }
 
 COMMAND add_import_tiled(CLI::App& parent)
 {
     struct OPTIONS {
-        std::string data_dir = "data";
-        std::string world_file;
+        std::string    data_dir = "data";
+        std::string    world_file;
+        IMPORT_OPTIONS import;
     };
     auto options = std::make_shared<OPTIONS>();
     CLI::App* cmd = parent.add_subcommand(
         "import-tiled", "Read a Tiled world and its maps back into DIR/level/0 and DIR/level/0M");
     cmd->add_option("WORLD_FILE", options->world_file, "the .world file, as export-tiled writes it")->required();
     add_data_option(cmd, options->data_dir);
-    return COMMAND{cmd, [options]() { return run_import(options->world_file, options->data_dir); }};
+    cmd->add_flag("--dry-run", options->import.dry_run, "read and check everything, print what would change, write nothing");
+    cmd->add_flag("--empty-missing", options->import.empty_missing,
+                  "empty the maps the world leaves out (they are kept as they are otherwise)");
+    cmd->add_flag("--force", options->import.force, "write even while an editor has the level files open");
+    return COMMAND{cmd, [options]() { return run_import(options->world_file, options->data_dir, options->import); }};
 }

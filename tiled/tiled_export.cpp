@@ -1,4 +1,11 @@
-// tiled_export — the world as Tiled files.
+// tiled_export — the world as Tiled files, written into an EXPORT_FOLDER.
+//
+// Index
+//   Files
+//   Pictures Tiled would draw otherwise than the editor, written as copies
+//   Tilesets
+//   Maps
+//   Export
 #include "tiled_export.h"
 
 #include <SDL.h>
@@ -16,7 +23,9 @@
 #include <sstream>
 
 #include "memory.h"
+#include "atomic_file.h"
 #include "prog.h"
+#include "tiled_export_folder.h"
 #include "tiled_layout.h"
 
 namespace fs = std::filesystem;
@@ -27,24 +36,6 @@ namespace {
 // Files
 //-----------------------------------------------------------------------------
 
-bool write_file(const fs::path& path, const std::string& text, std::string& error)
-{
-    std::FILE* f = std::fopen(path.string().c_str(), "wb");
-    if (!f) {
-        error = "cannot create " + path.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-    const int write_errno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        error = "writing " + path.string() + " failed: " + std::strerror(written ? errno : write_errno);
-        return false;
-    }
-    return true;
-}
-
 bool make_folder_of(const fs::path& file, std::string& error)
 {
     std::error_code ec;
@@ -54,15 +45,16 @@ bool make_folder_of(const fs::path& file, std::string& error)
     return false;
 }
 
-bool write_xml(const fs::path& path, const pugi::xml_document& doc, std::string& error)
+std::string xml_text(const pugi::xml_document& doc)
 {
     std::ostringstream text;
     doc.save(text, " ", pugi::format_default, pugi::encoding_utf8);
-    return write_file(path, text.str(), error);
+    return text.str();
 }
 
 // Paths in the files are relative to the export folder and use forward slashes, as Tiled
-// writes them, so the export can move together with the data folder.
+// writes them, so the export can move together with the data folder. They are made from
+// the folder the export will be found in, not the fresh one it is written to.
 class Referrer {
 public:
     explicit Referrer(const fs::path& out_dir) : out_(fs::absolute(out_dir).lexically_normal()) {}
@@ -127,15 +119,20 @@ bool save_copy(SURFACE copy, const fs::path& target, bool alpha, std::string& er
         return false;
     }
     if (!make_folder_of(target, error)) return false;
-    bool saved = false;
+    ATOMIC_FILE file;
+    if (!file.open(target.string(), LINKS::REPLACE, error)) return false;
+    bool encoded = false;
     if (alpha) {
-        saved = IMG_SavePNG(copy.get(), target.string().c_str()) == 0;
+        encoded = IMG_SavePNG_RW(copy.get(), file.rwops(), 0) == 0;
     } else {
         SURFACE plain = surface(SDL_ConvertSurfaceFormat(copy.get(), SDL_PIXELFORMAT_BGR24, 0));
-        saved = plain && SDL_SaveBMP(plain.get(), target.string().c_str()) == 0;
+        encoded = plain && SDL_SaveBMP_RW(plain.get(), file.rwops(), 0) == 0;
     }
-    if (!saved) error = "cannot write " + target.string() + ": " + SDL_GetError();
-    return saved;
+    if (encoded) return file.commit(error);
+    // A failed write below says why better than the picture writer does.
+    if (file.finish(error)) error = target.string() + ": the picture writer failed: " + SDL_GetError();
+    file.abandon();
+    return false;
 }
 
 // Where the image layer of a background points, found once per background index.
@@ -148,8 +145,8 @@ struct BACKGROUND_REF {
 // the map: one that is not 640 × 480 goes out stretched.
 class Backgrounds {
 public:
-    Backgrounds(const std::string& data_dir, const fs::path& out_dir, const Referrer& refer)
-        : data_(data_dir), out_(out_dir), refer_(refer)
+    Backgrounds(const std::string& data_dir, const EXPORT_FOLDER& folder, const Referrer& refer)
+        : data_(data_dir), stage_(folder.stage()), final_(folder.final_dir()), refer_(refer)
     {
         // Counted as the editor counts them: every .bmp file of the folder raises the count.
         count_ = static_cast<int>(get_all_files_names_within_folder(background_dir_path(data_dir)).size());
@@ -167,9 +164,9 @@ public:
             ref.picture = true;
             ref.source = refer_(path);
             if (picture->w != MAP_PX_W || picture->h != MAP_PX_H) {
-                const fs::path copy = background_path(index, out_.string());
+                const fs::path copy = background_path(index, stage_);
                 if (!save_copy(stretched(picture.get(), MAP_PX_W, MAP_PX_H), copy, false, error)) return nullptr;
-                ref.source = refer_(copy.string());
+                ref.source = refer_(background_path(index, final_));
                 result.backgrounds += 1;
             }
         }
@@ -178,7 +175,8 @@ public:
 
 private:
     std::string                   data_;       // the data folder
-    fs::path                      out_;        // the export folder
+    std::string                   stage_;      // where the export is written
+    std::string                   final_;      // where it will be found
     const Referrer&               refer_;      // paths as the files write them
     int                           count_ = 0;  // background pictures, as bg_count
     std::map<int, BACKGROUND_REF> refs_;       // by background index
@@ -220,27 +218,32 @@ pugi::xml_document tileset_doc(const char* name, int first, const std::vector<st
 // at its own size; a sprite keeps its size, as Tiled stretches a tile object to the
 // object. A picture that does not load keeps its own path: Tiled shows it missing, the
 // editor draws nothing.
-bool write_tilesets(const std::string& data_dir, const fs::path& out_dir, const Referrer& refer,
+bool write_tilesets(const std::string& data_dir, EXPORT_FOLDER& folder, const Referrer& refer,
                     TILED_EXPORT& result, std::string& error)
 {
-    auto keyed_copy = [&](const std::string& path, const std::string& copy, bool to_cell, std::string& source) {
+    auto keyed_copy = [&](const std::string& path, const std::string& copy, const std::string& final_copy,
+                          bool to_cell, std::string& source) {
         source = refer(path);
         SURFACE picture = loaded(path);
         if (!picture) return true;
         SURFACE key = keyed(picture.get());
         if (key && to_cell && (key->w != TILE_PX || key->h != TILE_PX)) key = stretched(key.get(), TILE_PX, TILE_PX);
         if (!save_copy(std::move(key), copy, true, error)) return false;
-        source = refer(copy);
+        source = refer(final_copy);
         result.keyed += 1;
         return true;
     };
     std::vector<std::string> tiles(TILE_TYPES - 1), sprites(MOB_TYPES);
+    const std::string& stage = folder.stage();
+    const std::string& final = folder.final_dir();
     for (int n = 1; n < TILE_TYPES; ++n)
-        if (!keyed_copy(tile_path(n, data_dir), tile_copy_path(n, out_dir.string()), true, tiles[n - 1])) return false;
+        if (!keyed_copy(tile_path(n, data_dir), tile_copy_path(n, stage), tile_copy_path(n, final), true, tiles[n - 1]))
+            return false;
     for (int k = 0; k < MOB_TYPES; ++k)
-        if (!keyed_copy(sprite_path(k, data_dir), sprite_copy_path(k, out_dir.string()), false, sprites[k])) return false;
-    return write_xml(out_dir / TILED_TILES_TSX, tileset_doc("tiles", 1, tiles), error) &&
-           write_xml(out_dir / TILED_MOBS_TSX, tileset_doc("mobs", 0, sprites), error);
+        if (!keyed_copy(sprite_path(k, data_dir), sprite_copy_path(k, stage), sprite_copy_path(k, final), false, sprites[k]))
+            return false;
+    return folder.write(TILED_TILES_TSX, xml_text(tileset_doc("tiles", 1, tiles)), error) &&
+           folder.write(TILED_MOBS_TSX, xml_text(tileset_doc("mobs", 0, sprites)), error);
 }
 
 //-----------------------------------------------------------------------------
@@ -422,7 +425,7 @@ bool export_lands_on_data(const std::string& data_dir, const std::string& out_di
         return true;
     }
     // A copy lies in the export as its picture lies in a data folder (tiled_layout.h).
-    for (const char* sub : {"background", "map", "character"}) {
+    for (const std::string& sub : picture_folders()) {
         std::error_code ec;
         if (!fs::exists(out / sub, ec) || !fs::exists(data / sub, ec)) continue;
         if (!same_folder(out / sub, data / sub)) continue;
@@ -433,8 +436,37 @@ bool export_lands_on_data(const std::string& data_dir, const std::string& out_di
     return false;
 }
 
+namespace {
+
+// True when OUT_DIR holds nothing an export would write over unseen: no map or tileset
+// changed since the export its manifest tells of, and no .tmx files of unknown origin.
+bool edited_since_export(const std::string& folder, const std::string& out_dir, std::string& error)
+{
+    const EXPORT_CHANGES changes = changes_since_export(folder);
+    if (!changes.manifest && changes.tmx_files > 0) {
+        error = out_dir + " holds " + std::to_string(changes.tmx_files) +
+                (changes.tmx_files == 1 ? " .tmx file" : " .tmx files") + " and no " + TILED_MANIFEST +
+                " of an export, so they may be maps of the user's; choose another folder, or --force to write over "
+                "them; nothing was written";
+        return false;
+    }
+    if (changes.changed.empty()) return true;
+    constexpr size_t NAMED = 5;  // the rest are counted
+    std::string names;
+    for (size_t i = 0; i < changes.changed.size() && i < NAMED; ++i)
+        names += (i ? ", " : "") + (fs::path(out_dir) / changes.changed[i]).generic_string();
+    if (changes.changed.size() > NAMED) names += " and " + std::to_string(changes.changed.size() - NAMED) + " more";
+    error = names + (changes.changed.size() == 1 ? " was" : " were") +
+            " changed since the export (edited in Tiled?): bring them back first with tirna import-tiled " +
+            (fs::path(out_dir) / TILED_WORLD_FILE).generic_string() +
+            ", or --force to write over them; nothing was written";
+    return false;
+}
+
+}  // namespace
+
 bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::string& out_dir,
-                  TILED_EXPORT& result, std::string& error)
+                  TILED_EXPORT& result, std::string& error, bool force)
 {
     result = TILED_EXPORT{};
     if (export_lands_on_data(data_dir, out_dir, error)) return false;
@@ -445,27 +477,36 @@ bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::s
         return false;
     }
 
-    const fs::path out(out_dir);
-    std::error_code ec;
-    fs::create_directories(out, ec);
-    if (ec || !fs::is_directory(out)) {
-        error = "cannot make the folder " + out_dir + (ec ? ": " + ec.message() : std::string());
+    EXPORT_FOLDER folder;
+    if (!folder.begin(out_dir, error)) {
+        error += "; nothing was written";
         return false;
     }
+    if (!force && !edited_since_export(folder.final_dir(), out_dir, error)) return false;
 
-    const Referrer refer(out);
-    if (!write_tilesets(data_dir, out, refer, result, error)) return false;
+    // From here on a failure leaves the fresh folder, which goes; OUT_DIR was never touched.
+    const auto failed = [&] {
+        folder.discard();
+        error += "; " + out_dir + " is as it was";
+        return false;
+    };
+    const Referrer refer(folder.final_dir());
+    if (!write_tilesets(data_dir, folder, refer, result, error)) return failed();
 
-    Backgrounds backgrounds(data_dir, out, refer);
+    Backgrounds backgrounds(data_dir, folder, refer);
     std::vector<std::string> far_mobs;
     for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
         const BACKGROUND_REF* bg = backgrounds.get(world.map[mapid].bg, result, error);
-        if (!bg) return false;
+        if (!bg) return failed();
         const pugi::xml_document doc = map_doc(mapid, world.map[mapid], world.mobs[mapid], *bg, far_mobs);
-        if (!write_xml(out / tiled_map_file(mapid), doc, error)) return false;
+        if (!folder.write(tiled_map_file(mapid), xml_text(doc), error)) return failed();
         result.maps += 1;
     }
-    if (!write_file(out / TILED_WORLD_FILE, world_text(MAP_COUNT), error)) return false;
+    if (!folder.write(TILED_WORLD_FILE, world_text(MAP_COUNT), error)) return failed();
+    if (!folder.put_in_place(error)) return failed();
+    if (!folder.left_behind().empty())
+        result.notes.push_back("the previous export could not be removed whole and is left as " +
+                               folder.left_behind() + "; it may go");
 
     if (!far_mobs.empty())
         result.notes.push_back(std::to_string(far_mobs.size()) +

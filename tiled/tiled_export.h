@@ -37,8 +37,12 @@ std::vector<std::string> tiled_unfit(const MEMORY& world);
 bool export_lands_on_data(const std::string& data_dir, const std::string& out_dir, std::string& reason);
 
 // Writes the world into out_dir (made if missing); pictures are referred to in data_dir.
-// A world with values Tiled cannot hold, or an out_dir that lands on data_dir, is refused
-// before anything is written. False with
-// `error` set when the export was refused or a file could not be written.
+// The export is whole or absent: written beside out_dir and put in its place only once
+// every file is on disk (tiled_export_folder.h); on any failure out_dir is as it was.
+// Refused before anything is written: a world with values Tiled cannot hold, an out_dir
+// that lands on data_dir, one whose picture folders are links, and (unless `force`) one
+// whose maps or tilesets changed since the export its manifest tells of, or that holds
+// .tmx files and no manifest. False with `error` set (one line) when the export was
+// refused or a file could not be written.
 bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::string& out_dir,
-                  TILED_EXPORT& result, std::string& error);
+                  TILED_EXPORT& result, std::string& error, bool force = false);

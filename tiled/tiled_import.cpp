@@ -3,6 +3,18 @@
 // Each map is read by its format's front end (TMX through pugixml, JSON through
 // nlohmann-json) into one plain record of what Tiled holds, and a single routine turns
 // that record into a map and a mob list, so the two formats cannot disagree on a rule.
+// The files come from anyone: each is read through the bounded reader (tiled_file.h), its
+// nesting measured before it is parsed, and a refusal quotes only the start of a value.
+//
+// Index
+//   Refusals and what a message quotes
+//   Text, numbers and tile data
+//   What a map holds, whatever its format
+//   TMX and TSX
+//   Tiled's JSON
+//   Bringing a map back
+//   The world file
+//   Import
 #include "tiled_import.h"
 
 #include <pugixml.hpp>
@@ -25,12 +37,17 @@
 
 #include "memory.h"
 #include "prog.h"
+#include "tiled_file.h"
 #include "tiled_layout.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
+
+//-----------------------------------------------------------------------------
+// Refusals and what a message quotes
+//-----------------------------------------------------------------------------
 
 // What cannot be brought back. Thrown where the problem is found, caught once per file,
 // where the file's name goes in front of it.
@@ -40,19 +57,73 @@ struct Refusal : std::runtime_error {
 
 [[noreturn]] void refuse(const std::string& what) { throw Refusal(what); }
 
-std::string in_quotes(const std::string& name) { return "\"" + name + "\""; }
+// A name or value as a message quotes it: its start, never the whole of a huge one.
+std::string in_quotes(const std::string& name) { return "\"" + value_prefix(name) + "\""; }
+
+// A JSON value as a message quotes it; a list or an object is named, not printed.
+std::string json_quote(const nlohmann::json& v)
+{
+    if (v.is_array()) return "(a list)";
+    if (v.is_object()) return "(an object)";
+    return value_prefix(v.dump());
+}
+
+// What an import would drop, said once: the export writes no other property, so any other
+// is the user's, and the editor has no place to keep it.
+std::string property_dropped(const std::string& name)
+{
+    return "the custom property " + in_quotes(name) + " would be lost; the editor keeps none";
+}
+
+// The first property of `owner` that is not one of `kept`; "" when there is none.
+std::string xml_dropped_property(const pugi::xml_node& owner, std::initializer_list<const char*> kept)
+{
+    for (const pugi::xml_node& p : owner.child("properties").children("property")) {
+        const std::string name = p.attribute("name").value();
+        if (std::none_of(kept.begin(), kept.end(), [&](const char* k) { return name == k; })) return property_dropped(name);
+    }
+    return std::string();
+}
+
+std::string json_dropped_property(const nlohmann::json& owner, std::initializer_list<const char*> kept)
+{
+    const auto props = owner.find("properties");
+    if (props == owner.end() || !props->is_array()) return std::string();
+    for (const nlohmann::json& p : *props) {
+        const auto n = p.is_object() ? p.find("name") : p.end();
+        const std::string name = n != p.end() && n->is_string() ? n->get<std::string>() : std::string();
+        if (std::none_of(kept.begin(), kept.end(), [&](const char* k) { return name == k; })) return property_dropped(name);
+    }
+    return std::string();
+}
+
+// An object's name and type or class, which the editor's mobs do not have.
+std::string attribute_dropped(const char* attribute, const std::string& value)
+{
+    if (value.empty()) return std::string();
+    return std::string("its ") + attribute + " " + in_quotes(value) + " would be lost; a mob has none";
+}
+
+// A library's own words about a file, which may quote from it.
+std::string library_words(const std::exception& e) { return value_prefix(e.what(), 200); }
 
 //-----------------------------------------------------------------------------
 // Text, numbers and tile data
 //-----------------------------------------------------------------------------
 
+// Every file a world names, and the world itself, through the bounded reader.
 std::string read_whole(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) refuse(std::string("cannot be opened: ") + std::strerror(errno));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) refuse("cannot be read");
+    std::string text, reason;
+    if (!read_named_file(path.string(), NAMED_LINK::FOLLOW, text, reason)) refuse(reason);
     return text;
+}
+
+json parse_json(const std::string& text)
+{
+    std::string deep;
+    if (json_too_deep(text, deep)) refuse(deep);
+    return json::parse(text);
 }
 
 bool starts_like_xml(const std::string& text)
@@ -205,6 +276,7 @@ struct TILESET {
     long long                       offset_x = 0;   // tileoffset: Tiled draws every tile of the set
     long long                       offset_y = 0;   // this many pixels right and down
     std::map<uint32_t, TILE_PICTURE> pictures;      // by tile id
+    std::string                     dropped;        // the first datum the editor would not keep; "" for none
 };
 
 struct TILESET_REF {
@@ -225,6 +297,7 @@ struct RAW_OBJECT {
     long long type     = 0;
     bool      templated = false;  // made from a template, whose tile lives in another file
     bool      visible   = true;   // false: Tiled hides it
+    std::string dropped;          // the first datum the editor would not keep; "" for none
 };
 
 // How Tiled shows a layer besides what it holds, as the file says it.
@@ -249,6 +322,7 @@ struct RAW_LAYER {
     std::string             image;         // image layers: the picture from the working folder; "" for none
     std::vector<RAW_OBJECT> objects;       // object groups, in the group's order
     LAYER_LOOK              look;
+    std::string             dropped;       // the first datum the editor would not keep; "" for none
 };
 
 struct RAW_MAP {
@@ -259,7 +333,9 @@ struct RAW_MAP {
     bool                     has_background = false;         // the background property
     long long                background = 0;
     std::vector<TILESET_REF> tilesets;                       // in the map's order
+    std::vector<TILESET_REF> by_first;                       // by first gid, each first gid once
     std::vector<RAW_LAYER>   layers;                         // bottom first
+    std::string              dropped;                        // the first datum of the map's own the editor would not keep
 };
 
 // The external tilesets read so far, by path: every exported map shares the same two.
@@ -287,6 +363,8 @@ std::string layer_label(const RAW_LAYER& layer) { return layer.what + " " + in_q
 
 pugi::xml_document parse_xml(const std::string& text)
 {
+    std::string deep;
+    if (xml_too_deep(text, deep)) refuse(deep);
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
     if (!parsed) {
@@ -302,7 +380,7 @@ long long xml_integer(const pugi::xml_node& node, const char* name, long long fa
     const pugi::xml_attribute a = node.attribute(name);
     if (!a) return fallback;
     long long v = 0;
-    if (!parse_integer(a.value(), v)) refuse(where + ": " + name + " \"" + a.value() + "\" is not a whole number");
+    if (!parse_integer(a.value(), v)) refuse(where + ": " + name + " " + in_quotes(a.value()) + " is not a whole number");
     return v;
 }
 
@@ -311,7 +389,7 @@ double xml_real(const pugi::xml_node& node, const char* name, const std::string&
     const pugi::xml_attribute a = node.attribute(name);
     if (!a) return fallback;
     double v = 0;
-    if (!parse_real(a.value(), v)) refuse(where + ": " + name + " \"" + a.value() + "\" is not a number");
+    if (!parse_real(a.value(), v)) refuse(where + ": " + name + " " + in_quotes(a.value()) + " is not a number");
     return v;
 }
 
@@ -321,8 +399,8 @@ bool xml_int_property(const pugi::xml_node& owner, const char* name, long long& 
     for (const pugi::xml_node& p : owner.child("properties").children("property")) {
         if (std::string(p.attribute("name").value()) != name) continue;
         if (!parse_integer(p.attribute("value").value(), value))
-            refuse(where + ": property " + in_quotes(name) + " \"" + p.attribute("value").value() +
-                   "\" is not a whole number");
+            refuse(where + ": property " + in_quotes(name) + " " + in_quotes(p.attribute("value").value()) +
+                   " is not a whole number");
         return true;
     }
     return false;
@@ -338,12 +416,16 @@ void tsx_tiles(const pugi::xml_node& set, const fs::path& folder, TILESET& out)
         out.offset_x = xml_integer(offset, "x", 0, where);
         out.offset_y = xml_integer(offset, "y", 0, where);
     }
+    out.dropped = xml_dropped_property(set, {});
     for (const pugi::xml_node& tile : set.children("tile")) {
+        if (out.dropped.empty() && tile.child("properties"))
+            if (const std::string d = xml_dropped_property(tile, {}); !d.empty())
+                out.dropped = "tile " + value_prefix(tile.attribute("id").value()) + ": " + d;
         const pugi::xml_node image = tile.child("image");
         if (!image) continue;  // a tile with only properties or an animation
         uint32_t id = 0;
         if (!parse_gid(tile.attribute("id").value(), id))
-            refuse("tileset " + in_quotes(out.name) + ": tile id \"" + tile.attribute("id").value() + "\"");
+            refuse("tileset " + in_quotes(out.name) + ": tile id " + in_quotes(tile.attribute("id").value()));
         out.pictures[id] = tile_picture(folder, image.attribute("source").value());
     }
 }
@@ -354,17 +436,19 @@ TILESET json_tileset(const json& set, const fs::path& folder, const std::string&
 // insist on the name.
 std::shared_ptr<const TILESET> external_tileset(const fs::path& path, TILESET_CACHE& cache)
 {
-    const std::string key = fs::absolute(path).lexically_normal().string();
+    // Every path here is from the working folder, so two spellings of one file agree once
+    // normalised; no system call per reference.
+    const std::string key = path.lexically_normal().string();
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     std::string text;
     try {
         text = read_whole(path);
     } catch (const Refusal& r) {
-        refuse("tileset " + path.generic_string() + " " + r.what());
+        refuse("tileset " + value_prefix(path.generic_string(), 200) + " " + r.what());
     }
     auto set = std::make_shared<TILESET>();
-    set->file = path.generic_string();
+    set->file = value_prefix(path.generic_string(), 200);
     try {
         if (starts_like_xml(text)) {
             const pugi::xml_document doc = parse_xml(text);
@@ -372,12 +456,12 @@ std::shared_ptr<const TILESET> external_tileset(const fs::path& path, TILESET_CA
             if (!root) refuse("holds no <tileset>");
             tsx_tiles(root, path.parent_path(), *set);
         } else {
-            *set = json_tileset(json::parse(text), path.parent_path(), set->file);
+            *set = json_tileset(parse_json(text), path.parent_path(), set->file);
         }
     } catch (const Refusal& r) {
         refuse("tileset " + set->file + ": " + r.what());
     } catch (const json::exception& e) {
-        refuse("tileset " + set->file + ": " + e.what());
+        refuse("tileset " + set->file + ": " + library_words(e));
     }
     return cache.emplace(key, set).first->second;
 }
@@ -399,8 +483,8 @@ std::vector<uint32_t> tmx_layer_gids(const pugi::xml_node& layer, const std::str
     for (const pugi::xml_node& tile : data.children("tile")) {
         uint32_t gid = 0;
         if (tile.attribute("gid") && !parse_gid(tile.attribute("gid").value(), gid))
-            refuse(where + ": tile " + std::to_string(gids.size() + 1) + " has the gid \"" +
-                   tile.attribute("gid").value() + "\"");
+            refuse(where + ": tile " + std::to_string(gids.size() + 1) + " has the gid " +
+                   in_quotes(tile.attribute("gid").value()));
         gids.push_back(gid);
     }
     return gids;
@@ -432,6 +516,7 @@ RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& 
     raw.tileheight = xml_integer(map, "tileheight", 0, "the map");
     raw.infinite = xml_integer(map, "infinite", 0, "the map") != 0;
     raw.has_background = xml_int_property(map, PROP_BACKGROUND, raw.background, "the map");
+    raw.dropped = xml_dropped_property(map, {PROP_MAPID, PROP_BACKGROUND});
 
     for (const pugi::xml_node& node : map.children("tileset")) {
         TILESET_REF ref;
@@ -455,6 +540,7 @@ RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& 
         RAW_LAYER layer;
         layer.name = node.attribute("name").value();
         layer.look = tmx_look(node, kind + " " + in_quotes(layer.name));
+        layer.dropped = xml_dropped_property(node, {});
         if (kind == "layer") {
             layer.kind = RAW_LAYER::TILES;
             layer.what = "tile layer";
@@ -475,7 +561,7 @@ RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& 
                 const std::string where = layer_label(layer) + ", object " + std::to_string(object.id);
                 object.has_gid = static_cast<bool>(o.attribute("gid"));
                 if (object.has_gid && !parse_gid(o.attribute("gid").value(), object.gid))
-                    refuse(where + ": gid \"" + o.attribute("gid").value() + "\"");
+                    refuse(where + ": gid " + in_quotes(o.attribute("gid").value()));
                 object.x = xml_real(o, "x", where);
                 object.y = xml_real(o, "y", where);
                 object.width = xml_real(o, "width", where);
@@ -484,6 +570,10 @@ RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& 
                 object.has_type = xml_int_property(o, PROP_MOB_TYPE, object.type, where);
                 object.templated = static_cast<bool>(o.attribute("template"));
                 object.visible = xml_integer(o, "visible", 1, where) != 0;
+                object.dropped = attribute_dropped("name", o.attribute("name").value());
+                if (object.dropped.empty()) object.dropped = attribute_dropped("type", o.attribute("type").value());
+                if (object.dropped.empty()) object.dropped = attribute_dropped("class", o.attribute("class").value());
+                if (object.dropped.empty()) object.dropped = xml_dropped_property(o, {PROP_MOB_TYPE});
                 layer.objects.push_back(object);
             }
         } else {
@@ -508,14 +598,14 @@ long long json_integer(const json& owner, const char* key, long long fallback, c
         const double v = it->get<double>();
         if (v == std::floor(v) && std::fabs(v) < 9e15) return static_cast<long long>(v);
     }
-    refuse(where + ": " + key + " " + it->dump() + " is not a whole number");
+    refuse(where + ": " + key + " " + json_quote(*it) + " is not a whole number");
 }
 
 double json_real(const json& owner, const char* key, const std::string& where, double fallback = 0)
 {
     const auto it = owner.find(key);
     if (it == owner.end()) return fallback;
-    if (!it->is_number() || !std::isfinite(it->get<double>())) refuse(where + ": " + key + " " + it->dump() + " is not a number");
+    if (!it->is_number() || !std::isfinite(it->get<double>())) refuse(where + ": " + key + " " + json_quote(*it) + " is not a number");
     return it->get<double>();
 }
 
@@ -534,7 +624,7 @@ bool json_int_property(const json& owner, const char* name, long long& value, co
         const auto v = p.find("value");
         if (v != p.end() && v->is_string()) {
             if (!parse_integer(v->get<std::string>(), value))
-                refuse(where + ": property " + in_quotes(name) + " " + v->dump() + " is not a whole number");
+                refuse(where + ": property " + in_quotes(name) + " " + json_quote(*v) + " is not a whole number");
         } else {
             value = json_integer(p, "value", 0, where + ": property " + in_quotes(name));
         }
@@ -557,10 +647,14 @@ TILESET json_tileset(const json& set, const fs::path& folder, const std::string&
         out.offset_x = json_integer(*offset, "x", 0, where);
         out.offset_y = json_integer(*offset, "y", 0, where);
     }
+    out.dropped = json_dropped_property(set, {});
     const auto tiles = set.find("tiles");
     if (tiles != set.end() && tiles->is_array()) {
         for (const json& tile : *tiles) {
             if (!tile.is_object()) continue;
+            if (out.dropped.empty())
+                if (const std::string d = json_dropped_property(tile, {}); !d.empty())
+                    out.dropped = "tile " + json_quote(tile.value("id", json())) + ": " + d;
             const std::string image = json_text(tile, "image");
             if (image.empty()) continue;
             const long long id = json_integer(tile, "id", -1, "tileset " + in_quotes(out.name));
@@ -589,7 +683,7 @@ std::vector<uint32_t> json_layer_gids(const json& layer, const std::string& wher
     std::vector<uint32_t> gids;
     for (const json& v : *data) {
         if (!v.is_number_unsigned() || v.get<unsigned long long>() > 0xFFFFFFFFull)
-            refuse(where + ": value " + std::to_string(gids.size() + 1) + " " + v.dump() + " is not a gid");
+            refuse(where + ": value " + std::to_string(gids.size() + 1) + " " + json_quote(v) + " is not a gid");
         gids.push_back(static_cast<uint32_t>(v.get<unsigned long long>()));
         if (gids.size() > LAYER_CELLS) break;
     }
@@ -618,6 +712,7 @@ void json_layers(const json& list, const fs::path& folder, RAW_MAP& raw)
         RAW_LAYER layer;
         layer.name = json_text(node, "name");
         layer.look = json_look(node, "layer " + in_quotes(layer.name));
+        layer.dropped = json_dropped_property(node, {});
         if (type == "tilelayer") {
             layer.kind = RAW_LAYER::TILES;
             layer.what = "tile layer";
@@ -653,6 +748,10 @@ void json_layers(const json& list, const fs::path& folder, RAW_MAP& raw)
                     object.has_type = json_int_property(o, PROP_MOB_TYPE, object.type, where);
                     object.templated = o.contains("template");
                     object.visible = json_integer(o, "visible", 1, where) != 0;
+                    object.dropped = attribute_dropped("name", json_text(o, "name"));
+                    if (object.dropped.empty()) object.dropped = attribute_dropped("type", json_text(o, "type"));
+                    if (object.dropped.empty()) object.dropped = attribute_dropped("class", json_text(o, "class"));
+                    if (object.dropped.empty()) object.dropped = json_dropped_property(o, {PROP_MOB_TYPE});
                     layer.objects.push_back(object);
                 }
             }
@@ -665,7 +764,7 @@ void json_layers(const json& list, const fs::path& folder, RAW_MAP& raw)
 
 RAW_MAP json_map(const std::string& text, const fs::path& folder, TILESET_CACHE& cache)
 {
-    const json map = json::parse(text);
+    const json map = parse_json(text);
     if (!map.is_object()) refuse("is not a Tiled map: not a JSON object");
     if (map.contains("type") && json_text(map, "type") != "map") refuse("is a Tiled " + json_text(map, "type") + ", not a map");
     RAW_MAP raw;
@@ -676,6 +775,7 @@ RAW_MAP json_map(const std::string& text, const fs::path& folder, TILESET_CACHE&
     raw.tileheight = json_integer(map, "tileheight", 0, "the map");
     raw.infinite = json_integer(map, "infinite", 0, "the map") != 0;
     raw.has_background = json_int_property(map, PROP_BACKGROUND, raw.background, "the map");
+    raw.dropped = json_dropped_property(map, {PROP_MAPID, PROP_BACKGROUND});
 
     const auto tilesets = map.find("tilesets");
     if (tilesets != map.end() && tilesets->is_array()) {
@@ -708,9 +808,11 @@ const TILE_PICTURE& gid_picture(const RAW_MAP& raw, uint32_t gid, const WHERE& w
 {
     if (gid & GID_FLIP_BITS)
         refuse(where() + ": gid " + std::to_string(gid) + " is flipped or rotated; the editor draws tiles only upright");
-    const TILESET_REF* owner = nullptr;
-    for (const TILESET_REF& ref : raw.tilesets)
-        if (ref.firstgid <= gid && (!owner || ref.firstgid > owner->firstgid)) owner = &ref;
+    // The last tileset whose first gid is not above the gid: a binary search, as a map may
+    // refer to any number of tilesets and every cell asks.
+    const auto after = std::upper_bound(raw.by_first.begin(), raw.by_first.end(), gid,
+                                        [](uint32_t g, const TILESET_REF& ref) { return g < ref.firstgid; });
+    const TILESET_REF* owner = after == raw.by_first.begin() ? nullptr : &*(after - 1);
     if (!owner) refuse(where() + ": gid " + std::to_string(gid) + " belongs to no tileset of the map");
     const TILESET& set = *owner->set;
     const std::string label = "tileset " + in_quotes(set.name) + " (" + set.file + ")";
@@ -750,6 +852,7 @@ MOBDATA bring_back_mob(const RAW_MAP& raw, const RAW_LAYER& layer, const RAW_OBJ
                number_text(o.y) + ")";
     };
     if (o.templated) refuse(where() + ": made from a template; export the map with --detach-templates");
+    if (!o.dropped.empty()) refuse(where() + ": " + o.dropped);
     if (o.rotation != 0) refuse(where() + ": rotated; mobs stand upright");
     if (!o.visible) refuse(where() + ": hidden in Tiled; the editor and the game show every mob");
     MOBDATA mob{0, to_int(o.x, where), 0};
@@ -757,7 +860,7 @@ MOBDATA bring_back_mob(const RAW_MAP& raw, const RAW_LAYER& layer, const RAW_OBJ
         const TILESET* set = nullptr;
         const TILE_PICTURE& picture = gid_picture(raw, o.gid, where, &set);
         const PICTURE_ID id = picture.id;
-        if (id.kind != PICTURE_ID::MOB) refuse(where() + ": the picture " + picture.path + " names no mob type");
+        if (id.kind != PICTURE_ID::MOB) refuse(where() + ": the picture " + value_prefix(picture.path, 120) + " names no mob type");
         // Tiled stands a tile object on the point its tileset names; only the bottom-left
         // corner (also what it takes when none is named) gives back the mob's place.
         if (!set->alignment.empty() && set->alignment != "unspecified" && set->alignment != "bottomleft")
@@ -767,6 +870,9 @@ MOBDATA bring_back_mob(const RAW_MAP& raw, const RAW_LAYER& layer, const RAW_OBJ
             refuse(where() + ": " + number_text(o.width) + " × " + number_text(o.height) +
                    " pixels; a mob is " + NTS(MOB_BOX) + " × " + NTS(MOB_BOX));
         mob.id = id.id;
+        if (o.has_type && o.type != id.id)
+            refuse(where() + ": its " + in_quotes(PROP_MOB_TYPE) + " property says " + std::to_string(o.type) +
+                   " but its picture is mob type " + NTS(id.id) + "; one of the two would be lost");
         // Tiled stands a tile object on its bottom-left corner.
         mob.y = to_int(o.y - MOB_BOX, where);
     } else {
@@ -798,6 +904,17 @@ void refuse_look(const std::string& label, const LAYER_LOOK& look)
                "; the editor scrolls it with the map");
 }
 
+// Of two tilesets with one first gid, the first in the map's order holds its gids.
+void order_tilesets(RAW_MAP& raw)
+{
+    raw.by_first = raw.tilesets;
+    std::stable_sort(raw.by_first.begin(), raw.by_first.end(),
+                     [](const TILESET_REF& a, const TILESET_REF& b) { return a.firstgid < b.firstgid; });
+    raw.by_first.erase(std::unique(raw.by_first.begin(), raw.by_first.end(),
+                                   [](const TILESET_REF& a, const TILESET_REF& b) { return a.firstgid == b.firstgid; }),
+                       raw.by_first.end());
+}
+
 void bring_back(const RAW_MAP& raw, MAPDATA& m, std::vector<MOBDATA>& mobs)
 {
     if (raw.orientation != "orthogonal") refuse("the map is " + (raw.orientation.empty() ? std::string("of no orientation") : raw.orientation) + "; ours are orthogonal");
@@ -809,6 +926,10 @@ void bring_back(const RAW_MAP& raw, MAPDATA& m, std::vector<MOBDATA>& mobs)
         refuse("tiles of " + std::to_string(raw.tilewidth) + " × " + std::to_string(raw.tileheight) +
                " pixels; ours are " + NTS(TILE_PX) + " × " + NTS(TILE_PX));
 
+    if (!raw.dropped.empty()) refuse("the map: " + raw.dropped);
+    for (const TILESET_REF& ref : raw.tilesets)
+        if (!ref.set->dropped.empty())
+            refuse("tileset " + in_quotes(ref.set->name) + " (" + ref.set->file + "): " + ref.set->dropped);
     m = MAPDATA{};
     mobs.clear();
     bool seen_tiles = false, seen_image = false, seen_mobs = false;
@@ -826,6 +947,7 @@ void bring_back(const RAW_MAP& raw, MAPDATA& m, std::vector<MOBDATA>& mobs)
         if (seen) refuse(label + ": a second one; the editor keeps one");
         seen = true;
         refuse_look(label, layer.look);
+        if (!layer.dropped.empty()) refuse(label + ": " + layer.dropped);
 
         if (layer.kind == RAW_LAYER::TILES) {
             if (layer.width != MAP_COLS || layer.height != MAP_ROWS)
@@ -842,14 +964,14 @@ void bring_back(const RAW_MAP& raw, MAPDATA& m, std::vector<MOBDATA>& mobs)
                 const TILE_PICTURE& picture = gid_picture(raw, gid, where);
                 const PICTURE_ID id = picture.id;
                 if (id.kind != PICTURE_ID::TILE)
-                    refuse(where() + ": gid " + std::to_string(gid) + " shows " + picture.path + ", which names no tile id");
+                    refuse(where() + ": gid " + std::to_string(gid) + " shows " + value_prefix(picture.path, 120) + ", which names no tile id");
                 m.tile[x][y] = id.id;
             }
         } else if (layer.kind == RAW_LAYER::IMAGE) {
             if (layer.image.empty()) continue;
             const PICTURE_ID id = picture_id(layer.image);
             if (id.kind != PICTURE_ID::BACKGROUND)
-                refuse(label + ": the picture " + layer.image + " names no background");
+                refuse(label + ": the picture " + value_prefix(layer.image, 120) + " names no background");
             picture_bg = id.id;
         } else {
             for (const RAW_OBJECT& o : layer.objects) mobs.push_back(bring_back_mob(raw, layer, o));
@@ -870,19 +992,23 @@ void read_map_file(const fs::path& path, TILESET_CACHE& cache, MAPDATA& m, std::
 {
     const std::string text = read_whole(path);
     try {
-        const RAW_MAP raw = starts_like_xml(text) ? tmx_map(text, path.parent_path(), cache)
-                                                  : json_map(text, path.parent_path(), cache);
+        RAW_MAP raw = starts_like_xml(text) ? tmx_map(text, path.parent_path(), cache)
+                                            : json_map(text, path.parent_path(), cache);
+        order_tilesets(raw);
         bring_back(raw, m, mobs);
     } catch (const json::exception& e) {
-        refuse(std::string("not a Tiled map: ") + e.what());
+        refuse(std::string("not a Tiled map: ") + library_words(e));
     } catch (const fs::filesystem_error& e) {
-        refuse(e.what());
+        refuse(library_words(e));
     }
 }
 
 //-----------------------------------------------------------------------------
 // The world file
 //-----------------------------------------------------------------------------
+
+// Longer than any path the system opens.
+constexpr size_t PATH_NAME_MAX = 4096;
 
 struct WORLD_ENTRY {
     std::string file;   // as the world names it
@@ -897,12 +1023,12 @@ std::vector<WORLD_ENTRY> world_entries(const fs::path& world_file, TILED_IMPORT&
     std::vector<WORLD_ENTRY> entries;
     json world;
     try {
-        world = json::parse(read_whole(world_file));
+        world = parse_json(read_whole(world_file));
     } catch (const Refusal& r) {
         errors.push_back({name, r.what()});
         return entries;
     } catch (const json::exception& e) {
-        errors.push_back({name, std::string("not a Tiled world: ") + e.what()});
+        errors.push_back({name, std::string("not a Tiled world: ") + library_words(e)});
         return entries;
     }
     if (!world.is_object() || !world.contains("maps") || !world["maps"].is_array()) {
@@ -921,6 +1047,9 @@ std::vector<WORLD_ENTRY> world_entries(const fs::path& world_file, TILED_IMPORT&
         try {
             if (!entry.is_object() || json_text(entry, "fileName").empty()) refuse("has no fileName");
             const std::string file = json_text(entry, "fileName");
+            if (file.size() > PATH_NAME_MAX)
+                refuse("has a fileName of " + std::to_string(file.size()) + " bytes, " + in_quotes(file) +
+                       "; no file has so long a name");
             const long long x = json_integer(entry, "x", 0, file);
             const long long y = json_integer(entry, "y", 0, file);
             const std::string at = file + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
@@ -946,7 +1075,7 @@ std::vector<WORLD_ENTRY> world_entries(const fs::path& world_file, TILED_IMPORT&
 // Import
 //-----------------------------------------------------------------------------
 
-bool read_tiled_world(const std::string& world_file, MEMORY& world, TILED_IMPORT& result)
+bool read_tiled_world(const std::string& world_file, MEMORY& world, TILED_IMPORT& result, bool keep_unlisted)
 {
     result = TILED_IMPORT{};
     const std::vector<WORLD_ENTRY> entries = world_entries(world_file, result);
@@ -963,37 +1092,20 @@ bool read_tiled_world(const std::string& world_file, MEMORY& world, TILED_IMPORT
         } catch (const Refusal& r) {
             result.errors.push_back({entry.path.generic_string(), r.what()});
         } catch (const std::exception& e) {  // whatever a file makes of a library, it is the file's fault
-            result.errors.push_back({entry.path.generic_string(), std::string("cannot be read: ") + e.what()});
+            result.errors.push_back({entry.path.generic_string(), std::string("cannot be read: ") + library_words(e)});
         }
     }
     if (!result.errors.empty()) return false;
 
     for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
-        if (!listed[static_cast<size_t>(mapid)]) result.unlisted.push_back(mapid);
+        if (!listed[static_cast<size_t>(mapid)]) {
+            result.unlisted.push_back(mapid);
+            if (keep_unlisted) continue;
+        }
         world.map[mapid] = fresh->map[mapid];
         world.mobs[mapid] = std::move(fresh->mobs[mapid]);
     }
     result.maps = static_cast<int>(entries.size());
-    return true;
-}
-
-bool import_tiled(const std::string& world_file, const std::string& data_dir, TILED_IMPORT& result)
-{
-    auto world = std::make_unique<MEMORY>();
-    world->quiet = true;  // a failed save is told through result.errors
-    if (!read_tiled_world(world_file, *world, result)) return false;
-
-    // Two files, one world: the editor's save of both writes and syncs them before it
-    // renames either, so the pair is either the old one or the new one.
-    const std::string map_file = map_file_path(data_dir), mob_file = mob_file_path(data_dir);
-    if (!world->save_level(map_file, mob_file)) {
-        // save_error is "<file>: <reason>".
-        const std::string& why = world->save_error;
-        const std::string& file = why.compare(0, mob_file.size() + 2, mob_file + ": ") == 0 ? mob_file : map_file;
-        const size_t named = why.compare(0, file.size() + 2, file + ": ") == 0 ? file.size() + 2 : 0;
-        result.errors.push_back({file, "cannot be written: " + why.substr(named) + "; " + world->save_left});
-        result.save_failed = true;
-        return false;
-    }
+    result.emptied = !keep_unlisted && !result.unlisted.empty();
     return true;
 }

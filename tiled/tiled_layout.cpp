@@ -27,6 +27,27 @@ std::string sprite_copy_path(int k, const std::string& out_dir)
     return fs::path(sprite_path(k, out_dir)).replace_extension(".png").generic_string();
 }
 
+std::vector<std::string> picture_folders()
+{
+    std::vector<std::string> names;
+    for (const std::string& path : {background_path(0, "."), tile_copy_path(1, "."), sprite_copy_path(0, ".")}) {
+        const fs::path rel = fs::path(path).lexically_relative(".");
+        names.push_back(rel.begin()->string());
+    }
+    return names;
+}
+
+bool export_entry(const std::string& name)
+{
+    for (const char* file : {TILED_WORLD_FILE, TILED_TILES_TSX, TILED_MOBS_TSX, TILED_MANIFEST})
+        if (name == file) return true;
+    for (const std::string& folder : picture_folders())
+        if (name == folder) return true;
+    for (int mapid = 0; mapid < MAP_COUNT; ++mapid)
+        if (name == tiled_map_file(mapid)) return true;
+    return false;
+}
+
 std::string tiled_key_colour()
 {
     char hex[8];

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "memory.h"
 
@@ -20,6 +21,7 @@
 inline constexpr char TILED_WORLD_FILE[] = "world.world";  // the world, beside the maps
 inline constexpr char TILED_TILES_TSX[]  = "tiles.tsx";    // tile pictures
 inline constexpr char TILED_MOBS_TSX[]   = "mobs.tsx";     // mob sprites
+inline constexpr char TILED_MANIFEST[]   = "tirna-export.manifest";  // what the export wrote, with hashes
 
 // "map-017.tmx": three digits, so a file listing sorts in mapid order.
 std::string tiled_map_file(int mapid);
@@ -29,6 +31,12 @@ std::string tiled_map_file(int mapid);
 // transparent as map/<n>/0.png and character/<k>/0.png.
 std::string tile_copy_path(int n, const std::string& out_dir);
 std::string sprite_copy_path(int k, const std::string& out_dir);
+// The folders those copies lie in, as named inside the export: "background", "map",
+// "character".
+std::vector<std::string> picture_folders();
+// Whether `name`, an entry of an export folder, is one an export writes (the files above
+// and the picture folders); anything else in the folder is the user's.
+bool export_entry(const std::string& name);
 
 //-----------------------------------------------------------------------------
 // Inside a map

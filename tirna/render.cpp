@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "atomic_file.h"
 #include "command.h"
 #include "hud.h"
 #include "map.h"
@@ -101,58 +102,33 @@ bool plan(const REQUEST& req, LAYOUT& out, std::string& refusal)
 }
 
 //-----------------------------------------------------------------------------
-// The output file: a temporary beside it, renamed over it once complete
+// The output file, through the one checked writer
 //-----------------------------------------------------------------------------
 
-// Made before any drawing, so that a folder that cannot be written is found at once;
-// removed unless commit() renamed it over the target.
+// Opened before any drawing, so that a folder that cannot be written is found at once;
+// the target changes only when the whole picture is on disk. A link at the name is
+// replaced, never written through.
 class OUTPUT {
 public:
-    explicit OUTPUT(const std::string& target) : target_(target)
-    {
-        temp_ = target + ".XXXXXX";
-        const int fd = mkstemp(temp_.data());
-        if (fd < 0) {
-            reason_ = std::string("cannot create a file beside it: ") + std::strerror(errno);
-            temp_.clear();
-            return;
-        }
-        // mkstemp makes it private; a picture is for sharing, as any new file under the umask.
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-        close(fd);
-    }
-    ~OUTPUT()
-    {
-        if (!temp_.empty()) std::remove(temp_.c_str());
-    }
-    OUTPUT(const OUTPUT&) = delete;
-    OUTPUT& operator=(const OUTPUT&) = delete;
+    explicit OUTPUT(const std::string& target) { file_.open(target, LINKS::REPLACE, reason_); }
 
-    bool               ready() const { return !temp_.empty(); }
+    bool               ready() const { return file_.is_open(); }
     const std::string& reason() const { return reason_; }
 
+    // The PNG writer's own result is not enough: every byte it hands over is checked by
+    // the writer beneath it, and the sync and rename after.
     bool write(SDL_Surface* picture)
     {
-        if (IMG_SavePNG(picture, temp_.c_str()) != 0) {
-            reason_ = std::string("the PNG writer failed: ") + SDL_GetError();
-            return false;
-        }
-        std::error_code ec;
-        fs::rename(temp_, target_, ec);
-        if (ec) {
-            reason_ = "cannot put it in place: " + ec.message();
-            return false;
-        }
-        temp_.clear();
-        return true;
+        if (IMG_SavePNG_RW(picture, file_.rwops(), 0) == 0) return file_.commit(reason_);
+        // A failed write below says why better than the PNG writer does.
+        if (file_.finish(reason_)) reason_ = file_.target() + ": the PNG writer failed: " + SDL_GetError();
+        file_.abandon();
+        return false;
     }
 
 private:
-    std::string target_;
-    std::string temp_;    // the temporary file; empty once renamed, or when none was made
-    std::string reason_;  // why the last step failed
+    ATOMIC_FILE file_;
+    std::string reason_;  // why the last step failed: "<file>: <what failed>: <the system's words>"
 };
 
 //-----------------------------------------------------------------------------
@@ -341,7 +317,7 @@ int render(const REQUEST& req)
     }
 
     OUTPUT out(req.out);
-    if (!out.ready()) return fail(EXIT_FINDINGS, "cannot write " + req.out + ": " + out.reason());
+    if (!out.ready()) return fail(EXIT_FINDINGS, out.reason());
 
     if (!req.world) {
         CANVAS canvas(AREA_W, AREA_H);
@@ -349,7 +325,7 @@ int render(const REQUEST& req)
         VIEW view(canvas.renderer, req);
         view.draw(req.map);
         SDL_RenderFlush(canvas.renderer);
-        if (!out.write(canvas.surface)) return fail(EXIT_FINDINGS, "cannot write " + req.out + ": " + out.reason());
+        if (!out.write(canvas.surface)) return fail(EXIT_FINDINGS, out.reason());
         return EXIT_CLEAN;
     }
 
@@ -361,7 +337,7 @@ int render(const REQUEST& req)
     const bool written = drawn && out.write(picture);
     SDL_FreeSurface(picture);
     if (!drawn) return fail(EXIT_FINDINGS, reason);
-    if (!written) return fail(EXIT_FINDINGS, "cannot write " + req.out + ": " + out.reason());
+    if (!written) return fail(EXIT_FINDINGS, out.reason());
     return EXIT_CLEAN;
 }
 

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "atomic_file.h"
 #include "backgrounds.h"
 #include "demo_world.h"
 #include "icon.h"
@@ -43,7 +44,7 @@ int fail(const std::string& what)
 
 // Writes the canvas as a 24-bit BMP, so the key colour stays exact. The file appears
 // under its name only once it is whole: a run cut short leaves no half picture that a
-// later run would take for the user's own.
+// later run would take for the user's own, and a link at the name is replaced.
 bool save_bmp(const CANVAS& c, const fs::path& path, std::string& error)
 {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 24, SDL_PIXELFORMAT_RGB24);
@@ -58,17 +59,16 @@ bool save_bmp(const CANVAS& c, const fs::path& path, std::string& error)
             Uint8* q = bytes + y * s->pitch + x * 3;
             q[0] = p.r, q[1] = p.g, q[2] = p.b;
         }
-    const fs::path part = path.string() + ".part";
-    const bool saved = SDL_SaveBMP(s, part.string().c_str()) == 0;
-    if (!saved) error = "cannot write " + path.string() + ": " + SDL_GetError();
-    SDL_FreeSurface(s);
-    std::error_code ec;
-    if (saved) {
-        fs::rename(part, path, ec);
-        if (!ec) return true;
-        error = "cannot write " + path.string() + ": " + ec.message();
+    ATOMIC_FILE file;
+    bool saved = file.open(path.string(), LINKS::REPLACE, error);
+    if (saved && SDL_SaveBMP_RW(s, file.rwops(), 0) != 0) {
+        // A failed write below says why better than the BMP writer does.
+        if (file.finish(error)) error = path.string() + ": the BMP writer failed: " + SDL_GetError();
+        saved = false;
     }
-    fs::remove(part, ec);
+    SDL_FreeSurface(s);
+    if (saved && file.commit(error)) return true;
+    file.abandon();
     return false;
 }
 

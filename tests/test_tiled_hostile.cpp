@@ -1,0 +1,145 @@
+// Tiled files from anyone: worlds, maps and tilesets that nest without end, lead to a
+// folder, a fifo or a device, hold a huge value or refer to a hundred thousand tilesets.
+// Each is refused in bounded time with one clear line, and the level files keep their
+// bytes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "tiled_file.h"
+#include "tiled_fixture.h"
+
+using namespace tiledtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string nested(char open, char close, int depth, const std::string& inside = "1")
+{
+    return std::string(static_cast<size_t>(depth), open) + inside + std::string(static_cast<size_t>(depth), close);
+}
+
+std::string nested_xml(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<group>";
+    for (int i = 0; i < depth; ++i) text += "</group>";
+    return text;
+}
+
+// A map whose tiles all come from the last of `count` tileset references.
+std::string many_tilesets(int count)
+{
+    std::string sets;
+    for (int i = 0; i < count; ++i)
+        sets += R"(<tileset firstgid=")" + std::to_string(1 + i) + R"(" name="s"><tile id="0"><image source="flower.png"/></tile></tileset>)";
+    std::string csv;
+    for (int i = 0; i < MAP_COLS * MAP_ROWS; ++i) csv += (i ? "," : "") + std::to_string(count);
+    return R"(<map orientation="orthogonal" width="20" height="15" tilewidth="32" tileheight="32">)" + sets +
+           tile_layer(csv) + "</map>";
+}
+
+}  // namespace
+
+TEST(TiledHostile, EachIsRefusedQuicklyWithOneLineAndTheLevelFilesKeepTheirBytes)
+{
+    ScratchDir dir;
+    write_pictures("data");
+    export_ok(*empty_world(), "data", "out");
+    fs::create_directories("out/folder");
+    ASSERT_EQ(mkfifo("out/fifo", 0600), 0);
+    const std::string one = world_of({{"m.tmx", 0, 0}});
+    const std::string tiles = tile_layer(csv_with(TILES_FIRSTGID + 9, 4, 2));
+    const std::string huge(20u * 1024 * 1024, '7');
+    const auto map_with_set = [](const std::string& source) {
+        return R"(<map orientation="orthogonal" width="20" height="15" tilewidth="32" tileheight="32"><tileset firstgid="1" source=")" +
+               source + R"("/></map>)";
+    };
+    const auto tmj_with_set = [](const std::string& source) {
+        return tmj({}, json::array({{{"firstgid", 1}, {"source", source}}}));
+    };
+    const struct {
+        const char* name;
+        std::string world_file;  // as the import is given it
+        std::string world, map;  // written to out/w.world and out/m.tmx
+        const char* file;        // the file named in the error
+        const char* message;
+    } cases[] = {
+        {"a folder as the world", "out/folder", "", "", "out/folder", "is a folder, not a file"},
+        {"a fifo as the world", "out/fifo", "", "", "out/fifo", "is a fifo, not a file"},
+        {"a device as the world", "/dev/zero", "", "", "/dev/zero", "is a device, not a file"},
+        {"a folder as a map", "out/w.world", world_of({{"folder", 0, 0}}), "", "out/folder", "is a folder, not a file"},
+        {"a fifo as a map", "out/w.world", world_of({{"fifo", 0, 0}}), "", "out/fifo", "is a fifo, not a file"},
+        {"a device as a map", "out/w.world", world_of({{"/dev/zero", 0, 0}}), "", "/dev/zero", "is a device"},
+        {"a folder as a tileset", "out/w.world", one, map_with_set("folder"), "out/m.tmx",
+         "tileset out/folder is a folder, not a file"},
+        {"a fifo as a tileset", "out/w.world", one, map_with_set("fifo"), "out/m.tmx", "tileset out/fifo is a fifo"},
+        {"a device as a JSON map's tileset", "out/w.world", one, tmj_with_set("/dev/urandom"), "out/m.tmx",
+         "tileset /dev/urandom is a device"},
+        {"a world nested deep", "out/w.world",
+         R"({"maps":[{"fileName":"m.tmx","x":)" + nested('[', ']', 100000) + "}]}", "", "out/w.world",
+         "nested more than 100 deep at line 1"},
+        {"a JSON map nested deep in an object's x", "out/w.world", one,
+         tmj({{{"type", "objectgroup"}, {"name", "mobs"}}}).insert(0, "\n").replace(
+             1, 1, "{\"deep\":" + nested('{', '}', 100000, "") + ",\n"),
+         "out/m.tmx", "nested more than 100 deep at line 2"},
+        {"a TMX map nested deep", "out/w.world", one, "<map>\n" + nested_xml(100000) + "</map>", "out/m.tmx",
+         "nested more than 100 deep at line 2"},
+        {"a tileset nested deep", "out/w.world", one, map_with_set("deep.tsx"), "out/m.tmx",
+         "tileset out/deep.tsx: nested more than 100 deep"},
+        {"a huge attribute", "out/w.world", one,
+         tmx(tiles + R"( <objectgroup id="3" name="mobs"><object id="4" x=")" + huge + R"(x" y="1"/></objectgroup>)"),
+         "out/m.tmx", "x \"77777777"},
+        {"a huge JSON value", "out/w.world", one,
+         tmj({tmj_tiles(), tmj_mob({{"x", huge}})}), "out/m.tmx", "x \"77777777"},
+        {"a huge layer name", "out/w.world", one, tmx(R"( <objectgroup id="3" name=")" + huge + R"("/>)"),
+         "out/m.tmx", "object layer \"77777777"},
+        {"a huge file name in the world", "out/w.world", world_of({{huge, 0, 0}}), "", "out/w.world",
+         "has a fileName of 20971520 bytes"},
+        {"100,000 tileset references", "out/w.world", one, many_tilesets(100000), "out/m.tmx",
+         "gid 100000 shows out/flower.png, which names no tile id"},
+    };
+    write_text("out/deep.tsx", "<tileset>" + nested_xml(1000) + "</tileset>");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text("data/level/0", "the user's map file");
+        write_text("data/level/0M", "the user's mob file");
+        write_text("out/w.world", c.world);
+        write_text("out/m.tmx", c.map);
+
+        const auto start = std::chrono::steady_clock::now();
+        TILED_IMPORT result;
+        EXPECT_FALSE(import_tiled(c.world_file, "data", result));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 10.0);
+        ASSERT_FALSE(result.errors.empty());
+        const TILED_ERROR& e = result.errors.front();
+        EXPECT_EQ(e.file, c.file);
+        EXPECT_NE(e.message.find(c.message), std::string::npos) << "got: " << e.message.substr(0, 300);
+        EXPECT_LT(e.message.size(), 400u) << "a refusal is one short line";
+        EXPECT_EQ(e.message.find('\n'), std::string::npos);
+        EXPECT_EQ(read_text("data/level/0"), "the user's map file");
+        EXPECT_EQ(read_text("data/level/0M"), "the user's mob file");
+    }
+}
+
+// The bound holds on what arrives, not on what the file said its size was.
+TEST(TiledHostile, TheReaderStopsAtItsBound)
+{
+    ScratchDir dir;
+    write_text("big", std::string(5000, 'a'));
+    std::string bytes, reason;
+    EXPECT_FALSE(read_named_file("big", NAMED_LINK::FOLLOW, bytes, reason, 4096));
+    EXPECT_NE(reason.find("more than"), std::string::npos) << reason;
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(read_named_file("big", NAMED_LINK::FOLLOW, bytes, reason, 5000)) << reason;
+    EXPECT_EQ(bytes.size(), 5000u);
+    fs::create_symlink("big", "link");
+    EXPECT_FALSE(read_named_file("link", NAMED_LINK::REFUSE, bytes, reason));
+    EXPECT_EQ(reason, "is a link, not a file");
+    EXPECT_TRUE(read_named_file("link", NAMED_LINK::FOLLOW, bytes, reason)) << reason;
+}

@@ -1,0 +1,158 @@
+// tiled_file — see the header.
+#include "tiled_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* kind_of(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a fifo";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISLNK(mode)) return "a link";
+    return "not a plain file";
+}
+
+std::string megabytes(size_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
+
+}  // namespace
+
+bool read_named_file(const std::string& path, NAMED_LINK links, std::string& bytes, std::string& reason,
+                     size_t limit)
+{
+    bytes.clear();
+    // O_NONBLOCK: a fifo opens at once instead of waiting for a writer; the check after
+    // the open (on what was opened, not on the name again) refuses it.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == NAMED_LINK::REFUSE ? O_NOFOLLOW : 0);
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        reason = errno == ELOOP && links == NAMED_LINK::REFUSE ? std::string("is a link, not a file")
+                                                               : std::string("cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0;
+    if (!ok) reason = std::string("cannot be looked at: ") + std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) {
+        reason = std::string("is ") + kind_of(st.st_mode) + ", not a file";
+        ok = false;
+    } else if (static_cast<unsigned long long>(st.st_size) > limit) {
+        reason = "is more than " + megabytes(limit) + "; a Tiled file of ours is far smaller";
+        ok = false;
+    }
+    if (ok) {
+        // The size may change while it is read: the bound holds on what arrives.
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        for (;;) {
+            if (got == bytes.size()) {
+                if (bytes.size() > limit) break;
+                bytes.resize(std::min(limit + 1, bytes.size() + 65536));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                reason = std::string("cannot be read: ") + std::strerror(errno);
+                ok = false;
+                break;
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (ok && got > limit) {
+            reason = "is more than " + megabytes(limit) + "; a Tiled file of ours is far smaller";
+            ok = false;
+        }
+        bytes.resize(ok ? got : 0);
+    }
+    ::close(fd);
+    return ok;
+}
+
+std::string value_prefix(const std::string& value, size_t keep)
+{
+    if (value.size() <= keep) return value;
+    // Cut on a character's first byte, so the message stays valid UTF-8.
+    size_t cut = keep;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    return value.substr(0, cut) + "… (" + std::to_string(value.size()) + " bytes)";
+}
+
+namespace {
+
+bool too_deep(const std::string& text, size_t at, int limit, std::string& reason)
+{
+    const long long line = 1 + std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n');
+    reason = "nested more than " + std::to_string(limit) + " deep at line " + std::to_string(line) +
+             "; Tiled's files nest a few levels";
+    return true;
+}
+
+}  // namespace
+
+bool json_too_deep(const std::string& text, std::string& reason, int limit)
+{
+    int depth = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return too_deep(text, i, limit, reason);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+bool xml_too_deep(const std::string& text, std::string& reason, int limit)
+{
+    int depth = 0;
+    size_t i = 0;
+    const auto skip_past = [&](const char* end) {
+        const size_t found = text.find(end, i);
+        i = found == std::string::npos ? text.size() : found + std::strlen(end);
+    };
+    while ((i = text.find('<', i)) != std::string::npos) {
+        const size_t open = i;
+        if (text.compare(i, 4, "<!--") == 0) skip_past("-->");
+        else if (text.compare(i, 9, "<![CDATA[") == 0) skip_past("]]>");
+        else if (text.compare(i, 2, "<?") == 0) skip_past("?>");
+        else if (text.compare(i, 2, "<!") == 0) skip_past(">");  // a declaration
+        else if (text.compare(i, 2, "</") == 0) {
+            if (depth > 0) --depth;
+            skip_past(">");
+        } else {
+            // A start tag: its end is the first '>' outside a quoted attribute value.
+            char quote = 0;
+            size_t j = i + 1;
+            for (; j < text.size(); ++j) {
+                const char c = text[j];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            const bool empty = j < text.size() && text[j - 1] == '/';
+            if (!empty && ++depth > limit) return too_deep(text, open, limit, reason);
+            i = j < text.size() ? j + 1 : text.size();
+        }
+    }
+    return false;
+}

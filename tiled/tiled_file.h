@@ -1,0 +1,38 @@
+// tiled_file — reading what someone else wrote: a map a world lists, a tileset a map
+// refers to, a file an earlier export left. Such a path may lead to a folder, a fifo that
+// never ends or a device that never stops giving, so it is opened only when it is a plain
+// file, without waiting, and read up to a bound. Its text may nest without end, which a
+// reader or a message that walks it by recursion would not survive, so its depth is
+// measured before it is parsed. Whatever is wrong, the caller gets one line saying so.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The most a Tiled file may hold: an export's map is a few kilobytes.
+constexpr size_t TILED_FILE_MAX = 64u * 1024 * 1024;
+
+// Whether a link at the name may be followed. The files a world names may be links (a
+// map shared between projects); the files of an export folder are looked at themselves.
+enum class NAMED_LINK { FOLLOW, REFUSE };
+
+// The bytes of `path`, or false with `reason` set: "is a folder, not a file", "is more
+// than 64 MB", "cannot be opened: <the system's words>". The reason does not repeat
+// the path.
+bool read_named_file(const std::string& path, NAMED_LINK links, std::string& bytes, std::string& reason,
+                     size_t limit = TILED_FILE_MAX);
+
+// At most `keep` characters of a value for a message, marked when cut: a refusal quotes a
+// value so the user can find it, not to print a hundred megabytes.
+std::string value_prefix(const std::string& value, size_t keep = 40);
+
+// How deep Tiled's files nest: a map, a group layer within a group layer, an object, its
+// properties, a class property's members. Far below what a recursive walk can stand.
+constexpr int TILED_DEPTH_MAX = 100;
+
+// True with `reason` ("nested more than 100 deep at line 3") when JSON or XML text nests
+// deeper than `limit`. Only the nesting is looked at: the text may be malformed
+// otherwise, which its parser tells.
+bool json_too_deep(const std::string& text, std::string& reason, int limit = TILED_DEPTH_MAX);
+bool xml_too_deep(const std::string& text, std::string& reason, int limit = TILED_DEPTH_MAX);
