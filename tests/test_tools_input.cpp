@@ -47,12 +47,24 @@ protected:
     }
     void at_cell(int x, int y) { pointer(x * CELL + CELL / 2, y * CELL + CELL / 2); }
     void key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { push_key(sym, mod); }
-    void release(SDL_Keycode sym)
+    // A held key's repeat, as SDL sends it.
+    void repeat(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.repeat = 1;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        push_event(e);
+    }
+    void release(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
     {
         SDL_Event e{};
         e.type = SDL_KEYUP;
         e.key.state = SDL_RELEASED;
         e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
         push_event(e);
     }
     // A button event where the pointer is, as SDL reports it.
@@ -192,10 +204,10 @@ TEST_F(Tools, FillRectanglesAndClearAreStepsThatUndoAndRedoWhole)
     EXPECT_EQ(tile(0, 1, 2), 9);
     EXPECT_EQ(tile(0, 3, 4), 9);
     EXPECT_EQ(tile(0, 4, 4), 5);
-    SDL_SetModState(KMOD_LSHIFT);
+    key(SDLK_LSHIFT, KMOD_LSHIFT);
     button(SDL_BUTTON_MIDDLE, true);
     frame();
-    SDL_SetModState(KMOD_NONE);
+    release(SDLK_LSHIFT);
     at_cell(2, 3);
     button(SDL_BUTTON_MIDDLE, false);
     frame();
