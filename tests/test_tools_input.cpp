@@ -1,6 +1,8 @@
 // The tools' keys and buttons through the editor's own dispatch: the palette and the help
 // overlays and what closes them (Escape included), fill, rectangles, stamps across maps,
 // whole-map duplicates, redo and Ctrl+o's clear, each one step; and what the tools show.
+// Then the held keys (repeats, Escape held after closing a tool), Shift read in queue
+// order, the area stamp and the copied map kept apart, and the keys under the palette.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
