@@ -56,6 +56,7 @@ bool EDITSTEP::commit()
             group->mapid = mapid;
             group->bg = bg;
             group->mobs.swap(mobs);
+            group->mobs_left = mem.mobs[mapid];
         }
     }
     changed.clear();
@@ -63,6 +64,42 @@ bool EDITSTEP::commit()
     if (mem.actions) mem.actions->stackup(head, group);
     else delete group;
     return true;
+}
+
+static bool same_mob(const MOBDATA& a, const MOBDATA& b) { return a.id == b.id && a.x == b.x && a.y == b.y; }
+
+// `a` without the mobs of `b`, as multisets (each mob of b takes away one equal mob of
+// a); a's order is kept.
+static std::vector<MOBDATA> without(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b)
+{
+    std::vector<bool> used(b.size(), false);
+    std::vector<MOBDATA> out;
+    out.reserve(a.size());
+    for (const MOBDATA& m : a) {
+        bool taken = false;
+        for (size_t i = 0; i < b.size() && !taken; ++i)
+            if (!used[i] && same_mob(m, b[i])) used[i] = taken = true;
+        if (!taken) out.push_back(m);
+    }
+    return out;
+}
+
+// Puts the other side's mob list in place of the one the step left, with the mobs placed
+// since added and those deleted since taken away from both sides (a mob moved is both).
+static void exchange_mobs(std::vector<MOBDATA>& now, ACTIONGROUP& g)
+{
+    if (same_mobs(now, g.mobs_left)) {  // the common case: nothing touched since
+        now.swap(g.mobs);
+        g.mobs_left = now;
+        return;
+    }
+    const std::vector<MOBDATA> added = without(now, g.mobs_left);
+    const std::vector<MOBDATA> removed = without(g.mobs_left, now);
+    std::vector<MOBDATA> base = without(g.mobs, removed);
+    g.mobs = without(g.mobs_left, removed);
+    g.mobs_left = base;
+    base.insert(base.end(), added.begin(), added.end());
+    now.swap(base);
 }
 
 static void exchange(MEMORY& mem, int mapid, int x, int y, int& tile)
@@ -83,7 +120,7 @@ static void exchange_step(MEMORY& mem, ACTIONNODE& node, bool backward, bool* mo
         for (ACTION& a : g->cells) exchange(mem, a.mapid, a.x, a.y, a.tile);
     if (g && g->whole_map && g->mapid >= 0 && g->mapid < MAP_COUNT) {
         std::swap(mem.map[g->mapid].bg, g->bg);
-        mem.mobs[g->mapid].swap(g->mobs);
+        exchange_mobs(mem.mobs[g->mapid], *g);
         if (mobs_changed) *mobs_changed = true;
     }
 }

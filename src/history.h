@@ -3,8 +3,11 @@
 //
 // A step is undone and redone by the same exchange: each recorded value is swapped with
 // what the world holds there, so the node taken off one stack is, unchanged in shape, the
-// step for the other. Nothing is allocated on the way. The brush keeps pushing one cell
-// per step straight through ACTIONMEM::stackup, which also drops the redos.
+// step for the other. Nothing is allocated on the way, but for a step that changed a mob
+// list: mobs are placed and deleted outside the history, so the mobs placed or deleted
+// since the step are carried over to the list put back rather than lost with it. The
+// brush keeps pushing one cell per step straight through ACTIONMEM::stackup, which also
+// drops the redos.
 #pragma once
 
 #include <vector>

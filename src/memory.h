@@ -224,7 +224,8 @@ struct ACTIONGROUP {
     bool                 whole_map = false;  // bg and mobs of `mapid` belong to the step
     int                  mapid     = 0;      // map whose bg and mobs they are, 0..255
     int                  bg        = 0;      // its background index before the step
-    std::vector<MOBDATA> mobs;               // its mob list before the step
+    std::vector<MOBDATA> mobs;               // its mob list on the other side of the step
+    std::vector<MOBDATA> mobs_left;          // the list the step last left there, to tell the mobs edited since
 };
 
 struct ACTIONNODE {

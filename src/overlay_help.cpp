@@ -51,8 +51,8 @@ std::vector<HELPLINE> help_lines(int mode)
         {"Ctrl+r", "reread the map file"},
         {"Ctrl+l", "confine the mouse to the window, or free it"},
         {"Alt+m", map ? "switch to Mob mode" : "switch to Map mode"},
-        {"F1", "this help; any key closes it"},
-        {"Escape", "close the palette, or end a fill, copy or paste under way; else quit"},
+        {"F1", "this help; any key, click or wheel turn closes it"},
+        {"Escape", "close the palette, or end a fill, copy, paste or rectangle under way; else quit"},
     };
     lines.insert(lines.end(), both.begin(), both.end());
     return lines;

@@ -1,6 +1,7 @@
 // tools — the tools' keys and buttons, their state and what they draw.
 //
-// Sections: modifiers and cells · events · view and drawing.
+// Sections: modifiers and cells · events (telling the user, modifiers in queue order,
+// keys, buttons) · view and drawing.
 #include "tools.h"
 
 #include <algorithm>
@@ -32,7 +33,10 @@ void TOOLS::init_tools(PRGDATA* d, EDITOR* e)
     palette_open = help_open = grab_armed = pasting = fill_aim = false;
     drag = DRAG::NONE;
     stamp = STAMP{};
+    map_copy = STAMP{};
     stamp_serial = 0;
+    mods = SDL_GetModState();
+    escape_spent = told = false;
     shown = TOOLVIEW{};
 }
 
@@ -111,31 +115,81 @@ static void redo(PROG& p)
     if (history_redo(*p.data->mem, &mobs_changed) && mobs_changed) p.editor->mob = nullptr;
 }
 
-static bool tools_key(PROG& p, TOOLS& t, const SDL_Keysym& key)
+// Why a key did nothing goes into the window title: the panel's lines are all taken, and
+// a box would stop the user's hands for something they only need to read once.
+static void tell(PROG& p, TOOLS& t, const char* what)
+{
+    if (!p.window) return;
+    const std::string title = std::string(APP_NAME) + " - " + what;
+    SDL_SetWindowTitle(p.window, title.c_str());
+    t.told = true;
+}
+
+// The user's next press has read what the title said.
+static void untell(PROG& p, TOOLS& t)
+{
+    if (!t.told) return;
+    if (p.window) SDL_SetWindowTitle(p.window, APP_NAME);
+    t.told = false;
+}
+
+// The modifiers from each key event in queue order: SDL_GetModState() would already hold
+// the keys pressed or let go later in this frame's queue.
+static void track_mods(TOOLS& t, const SDL_KeyboardEvent& k)
+{
+    t.mods = k.keysym.mod;
+    const Uint16 bit = k.keysym.sym == SDLK_LSHIFT ? Uint16{KMOD_LSHIFT}
+                       : k.keysym.sym == SDLK_RSHIFT ? Uint16{KMOD_RSHIFT}
+                                                     : Uint16{0};
+    if (bit) t.mods = static_cast<Uint16>(k.type == SDL_KEYDOWN ? t.mods | bit : t.mods & ~bit);
+}
+
+// Keys the palette lets through: its own, and the shortcuts held with Ctrl or Alt (save,
+// undo...). Tab replaces the palette by the overview rather than acting under it.
+static bool passes_palette(const SDL_Keysym& key)
+{
+    if (key.sym == SDLK_p || key.sym == SDLK_ESCAPE || key.sym == SDLK_F1 || key.sym == SDLK_TAB) return true;
+    return (held(key.mod) & (KMOD_CTRL | KMOD_ALT)) != 0;
+}
+
+static bool tools_key(PROG& p, TOOLS& t, const SDL_KeyboardEvent& e)
 {
     MEMORY& mem = *p.data->mem;
+    const SDL_Keysym& key = e.keysym;
+    const bool repeat = e.repeat != 0;
     const bool map_mode = p.data->mode == MODE_MAP;
-    if (t.help_open) {  // any key closes it, and does nothing else
+    if (key.sym == SDLK_ESCAPE) {
+        if (!repeat) t.escape_spent = false;
+        else if (t.escape_spent) return true;  // held on after closing a tool: never a quit
+    }
+    if (t.help_open) {  // any key closes it, and does nothing else; a held key's repeat does nothing
+        if (repeat) return true;
         t.help_open = false;
+        t.escape_spent = key.sym == SDLK_ESCAPE;
         return true;
     }
+    if (t.palette_open && !passes_palette(key)) return true;  // nothing changes unseen under it
     switch (key.sym) {
     case SDLK_F1:
+        if (repeat) return true;
         t.help_open = true;
         t.palette_open = false;
         return true;
     case SDLK_ESCAPE:
         if (t.palette_open) {
             t.palette_open = false;
+            t.escape_spent = true;
             return true;
         }
         if (t.grab_armed || t.pasting || t.fill_aim || t.drag != DRAG::NONE) {
             end_gestures(t);
+            t.escape_spent = true;
             return true;
         }
         return false;
     case SDLK_p:
         if (!no_modifier(key.mod)) return false;
+        if (repeat) return true;
         t.palette_open = !t.palette_open;
         if (t.palette_open) {
             // A brush held into the palette would go on painting under it.
@@ -154,29 +208,34 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_Keysym& key)
         return true;
     case SDLK_f:
         // Aimed while held, filled when let go (tools_key_up): the user sees the region first.
+        // Only the press aims: a repeat would aim again a fill that Escape ended.
         if (!no_modifier(key.mod)) return false;
-        if (!t.palette_open) t.fill_aim = true;
+        if (!repeat) t.fill_aim = true;
         return true;
     case SDLK_g:
+        if (!shift_only(key.mod) && !no_modifier(key.mod)) return false;
+        if (repeat) return true;
         if (shift_only(key.mod)) {
-            take_stamp(t, copy_map(mem, current_map(p)));
-            return true;
-        }
-        if (!no_modifier(key.mod)) return false;
-        if (map_mode) {
+            STAMP whole = copy_map(mem, current_map(p));
+            if (!whole.empty()) t.map_copy = std::move(whole);
+        } else if (map_mode) {
             t.grab_armed = !t.grab_armed;
             t.pasting = false;
         }
         return true;
     case SDLK_v:
+        if (!shift_only(key.mod) && !no_modifier(key.mod)) return false;
+        if (repeat) return true;
         if (shift_only(key.mod)) {
-            paste_map(mem, current_map(p), t.stamp, false);
-            return true;
-        }
-        if (!no_modifier(key.mod)) return false;
-        if (map_mode && !t.stamp.empty()) {
-            t.pasting = !t.pasting;
-            t.grab_armed = false;
+            if (t.map_copy.empty()) tell(p, t, "no map copied: Shift+g copies the map shown");
+            else paste_map(mem, current_map(p), t.map_copy, false);
+        } else if (map_mode) {
+            if (t.stamp.empty()) {
+                tell(p, t, "no stamp: g and a left-button drag copy cells");
+            } else {
+                t.pasting = !t.pasting;
+                t.grab_armed = false;
+            }
         }
         return true;
     case SDLK_m:
@@ -186,7 +245,9 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_Keysym& key)
         return false;
     case SDLK_b:
         if (!shift_only(key.mod)) return false;
-        if (paste_map(mem, current_map(p), t.stamp, true)) p.editor->mob = nullptr;
+        if (repeat) return true;
+        if (t.map_copy.empty()) tell(p, t, "no map copied: Shift+g copies the map shown");
+        else if (paste_map(mem, current_map(p), t.map_copy, true)) p.editor->mob = nullptr;
         return true;
     default: return false;
     }
@@ -194,6 +255,7 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_Keysym& key)
 
 static bool tools_key_up(PROG& p, TOOLS& t, const SDL_Keysym& key)
 {
+    if (key.sym == SDLK_ESCAPE) t.escape_spent = false;
     if (key.sym != SDLK_f || !t.fill_aim) return false;
     t.fill_aim = false;
     const CELL c = cell_at(p, p.mouse_x, p.mouse_y);
@@ -238,7 +300,7 @@ static bool tools_button(PROG& p, TOOLS& t, const SDL_MouseButtonEvent& b, bool 
     if (p.data->mode != MODE_MAP) return b.button == SDL_BUTTON_MIDDLE;
     if (b.button == SDL_BUTTON_MIDDLE) {
         if (c.on && t.drag == DRAG::NONE) {
-            t.drag = shift_only(SDL_GetModState()) ? DRAG::RECT_ERASE : DRAG::RECT_PAINT;
+            t.drag = shift_only(t.mods) ? DRAG::RECT_ERASE : DRAG::RECT_PAINT;
             t.drag_x = c.x;
             t.drag_y = c.y;
         }
@@ -265,11 +327,18 @@ bool tools_dispatch(PROG& p, const SDL_Event& event)
 {
     if (!p.tools || !p.data || !p.data->mem || !p.data->gmap || !p.editor || !p.hud) return false;
     TOOLS& t = *p.tools;
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) track_mods(t, event.key);
+    if ((event.type == SDL_KEYDOWN && event.key.repeat == 0) || event.type == SDL_MOUSEBUTTONDOWN) untell(p, t);
     switch (event.type) {
-    case SDL_KEYDOWN: return tools_key(p, t, event.key.keysym);
+    case SDL_KEYDOWN: return tools_key(p, t, event.key);
     case SDL_MOUSEBUTTONDOWN: return tools_button(p, t, event.button, true);
     case SDL_MOUSEBUTTONUP: return tools_button(p, t, event.button, false);
     case SDL_KEYUP: return tools_key_up(p, t, event.key.keysym);
+    case SDL_MOUSEWHEEL:
+        // Over the help, a turn of the wheel closes it as a click does, and steps nothing.
+        if (!t.help_open) return false;
+        t.help_open = false;
+        return true;
     case SDL_WINDOWEVENT:
         // A key let go in another window never comes back here as released.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) t.fill_aim = false;
@@ -311,6 +380,8 @@ TOOLVIEW tools_view(const PROG& p)
 }
 
 bool tools_changed(const PROG& p) { return p.tools && tools_view(p) != p.tools->shown; }
+
+bool tools_cover_map(const PROG& p) { return p.tools && (p.tools->palette_open || p.tools->help_open); }
 
 static SDL_Rect cells_rect(const CELLSIZE& s, int x0, int y0, int w, int h)
 {

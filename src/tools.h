@@ -84,8 +84,12 @@ public:
     DRAG          drag         = DRAG::NONE;
     int           drag_x       = 0;        // cell where the drag began
     int           drag_y       = 0;
-    STAMP         stamp;                   // the last copy; empty until one is made
-    int           stamp_serial = 0;        // bumped by every copy
+    STAMP         stamp;                   // the last area copied (g); empty until one is made
+    STAMP         map_copy;                // the last whole map copied (Shift+g), kept apart from it
+    int           stamp_serial = 0;        // bumped by every area copy
+    Uint16        mods         = 0;        // modifiers held, as the key events so far in the queue say
+    bool          escape_spent = false;    // Escape closed a tool and is still held: its repeats do nothing
+    bool          told         = false;    // the window title tells the user something
     TOOLVIEW      shown;                   // what was last drawn
     PALETTELABELS labels;                  // the palette's id labels
     HELPTEXT      help;                    // the help's rendered lines
@@ -96,13 +100,17 @@ public:
 };
 
 // One queued event, asked before the shell's key and button tables: true when a tool
-// took it (and the tables must not see it). Escape with a palette, help, copy, paste or
-// aimed fill open closes that instead of quitting.
+// took it (and the tables must not see it). Escape with a palette, help, copy, paste,
+// aimed fill or rectangle drag open closes that instead of quitting. The tools' own keys
+// ignore a held key's repeats, and so does Escape after it closed something.
 bool tools_dispatch(PROG& p, const SDL_Event& event);
 // What the tools would draw now, from the frame's pointer sample.
 TOOLVIEW tools_view(const PROG& p);
 // True when tools_view differs from what tools_render last drew.
 bool tools_changed(const PROG& p);
+// True while an opaque overlay (the palette or the help) covers the whole map area: the
+// map view under it need not be drawn.
+bool tools_cover_map(const PROG& p);
 // Draws the previews and overlays over the map area; call after the map view and panel.
 void tools_render(PROG& p);
 

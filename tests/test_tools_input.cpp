@@ -1,6 +1,8 @@
 // The tools' keys and buttons through the editor's own dispatch: the palette and the help
 // overlays and what closes them (Escape included), fill, rectangles, stamps across maps,
 // whole-map duplicates, redo and Ctrl+o's clear, each one step; and what the tools show.
+// Then the held keys (repeats, Escape held after closing a tool), Shift read in queue
+// order, the area stamp and the copied map kept apart, and the keys under the palette.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -47,12 +49,24 @@ protected:
     }
     void at_cell(int x, int y) { pointer(x * CELL + CELL / 2, y * CELL + CELL / 2); }
     void key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { push_key(sym, mod); }
-    void release(SDL_Keycode sym)
+    // A held key's repeat, as SDL sends it.
+    void repeat(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.repeat = 1;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        push_event(e);
+    }
+    void release(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
     {
         SDL_Event e{};
         e.type = SDL_KEYUP;
         e.key.state = SDL_RELEASED;
         e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
         push_event(e);
     }
     // A button event where the pointer is, as SDL reports it.
@@ -192,10 +206,10 @@ TEST_F(Tools, FillRectanglesAndClearAreStepsThatUndoAndRedoWhole)
     EXPECT_EQ(tile(0, 1, 2), 9);
     EXPECT_EQ(tile(0, 3, 4), 9);
     EXPECT_EQ(tile(0, 4, 4), 5);
-    SDL_SetModState(KMOD_LSHIFT);
+    key(SDLK_LSHIFT, KMOD_LSHIFT);
     button(SDL_BUTTON_MIDDLE, true);
     frame();
-    SDL_SetModState(KMOD_NONE);
+    release(SDLK_LSHIFT);
     at_cell(2, 3);
     button(SDL_BUTTON_MIDDLE, false);
     frame();
@@ -339,4 +353,290 @@ TEST_F(Tools, EscapeEndsACopyOrPasteUnderWayBeforeItQuits)
     key(SDLK_c, KMOD_LCTRL);
     frame();
     EXPECT_EQ(editor->select, 33);
+}
+
+//-----------------------------------------------------------------------------
+// Held keys, modifiers in queue order, the two copy slots, the palette's keys
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// The tools' state a key could change, and the world's.
+struct SEEN {
+    bool palette, help, grab, pasting, fill;
+    DRAG drag;
+    int  mapid, select, copied_map_tile, stamp_w, steps;
+    std::string tiles0;
+    size_t mobs0;
+    bool quit;
+
+    bool operator==(const SEEN& o) const
+    {
+        return palette == o.palette && help == o.help && grab == o.grab && pasting == o.pasting && fill == o.fill &&
+               drag == o.drag && mapid == o.mapid && select == o.select && copied_map_tile == o.copied_map_tile &&
+               stamp_w == o.stamp_w && steps == o.steps && tiles0 == o.tiles0 && mobs0 == o.mobs0 && quit == o.quit;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const SEEN& s)
+{
+    return out << "palette " << s.palette << " help " << s.help << " grab " << s.grab << " pasting " << s.pasting
+               << " fill " << s.fill << " drag " << static_cast<int>(s.drag) << " map " << s.mapid << " select "
+               << s.select << " copied map's tile " << s.copied_map_tile << " stamp " << s.stamp_w << " steps "
+               << s.steps << " mobs " << s.mobs0 << " quit " << s.quit;
+}
+
+enum class STATE { NONE, PALETTE, HELP, GRAB, PASTING, FILL_AIM, RECT_DRAG };
+
+const char* name(STATE s)
+{
+    switch (s) {
+    case STATE::NONE: return "no tool";
+    case STATE::PALETTE: return "palette";
+    case STATE::HELP: return "help";
+    case STATE::GRAB: return "copy armed";
+    case STATE::PASTING: return "pasting";
+    case STATE::FILL_AIM: return "fill aimed";
+    case STATE::RECT_DRAG: return "rectangle drag";
+    }
+    return "?";
+}
+
+}  // namespace
+
+class ToolKeys : public Tools {
+protected:
+    SEEN seen()
+    {
+        std::string t0;
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y) t0 += static_cast<char>('0' + tile(0, x, y));
+        const TOOLS& t = tools();
+        return SEEN{t.palette_open, t.help_open, t.grab_armed, t.pasting, t.fill_aim, t.drag, gmap->mapid,
+                    editor->select, t.map_copy.empty() ? -1 : t.map_copy.at(0, 0), t.stamp.w,
+                    mem->actions->count, t0, mem->mobs[0].size(), prog->quit};
+    }
+    // Both slots hold something, unlike what map 0 would give them.
+    void copies()
+    {
+        tile(5, 0, 0) = 7;
+        mem->mobs[5] = {MOBDATA{2, 10, 10}};
+        tools().map_copy = copy_map(*mem, 5);
+        tools().stamp = copy_stamp(*mem, 5, cell_rect(0, 0, 2, 2));
+        tile(0, 3, 3) = 4;
+    }
+    void enter(STATE s)
+    {
+        at_cell(6, 6);
+        frame();
+        switch (s) {
+        case STATE::NONE: break;
+        case STATE::PALETTE: key(SDLK_p); break;
+        case STATE::HELP: key(SDLK_F1); break;
+        case STATE::GRAB: key(SDLK_g); break;
+        case STATE::PASTING: key(SDLK_v); break;
+        case STATE::FILL_AIM: key(SDLK_f); break;
+        case STATE::RECT_DRAG: button(SDL_BUTTON_MIDDLE, true); break;
+        }
+        frame();
+    }
+};
+
+TEST_F(ToolKeys, ARepeatOfAToolsKeyChangesNothingInAnyToolState)
+{
+    struct KEY {
+        SDL_Keycode sym;
+        Uint16      mod;
+    };
+    const KEY keys[] = {{SDLK_p, KMOD_NONE},   {SDLK_g, KMOD_NONE},   {SDLK_v, KMOD_NONE},
+                        {SDLK_F1, KMOD_NONE},  {SDLK_f, KMOD_NONE},   {SDLK_g, KMOD_LSHIFT},
+                        {SDLK_v, KMOD_LSHIFT}, {SDLK_b, KMOD_RSHIFT}};
+    copies();
+    for (STATE s : {STATE::NONE, STATE::PALETTE, STATE::HELP, STATE::GRAB, STATE::PASTING, STATE::FILL_AIM,
+                    STATE::RECT_DRAG}) {
+        for (const KEY& k : keys) {
+            enter(s);
+            const SEEN before = seen();
+            repeat(k.sym, k.mod);
+            repeat(k.sym, k.mod);
+            frame();
+            EXPECT_EQ(seen(), before) << name(s) << ", repeat of " << SDL_GetKeyName(k.sym) << " mod " << k.mod;
+            // Back to no tool, as Escape does (the press, then its let go).
+            key(SDLK_ESCAPE);
+            release(SDLK_ESCAPE);
+            if (s == STATE::RECT_DRAG) button(SDL_BUTTON_MIDDLE, false);
+            if (s == STATE::FILL_AIM) release(SDLK_f);
+            frame();
+            prog->quit = prog->quit_asked = false;  // with no tool open the Escape quits
+        }
+    }
+}
+
+TEST_F(ToolKeys, EscapeHeldAfterClosingAToolNeverQuitsUntilLetGo)
+{
+    copies();
+    for (STATE s : {STATE::PALETTE, STATE::HELP, STATE::GRAB, STATE::PASTING, STATE::FILL_AIM, STATE::RECT_DRAG}) {
+        enter(s);
+        key(SDLK_ESCAPE);
+        for (int i = 0; i < 3; ++i) repeat(SDLK_ESCAPE);
+        frame();
+        const SEEN closed = seen();
+        EXPECT_FALSE(closed.quit) << name(s);
+        EXPECT_TRUE(!closed.palette && !closed.help && !closed.grab && !closed.pasting && !closed.fill &&
+                    closed.drag == DRAG::NONE)
+            << name(s) << ": " << closed;
+        if (s == STATE::RECT_DRAG) {
+            at_cell(8, 8);
+            button(SDL_BUTTON_MIDDLE, false);
+            frame();
+            EXPECT_EQ(tile(0, 7, 7), 0) << "the cancelled rectangle is not put down at its release";
+        }
+        release(SDLK_ESCAPE);
+        repeat(SDLK_ESCAPE);  // a repeat never closes or ends a tool on its own: now it is the shell's
+        frame();
+        EXPECT_TRUE(prog->quit) << name(s);
+        prog->quit = prog->quit_asked = false;
+    }
+    // A fresh press after a repeat-swallowing close is a quit even without a let go seen.
+    enter(STATE::PALETTE);
+    key(SDLK_ESCAPE);
+    key(SDLK_ESCAPE);
+    frame();
+    EXPECT_TRUE(prog->quit);
+}
+
+// SDL's modifier state already holds the Shift events later in the same queue; SDL sets
+// it here as a real pump would.
+TEST_F(ToolKeys, ShiftAtTheMiddlePressIsTakenFromTheKeyEventsBeforeIt)
+{
+    struct CASE {
+        const char* what;
+        bool        shift_first;  // Shift down, middle down, Shift up; else middle, Shift down, up
+        int         want;
+    };
+    const CASE cases[] = {{"Shift held at the press", true, 0}, {"Shift pressed after it", false, 9}};
+    for (const CASE& c : cases) {
+        for (int x = 2; x <= 4; ++x)
+            for (int y = 2; y <= 3; ++y) tile(0, x, y) = 7;
+        editor->select = 9;
+        at_cell(2, 2);
+        frame();
+        if (c.shift_first) key(SDLK_LSHIFT, KMOD_LSHIFT);
+        button(SDL_BUTTON_MIDDLE, true);
+        if (!c.shift_first) key(SDLK_RSHIFT, KMOD_RSHIFT);
+        release(c.shift_first ? SDLK_LSHIFT : SDLK_RSHIFT);
+        SDL_SetModState(c.shift_first ? KMOD_NONE : KMOD_RSHIFT);
+        frame();
+        SDL_SetModState(KMOD_NONE);
+        at_cell(4, 3);
+        button(SDL_BUTTON_MIDDLE, false);
+        frame();
+        EXPECT_EQ(tile(0, 2, 2), c.want) << c.what;
+        EXPECT_EQ(tile(0, 4, 3), c.want) << c.what;
+    }
+}
+
+TEST_F(ToolKeys, AnAreaCopyKeepsTheCopiedMapAndAMissingCopyIsToldInTheTitle)
+{
+    // Each key with nothing to paste says so, leaves the map as it is, and the next
+    // press puts the title back.
+    struct CASE {
+        SDL_Keycode sym;
+        Uint16      mod;
+        const char* told;
+    };
+    const CASE cases[] = {{SDLK_v, KMOD_LSHIFT, "no map copied"},
+                          {SDLK_b, KMOD_RSHIFT, "no map copied"},
+                          {SDLK_v, KMOD_NONE, "no stamp"}};
+    tile(0, 1, 1) = 6;
+    for (const CASE& c : cases) {
+        key(c.sym, c.mod);
+        frame();
+        EXPECT_NE(std::string(SDL_GetWindowTitle(prog->window)).find(c.told), std::string::npos)
+            << SDL_GetKeyName(c.sym) << ": " << SDL_GetWindowTitle(prog->window);
+        EXPECT_EQ(mem->actions->count, 0);
+        EXPECT_FALSE(tools().pasting);
+        key(SDLK_k);
+        frame();
+        EXPECT_STREQ(SDL_GetWindowTitle(prog->window), APP_NAME);
+    }
+
+    // Shift+g, then an area copy: both stay, each for its own keys.
+    mem->mobs[0] = {MOBDATA{3, 40, 40}};
+    key(SDLK_g, KMOD_LSHIFT);
+    key(SDLK_g);
+    at_cell(1, 1);
+    frame();
+    button(SDL_BUTTON_LEFT, true);
+    frame();
+    button(SDL_BUTTON_LEFT, false);
+    frame();
+    ASSERT_EQ(tools().stamp.w, 1);
+    key(SDLK_RIGHT);
+    key(SDLK_b, KMOD_LSHIFT);
+    frame();
+    const int right = gmap->mapid;
+    EXPECT_EQ(tile(right, 1, 1), 6);
+    EXPECT_EQ(mem->mobs[right].size(), 1u) << "the whole map, mobs and all";
+    key(SDLK_v);
+    at_cell(5, 5);
+    frame();
+    click(SDL_BUTTON_LEFT);
+    frame();
+    EXPECT_EQ(tile(right, 5, 5), 6) << "the one-cell stamp";
+    EXPECT_EQ(tile(right, 6, 5), 0);
+}
+
+TEST_F(ToolKeys, UnderThePaletteOnlyItsKeysAndTheCtrlOrAltShortcutsAct)
+{
+    copies();
+    tile(0, 6, 6) = 12;
+    // Keys that act on the map, the selection or the tools when nothing covers the map.
+    const SDL_Keycode plain[] = {SDLK_RIGHT, SDLK_UP, SDLK_c, SDLK_j, SDLK_k, SDLK_i, SDLK_u, SDLK_f, SDLK_g, SDLK_v};
+    enter(STATE::PALETTE);
+    for (SDL_Keycode k : plain) {
+        const SEEN before = seen();
+        const int bg = mem->map[0].bg;
+        key(k);
+        release(k);
+        frame();
+        EXPECT_EQ(seen(), before) << SDL_GetKeyName(k);
+        EXPECT_EQ(mem->map[0].bg, bg) << SDL_GetKeyName(k);
+    }
+    for (SDL_Keycode k : {SDLK_g, SDLK_v, SDLK_b}) {
+        const SEEN before = seen();
+        key(k, KMOD_LSHIFT);
+        frame();
+        EXPECT_EQ(seen(), before) << "Shift+" << SDL_GetKeyName(k);
+    }
+    // Ctrl+o and Ctrl+z still reach the shell; the palette stays open.
+    key(SDLK_o, KMOD_LCTRL);
+    frame();
+    EXPECT_EQ(tile(0, 6, 6), 0);
+    key(SDLK_z, KMOD_LCTRL);
+    frame();
+    EXPECT_EQ(tile(0, 6, 6), 12);
+    EXPECT_TRUE(tools().palette_open);
+    EXPECT_TRUE(tools_cover_map(*prog));
+    key(SDLK_p);
+    frame();
+    EXPECT_FALSE(tools_cover_map(*prog));
+}
+
+TEST_F(ToolKeys, AWheelTurnOverTheHelpClosesItAndStepsNothing)
+{
+    enter(STATE::HELP);
+    const int select = editor->select;
+    EXPECT_TRUE(tools_cover_map(*prog));
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = 1;
+    push_event(e);
+    frame();
+    EXPECT_FALSE(tools().help_open);
+    EXPECT_FALSE(tools_cover_map(*prog));
+    EXPECT_EQ(editor->select, select);
+    push_event(e);  // with the help closed, the wheel steps the tile again
+    frame();
+    EXPECT_NE(editor->select, select);
 }

@@ -2,6 +2,7 @@
 // its emptiness, checked against a plain deque and by walking the links both ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <random>
 #include <sstream>
@@ -304,4 +305,111 @@ TEST(UndoHistory, TheBoundCountsStepsNotCells)
     fill_at(mem, 1, 0, 0, 7);
     EXPECT_FALSE(history_redo(mem));
     EXPECT_EQ(mem.actions->undone_count, 0);
+}
+
+//-----------------------------------------------------------------------------
+// A whole-map paste with mobs, undone and redone while mobs are placed and deleted
+// outside the history
+//-----------------------------------------------------------------------------
+
+namespace {
+
+std::string mob_key(const MOBDATA& m)
+{
+    return std::to_string(m.id) + "@" + std::to_string(m.x) + "," + std::to_string(m.y);
+}
+
+// A mob list as a sorted multiset, "id@x,y ..." : order is not what is kept.
+std::string as_multiset(const std::vector<MOBDATA>& mobs)
+{
+    std::vector<std::string> keys;
+    for (const MOBDATA& m : mobs) keys.push_back(mob_key(m));
+    std::sort(keys.begin(), keys.end());
+    std::string out;
+    for (const std::string& k : keys) out += k + ' ';
+    return out;
+}
+
+// `a` less one equal mob of each of `b`.
+std::vector<MOBDATA> minus(std::vector<MOBDATA> a, const std::vector<MOBDATA>& b)
+{
+    for (const MOBDATA& m : b) {
+        auto it = std::find_if(a.begin(), a.end(), [&](const MOBDATA& o) { return mob_key(o) == mob_key(m); });
+        if (it != a.end()) a.erase(it);
+    }
+    return a;
+}
+
+}  // namespace
+
+// The model: the list is the history's list for where it stands (the pasted one or the
+// one before), less the mobs the user deleted from those, plus the mobs the user placed
+// and did not delete. Tile steps on top push the paste deeper into the history.
+TEST(UndoHistory, APasteWithMobsUndoneOrRedoneKeepsTheMobsPlacedAndDeletedSince)
+{
+    testsupport::EditorWorld w;
+    MEMORY& mem = *w.mem;
+    std::mt19937 rng(77);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int trial = 0; trial < 40; ++trial) {
+        mem.actions->reset();
+        // Before the paste: two mobs, one of them also in the pasted list, which holds twins.
+        const std::vector<MOBDATA> before{MOBDATA{1, 10, 10}, MOBDATA{2, 20, 20}};
+        const std::vector<MOBDATA> pasted{MOBDATA{2, 20, 20}, MOBDATA{3, 30, 30}, MOBDATA{3, 30, 30}};
+        mem.mobs[0] = before;
+        mem.mobs[1] = pasted;
+        mem.map[1].tile[0][0] = 1 + trial % 50;  // the tiles differ: the paste is a step
+        ASSERT_TRUE(paste_map(mem, 0, copy_map(mem, 1), true));
+
+        std::vector<char> past{'P'}, future;  // the steps, 'P' the paste, 'T' a tile step
+        bool applied = true;
+        std::vector<MOBDATA> placed, deleted;
+        int serial = 0;
+        std::string trace;
+        for (int step = 0; step < 60; ++step) {
+            const int op = pick(8);
+            if (op < 2) {
+                // Placed by hand, each where no other is: a mob placed twin of one deleted
+                // could be either, and the model would have to guess which.
+                const MOBDATA m{4, 100 + serial++, 5};
+                mem.mobs[0].push_back(m);
+                placed.push_back(m);
+                trace += "place " + mob_key(m) + "; ";
+            } else if (op < 4 && !mem.mobs[0].empty()) {
+                const size_t i = static_cast<size_t>(pick(static_cast<int>(mem.mobs[0].size())));
+                const MOBDATA m = mem.mobs[0][i];
+                mem.mobs[0].erase(mem.mobs[0].begin() + static_cast<long>(i));
+                const std::vector<MOBDATA> still = minus(placed, {m});
+                if (still.size() < placed.size()) placed = still;
+                else deleted.push_back(m);
+                trace += "delete " + mob_key(m) + "; ";
+            } else if (op == 4) {
+                fill_rect(mem, 2, cell_rect(0, 0, 0, 0), 1 + pick(60));
+                if (mem.actions->count > static_cast<int>(past.size())) {
+                    past.push_back('T');
+                    future.clear();
+                }
+                trace += "tiles; ";
+            } else if (op < 7) {
+                ASSERT_EQ(history_undo(mem), !past.empty());
+                if (!past.empty()) {
+                    if (past.back() == 'P') applied = false;
+                    future.push_back(past.back());
+                    past.pop_back();
+                }
+                trace += "undo; ";
+            } else {
+                ASSERT_EQ(history_redo(mem), !future.empty());
+                if (!future.empty()) {
+                    if (future.back() == 'P') applied = true;
+                    past.push_back(future.back());
+                    future.pop_back();
+                }
+                trace += "redo; ";
+            }
+            std::vector<MOBDATA> want = minus(applied ? pasted : before, deleted);
+            want.insert(want.end(), placed.begin(), placed.end());
+            ASSERT_EQ(as_multiset(mem.mobs[0]), as_multiset(want)) << "trial " << trial << ": " << trace;
+        }
+    }
 }

@@ -252,7 +252,8 @@ class Editor:
     def named_windows(self, visible=False):
         out = subprocess.run(["xwininfo", "-root", "-children"], env=self.env, capture_output=True, text=True,
                              timeout=DEADLINE).stdout
-        ids = [line.split()[0] for line in out.splitlines() if '"Tirna Tools"' in line]
+        # The editor's title may carry a short word after its name ("Tirna Tools - ...").
+        ids = [line.split()[0] for line in out.splitlines() if '"Tirna Tools"' in line or '"Tirna Tools - ' in line]
         return [str(int(w, 16)) for w in ids if not visible or self.viewable(w)]
 
     def viewable(self, window):

@@ -3,6 +3,8 @@ with the middle button, a stamp copied on one map and pasted on another, a map d
 with its background and mobs, the help overlay; each edit saved and read back from the
 map file's lines, then undone and redone whole.
 """
+import time
+
 from harness import (BG_COLORS, Failure, hover, map_file, mobs_of, park,
                      scenario, spot, tile_color, tiles_of, wait_cell, wait_until)
 
@@ -163,4 +165,32 @@ def a_stamp_goes_on_another_map_and_a_map_is_duplicated(ctx):
         map_text, mob_text = expect(ed, "both redone", {0: cells, 1: cells, 16: stamp})
         if len(mobs_of(mob_text)) != 2:
             raise Failure(f"mobs after the redo: {mob_text!r}")
+        ed.quit()
+
+
+@scenario
+def a_held_escape_that_closed_the_palette_never_quits_and_a_missing_copy_is_told(ctx):
+    root = ctx.folder(level=(map_file(tiles={(0, 3, 3): 9}), ""))
+    bg = BG_COLORS[0]
+    with ctx.running(root) as ed:
+        park(ed)
+        # v with no stamp, Shift+v with no map copied: the title says so, the map stays.
+        for keys, word in ((("v",), "no stamp"), (("shift+v",), "no map copied")):
+            ed.key(*keys)
+            wait_until(f"the title after {keys[0]}", lambda: word in ed.xdotool("getwindowname", ed.window))
+            ed.key("k")
+            wait_until("the title back", lambda: ed.xdotool("getwindowname", ed.window) == "Tirna Tools")
+        # The server repeats a held key; the repeats of the Escape that closed the palette
+        # must not end the editor. Held well past the repeat delay, as a user's hand would.
+        ed.key("p")
+        wait_until("the palette", lambda: find_color(ed.shot(), tile_color(9), 0, 0, 800, 600) is not None
+                   and ed.shot().pixel(*spot(0, 14)) != bg)
+        ed.keydown("Escape")
+        ed.wait_pixel(*spot(0, 14), bg, "the palette closed by Escape")
+        until = time.monotonic() + 1.5
+        wait_until("the repeats of the held Escape", lambda: ed.proc.poll() is not None or time.monotonic() > until)
+        ed.keyup("Escape")
+        if ed.proc.poll() is not None:
+            raise Failure("a held Escape that closed the palette also quit the editor")
+        expect(ed, "after the held Escape", {0: {(3, 3): 9}})
         ed.quit()
