@@ -5,6 +5,7 @@
 #include "overview.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -85,24 +86,51 @@ size_t check_map(OVERVIEW& o, int m)
     const std::vector<MOBDATA>& list = o.mem->mobs[m];
     const Uint64 print = mob_print(list);
     if (print != o.thumbs[m].mobs || !same_map(o.drawn_maps[m], o.mem->map[m])) o.differs[m] = true;
-    o.unsaved[m] = o.saved_read && (print != o.saved_mobs[m] || !same_map(o.mem->map[m], o.saved_maps[m]));
+    o.unsaved[m] = o.saved && (print != o.saved->mobs[m] || !same_map(o.mem->map[m], o.saved->maps[m]));
     return list.size();
 }
 
-// MEMORY::saved read back into maps and mob prints: once each time it is set.
-void read_saved(OVERVIEW& o)
+// The saved world up to date with MEMORY::saved, or being read: true when `saved` is
+// new, so that every map is looked at again.
+bool follow_saved(OVERVIEW& o)
 {
-    auto world = std::make_unique<MEMORY>();
-    std::istringstream maps(o.mem->saved.map), mobs(o.mem->saved.mob);
-    world->read_maps(maps);
-    world->read_mobs(mobs);
-    std::copy(world->map, world->map + MAP_COUNT, o.saved_maps);
-    for (int m = 0; m < MAP_COUNT; ++m) o.saved_mobs[m] = mob_print(world->mobs[m]);
-    o.saved_read = true;
-    o.saved_serial = o.mem->saved.serial;
+    bool renewed = false;
+    if (o.reading.valid() && o.reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        try {
+            o.saved = o.reading.get();
+            renewed = true;
+        } catch (const std::exception&) {
+            // Out of memory on the way: the marks stay as they were until the next save.
+        }
+    }
+    const Uint64 serial = o.mem->saved.serial;
+    if ((o.saved && o.saved->serial == serial) || o.reading.valid()) return renewed;
+    if (o.mem->saved.map.size() + o.mem->saved.mob.size() > SAVED_READ_AT_ONCE) {
+        try {
+            o.reading = std::async(std::launch::async, read_saved_prints, LEVELTEXT(o.mem->saved), serial);
+            return renewed;
+        } catch (const std::exception&) {
+            // No thread to be had: read here.
+        }
+    }
+    o.saved = read_saved_prints(o.mem->saved, serial);
+    return true;
 }
 
 }  // namespace
+
+std::unique_ptr<SAVED_PRINTS> read_saved_prints(const LEVELTEXT& text, Uint64 serial)
+{
+    auto world = std::make_unique<MEMORY>();
+    std::istringstream maps(text.map), mobs(text.mob);
+    world->read_maps(maps);
+    world->read_mobs(mobs);
+    auto out = std::make_unique<SAVED_PRINTS>();
+    out->serial = serial;
+    std::copy(world->map, world->map + MAP_COUNT, out->maps);
+    for (int m = 0; m < MAP_COUNT; ++m) out->mobs[m] = mob_print(world->mobs[m]);
+    return out;
+}
 
 Uint64 mob_print(const std::vector<MOBDATA>& mobs)
 {
@@ -144,7 +172,9 @@ void OVERVIEW::init_overview(SDL_Renderer* renderer_, MEMORY* mem_, GMAP* gmap_)
     differs.reset();
     next_check = 0;
     examined = 0;
-    saved_read = false;
+    if (reading.valid()) reading.wait();
+    reading = {};
+    saved.reset();
     unsaved.reset();
     held_key = SDLK_UNKNOWN;
     checked = false;
@@ -286,8 +316,7 @@ void OVERVIEW::check()
 {
     examined = 0;
     if (!mem || !gmap) return;
-    if (!saved_read || saved_serial != mem->saved.serial) {
-        read_saved(*this);
+    if (follow_saved(*this)) {
         for (int m = 0; m < MAP_COUNT; ++m) examined += check_map(*this, m);
         return;
     }
@@ -295,8 +324,12 @@ void OVERVIEW::check()
     if (!all_maps_drawn(*this))
         for (int m = 0; m < MAP_COUNT; ++m)
             if (!same_map(drawn_maps[m], mem->map[m])) examined += check_map(*this, m);
-    for (const int m : {gmap->mapid, hovered, framed})
-        if (m >= 0 && m < MAP_COUNT) examined += check_map(*this, m);
+    const int in_sight[] = {gmap->mapid, hovered, framed};
+    for (int i = 0; i < 3; ++i) {
+        const int m = in_sight[i];
+        const bool seen_already = (i > 0 && m == in_sight[0]) || (i > 1 && m == in_sight[1]);
+        if (m >= 0 && m < MAP_COUNT && !seen_already) examined += check_map(*this, m);
+    }
     size_t spent = 0;
     for (int looked = 0; looked < MAP_COUNT && (looked == 0 || spent < MOB_CHECK_BUDGET); ++looked) {
         spent += check_map(*this, next_check);
@@ -320,7 +353,7 @@ OVERVIEW_SHOWN OVERVIEW::state()
     for (int m = 0; m < MAP_COUNT; ++m) s.stale[m] = !shared || !shows(*this, m);
     s.unsaved = unsaved;
     // A save or a reread changes the marks without changing a map.
-    s.marks_read = saved_read && saved_serial == mem->saved.serial;
+    s.marks_read = saved && saved->serial == mem->saved.serial;
     return s;
 }
 
@@ -361,7 +394,7 @@ void OVERVIEW::refresh(int w, int h)
         t.drawn = true;
         differs[m] = false;
         ++redrawn;
-        unsaved[m] = saved_read && (t.mobs != saved_mobs[m] || !same_map(drawn_maps[m], saved_maps[m]));
+        unsaved[m] = saved && (t.mobs != saved->mobs[m] || !same_map(drawn_maps[m], saved->maps[m]));
     }
     if (targeted) SDL_SetRenderTarget(renderer, target);
 }
@@ -492,6 +525,7 @@ void OVERVIEW::render(PROG& p)
     shown.current = current;
     shown.redrawn = redrawn;
     shown.unsaved = unsaved;
+    shown.marks_read = saved && saved->serial == mem->saved.serial;
     // stale: none, unless a thumbnail could not be made
     for (int m = 0; m < MAP_COUNT; ++m) shown.stale[m] = !thumbs[m].tex || !thumbs[m].drawn;
 }

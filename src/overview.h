@@ -14,13 +14,16 @@
 //
 // A map with unsaved changes is one whose tiles, background or mobs differ from the world
 // as last read or saved (MEMORY::saved): its tiles kept, its mob lists fingerprinted,
-// once each time that text is set.
+// once each time that text is set; a long text is read on a thread of its own, the marks
+// staying as they were until it is read, so that a save of a huge world stalls no frame.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <bitset>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,18 @@ constexpr size_t MOB_CHECK_BUDGET = 32768;
 // by a chance of one in 2^64.
 Uint64 mob_print(const std::vector<MOBDATA>& mobs);
 
+// The world of MEMORY::saved as the unsaved marks compare with it.
+struct SAVED_PRINTS {
+    Uint64  serial = 0;            // MEMORY::saved.serial it was read at
+    MAPDATA maps[MAP_COUNT] = {};  // tiles and backgrounds
+    Uint64  mobs[MAP_COUNT] = {};  // mob_print of the mob lists
+};
+// `text` read back; touches nothing else, so it may run on a thread of its own.
+std::unique_ptr<SAVED_PRINTS> read_saved_prints(const LEVELTEXT& text, Uint64 serial);
+// Bytes of saved text read back within the frame that finds it new; a longer one is read
+// beside the frames.
+constexpr size_t SAVED_READ_AT_ONCE = size_t{1} << 20;
+
 // One map's thumbnail and what it was drawn from (its tiles: OVERVIEW::drawn_maps).
 struct THUMB {
     SDL_Texture* tex     = nullptr;  // size.w × size.h, MAP_PICTURE_FORMAT; owned
@@ -95,11 +110,9 @@ public:
     size_t        examined   = 0;      // mobs the last check() fingerprinted: a frame's work
     bool          checked    = false;  // state() made a check() that no refresh has used yet
     // The unsaved marks: the world of MEMORY::saved, read back each time that text is set.
-    bool          saved_read   = false;    // saved_maps and saved_mobs are of MEMORY::saved
-    Uint64        saved_serial = 0;        // MEMORY::saved.serial they were read at
-    MAPDATA       saved_maps[MAP_COUNT] = {};  // its tiles and backgrounds
-    Uint64        saved_mobs[MAP_COUNT] = {};  // mob_print of its mob lists
-    std::bitset<MAP_COUNT> unsaved;        // map m differs from the saved world, as last checked
+    std::unique_ptr<SAVED_PRINTS> saved;    // as last read back; null before the first
+    std::future<std::unique_ptr<SAVED_PRINTS>> reading;  // a long text being read; valid while it is
+    std::bitset<MAP_COUNT> unsaved;         // map m differs from `saved`, as last checked
     // Tab or Escape, held since it opened or closed the overview: its repeats are swallowed
     // until it is let go, so a held Escape never quits and a held Tab never flickers.
     SDL_Keycode   held_key = SDLK_UNKNOWN;
@@ -114,7 +127,7 @@ public:
     OVERVIEW_SHOWN shown;               // the state of the last frame drawn
 
     OVERVIEW() = default;
-    ~OVERVIEW();  // releases the textures; the renderer must still exist
+    ~OVERVIEW();  // releases the textures (the renderer must still exist); waits for a reading
     OVERVIEW(const OVERVIEW&) = delete;
     OVERVIEW& operator=(const OVERVIEW&) = delete;
 

@@ -2,7 +2,7 @@
 // 1000 × 600: its first opening, which draws all 256 thumbnails, on the default world, on
 // a world whose every map is full of tiles and mobs, and on one of 2,000,000 mobs; and an
 // idle frame of the open overview next to an idle frame of the map view, in the same run,
-// on the default world and on the big one.
+// on the default world and on the big one; and the frame after a save of the big one.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -154,5 +154,39 @@ void BM_IdleFrame(benchmark::State& state)
     rig.close();
 }
 BENCHMARK(BM_IdleFrame)->ArgNames({"overview", "big"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// The frame of the open overview right after a save of the big world, whose saved text is
+// read back beside the frames into the prints the unsaved marks compare with: the copy of
+// the text it starts from.
+void BM_OverviewFrameAfterSave(benchmark::State& state)
+{
+    BenchRig rig;
+    std::string folder;
+    if (rig.open(state) && make_world(state, rig, WORLD_BIG, folder)) {
+        PROG p;
+        set_shell(p);
+        auto ov = std::make_unique<OVERVIEW>();
+        ov->init_overview(rig.renderer, rig.mem, rig.gmap);
+        ov->show(0, 0);
+        ov->render(p);
+        for (auto _ : state) {
+            state.PauseTiming();
+            if (ov->reading.valid()) {  // the last one read and taken in, untimed
+                ov->reading.wait();
+                ov->state();
+            }
+            rig.mem->saved = LEVELTEXT(rig.mem->saved);  // as a save sets it, the same text anew
+            rig.clear();
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(ov->state());
+            ov->render(p);
+            SDL_RenderPresent(rig.renderer);
+        }
+        ov.reset();
+    }
+    release_world(rig, WORLD_BIG, folder);
+    rig.close();
+}
+BENCHMARK(BM_OverviewFrameAfterSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

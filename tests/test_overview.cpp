@@ -316,6 +316,15 @@ TEST_F(Overview, AFrameLooksAtABoundedShareOfABigWorldAndStillShowsEveryChange)
         EXPECT_TRUE(ov->unsaved[c.map]) << c.what;
         EXPECT_FALSE(ov->changed()) << c.what << ", once drawn";
     }
+
+    // A save of it is read back beside the frames; the marks go once it is read.
+    key(SDLK_s, KMOD_LCTRL);
+    ASSERT_FALSE(mem->unsaved()) << mem->save_error;
+    EXPECT_TRUE(ov->reading.valid()) << "a text this long is read beside the frames";
+    const Uint32 deadline = SDL_GetTicks() + 20000;
+    while (!unsaved_maps().empty() && SDL_GetTicks() < deadline) frame();
+    EXPECT_EQ(unsaved_maps(), std::vector<int>{});
+    EXPECT_FALSE(ov->reading.valid());
 }
 
 TEST_F(Overview, StateChangesWithWhatTheFrameShows)
