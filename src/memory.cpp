@@ -903,9 +903,6 @@ void note_read(MEMORY& mem, const std::string& path, bool stopped_short, int lin
     if (stopped_short) list.push_back(MEMORY::SHORT_READ{path, line, cut});
 }
 
-// "1 line", "2 lines".
-std::string counted(int n, const std::string& thing) { return NTS(n) + " " + thing + (n == 1 ? "" : "s"); }
-
 const char KEPT_ON_SAVE[] = "; the first save over it keeps the file as it is now, beside it as .orig";
 
 }  // namespace
@@ -1207,6 +1204,8 @@ bool MEMORY::save_level(const std::string& map_path, const std::string& mob_path
     return save_pair(map_path, map_text(*this), mob_path, mob_text(*this), keeping_unread(*this), failed) ||
            failed_save(*this, failed);
 }
+
+std::string counted(int n, const std::string& thing) { return NTS(n) + " " + thing + (n == 1 ? "" : "s"); }
 
 //-----------------------------------------------------------------------------
 // World scrambler

@@ -99,6 +99,9 @@ bool read_level_stream(const std::string& path, const std::function<void(std::is
 class MEMORY;
 void tell(const MEMORY& mem, const std::string& line);
 
+// "1 line", "2 lines": a count and its thing, in the plural but for one.
+std::string counted(int n, const std::string& thing);
+
 //-----------------------------------------------------------------------------
 // Texture bank
 //-----------------------------------------------------------------------------
@@ -280,6 +283,25 @@ struct LEVELTEXT {
     bool operator!=(const LEVELTEXT& o) const { return !(*this == o); }
 };
 
+// MEMORY::saved: the text with a count of the times it was set, so that what is worked out
+// from it (the overview's unsaved marks) learns of a new one without comparing the texts.
+struct SAVEDTEXT : LEVELTEXT {
+    Uint64 serial = 0;  // assignments so far; grows by one with each
+
+    SAVEDTEXT& operator=(const LEVELTEXT& t)
+    {
+        LEVELTEXT::operator=(t);
+        ++serial;
+        return *this;
+    }
+    SAVEDTEXT& operator=(LEVELTEXT&& t)
+    {
+        LEVELTEXT::operator=(static_cast<LEVELTEXT&&>(t));
+        ++serial;
+        return *this;
+    }
+};
+
 class MEMORY {
 public:
     SDL_Renderer*        renderer = nullptr;  // textures are made with it; borrowed
@@ -296,7 +318,7 @@ public:
     bool                 quiet    = false;    // true: its lines go to the debug log only; a tool reports on its own
     std::string          load_error;          // the file and the reason of the last load that could not read its file
     std::vector<std::string> notices;         // what the user must be told on screen, oldest first; the shell shows and clears them
-    LEVELTEXT            saved;               // the writers' text of the world as last read or saved
+    SAVEDTEXT            saved;               // the writers' text of the world as last read or saved
 
     // A level file whose last read stopped before its end: what the reader never looked at
     // would be lost to the next save over it, so that save keeps the file first.

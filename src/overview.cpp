@@ -5,7 +5,9 @@
 #include "overview.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "editor.h"
@@ -36,11 +38,11 @@ bool same_map(const MAPDATA& a, const MAPDATA& b)
     return a.bg == b.bg && std::equal(at, at + MAP_COLS * MAP_ROWS, &b.tile[0][0]);
 }
 
-bool same_mobs(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b)
+// One step of the fingerprint: every bit of v reaches every bit of the result.
+Uint64 mix(Uint64 h, Uint64 v)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const MOBDATA& p, const MOBDATA& q) {
-        return p.id == q.id && p.x == q.x && p.y == q.y;
-    });
+    h ^= v * 0x9E3779B97F4A7C15ull;
+    return (h << 27 | h >> 37) * 0xC2B2AE3D27D4EB4Full;
 }
 
 int tiles_held(const MAPDATA& m)
@@ -67,22 +69,89 @@ bool all_maps_drawn(const OVERVIEW& o)
     return std::memcmp(o.drawn_maps, o.mem->map, sizeof o.drawn_maps) == 0;
 }
 
-// Thumbnail m shows map m of the world as it is now (given the shared pictures and layout);
-// maps_drawn: all_maps_drawn(o).
-bool shows(const OVERVIEW& o, int m, bool maps_drawn)
+// Thumbnail m shows map m of the world as it is now (given the shared pictures and layout),
+// as far as check() has looked.
+bool shows(const OVERVIEW& o, int m)
 {
     const THUMB& t = o.thumbs[m];
     const TEXBANK* tex = o.mem->tex;
-    return t.drawn && t.tileset == o.mem->tileset && t.bg == (tex ? tex->background(o.mem->map[m].bg) : nullptr) &&
-           (maps_drawn || same_map(o.drawn_maps[m], o.mem->map[m])) && same_mobs(t.mobs, o.mem->mobs[m]);
+    return t.tex && t.drawn && !o.differs[m] && t.tileset == o.mem->tileset &&
+           t.bg == (tex ? tex->background(o.mem->map[m].bg) : nullptr);
 }
 
-bool differs_from_saved(const OVERVIEW& o, int m)
+// Map m's mobs looked at: whether they are those its thumbnail shows, and whether the map
+// is the saved one. Returns the mobs fingerprinted.
+size_t check_map(OVERVIEW& o, int m)
 {
-    return !same_map(o.drawn_maps[m], o.saved_world->map[m]) || !same_mobs(o.thumbs[m].mobs, o.saved_world->mobs[m]);
+    const std::vector<MOBDATA>& list = o.mem->mobs[m];
+    const Uint64 print = mob_print(list);
+    if (print != o.thumbs[m].mobs || !same_map(o.drawn_maps[m], o.mem->map[m])) o.differs[m] = true;
+    o.unsaved[m] = o.saved && (print != o.saved->mobs[m] || !same_map(o.mem->map[m], o.saved->maps[m]));
+    return list.size();
+}
+
+// The saved world up to date with MEMORY::saved, or being read: true when `saved` is
+// new, so that every map is looked at again.
+bool follow_saved(OVERVIEW& o)
+{
+    bool renewed = false;
+    if (o.reading.valid() && o.reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        try {
+            o.saved = o.reading.get();
+            renewed = true;
+        } catch (const std::exception&) {
+            // Out of memory on the way: the marks stay as they were until the next save.
+        }
+    }
+    const Uint64 serial = o.mem->saved.serial;
+    if ((o.saved && o.saved->serial == serial) || o.reading.valid()) return renewed;
+    if (o.mem->saved.map.size() + o.mem->saved.mob.size() > SAVED_READ_AT_ONCE) {
+        try {
+            o.reading = std::async(std::launch::async, read_saved_prints, LEVELTEXT(o.mem->saved), serial);
+            return renewed;
+        } catch (const std::exception&) {
+            // No thread to be had: read here.
+        }
+    }
+    o.saved = read_saved_prints(o.mem->saved, serial);
+    return true;
 }
 
 }  // namespace
+
+std::unique_ptr<SAVED_PRINTS> read_saved_prints(const LEVELTEXT& text, Uint64 serial)
+{
+    auto world = std::make_unique<MEMORY>();
+    std::istringstream maps(text.map), mobs(text.mob);
+    world->read_maps(maps);
+    world->read_mobs(mobs);
+    auto out = std::make_unique<SAVED_PRINTS>();
+    out->serial = serial;
+    std::copy(world->map, world->map + MAP_COUNT, out->maps);
+    for (int m = 0; m < MAP_COUNT; ++m) out->mobs[m] = mob_print(world->mobs[m]);
+    return out;
+}
+
+Uint64 mob_print(const std::vector<MOBDATA>& mobs)
+{
+    static_assert(sizeof(MOBDATA) == 3 * sizeof(int), "a mob is its three fields, without padding");
+    // Two lanes of 8 bytes, independent of each other, so that the multiplications overlap.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(mobs.data());
+    const size_t n = mobs.size() * sizeof(MOBDATA);
+    Uint64 a = 0x243F6A8885A308D3ull, b = 0x13198A2E03707344ull;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Uint64 x, y;
+        std::memcpy(&x, bytes + i, 8);
+        std::memcpy(&y, bytes + i + 8, 8);
+        a = mix(a, x);
+        b = mix(b, y);
+    }
+    // The last 0..15 bytes, as two words filled with zeros.
+    Uint64 rest[2] = {0, 0};
+    if (i < n) std::memcpy(rest, bytes + i, n - i);
+    return mix(mix(mix(mix(a, rest[0]), b), rest[1]), n);
+}
 
 //-----------------------------------------------------------------------------
 // Set-up and release
@@ -100,9 +169,15 @@ void OVERVIEW::init_overview(SDL_Renderer* renderer_, MEMORY* mem_, GMAP* gmap_)
     framed = 0;
     hovered = -1;
     redrawn = 0;
-    saved_world = std::make_unique<MEMORY>();
-    saved_text = LEVELTEXT{};
+    differs.reset();
+    next_check = 0;
+    examined = 0;
+    if (reading.valid()) reading.wait();
+    reading = {};
+    saved.reset();
     unsaved.reset();
+    held_key = SDLK_UNKNOWN;
+    checked = false;
     shown = OVERVIEW_SHOWN{};
     set_area(START_WIN_W - START_PANEL_W, START_WIN_H);
 }
@@ -112,8 +187,6 @@ void OVERVIEW::close_overview()
     for (THUMB& t : thumbs) {
         destroy(t.tex);
         t.drawn = false;
-        t.mobs.clear();
-        t.mobs.shrink_to_fit();
     }
     destroy(picture);
     picture_drawn = false;
@@ -185,21 +258,30 @@ bool OVERVIEW::dispatch(PROG& p)
     const Uint16 held = e.type == SDL_KEYDOWN ? e.key.keysym.mod : 0;
     const bool plain = (held & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
     set_area(p.win_w - p.panel_w, p.win_h);
+    if (held_key != SDLK_UNKNOWN) {
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == held_key && e.key.repeat != 0) return true;
+        // Let go, or pressed anew (its release lost to another window): no longer held.
+        if ((e.type == SDL_KEYUP || e.type == SDL_KEYDOWN) && e.key.keysym.sym == held_key) held_key = SDLK_UNKNOWN;
+    }
     if (!open) {
-        if (e.type != SDL_KEYDOWN || e.key.keysym.sym != SDLK_TAB || !plain) return false;
+        if (e.type != SDL_KEYDOWN || e.key.keysym.sym != SDLK_TAB || !plain || e.key.repeat != 0) return false;
         // A stroke held across the key would go on painting the map out of sight.
         if (p.editor) {
             p.editor->mouseclick(false, false);
             p.editor->mouseclick(true, false);
         }
         show(p.mouse_x, p.mouse_y);
+        held_key = SDLK_TAB;
         return true;
     }
     switch (e.type) {
     case SDL_KEYDOWN:
         switch (e.key.keysym.sym) {
         case SDLK_TAB:
-        case SDLK_ESCAPE: hide(); return true;
+        case SDLK_ESCAPE:
+            hide();
+            held_key = e.key.keysym.sym;
+            return true;
         case SDLK_UP: move_frame(DIR_UP); return true;
         case SDLK_LEFT: move_frame(DIR_LEFT); return true;
         case SDLK_DOWN: move_frame(DIR_DOWN); return true;
@@ -207,9 +289,10 @@ bool OVERVIEW::dispatch(PROG& p)
         case SDLK_RETURN:
         case SDLK_KP_ENTER: open_map(framed); return true;
         default:
-            // The shortcuts keep their effect (save, undo, tile set, ...); the plain keys
-            // act on the cell under the pointer or the map in view, which is not shown.
-            return !ctrl_only(held) && !alt_only(held);
+            // The shortcuts, whatever else is held with Ctrl or Alt, keep their effect (save,
+            // undo, redo, tile set, ...); the plain keys act on the cell under the pointer or
+            // the map in view, which is not shown.
+            return (held & (KMOD_CTRL | KMOD_ALT)) == 0;
         }
     case SDL_MOUSEBUTTONDOWN:
         // Where the button went down: a click right after a move can come in the same frame
@@ -229,20 +312,48 @@ bool OVERVIEW::dispatch(PROG& p)
 // Keeping the thumbnails and the unsaved marks
 //-----------------------------------------------------------------------------
 
+void OVERVIEW::check()
+{
+    examined = 0;
+    if (!mem || !gmap) return;
+    if (follow_saved(*this)) {
+        for (int m = 0; m < MAP_COUNT; ++m) examined += check_map(*this, m);
+        return;
+    }
+    // Tiles and backgrounds of every map in one pass; a map that differs is looked at whole.
+    if (!all_maps_drawn(*this))
+        for (int m = 0; m < MAP_COUNT; ++m)
+            if (!same_map(drawn_maps[m], mem->map[m])) examined += check_map(*this, m);
+    const int in_sight[] = {gmap->mapid, hovered, framed};
+    for (int i = 0; i < 3; ++i) {
+        const int m = in_sight[i];
+        const bool seen_already = (i > 0 && m == in_sight[0]) || (i > 1 && m == in_sight[1]);
+        if (m >= 0 && m < MAP_COUNT && !seen_already) examined += check_map(*this, m);
+    }
+    size_t spent = 0;
+    for (int looked = 0; looked < MAP_COUNT && (looked == 0 || spent < MOB_CHECK_BUDGET); ++looked) {
+        spent += check_map(*this, next_check);
+        next_check = (next_check + 1) % MAP_COUNT;
+    }
+    examined += spent;
+}
+
 OVERVIEW_SHOWN OVERVIEW::state()
 {
     OVERVIEW_SHOWN s;
     if (!open || !mem || !gmap) return s;
+    check();
+    checked = true;
     s.open = true;
     s.hovered = hovered;
     s.framed = framed;
     s.current = gmap->mapid;
     s.redrawn = redrawn;
-    const bool shared = same_shared(*this), maps_drawn = all_maps_drawn(*this);
-    for (int m = 0; m < MAP_COUNT; ++m) s.stale[m] = !shared || !thumbs[m].tex || !shows(*this, m, maps_drawn);
+    const bool shared = same_shared(*this);
+    for (int m = 0; m < MAP_COUNT; ++m) s.stale[m] = !shared || !shows(*this, m);
     s.unsaved = unsaved;
     // A save or a reread changes the marks without changing a map.
-    s.marks_read = mem->saved == saved_text;
+    s.marks_read = saved && saved->serial == mem->saved.serial;
     return s;
 }
 
@@ -259,25 +370,15 @@ void OVERVIEW::refresh(int w, int h)
         outlines = gmap->outlines;
         layout = gmap->bg_rect;
     }
-
-    const bool saved_changed = mem->saved != saved_text;
-    if (saved_changed) {
-        saved_text = mem->saved;
-        for (std::vector<MOBDATA>& list : saved_world->mobs) list.clear();
-        std::istringstream maps(saved_text.map), mobs(saved_text.mob);
-        saved_world->read_maps(maps);
-        saved_world->read_mobs(mobs);
-    }
+    // The frame's state() has looked already, unless refresh is called on its own.
+    if (!checked) check();
+    checked = false;
 
     SDL_Texture* target = SDL_GetRenderTarget(renderer);
     bool targeted = false;
-    const bool maps_drawn = all_maps_drawn(*this);
     for (int m = 0; m < MAP_COUNT; ++m) {
         THUMB& t = thumbs[m];
-        if (t.tex && shows(*this, m, maps_drawn)) {
-            if (saved_changed) unsaved[m] = differs_from_saved(*this, m);
-            continue;
-        }
+        if (shows(*this, m)) continue;
         if (!t.tex) {
             t.tex = SDL_CreateTexture(renderer, MAP_PICTURE_FORMAT, SDL_TEXTUREACCESS_TARGET, size.w, size.h);
             if (!t.tex) continue;  // drawn black in the grid; tried again next frame
@@ -287,12 +388,13 @@ void OVERVIEW::refresh(int w, int h)
         targeted = true;
         draw_thumbnail(*gmap, m, size);
         drawn_maps[m] = mem->map[m];
-        t.mobs = mem->mobs[m];
+        t.mobs = mob_print(mem->mobs[m]);
         t.bg = mem->tex ? mem->tex->background(drawn_maps[m].bg) : nullptr;
         t.tileset = mem->tileset;
         t.drawn = true;
+        differs[m] = false;
         ++redrawn;
-        unsaved[m] = differs_from_saved(*this, m);
+        unsaved[m] = saved && (t.mobs != saved->mobs[m] || !same_map(drawn_maps[m], saved->maps[m]));
     }
     if (targeted) SDL_SetRenderTarget(renderer, target);
 }
@@ -359,8 +461,8 @@ void draw_frame(SDL_Renderer* r, SDL_Rect cell, int width, SDL_Color c)
 std::string info_of(const OVERVIEW& o, int m)
 {
     std::string text = "Map " + NTS(m) + "  X " + NTS(grid_column(m)) + "  Y " + NTS(grid_row(m)) + "\n" +
-                       NTS(tiles_held(o.mem->map[m])) + " tiles, " +
-                       NTS(static_cast<int>(o.mem->mobs[m].size())) + " mobs";
+                       counted(tiles_held(o.mem->map[m]), "tile") + ", " +
+                       counted(static_cast<int>(o.mem->mobs[m].size()), "mob");
     if (o.unsaved[m]) text += "\nunsaved changes";
     return text;
 }
@@ -423,6 +525,7 @@ void OVERVIEW::render(PROG& p)
     shown.current = current;
     shown.redrawn = redrawn;
     shown.unsaved = unsaved;
+    shown.marks_read = saved && saved->serial == mem->saved.serial;
     // stale: none, unless a thumbnail could not be made
     for (int m = 0; m < MAP_COUNT; ++m) shown.stale[m] = !thumbs[m].tex || !thumbs[m].drawn;
 }

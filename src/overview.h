@@ -2,21 +2,27 @@
 // (thumbnail.h), each map drawn as the map view draws it; the pointer tells what a map
 // holds, a click or Enter opens a map, Tab or Escape goes back to the map view.
 //
-// Every thumbnail is kept in a texture with a copy of what it was drawn from (tiles,
-// background, mobs, tile set, pictures, layout). Before each frame of the overview the
-// copies are compared with the world, and only the maps that differ are drawn again, so
-// that any edit, by whatever tool, shows and nothing else costs a redraw. The grid with
-// its marks is kept in one picture of the map area, composed again only when a thumbnail
-// or a mark changed; an idle frame copies it and draws the frame and the pointer's box.
+// Every thumbnail is kept in a texture with what it was drawn from: the tiles and
+// background (compared with the world's in one pass each frame), a fingerprint of the mob
+// list, the tile set, pictures and layout. Only the maps that differ are drawn again, so
+// that any edit, by whatever tool, shows and nothing else costs a redraw. The mob lists
+// are what grows with the world: each frame fingerprints those of the current, hovered and
+// framed maps and, in turn, those of the others up to MOB_CHECK_BUDGET mobs, so a frame
+// costs no more on a huge world and a change shows within a few frames. The grid with its
+// marks is kept in one picture of the map area, composed again only when a thumbnail or a
+// mark changed; an idle frame copies it and draws the frame and the pointer's box.
 //
 // A map with unsaved changes is one whose tiles, background or mobs differ from the world
-// as last read or saved (MEMORY::saved, read back into a world of its own when it changes).
+// as last read or saved (MEMORY::saved): its tiles kept, its mob lists fingerprinted,
+// once each time that text is set; a long text is read on a thread of its own, the marks
+// staying as they were until it is read, so that a save of a huge world stalls no frame.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <bitset>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,13 +54,33 @@ struct OVERVIEW_SHOWN {
     bool operator!=(const OVERVIEW_SHOWN& o) const { return !(*this == o); }
 };
 
+// Mobs whose lists a frame fingerprints for the maps out of sight, beyond those of the
+// current, hovered and framed maps: at least one map's list, whatever its length.
+constexpr size_t MOB_CHECK_BUDGET = 32768;
+
+// A fingerprint of a mob list: equal lists give equal prints; different lists differ but
+// by a chance of one in 2^64.
+Uint64 mob_print(const std::vector<MOBDATA>& mobs);
+
+// The world of MEMORY::saved as the unsaved marks compare with it.
+struct SAVED_PRINTS {
+    Uint64  serial = 0;            // MEMORY::saved.serial it was read at
+    MAPDATA maps[MAP_COUNT] = {};  // tiles and backgrounds
+    Uint64  mobs[MAP_COUNT] = {};  // mob_print of the mob lists
+};
+// `text` read back; touches nothing else, so it may run on a thread of its own.
+std::unique_ptr<SAVED_PRINTS> read_saved_prints(const LEVELTEXT& text, Uint64 serial);
+// Bytes of saved text read back within the frame that finds it new; a longer one is read
+// beside the frames.
+constexpr size_t SAVED_READ_AT_ONCE = size_t{1} << 20;
+
 // One map's thumbnail and what it was drawn from (its tiles: OVERVIEW::drawn_maps).
 struct THUMB {
-    SDL_Texture*         tex     = nullptr;  // size.w × size.h, MAP_PICTURE_FORMAT; owned
-    bool                 drawn   = false;    // tex shows the fields below
-    std::vector<MOBDATA> mobs;               // the mob list drawn, in list order
-    SDL_Texture*         bg      = nullptr;  // the background picture drawn
-    int                  tileset = 0;        // the tile set drawn
+    SDL_Texture* tex     = nullptr;  // size.w × size.h, MAP_PICTURE_FORMAT; owned
+    bool         drawn   = false;    // tex shows the fields below
+    Uint64       mobs    = 0;        // mob_print of the mob list drawn
+    SDL_Texture* bg      = nullptr;  // the background picture drawn
+    int          tileset = 0;        // the tile set drawn
 };
 
 class OVERVIEW {
@@ -78,10 +104,18 @@ public:
     SDL_Texture*  slots[TEX_SLOTS] = {};
     bool          outlines = true;     // GMAP::outlines drawn
     SDL_Rect      layout   = {};       // GMAP::bg_rect drawn
-    // The unsaved marks: the world of MEMORY::saved, read back when that text changes.
-    LEVELTEXT               saved_text;    // the text saved_world was read from
-    std::unique_ptr<MEMORY> saved_world;   // its maps and mob lists; no pictures
-    std::bitset<MAP_COUNT>  unsaved;       // thumbnail m shows a map that differs from saved_world's
+    // Maps found by check() to differ from their thumbnail: drawn again by the next refresh.
+    std::bitset<MAP_COUNT> differs;
+    int           next_check = 0;      // the map out of sight whose mobs check() looks at next
+    size_t        examined   = 0;      // mobs the last check() fingerprinted: a frame's work
+    bool          checked    = false;  // state() made a check() that no refresh has used yet
+    // The unsaved marks: the world of MEMORY::saved, read back each time that text is set.
+    std::unique_ptr<SAVED_PRINTS> saved;    // as last read back; null before the first
+    std::future<std::unique_ptr<SAVED_PRINTS>> reading;  // a long text being read; valid while it is
+    std::bitset<MAP_COUNT> unsaved;         // map m differs from `saved`, as last checked
+    // Tab or Escape, held since it opened or closed the overview: its repeats are swallowed
+    // until it is let go, so a held Escape never quits and a held Tab never flickers.
+    SDL_Keycode   held_key = SDLK_UNKNOWN;
     // The grid of thumbnails, lines and marks as the map area shows it.
     SDL_Texture*   picture       = nullptr;  // area_w × area_h; owned
     bool           picture_drawn = false;    // picture shows picture_of
@@ -93,7 +127,7 @@ public:
     OVERVIEW_SHOWN shown;               // the state of the last frame drawn
 
     OVERVIEW() = default;
-    ~OVERVIEW();  // releases the textures; the renderer must still exist
+    ~OVERVIEW();  // releases the textures (the renderer must still exist); waits for a reading
     OVERVIEW(const OVERVIEW&) = delete;
     OVERVIEW& operator=(const OVERVIEW&) = delete;
 
@@ -116,8 +150,12 @@ public:
     // open it. True when it took the event: the shell's own tables are then skipped.
     bool dispatch(PROG& p);
 
+    // Compares the world with the thumbnails: the tiles of every map, the mob lists of the
+    // maps in sight and of the others in turn, within MOB_CHECK_BUDGET; marks what differs
+    // and which maps are unsaved. After a new MEMORY::saved, every map, once.
+    void check();
     // The map area's size and the world as they are now: which thumbnails are stale,
-    // which maps are unsaved. Costs a comparison of the world with the thumbnails' copies.
+    // which maps are unsaved. Costs a check().
     OVERVIEW_SHOWN state();
     // True when a frame drawn now would differ from the last one drawn.
     bool changed() { return state() != shown; }
@@ -125,8 +163,9 @@ public:
     // it covers), the stale thumbnails drawn again first; does nothing while closed.
     void render(PROG& p);
 
-    // The pieces of render, callable on their own: thumbnails of maps that changed drawn
-    // again (every one after a change of the area, pictures or tile set); the grid
+    // The pieces of render, callable on their own: a check() (the one of the frame's
+    // state(), when there was one since the last refresh), then thumbnails of maps that
+    // changed drawn again (every one after a change of the area, pictures or tile set); the grid
     // picture composed again if a thumbnail or mark changed.
     void refresh(int area_w, int area_h);
     void compose();

@@ -1,7 +1,8 @@
 // bench_overview — the world overview with the software renderer at the editor's
-// 1000 × 600: its first opening, which draws all 256 thumbnails, on the default world and
-// on a world whose every map is full of tiles and mobs; and an idle frame of the open
-// overview next to an idle frame of the map view, in the same run.
+// 1000 × 600: its first opening, which draws all 256 thumbnails, on the default world, on
+// a world whose every map is full of tiles and mobs, and on one of 2,000,000 mobs; and an
+// idle frame of the open overview next to an idle frame of the map view, in the same run,
+// on the default world and on the big one; and the frame after a save of the big one.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -27,6 +28,8 @@ using benchrig::BenchRig;
 
 constexpr int WORLD_DEFAULT = 0;  // the demo world on the default pictures
 constexpr int WORLD_FULL    = 1;  // every map: 300 keyed tiles and 50 mobs
+constexpr int WORLD_BIG     = 2;  // the default world with 2,000,000 mobs spread over its maps
+constexpr int BIG_MOBS      = 2000000;
 
 // The world of `which` into rig.mem and rig.gmap; false, with the benchmark skipped, when
 // the default world cannot be drawn. `folder` is removed by the caller.
@@ -60,12 +63,17 @@ bool make_world(benchmark::State& state, BenchRig& rig, int which, std::string& 
     rig.mem->init_mem(rig.renderer, nullptr);
     rig.gmap = new GMAP;
     rig.gmap->init_gmap(rig.renderer, rig.mem, nullptr);
+    if (which == WORLD_BIG) {
+        for (int i = 0; i < BIG_MOBS; ++i)
+            rig.mem->mobs[i % MAP_COUNT].push_back(MOBDATA{i % MOB_TYPES, (i * 37) % 608, (i * 53) % 448});
+        rig.mem->saved = rig.mem->level_text();
+    }
     return true;
 }
 
 void release_world(BenchRig& rig, int which, const std::string& folder)
 {
-    if (which == WORLD_DEFAULT && rig.mem) {
+    if (which != WORLD_FULL && rig.mem) {
         // The bank's textures are the world's own: released by it, not by the rig.
         delete rig.gmap;
         rig.gmap = nullptr;
@@ -107,32 +115,78 @@ void BM_OverviewFirstOpening(benchmark::State& state)
     release_world(rig, which, folder);
     rig.close();
 }
-BENCHMARK(BM_OverviewFirstOpening)->ArgName("full")->Arg(WORLD_DEFAULT)->Arg(WORLD_FULL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverviewFirstOpening)
+    ->ArgName("world")
+    ->Arg(WORLD_DEFAULT)
+    ->Arg(WORLD_FULL)
+    ->Arg(WORLD_BIG)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
-// An idle frame as the editor draws it on the default world: the map view with its kept
-// picture (overview:0), or the open overview with its thumbnails drawn (overview:1).
+// An idle frame as the editor draws it: the map view with its kept picture (overview:0),
+// or the open overview with its thumbnails drawn (overview:1), whose state the shell's
+// gate asks for first; on the default world (big:0) or with 2,000,000 mobs (big:1).
 void BM_IdleFrame(benchmark::State& state)
 {
     BenchRig rig;
     std::string folder;
-    if (rig.open(state) && make_world(state, rig, WORLD_DEFAULT, folder)) {
+    const int which = state.range(1) != 0 ? WORLD_BIG : WORLD_DEFAULT;
+    if (rig.open(state) && make_world(state, rig, which, folder)) {
         PROG p;
         set_shell(p);
         auto ov = std::make_unique<OVERVIEW>();  // its copies of the world would crowd the stack
         ov->init_overview(rig.renderer, rig.mem, rig.gmap);
-        if (state.range(0) != 0) ov->show(0, 0);
+        if (state.range(0) != 0) {
+            ov->show(0, 0);
+            ov->render(p);  // the first opening, not timed
+        }
         for (auto _ : state) {
             rig.clear();
-            if (!ov->open) rig.gmap->render(nullptr);
+            if (ov->open) benchmark::DoNotOptimize(ov->state());
+            else rig.gmap->render(nullptr);
             ov->render(p);
             SDL_RenderPresent(rig.renderer);
         }
         state.counters["redrawn"] = static_cast<double>(ov->redrawn);
         ov.reset();
     }
-    release_world(rig, WORLD_DEFAULT, folder);
+    release_world(rig, which, folder);
     rig.close();
 }
-BENCHMARK(BM_IdleFrame)->ArgName("overview")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleFrame)->ArgNames({"overview", "big"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// The frame of the open overview right after a save of the big world, whose saved text is
+// read back beside the frames into the prints the unsaved marks compare with: the copy of
+// the text it starts from.
+void BM_OverviewFrameAfterSave(benchmark::State& state)
+{
+    BenchRig rig;
+    std::string folder;
+    if (rig.open(state) && make_world(state, rig, WORLD_BIG, folder)) {
+        PROG p;
+        set_shell(p);
+        auto ov = std::make_unique<OVERVIEW>();
+        ov->init_overview(rig.renderer, rig.mem, rig.gmap);
+        ov->show(0, 0);
+        ov->render(p);
+        for (auto _ : state) {
+            state.PauseTiming();
+            if (ov->reading.valid()) {  // the last one read and taken in, untimed
+                ov->reading.wait();
+                ov->state();
+            }
+            rig.mem->saved = LEVELTEXT(rig.mem->saved);  // as a save sets it, the same text anew
+            rig.clear();
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(ov->state());
+            ov->render(p);
+            SDL_RenderPresent(rig.renderer);
+        }
+        ov.reset();
+    }
+    release_world(rig, WORLD_BIG, folder);
+    rig.close();
+}
+BENCHMARK(BM_OverviewFrameAfterSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The world overview in a real editor (offscreen window, software renderer): its grid is
 // the picture `tirna render --world` draws, pixel for pixel; a thumbnail is drawn again
 // after an edit of its map and only then; the unsaved marks follow the edits and the
-// saves; and the keys and the pointer open, move, leave and pick as they should.
+// saves; a frame looks at a bounded share of a big world and still shows every change
+// within a few frames; and the keys and the pointer open, move, leave and pick as they
+// should, held keys and shortcuts included.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -96,12 +99,29 @@ PIXELS read_texture(SDL_Renderer* r, SDL_Texture* t, int w, int h)
     return out;
 }
 
-// The editor on the fixture world, driven a frame at a time as its loop drives it.
+const char DEJAVU[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A key going down (repeat: as SDL sends while it is held) or up.
+void push_key_event(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat;
+    e.key.keysym.sym = sym;
+    push_event(e);
+}
+
+// The editor on the fixture world, driven a frame at a time as its loop drives it; with
+// the panel's font, so that the hovered map's box is drawn.
 class Overview : public ::testing::Test {
 protected:
     void SetUp() override
     {
         write_world();
+        std::error_code ec;
+        fs::create_directories(fs::path(font_path()).parent_path(), ec);
+        fs::copy_file(DEJAVU, font_path(), ec);
         prog = new PROG;
         ASSERT_TRUE(prog->Init());
         mem = prog->data->mem;
@@ -253,6 +273,60 @@ TEST_F(Overview, ThumbnailIsDrawnAgainAfterAnEditOfItsMapOnly)
     EXPECT_EQ(ov->redrawn - before_undo, 1u);
 }
 
+TEST_F(Overview, AFrameLooksAtABoundedShareOfABigWorldAndStillShowsEveryChange)
+{
+    constexpr int PER_MAP = 2000;  // 512,000 mobs: many times what one frame looks at
+    for (int m = 0; m < MAP_COUNT; ++m)
+        for (int i = 0; i < PER_MAP; ++i) mem->mobs[m].push_back(MOBDATA{i % 2, (i * 37) % 608, (i * 53) % 448});
+    gmap->mapid = 0;
+    pointer(10, 10);  // over map 0, the current and framed one
+    open_overview();
+    frame();
+    ASSERT_FALSE(ov->changed());
+
+    // One frame: the three maps in sight, then others up to the budget and one map past it.
+    ov->state();
+    EXPECT_LE(ov->examined, MOB_CHECK_BUDGET + 4 * PER_MAP);
+    EXPECT_GE(ov->examined, MOB_CHECK_BUDGET);
+
+    const size_t frames_for_all = MAP_COUNT * PER_MAP / MOB_CHECK_BUDGET + 1;
+    const struct {
+        const char* what;
+        int         map;
+        size_t      within;  // frames
+    } cases[] = {
+        {"a mob moved on the current map", 0, 1},
+        {"a mob moved on a map out of sight", 200, frames_for_all},
+        {"the last mob retyped on a map out of sight", 77, frames_for_all},
+    };
+    for (const auto& c : cases) {
+        frame();
+        ASSERT_FALSE(ov->changed()) << c.what;
+        const Uint64 drawn = ov->redrawn;
+        MOBDATA& mob = c.map == 77 ? mem->mobs[c.map].back() : mem->mobs[c.map][PER_MAP / 2];
+        if (c.map == 77) mob.id = 1 - mob.id;
+        else mob.x += 3;
+        size_t frames = 0;
+        while (ov->redrawn == drawn && frames < frames_for_all + 5) {
+            frame();
+            ++frames;
+        }
+        EXPECT_LE(frames, c.within) << c.what;
+        EXPECT_EQ(ov->redrawn - drawn, 1u) << c.what << ": its thumbnail alone";
+        EXPECT_TRUE(ov->unsaved[c.map]) << c.what;
+        EXPECT_FALSE(ov->changed()) << c.what << ", once drawn";
+    }
+
+    // A save of it is read back beside the frames; the marks go once it is read.
+    key(SDLK_s, KMOD_LCTRL);
+    ASSERT_FALSE(mem->unsaved()) << mem->save_error;
+    EXPECT_TRUE(ov->reading.valid()) << "a text this long is read beside the frames";
+    const Uint32 deadline = SDL_GetTicks() + 20000;
+    while (!unsaved_maps().empty() && SDL_GetTicks() < deadline) frame();
+    EXPECT_EQ(unsaved_maps(), std::vector<int>{});
+    EXPECT_FALSE(ov->reading.valid());
+}
+
 TEST_F(Overview, StateChangesWithWhatTheFrameShows)
 {
     open_overview();
@@ -310,9 +384,97 @@ TEST_F(Overview, MapsWithUnsavedChangesAreMarkedUntilSavedOrUndone)
     EXPECT_EQ(unsaved_maps(), std::vector<int>{40});
 }
 
+TEST_F(Overview, HoveredMapsBoxCountsInTheSingularForOne)
+{
+    const struct {
+        int         map;
+        int         tiles;
+        int         mobs;
+        const char* says;
+    } cases[] = {
+        {200, 1, 1, "1 tile, 1 mob"},
+        {201, 0, 2, "0 tiles, 2 mobs"},
+        {202, 2, 0, "2 tiles, 0 mobs"},
+    };
+    for (const auto& c : cases) {
+        mem->map[c.map] = MAPDATA{};
+        for (int i = 0; i < c.tiles; ++i) mem->map[c.map].tile[i][0] = 1;
+        mem->mobs[c.map].assign(static_cast<size_t>(c.mobs), MOBDATA{0, 10, 10});
+    }
+    open_overview();
+    ASSERT_TRUE(prog->hud->font) << "the panel's font is needed for the box";
+    for (const auto& c : cases) {
+        point_at(c.map);
+        frame();
+        EXPECT_NE(ov->info_text.find(std::string("\n") + c.says), std::string::npos) << ov->info_text;
+    }
+}
+
 //-----------------------------------------------------------------------------
 // Keys and pointer
 //-----------------------------------------------------------------------------
+
+TEST_F(Overview, HeldTabOrEscapeActsOnceUntilLetGo)
+{
+    // Tab held: open once, the repeats (an odd number: a toggle each would leave it shut)
+    // change nothing; let go, the next Tab closes.
+    push_key_event(SDL_KEYDOWN, SDLK_TAB);
+    frame();
+    for (int i = 0; i < 5; ++i) {
+        push_key_event(SDL_KEYDOWN, SDLK_TAB, 1);
+        frame();
+        EXPECT_TRUE(ov->open) << "repeat " << i;
+    }
+    push_key_event(SDL_KEYUP, SDLK_TAB);
+    frame();
+    key(SDLK_TAB);
+    EXPECT_FALSE(ov->open) << "a fresh press after the release";
+
+    // Escape held in the overview: it closes, and the repeats reach no map view to quit.
+    open_overview();
+    push_key_event(SDL_KEYDOWN, SDLK_ESCAPE);
+    frame();
+    EXPECT_FALSE(ov->open);
+    for (int i = 0; i < 3; ++i) push_key_event(SDL_KEYDOWN, SDLK_ESCAPE, 1);
+    frame();
+    EXPECT_FALSE(prog->quit);
+    EXPECT_FALSE(prog->quit_asked);
+    // Repeats of another key are not swallowed for it, nor is Escape once let go.
+    push_key_event(SDL_KEYDOWN, SDLK_TAB, 1);
+    frame();
+    EXPECT_FALSE(ov->open) << "a repeat of Tab opens nothing";
+    push_key_event(SDL_KEYUP, SDLK_ESCAPE);
+    push_key_event(SDL_KEYDOWN, SDLK_ESCAPE);
+    frame();
+    EXPECT_TRUE(prog->quit_asked) << "Escape pressed anew in the map view";
+}
+
+TEST_F(Overview, ShortcutsWithCtrlOrAltPassToTheShellOthersAreTaken)
+{
+    open_overview();
+    const struct {
+        SDL_Keycode sym;
+        Uint16      mod;
+        bool        taken;
+    } cases[] = {
+        {SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, false},  // redo
+        {SDLK_y, KMOD_RCTRL, false},
+        {SDLK_s, KMOD_LCTRL, false},
+        {SDLK_x, KMOD_LALT | KMOD_LSHIFT, false},
+        {SDLK_t, KMOD_LCTRL | KMOD_LALT, false},
+        {SDLK_i, KMOD_NONE, true},
+        {SDLK_u, KMOD_LSHIFT, true},
+        {SDLK_c, KMOD_CAPS, true},
+    };
+    for (const auto& c : cases) {
+        prog->event = SDL_Event{};
+        prog->event.type = SDL_KEYDOWN;
+        prog->event.key.keysym.sym = c.sym;
+        prog->event.key.keysym.mod = c.mod;
+        EXPECT_EQ(ov->dispatch(*prog), c.taken) << SDL_GetKeyName(c.sym) << " with 0x" << std::hex << c.mod;
+        EXPECT_TRUE(ov->open);
+    }
+}
 
 TEST_F(Overview, KeysMoveTheFrameAndOpenOrLeave)
 {
