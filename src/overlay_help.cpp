@@ -43,6 +43,7 @@ std::vector<HELPLINE> help_lines(int mode)
     }
     const std::vector<HELPLINE> both = {
         {"arrows", "move to the next map; the world wraps at every edge"},
+        {"Tab", "the world overview: click or Enter opens a map; Tab or Escape goes back"},
         {"Ctrl+z", "undo the last step: a tile, fill, rectangle, paste or clear (up to 64)"},
         {"Ctrl+y, Ctrl+Shift+z", "redo what Ctrl+z undid"},
         {"Ctrl+o", "clear the map's tiles"},

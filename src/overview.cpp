@@ -252,6 +252,15 @@ void OVERVIEW::move_frame(int direction)
 // Input
 //-----------------------------------------------------------------------------
 
+// The keys of the shell's and the tools' Ctrl and Alt shortcuts.
+static bool is_shortcut(SDL_Keycode sym)
+{
+    switch (sym) {
+    case SDLK_l: case SDLK_m: case SDLK_o: case SDLK_r: case SDLK_s: case SDLK_t: case SDLK_y: case SDLK_z: return true;
+    default: return false;
+    }
+}
+
 bool OVERVIEW::dispatch(PROG& p)
 {
     const SDL_Event& e = p.event;
@@ -290,9 +299,9 @@ bool OVERVIEW::dispatch(PROG& p)
         case SDLK_KP_ENTER: open_map(framed); return true;
         default:
             // The shortcuts, whatever else is held with Ctrl or Alt, keep their effect (save,
-            // undo, redo, tile set, ...); the plain keys act on the cell under the pointer or
-            // the map in view, which is not shown.
-            return (held & (KMOD_CTRL | KMOD_ALT)) == 0;
+            // undo, redo, tile set, ...); every other key acts on the cell under the pointer or
+            // the map in view, which is not shown, and so does nothing here.
+            return (held & (KMOD_CTRL | KMOD_ALT)) == 0 || !is_shortcut(e.key.keysym.sym);
         }
     case SDL_MOUSEBUTTONDOWN:
         // Where the button went down: a click right after a move can come in the same frame

@@ -676,10 +676,11 @@ void PROG::Dispatch()
     // overview only when no tool took it.
     if (overview && overview->open) {
         if (overview->dispatch(*this)) return;
+        if (tools_dispatch(*this, event)) return;  // releases, and the tools' shortcuts (redo)
     } else {
         if (tools_dispatch(*this, event)) return;
         if (overview && overview->dispatch(*this)) {
-            if (tools) tools->palette_open = false;  // opening it closes the palette under it
+            if (overview->open) tools_end_gestures(*this);  // the map goes out of sight
             return;
         }
     }

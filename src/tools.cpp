@@ -381,6 +381,13 @@ TOOLVIEW tools_view(const PROG& p)
 
 bool tools_changed(const PROG& p) { return p.tools && tools_view(p) != p.tools->shown; }
 
+void tools_end_gestures(PROG& p)
+{
+    if (!p.tools) return;
+    end_gestures(*p.tools);
+    p.tools->palette_open = false;
+}
+
 bool tools_cover_map(const PROG& p) { return p.tools && (p.tools->palette_open || p.tools->help_open); }
 
 static SDL_Rect cells_rect(const CELLSIZE& s, int x0, int y0, int w, int h)

@@ -111,6 +111,9 @@ bool tools_changed(const PROG& p);
 // True while an opaque overlay (the palette or the help) covers the whole map area: the
 // map view under it need not be drawn.
 bool tools_cover_map(const PROG& p);
+// Ends every gesture under way and closes the palette: the map goes out of sight (the world
+// overview opens), and a drag, an aimed fill or a stamp must not go on acting on it.
+void tools_end_gestures(PROG& p);
 // Draws the previews and overlays over the map area; call after the map view and panel.
 void tools_render(PROG& p);
 

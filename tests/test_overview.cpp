@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <system_error>
 #include <string>
@@ -19,6 +20,7 @@
 #include "map.h"
 #include "memory.h"
 #include "overview.h"
+#include "tools.h"
 #include "prog.h"
 #include "support.h"
 #include "thumbnail.h"
@@ -460,8 +462,11 @@ TEST_F(Overview, ShortcutsWithCtrlOrAltPassToTheShellOthersAreTaken)
         {SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, false},  // redo
         {SDLK_y, KMOD_RCTRL, false},
         {SDLK_s, KMOD_LCTRL, false},
-        {SDLK_x, KMOD_LALT | KMOD_LSHIFT, false},
         {SDLK_t, KMOD_LCTRL | KMOD_LALT, false},
+        {SDLK_m, KMOD_RALT, false},
+        {SDLK_x, KMOD_LALT | KMOD_LSHIFT, true},  // no shortcut: nothing to pass on
+        {SDLK_i, KMOD_LCTRL, true},               // would step the hidden map's background
+        {SDLK_j, KMOD_LCTRL, true},
         {SDLK_i, KMOD_NONE, true},
         {SDLK_u, KMOD_LSHIFT, true},
         {SDLK_c, KMOD_CAPS, true},
@@ -473,6 +478,66 @@ TEST_F(Overview, ShortcutsWithCtrlOrAltPassToTheShellOthersAreTaken)
         prog->event.key.keysym.mod = c.mod;
         EXPECT_EQ(ov->dispatch(*prog), c.taken) << SDL_GetKeyName(c.sym) << " with 0x" << std::hex << c.mod;
         EXPECT_TRUE(ov->open);
+    }
+}
+
+// A tool gesture under way when Tab is pressed ends there: its release comes while the map
+// is out of sight, and the next click back in the map view must start afresh, not finish it.
+TEST_F(Overview, ToolGesturesEndWhenItOpensAndRedoActsInIt)
+{
+    const struct {
+        const char*           what;
+        std::function<void()> start;
+        std::function<void()> release;
+    } cases[] = {
+        {"a rectangle dragged with the middle button", [] { push_button(SDL_BUTTON_MIDDLE, true); },
+         [] { push_button(SDL_BUTTON_MIDDLE, false); }},
+        {"a fill aimed with f held", [] { push_key(SDLK_f); }, [] { push_key_event(SDL_KEYUP, SDLK_f); }},
+        {"a copy armed with g", [] { push_key(SDLK_g); }, [] {}},
+        {"the palette open", [] { push_key(SDLK_p); }, [] {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pointer(100, 100);
+        frame();
+        const std::string before = mem->level_text().map;
+        c.start();
+        frame();
+        key(SDLK_TAB);
+        ASSERT_TRUE(ov->open);
+        c.release();
+        frame();
+        key(SDLK_TAB);
+        ASSERT_FALSE(ov->open);
+        const TOOLVIEW v = tools_view(*prog);
+        EXPECT_FALSE(v.palette || v.fill_aim || v.grab_armed || v.pasting || v.drag != DRAG::NONE);
+        pointer(300, 200);
+        push_button(SDL_BUTTON_MIDDLE, true);
+        push_button(SDL_BUTTON_MIDDLE, false);
+        frame();
+        // One middle click paints the one cell under it, and nothing else changed.
+        MEMORY expect;
+        std::istringstream in(before);
+        expect.read_maps(in);
+        const CELLSIZE cell = tile_cell(START_WIN_W - START_PANEL_W, START_WIN_H);
+        expect.map[gmap->mapid].tile[300 / cell.w][200 / cell.h] = prog->editor->select;
+        EXPECT_TRUE(mem->level_text().map == expect.level_text().map);
+        key(SDLK_z, KMOD_LCTRL);
+    }
+
+    // Redo in the overview: Ctrl+y and Ctrl+Shift+z reach the tools' history.
+    pointer(100, 100);
+    push_button(SDL_BUTTON_MIDDLE, true);
+    push_button(SDL_BUTTON_MIDDLE, false);
+    frame();
+    const std::string painted = mem->level_text().map;
+    for (const Uint16 mod : {Uint16(KMOD_LCTRL), Uint16(KMOD_LCTRL | KMOD_LSHIFT)}) {
+        key(SDLK_z, KMOD_LCTRL);
+        EXPECT_FALSE(mem->level_text().map == painted);
+        open_overview();
+        key(mod & KMOD_LSHIFT ? SDLK_z : SDLK_y, mod);
+        EXPECT_TRUE(mem->level_text().map == painted) << "redo with mod 0x" << std::hex << mod;
+        key(SDLK_TAB);
     }
 }
 
