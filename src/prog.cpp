@@ -1184,6 +1184,7 @@ static void after_save(PROG& p, bool saved)
 {
     MEMORY* mem = p.data->mem;
     if (saved) {
+        settle(p);  // a copy still being written lands first, so that it goes with the rest
         mem->saved = mem->level_text();
         p.recovery.saved = print_world(*mem);
         p.recovery.looked = false;

@@ -233,6 +233,19 @@ TEST_F(Session, TheCopyIsWrittenFromASnapshotWithTheBaseItWasMadeFrom)
     EXPECT_TRUE(shown.empty());
 }
 
+// The session's first copy still being written when a good save comes: the save waits for
+// it and removes it, or a kill after the save would leave a copy that claims lost changes.
+TEST_F(Session, AGoodSaveRemovesAFirstCopyStillBeingWritten)
+{
+    start();
+    mem->map[0].tile[4][4] = 9;
+    prog->KeepRecoveryCopy();  // written in the background; no tick has taken it yet
+    press(SDLK_s, KMOD_LCTRL);
+    EXPECT_FALSE(copy_there());
+    EXPECT_FALSE(fs::exists(MAP_COPY + ".base"));
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(Session, ARestoreOverANewerSaveSaysSoAndTakesOnlyTheMapsTheCopyChanged)
 {
     const struct {
