@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -158,6 +159,7 @@ std::string line_text(const std::string& text, int line)
 // the same. Lines compared as the readers see them: up to "\n".
 int first_difference(const std::string& file, const std::string& written, std::string& how)
 {
+    if (file == written) return 0;  // the usual case, settled by one compare of the bytes
     size_t a = 0, b = 0;
     for (int line = 1;; ++line) {
         if (a >= file.size() && b >= written.size()) return 0;
@@ -194,6 +196,7 @@ bool about_a_value(const FINDING& f)
 void check_layout(CHECKER& c, const std::string& file, size_t findings_before, const std::string& text,
                   const std::string& written)
 {
+    if (text == written) return;
     for (size_t i = findings_before; i < c.result.findings.size(); ++i)
         if (c.result.findings[i].file == file && !about_a_value(c.result.findings[i])) return;
     std::string how;
@@ -307,6 +310,21 @@ bool box_on_map(const MOBDATA& mob)
     return x + MOB_BOX > 0 && x < MAP_PX_W && y + MOB_BOX > 0 && y < MAP_PX_H;
 }
 
+// "pnj(id,number,x,y);\n" as the mob writer writes a record, appended without the
+// temporaries of a chain of to_string: a world's worth of records is most of a check.
+void append_record(std::string& out, int id, int number, int x, int y)
+{
+    const int values[] = {id, number, x, y};
+    const char* before = "pnj(";
+    for (int v : values) {
+        char digits[12];
+        out += before;
+        out.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+        before = ",";
+    }
+    out += ");\n";
+}
+
 void check_mobs(CHECKER& c, const std::string& text)
 {
     const std::string& file = c.mob_file;
@@ -339,11 +357,11 @@ void check_mobs(CHECKER& c, const std::string& text)
 
     bool ordered = true;
     std::string written;  // the writer's text of each record, in the file's order
+    written.reserve(text.size());
     for (size_t i = 0; i < r.records.size(); ++i) {
         const LEVEL_READ_REPORT::RECORD& rec = r.records[i];
         const MOBDATA& mob = c.mem.mobs[rec.mapid][rec.index];
-        written += "pnj(" + std::to_string(mob.id) + "," + std::to_string(rec.number) + "," + std::to_string(mob.x) +
-                   "," + std::to_string(mob.y) + ");\n";
+        append_record(written, mob.id, rec.number, mob.x, mob.y);
         if (mob.id < 0 || mob.id >= MOB_TYPES)
             c.error(file, rec.line, "mob-type",
                     "mob type " + std::to_string(mob.id) + " outside 0.." + std::to_string(MOB_TYPES - 1) +
