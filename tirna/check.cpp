@@ -1,6 +1,10 @@
 // check — the world checker: the level files read by the editor's own readers, with a
 // read report that says where every value stood, then compared with what the editor's
 // writers would write and with what the game can show.
+//
+// Sections: findings (lines, JSON, status) · the checker's state · layout · map file ·
+// mob file · pictures · a world as the editor writes it (the short way to no finding) ·
+// checking a world · the command.
 #include "check.h"
 
 #include <SDL.h>
@@ -129,7 +133,16 @@ struct CHECKER {
 bool read_file(const std::string& path, std::string& text, std::string& reason)
 {
     bool missing = false;
-    if (read_level_text(path, text, reason, &missing)) return true;
+    // Taken from the store's buffer a block at a time: a character at a time would cost
+    // as much as the whole check of a world the editor wrote.
+    const auto blocks = [&text](std::istream& in) {
+        text.clear();
+        char block[1 << 16];
+        for (std::streamsize n; (n = in.rdbuf()->sgetn(block, sizeof block)) > 0;)
+            text.append(block, static_cast<size_t>(n));
+    };
+    if (read_level_stream(path, blocks, reason, &missing)) return true;
+    text.clear();
     // The store names the path first; the finding names it already.
     if (reason.compare(0, path.size() + 2, path + ": ") == 0) reason.erase(0, path.size() + 2);
     reason = missing ? "does not exist" : "cannot be read: " + reason;
@@ -450,9 +463,8 @@ std::string first_of(int count, const char* one, const char* many)
 }
 
 // One finding per picture the world uses and the editor cannot show, at its first use.
-void check_pictures(CHECKER& c)
+void check_pictures(CHECKER& c, const PICTURES& pictures)
 {
-    PICTURES pictures(c.mem.data_dir);
     if (!pictures.loaded()) {
         c.error(c.mem.data_dir, -1, "file-missing", "the pictures cannot be loaded: " + pictures.reason());
         return;
@@ -503,6 +515,50 @@ void check_pictures(CHECKER& c)
                 u.map);
 }
 
+//-----------------------------------------------------------------------------
+// A world as the editor writes it
+//-----------------------------------------------------------------------------
+
+// True when the texts are byte for byte what the editor's writers write for the world the
+// plain readers make of them, and every value of it can be shown: then no finding can
+// arise (no form to find fault with, no value out of range, no picture missing), and the
+// world is checked at the cost of a load and a save's text, without the reports that say
+// where each value stood. `mem` then holds the world, and the result its figures; when
+// false, the world must be read afresh by the full check.
+bool clean_as_written(CHECKER& c, const std::string& maps_text, const std::string& mobs_text,
+                      const PICTURES* pictures)
+{
+    MEMORY& mem = c.mem;
+    std::istringstream maps(maps_text), mobs(mobs_text);
+    if (!mem.read_maps(maps) || mem.read_mobs(mobs) != 0) return false;
+    const LEVELTEXT written = mem.level_text();
+    if (written.map != maps_text || written.mob != mobs_text) return false;
+
+    const TEXBANK* tex = pictures && pictures->loaded() ? &pictures->tex() : nullptr;
+    if (pictures && !tex) return false;
+    int tiles = 0, count = 0;
+    for (int m = 0; m < MAP_COUNT; ++m) {
+        if (tex && !tex->background(mem.map[m].bg)) return false;
+        for (const auto& column : mem.map[m].tile) {
+            for (int t : column) {
+                if (t < 0 || t >= TILE_TYPES) return false;
+                if (t == 0) continue;
+                ++tiles;
+                if (tex && (!tex->tile(0, t) || !tex->tile(1, t))) return false;
+            }
+        }
+        for (const MOBDATA& mob : mem.mobs[m]) {
+            if (mob.id < 0 || mob.id >= MOB_TYPES || !box_on_map(mob)) return false;
+            if (tex && !tex->sprite(mob.id)) return false;
+            ++count;
+        }
+    }
+    c.result.maps = MAP_COUNT;
+    c.result.tiles = tiles;
+    c.result.mobs = count;
+    return true;
+}
+
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -515,27 +571,36 @@ CHECK_RESULT check_world(const CHECK_INPUT& input, MEMORY* world)
     auto own = std::make_unique<MEMORY>();
     MEMORY& mem = world ? *world : *own;
     // The editor reads into a world that has just been made.
-    for (MAPDATA& m : mem.map) m = MAPDATA{};
-    for (auto& list : mem.mobs) list.clear();
+    auto made_afresh = [&mem] {
+        for (MAPDATA& m : mem.map) m = MAPDATA{};
+        for (auto& list : mem.mobs) list.clear();
+    };
+    made_afresh();
     mem.data_dir = input.data_dir;
     CHECKER c{result, mem, input.map_file.empty() ? map_file_path(input.data_dir) : input.map_file,
               input.mob_file.empty() ? mob_file_path(input.data_dir) : input.mob_file, {}, {}};
 
-    result.readable = true;
+    std::string text[2], reason[2];  // the map file's, the mob file's
+    const bool read[2] = {read_file(c.map_file, text[0], reason[0]), read_file(c.mob_file, text[1], reason[1])};
+    std::unique_ptr<PICTURES> pictures;
+    if (input.pictures) pictures = std::make_unique<PICTURES>(mem.data_dir);
+    result.readable = read[0] && read[1];
+    if (result.readable && clean_as_written(c, text[0], text[1], pictures.get())) return result;
+
+    made_afresh();
     for (const bool is_maps : {true, false}) {
         const std::string& file = is_maps ? c.map_file : c.mob_file;
-        std::string text, reason;
-        if (!read_file(file, text, reason)) {
+        const int i = is_maps ? 0 : 1;
+        if (!read[i]) {
             c.error(file, -1, "file-missing",
-                    std::string(is_maps ? "the map file " : "the mob file ") + reason +
+                    std::string(is_maps ? "the map file " : "the mob file ") + reason[i] +
                         (is_maps ? ": the editor starts with an empty world" : ": the editor starts without mobs"));
-            result.readable = false;
             continue;
         }
-        if (is_maps) check_maps(c, text);
-        else check_mobs(c, text);
+        if (is_maps) check_maps(c, text[i]);
+        else check_mobs(c, text[i]);
     }
-    if (input.pictures) check_pictures(c);
+    if (pictures) check_pictures(c, *pictures);
 
     // By file (the map file, the mob file, then any other) and by line in each, as a
     // compiler lists them; a finding about a whole file comes first.
