@@ -529,10 +529,17 @@ bool clean_as_written(CHECKER& c, const std::string& maps_text, const std::strin
                       const PICTURES* pictures)
 {
     MEMORY& mem = c.mem;
-    std::istringstream maps(maps_text), mobs(mobs_text);
-    if (!mem.read_maps(maps) || mem.read_mobs(mobs) != 0) return false;
-    const LEVELTEXT written = mem.level_text();
-    if (written.map != maps_text || written.mob != mobs_text) return false;
+    // File by file, so that a map file laid out otherwise costs no read of the mobs here.
+    std::istringstream maps(maps_text);
+    std::ostringstream written;
+    if (!mem.read_maps(maps)) return false;
+    mem.write_maps(written);
+    if (written.str() != maps_text) return false;
+    std::istringstream mobs(mobs_text);
+    written.str({});
+    if (mem.read_mobs(mobs) != 0) return false;
+    mem.write_mobs(written);
+    if (written.str() != mobs_text) return false;
 
     const TEXBANK* tex = pictures && pictures->loaded() ? &pictures->tex() : nullptr;
     if (pictures && !tex) return false;
