@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -23,6 +24,8 @@
 #include "memory.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr size_t QUOTE_TEXT = 40;  // characters of a file's text quoted in a message
 
@@ -135,8 +138,13 @@ bool read_file(const std::string& path, std::string& text, std::string& reason)
     bool missing = false;
     // Taken from the store's buffer a block at a time: a character at a time would cost
     // as much as the whole check of a world the editor wrote.
-    const auto blocks = [&text](std::istream& in) {
+    // Room for the whole file at once where its size is known: grown a block at a time,
+    // the copies and the freed halves cost as much as reading it.
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    const auto blocks = [&](std::istream& in) {
         text.clear();
+        if (!ec && size < (uintmax_t{1} << 30)) text.reserve(static_cast<size_t>(size));
         char block[1 << 16];
         for (std::streamsize n; (n = in.rdbuf()->sgetn(block, sizeof block)) > 0;)
             text.append(block, static_cast<size_t>(n));
@@ -519,6 +527,45 @@ void check_pictures(CHECKER& c, const PICTURES& pictures)
 // A world as the editor writes it
 //-----------------------------------------------------------------------------
 
+// A file's text read as a stream where it lies, without the copy an istringstream makes.
+class TEXTIN : public std::streambuf {
+public:
+    explicit TEXTIN(const std::string& text)
+    {
+        char* p = const_cast<char*>(text.data());  // only ever read: no put area is set
+        setg(p, p, p + text.size());
+    }
+};
+
+// An output that keeps nothing: it tells whether what is written equals `expected`, so a
+// writer's text is compared with a file's without a copy of either.
+class SAME_AS : public std::streambuf {
+public:
+    explicit SAME_AS(const std::string& expected) : expected_(expected) {}
+    bool same() const { return same_ && at_ == expected_.size(); }
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        const size_t k = static_cast<size_t>(n);
+        if (same_ && (k > expected_.size() - at_ || expected_.compare(at_, k, s, k) != 0)) same_ = false;
+        if (same_) at_ += k;
+        return n;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        xsputn(&ch, 1);
+        return c;
+    }
+
+private:
+    const std::string& expected_;
+    size_t             at_   = 0;  // bytes of expected_ matched so far
+    bool               same_ = true;
+};
+
 // True when the texts are byte for byte what the editor's writers write for the world the
 // plain readers make of them, and every value of it can be shown: then no finding can
 // arise (no form to find fault with, no value out of range, no picture missing), and the
@@ -530,16 +577,16 @@ bool clean_as_written(CHECKER& c, const std::string& maps_text, const std::strin
 {
     MEMORY& mem = c.mem;
     // File by file, so that a map file laid out otherwise costs no read of the mobs here.
-    std::istringstream maps(maps_text);
-    std::ostringstream written;
+    TEXTIN maps_buf(maps_text), mobs_buf(mobs_text);
+    SAME_AS as_maps(maps_text), as_mobs(mobs_text);
+    std::istream maps(&maps_buf), mobs(&mobs_buf);
+    std::ostream maps_out(&as_maps), mobs_out(&as_mobs);
     if (!mem.read_maps(maps)) return false;
-    mem.write_maps(written);
-    if (written.str() != maps_text) return false;
-    std::istringstream mobs(mobs_text);
-    written.str({});
+    mem.write_maps(maps_out);
+    if (!as_maps.same()) return false;
     if (mem.read_mobs(mobs) != 0) return false;
-    mem.write_mobs(written);
-    if (written.str() != mobs_text) return false;
+    mem.write_mobs(mobs_out);
+    if (!as_mobs.same()) return false;
 
     const TEXBANK* tex = pictures && pictures->loaded() ? &pictures->tex() : nullptr;
     if (pictures && !tex) return false;
