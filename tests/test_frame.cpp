@@ -3,8 +3,12 @@
 // picture is kept or drawn every frame, and the panel with kept lines give the pixels of
 // the plain frame, drawn cell by cell and mob by mob with every line rendered anew; so do
 // the frames after each kind of edit, which bring the kept picture up to date cell by
-// cell or whole; a frame with nothing new presents nothing; and a steady frame allocates
-// nothing.
+// cell or whole, and those of every tool's edit, preview and overlay and of the world
+// overview; a frame with nothing new presents nothing, with an open palette, help or
+// overview too; and a steady frame allocates nothing.
+//
+// Sections: allocation counting · the fixture and its plain frame · pixels · edits and
+// presents · allocations.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
