@@ -146,6 +146,9 @@ def main():
     programs += [("bare window", [bare], ("--name", "^Tirna bare window$"), None, ()),
                  ("bare sw", [bare], ("--name", "^Tirna bare window$"), software, ())]
     world = default_world(mkdata)
+    # The editor's renderer verdict (and Tiled's cache) kept beside the world, never in the
+    # user's cache folder; the first start of a run finds none, the later ones find it.
+    os.environ["XDG_CACHE_HOME"] = os.path.join(world, "cache")
     tirna = os.path.join(args.build, "tirna")
     tiled = None if args.no_tiled else shutil.which("tiled")
     if tiled and os.access(tirna, os.X_OK):

@@ -527,14 +527,21 @@ void OVERVIEW::render(PROG& p)
         draw_frame(renderer, thumbnail_cell(framed, size), FRAME_WIDTH, FRAME_COLOR);
     }
     draw_info(*this, p.hud ? p.hud->font : nullptr);
-    shown = OVERVIEW_SHOWN{};
-    shown.open = true;
-    shown.hovered = hovered;
-    shown.framed = framed;
-    shown.current = current;
-    shown.redrawn = redrawn;
-    shown.unsaved = unsaved;
-    shown.marks_read = saved && saved->serial == mem->saved.serial;
+    shown = drawn_state();
+}
+
+OVERVIEW_SHOWN OVERVIEW::drawn_state() const
+{
+    OVERVIEW_SHOWN s;
+    if (!open || !gmap) return s;
+    s.open = true;
+    s.hovered = hovered;
+    s.framed = framed;
+    s.current = gmap->mapid;
+    s.redrawn = redrawn;
+    s.unsaved = unsaved;
+    s.marks_read = saved && saved->serial == mem->saved.serial;
     // stale: none, unless a thumbnail could not be made
-    for (int m = 0; m < MAP_COUNT; ++m) shown.stale[m] = !thumbs[m].tex || !thumbs[m].drawn;
+    for (int m = 0; m < MAP_COUNT; ++m) s.stale[m] = !thumbs[m].tex || !thumbs[m].drawn;
+    return s;
 }

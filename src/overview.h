@@ -159,6 +159,10 @@ public:
     OVERVIEW_SHOWN state();
     // True when a frame drawn now would differ from the last one drawn.
     bool changed() { return state() != shown; }
+    // What a frame drawn now shows, once refresh has run: the state without comparing the
+    // world again (nothing is stale but a thumbnail that could not be made, and the marks
+    // were just found against MEMORY::saved).
+    OVERVIEW_SHOWN drawn_state() const;
     // Draws the open overview over the map area (after the panel, whose pointer highlight
     // it covers), the stale thumbnails drawn again first; does nothing while closed.
     void render(PROG& p);

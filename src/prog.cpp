@@ -506,7 +506,11 @@ void PROG::Main()
 static void overlays_shown_state(PROG& p, SHOWNKEY& key)
 {
     if (p.overview) {
-        const OVERVIEW_SHOWN s = p.overview->state();
+        // The thumbnails brought up to date first, so that the record says what this frame
+        // draws: drawing them later would leave the next frame's record differing by the
+        // redraw itself, and present a frame twice for one change.
+        if (p.overview->open) p.overview->refresh(p.win_w - p.panel_w, p.win_h);
+        const OVERVIEW_SHOWN s = p.overview->drawn_state();
         key.add(s.open);
         if (s.open) {
             key.add(s.hovered);

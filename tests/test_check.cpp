@@ -415,6 +415,38 @@ TEST(Check, WorldsFromTheWritersAndTheScramblerAreClean)
     EXPECT_EQ(r.findings.empty() ? "" : r.findings[0].file, "");
 }
 
+// A world exactly as the writers write it gives no finding by a shorter way than a world
+// laid out otherwise; both must give the same figures of the same world.
+TEST(Check, TheSameWorldGivesTheSameFiguresHoweverItIsLaidOut)
+{
+    CheckFolder folder;
+    const auto world = fixture_world();
+    int tiles = 0, mobs = 0;
+    for (int m = 0; m < MAP_COUNT; ++m) {
+        for (const auto& column : world->map[m].tile)
+            for (int t : column) tiles += t != 0;
+        mobs += static_cast<int>(world->mobs[m].size());
+    }
+    const auto crlf_first = [](std::string text) { return text.replace(text.find('\n'), 1, "\r\n"); };
+    const struct {
+        const char* what;
+        std::string maps, mobs;
+        const char* codes;
+    } cases[] = {
+        {"as written", clean_maps(), clean_mobs(), ""},
+        {"a CR LF in the map file", crlf_first(clean_maps()), clean_mobs(), "layout@1"},
+        {"a CR LF in the mob file", clean_maps(), crlf_first(clean_mobs()), "layout@1"},
+    };
+    for (const auto& c : cases) {
+        const CHECK_RESULT r = folder.check(c.maps, c.mobs);
+        EXPECT_EQ(codes_of(r), c.codes) << c.what << ":\n" << all_lines(r);
+        EXPECT_TRUE(r.readable) << c.what;
+        EXPECT_EQ(r.maps, MAP_COUNT) << c.what;
+        EXPECT_EQ(r.tiles, tiles) << c.what;
+        EXPECT_EQ(r.mobs, mobs) << c.what;
+    }
+}
+
 //-----------------------------------------------------------------------------
 // The command: text, JSON, statuses
 //-----------------------------------------------------------------------------

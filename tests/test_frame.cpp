@@ -3,13 +3,18 @@
 // picture is kept or drawn every frame, and the panel with kept lines give the pixels of
 // the plain frame, drawn cell by cell and mob by mob with every line rendered anew; so do
 // the frames after each kind of edit, which bring the kept picture up to date cell by
-// cell or whole; a frame with nothing new presents nothing; and a steady frame allocates
-// nothing.
+// cell or whole, and those of every tool's edit, preview and overlay and of the world
+// overview; a frame with nothing new presents nothing, with an open palette, help or
+// overview too; and a steady frame allocates nothing.
+//
+// Sections: allocation counting · the fixture and its plain frame · pixels · edits and
+// presents · allocations.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -21,6 +26,8 @@
 #include "prog.h"
 #include "support.h"
 #include "frame_state.h"
+#include "overview.h"
+#include "tools.h"
 
 using namespace testsupport;
 
@@ -125,8 +132,38 @@ protected:
 
     // The frame drawn the plain way: background, every tile in grid order, each mob's
     // sprite and outline in list order, the selected mob last in blue, and the panel with
-    // every line rendered from the font anew.
+    // every line rendered from the font anew; then what the tools show, their palette and
+    // help painted straight into the window rather than kept. An open overview is one made
+    // afresh, every thumbnail drawn anew, over a cleared window.
     void plain_frame()
+    {
+        if (prog->overview && prog->overview->open) {
+            fresh_overview();
+            return;
+        }
+        plain_map_and_panel();
+        KEPTPICTURE straight;
+        straight.keep = false;
+        std::swap(straight, prog->tools->overlay);
+        tools_render(*prog);
+        std::swap(straight, prog->tools->overlay);
+    }
+    void fresh_overview()
+    {
+        SDL_SetRenderDrawColor(prog->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(prog->renderer);
+        prog->hud->delete_texts();
+        prog->hud->render();
+        const OVERVIEW& kept = *prog->overview;
+        auto fresh = std::make_unique<OVERVIEW>();
+        fresh->init_overview(prog->renderer, prog->data->mem, prog->data->gmap);
+        fresh->open = true;
+        fresh->framed = kept.framed;
+        fresh->hovered = kept.hovered;
+        fresh->render(*prog);
+        fresh->close_overview();
+    }
+    void plain_map_and_panel()
     {
         SDL_Renderer* r = prog->renderer;
         const GMAP& g = *prog->data->gmap;
@@ -245,6 +282,12 @@ void frame(PROG& p)
     p.Show();
 }
 
+void point_at_(PROG& p, int x, int y)
+{
+    SDL_WarpMouseInWindow(p.window, x, y);
+    SDL_PumpEvents();
+}
+
 // Window pixels of the middle of cell (x, y) at the start layout: 40 × 40 cells.
 constexpr int CELL_PX = 40;
 int mid(int cell) { return cell * CELL_PX + CELL_PX / 2; }
@@ -262,6 +305,34 @@ void click(PROG& p, int x, int y, Uint8 button)
 void key(PROG& p, SDL_Keycode sym, Uint16 mod = KMOD_NONE)
 {
     push_key(sym, mod);
+    frame(p);
+}
+
+void key_up(PROG& p, SDL_Keycode sym)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    push_event(e);
+    frame(p);
+}
+
+void point(PROG& p, int x, int y)
+{
+    SDL_WarpMouseInWindow(p.window, x, y);
+    SDL_PumpEvents();
+    frame(p);
+}
+
+// A button held from cell (x0, y0) to cell (x1, y1); the frames in between show the drag.
+void drag(PROG& p, int x0, int y0, int x1, int y1, Uint8 button)
+{
+    point(p, mid(x0), mid(y0));
+    push_button(button, true);
+    frame(p);
+    point(p, mid(x1), mid(y1));
+    push_button(button, false);
     frame(p);
 }
 
@@ -305,6 +376,49 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
         {"tile set", [](PROG& p) { key(p, SDLK_t, KMOD_LCTRL); }, 0},
         {"brush in the keyed tile set", [](PROG& p) { click(p, mid(2), mid(3), SDL_BUTTON_LEFT); }, 1},
         {"map change and back", [](PROG& p) { key(p, SDLK_RIGHT); key(p, SDLK_LEFT); }, 0},
+        // The tools' edits, their undo and redo, and what they show while they are made.
+        {"fill aimed: its region lit", [](PROG& p) { point(p, mid(15), mid(2)); key(p, SDLK_f); }, 0},
+        {"fill let go", [](PROG& p) { key_up(p, SDLK_f); }, 0},
+        {"undo of the fill", [](PROG& p) { key(p, SDLK_z, KMOD_LCTRL); }, 0},
+        {"redo of the fill", [](PROG& p) { key(p, SDLK_y, KMOD_LCTRL); }, 0},
+        {"rectangle being dragged", [](PROG& p) {
+             point(p, mid(5), mid(8));
+             push_button(SDL_BUTTON_MIDDLE, true);
+             frame(p);
+             point(p, mid(7), mid(9));
+         }, 0},
+        // 3 × 2 cells, none of them holding the selected tile before.
+        {"rectangle let go", [](PROG& p) {
+             push_button(SDL_BUTTON_MIDDLE, false);
+             frame(p);
+         }, 6},
+        {"undo of the rectangle", [](PROG& p) { key(p, SDLK_z, KMOD_LCTRL); }, 6},
+        {"redo of the rectangle", [](PROG& p) { key(p, SDLK_y, KMOD_LCTRL); }, 6},
+        {"copy armed", [](PROG& p) { key(p, SDLK_g); }, 0},
+        {"copy dragged", [](PROG& p) { drag(p, 4, 7, 8, 10, SDL_BUTTON_LEFT); }, 0},
+        {"stamp preview", [](PROG& p) { key(p, SDLK_v); point(p, mid(11), mid(3)); }, 0},
+        {"stamp preview moved over the map's edge", [](PROG& p) { point(p, mid(17), mid(13)); }, 0},
+        {"stamp put down", [](PROG& p) { click(p, mid(12), mid(2), SDL_BUTTON_LEFT); }, 0},
+        {"undo of the stamp", [](PROG& p) { key(p, SDLK_z, KMOD_LCTRL); }, 0},
+        {"redo of the stamp", [](PROG& p) { key(p, SDLK_y, KMOD_LCTRL); }, 0},
+        {"stamp put away", [](PROG& p) { key(p, SDLK_v); }, 0},
+        {"whole map pasted onto the next", [](PROG& p) {
+             key(p, SDLK_g, KMOD_LSHIFT);
+             key(p, SDLK_RIGHT);
+             key(p, SDLK_b, KMOD_LSHIFT);
+         }, 0},
+        {"undo of the whole-map paste", [](PROG& p) { key(p, SDLK_z, KMOD_LCTRL); }, 0},
+        {"redo of the whole-map paste", [](PROG& p) { key(p, SDLK_y, KMOD_LCTRL); }, 0},
+        {"palette opened", [](PROG& p) { key(p, SDLK_p); }, 0},
+        {"palette hovered", [](PROG& p) { point(p, 200, 150); }, 0},
+        {"palette hovered elsewhere", [](PROG& p) { point(p, 420, 330); }, 0},
+        {"palette closed", [](PROG& p) { key(p, SDLK_p); }, 0},
+        {"help opened", [](PROG& p) { key(p, SDLK_F1); }, 0},
+        {"help closed", [](PROG& p) { key(p, SDLK_F1); }, 0},
+        {"overview opened", [](PROG& p) { key(p, SDLK_TAB); }, 0},
+        {"overview hovered", [](PROG& p) { point(p, 130, 95); }, 0},
+        {"overview's frame moved", [](PROG& p) { key(p, SDLK_DOWN); }, 0},
+        {"overview closed", [](PROG& p) { key(p, SDLK_TAB); key(p, SDLK_LEFT); }, 0},
     };
     point_at(mid(10), mid(10));
     for (int i = 0; i < 2; ++i) frame(*prog);
@@ -359,6 +473,45 @@ TEST_F(DefaultWorld, AFrameWithNothingNewPresentsNothing)
         frame(*prog);
         frame(*prog);
         EXPECT_EQ(presents - before, 1u) << c.what;
+    }
+}
+
+// An open palette, help or overview keeps its picture: idle frames present nothing, and
+// each change of what it shows presents once.
+TEST_F(DefaultWorld, OverlaysPresentOnlyWhatChanged)
+{
+    point_at(mid(4), mid(4));
+    frame(*prog);
+    const unsigned& presents = prog->frame.presents;
+    const struct {
+        const char* what;
+        void (*change)(PROG&);
+    } steps[] = {
+        {"palette opened", [](PROG&) { push_key(SDLK_p); }},
+        {"palette hovered", [](PROG& p) { point_at_(p, 200, 150); }},
+        {"palette hovered elsewhere", [](PROG& p) { point_at_(p, 420, 330); }},
+        {"palette closed", [](PROG&) { push_key(SDLK_p); }},
+        {"help opened", [](PROG&) { push_key(SDLK_F1); }},
+        {"help closed", [](PROG&) { push_key(SDLK_F1); }},
+        {"overview opened", [](PROG&) { push_key(SDLK_TAB); }},
+        {"overview hovered", [](PROG& p) { point_at_(p, 130, 95); }},
+        {"overview's frame moved", [](PROG&) { push_key(SDLK_DOWN); }},
+        {"a tile painted under the overview", [](PROG& p) { p.data->mem->map[0].tile[3][3] ^= 1; }},
+        {"overview closed", [](PROG&) { push_key(SDLK_TAB); }},
+        {"whole map copied", [](PROG&) { push_key(SDLK_g, KMOD_LSHIFT); }},
+        {"stamp preview shown", [](PROG&) { push_key(SDLK_v); }},
+        {"stamp preview moved", [](PROG& p) { point_at_(p, mid(2), mid(1)); }},
+        {"stamp put away", [](PROG&) { push_key(SDLK_v); }},
+    };
+    for (const auto& s : steps) {
+        unsigned before = presents;
+        s.change(*prog);
+        frame(*prog);
+        frame(*prog);
+        EXPECT_EQ(presents - before, 1u) << s.what;
+        before = presents;
+        for (int i = 0; i < 5; ++i) frame(*prog);
+        EXPECT_EQ(presents, before) << "idle frames after: " << s.what;
     }
 }
 

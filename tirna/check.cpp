@@ -1,13 +1,19 @@
 // check — the world checker: the level files read by the editor's own readers, with a
 // read report that says where every value stood, then compared with what the editor's
 // writers would write and with what the game can show.
+//
+// Sections: findings (lines, JSON, status) · the checker's state · layout · map file ·
+// mob file · pictures · a world as the editor writes it (the short way to no finding) ·
+// checking a world · the command.
 #include "check.h"
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -18,6 +24,8 @@
 #include "memory.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr size_t QUOTE_TEXT = 40;  // characters of a file's text quoted in a message
 
@@ -128,7 +136,21 @@ struct CHECKER {
 bool read_file(const std::string& path, std::string& text, std::string& reason)
 {
     bool missing = false;
-    if (read_level_text(path, text, reason, &missing)) return true;
+    // Taken from the store's buffer a block at a time: a character at a time would cost
+    // as much as the whole check of a world the editor wrote.
+    // Room for the whole file at once where its size is known: grown a block at a time,
+    // the copies and the freed halves cost as much as reading it.
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    const auto blocks = [&](std::istream& in) {
+        text.clear();
+        if (!ec && size < (uintmax_t{1} << 30)) text.reserve(static_cast<size_t>(size));
+        char block[1 << 16];
+        for (std::streamsize n; (n = in.rdbuf()->sgetn(block, sizeof block)) > 0;)
+            text.append(block, static_cast<size_t>(n));
+    };
+    if (read_level_stream(path, blocks, reason, &missing)) return true;
+    text.clear();
     // The store names the path first; the finding names it already.
     if (reason.compare(0, path.size() + 2, path + ": ") == 0) reason.erase(0, path.size() + 2);
     reason = missing ? "does not exist" : "cannot be read: " + reason;
@@ -158,6 +180,7 @@ std::string line_text(const std::string& text, int line)
 // the same. Lines compared as the readers see them: up to "\n".
 int first_difference(const std::string& file, const std::string& written, std::string& how)
 {
+    if (file == written) return 0;  // the usual case, settled by one compare of the bytes
     size_t a = 0, b = 0;
     for (int line = 1;; ++line) {
         if (a >= file.size() && b >= written.size()) return 0;
@@ -194,6 +217,7 @@ bool about_a_value(const FINDING& f)
 void check_layout(CHECKER& c, const std::string& file, size_t findings_before, const std::string& text,
                   const std::string& written)
 {
+    if (text == written) return;
     for (size_t i = findings_before; i < c.result.findings.size(); ++i)
         if (c.result.findings[i].file == file && !about_a_value(c.result.findings[i])) return;
     std::string how;
@@ -307,6 +331,21 @@ bool box_on_map(const MOBDATA& mob)
     return x + MOB_BOX > 0 && x < MAP_PX_W && y + MOB_BOX > 0 && y < MAP_PX_H;
 }
 
+// "pnj(id,number,x,y);\n" as the mob writer writes a record, appended without the
+// temporaries of a chain of to_string: a world's worth of records is most of a check.
+void append_record(std::string& out, int id, int number, int x, int y)
+{
+    const int values[] = {id, number, x, y};
+    const char* before = "pnj(";
+    for (int v : values) {
+        char digits[12];
+        out += before;
+        out.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+        before = ",";
+    }
+    out += ");\n";
+}
+
 void check_mobs(CHECKER& c, const std::string& text)
 {
     const std::string& file = c.mob_file;
@@ -339,11 +378,11 @@ void check_mobs(CHECKER& c, const std::string& text)
 
     bool ordered = true;
     std::string written;  // the writer's text of each record, in the file's order
+    written.reserve(text.size());
     for (size_t i = 0; i < r.records.size(); ++i) {
         const LEVEL_READ_REPORT::RECORD& rec = r.records[i];
         const MOBDATA& mob = c.mem.mobs[rec.mapid][rec.index];
-        written += "pnj(" + std::to_string(mob.id) + "," + std::to_string(rec.number) + "," + std::to_string(mob.x) +
-                   "," + std::to_string(mob.y) + ");\n";
+        append_record(written, mob.id, rec.number, mob.x, mob.y);
         if (mob.id < 0 || mob.id >= MOB_TYPES)
             c.error(file, rec.line, "mob-type",
                     "mob type " + std::to_string(mob.id) + " outside 0.." + std::to_string(MOB_TYPES - 1) +
@@ -432,9 +471,8 @@ std::string first_of(int count, const char* one, const char* many)
 }
 
 // One finding per picture the world uses and the editor cannot show, at its first use.
-void check_pictures(CHECKER& c)
+void check_pictures(CHECKER& c, const PICTURES& pictures)
 {
-    PICTURES pictures(c.mem.data_dir);
     if (!pictures.loaded()) {
         c.error(c.mem.data_dir, -1, "file-missing", "the pictures cannot be loaded: " + pictures.reason());
         return;
@@ -485,6 +523,96 @@ void check_pictures(CHECKER& c)
                 u.map);
 }
 
+//-----------------------------------------------------------------------------
+// A world as the editor writes it
+//-----------------------------------------------------------------------------
+
+// A file's text read as a stream where it lies, without the copy an istringstream makes.
+class TEXTIN : public std::streambuf {
+public:
+    explicit TEXTIN(const std::string& text)
+    {
+        char* p = const_cast<char*>(text.data());  // only ever read: no put area is set
+        setg(p, p, p + text.size());
+    }
+};
+
+// An output that keeps nothing: it tells whether what is written equals `expected`, so a
+// writer's text is compared with a file's without a copy of either.
+class SAME_AS : public std::streambuf {
+public:
+    explicit SAME_AS(const std::string& expected) : expected_(expected) {}
+    bool same() const { return same_ && at_ == expected_.size(); }
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        const size_t k = static_cast<size_t>(n);
+        if (same_ && (k > expected_.size() - at_ || expected_.compare(at_, k, s, k) != 0)) same_ = false;
+        if (same_) at_ += k;
+        return n;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        xsputn(&ch, 1);
+        return c;
+    }
+
+private:
+    const std::string& expected_;
+    size_t             at_   = 0;  // bytes of expected_ matched so far
+    bool               same_ = true;
+};
+
+// True when the texts are byte for byte what the editor's writers write for the world the
+// plain readers make of them, and every value of it can be shown: then no finding can
+// arise (no form to find fault with, no value out of range, no picture missing), and the
+// world is checked at the cost of a load and a save's text, without the reports that say
+// where each value stood. `mem` then holds the world, and the result its figures; when
+// false, the world must be read afresh by the full check.
+bool clean_as_written(CHECKER& c, const std::string& maps_text, const std::string& mobs_text,
+                      const PICTURES* pictures)
+{
+    MEMORY& mem = c.mem;
+    // File by file, so that a map file laid out otherwise costs no read of the mobs here.
+    TEXTIN maps_buf(maps_text), mobs_buf(mobs_text);
+    SAME_AS as_maps(maps_text), as_mobs(mobs_text);
+    std::istream maps(&maps_buf), mobs(&mobs_buf);
+    std::ostream maps_out(&as_maps), mobs_out(&as_mobs);
+    if (!mem.read_maps(maps)) return false;
+    mem.write_maps(maps_out);
+    if (!as_maps.same()) return false;
+    if (mem.read_mobs(mobs) != 0) return false;
+    mem.write_mobs(mobs_out);
+    if (!as_mobs.same()) return false;
+
+    const TEXBANK* tex = pictures && pictures->loaded() ? &pictures->tex() : nullptr;
+    if (pictures && !tex) return false;
+    int tiles = 0, count = 0;
+    for (int m = 0; m < MAP_COUNT; ++m) {
+        if (tex && !tex->background(mem.map[m].bg)) return false;
+        for (const auto& column : mem.map[m].tile) {
+            for (int t : column) {
+                if (t < 0 || t >= TILE_TYPES) return false;
+                if (t == 0) continue;
+                ++tiles;
+                if (tex && (!tex->tile(0, t) || !tex->tile(1, t))) return false;
+            }
+        }
+        for (const MOBDATA& mob : mem.mobs[m]) {
+            if (mob.id < 0 || mob.id >= MOB_TYPES || !box_on_map(mob)) return false;
+            if (tex && !tex->sprite(mob.id)) return false;
+            ++count;
+        }
+    }
+    c.result.maps = MAP_COUNT;
+    c.result.tiles = tiles;
+    c.result.mobs = count;
+    return true;
+}
+
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -497,27 +625,36 @@ CHECK_RESULT check_world(const CHECK_INPUT& input, MEMORY* world)
     auto own = std::make_unique<MEMORY>();
     MEMORY& mem = world ? *world : *own;
     // The editor reads into a world that has just been made.
-    for (MAPDATA& m : mem.map) m = MAPDATA{};
-    for (auto& list : mem.mobs) list.clear();
+    auto made_afresh = [&mem] {
+        for (MAPDATA& m : mem.map) m = MAPDATA{};
+        for (auto& list : mem.mobs) list.clear();
+    };
+    made_afresh();
     mem.data_dir = input.data_dir;
     CHECKER c{result, mem, input.map_file.empty() ? map_file_path(input.data_dir) : input.map_file,
               input.mob_file.empty() ? mob_file_path(input.data_dir) : input.mob_file, {}, {}};
 
-    result.readable = true;
+    std::string text[2], reason[2];  // the map file's, the mob file's
+    const bool read[2] = {read_file(c.map_file, text[0], reason[0]), read_file(c.mob_file, text[1], reason[1])};
+    std::unique_ptr<PICTURES> pictures;
+    if (input.pictures) pictures = std::make_unique<PICTURES>(mem.data_dir);
+    result.readable = read[0] && read[1];
+    if (result.readable && clean_as_written(c, text[0], text[1], pictures.get())) return result;
+
+    made_afresh();
     for (const bool is_maps : {true, false}) {
         const std::string& file = is_maps ? c.map_file : c.mob_file;
-        std::string text, reason;
-        if (!read_file(file, text, reason)) {
+        const int i = is_maps ? 0 : 1;
+        if (!read[i]) {
             c.error(file, -1, "file-missing",
-                    std::string(is_maps ? "the map file " : "the mob file ") + reason +
+                    std::string(is_maps ? "the map file " : "the mob file ") + reason[i] +
                         (is_maps ? ": the editor starts with an empty world" : ": the editor starts without mobs"));
-            result.readable = false;
             continue;
         }
-        if (is_maps) check_maps(c, text);
-        else check_mobs(c, text);
+        if (is_maps) check_maps(c, text[i]);
+        else check_mobs(c, text[i]);
     }
-    if (input.pictures) check_pictures(c);
+    if (pictures) check_pictures(c, *pictures);
 
     // By file (the map file, the mob file, then any other) and by line in each, as a
     // compiler lists them; a finding about a whole file comes first.

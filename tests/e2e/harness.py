@@ -452,6 +452,11 @@ class Context:
         self.folders = []
         self.failure_shots = 0
         self._display = None
+        # The editor keeps its renderer verdict in the user's cache folder: every program
+        # the scenario starts, by the harness or by hand, keeps it in a scratch one
+        # instead, so a test run neither reads nor replaces the user's.
+        self._cache_before = os.environ.get("XDG_CACHE_HOME")
+        os.environ["XDG_CACHE_HOME"] = self.scratch()
 
     @property
     def display(self):
@@ -520,6 +525,10 @@ class Context:
     def close(self):
         if self._display is not None:
             self._display.close()
+        if self._cache_before is None:
+            os.environ.pop("XDG_CACHE_HOME", None)
+        else:
+            os.environ["XDG_CACHE_HOME"] = self._cache_before
         for f in self.folders:
             shutil.rmtree(f, ignore_errors=True)
 
