@@ -498,7 +498,13 @@ TEST_F(DefaultWorld, OverlaysPresentOnlyWhatChanged)
         {"overview's frame moved", [](PROG&) { push_key(SDLK_DOWN); }},
         {"a tile painted under the overview", [](PROG& p) { p.data->mem->map[0].tile[3][3] ^= 1; }},
         {"overview closed", [](PROG&) { push_key(SDLK_TAB); }},
-        {"whole map copied", [](PROG&) { push_key(SDLK_g, KMOD_LSHIFT); }},
+        {"copy armed", [](PROG&) { push_key(SDLK_g); }},
+        {"copy begun", [](PROG& p) {
+             point_at_(p, mid(1), mid(1));
+             push_button(SDL_BUTTON_LEFT, true);
+         }},
+        {"copy stretched", [](PROG& p) { point_at_(p, mid(3), mid(2)); }},
+        {"copy taken", [](PROG&) { push_button(SDL_BUTTON_LEFT, false); }},
         {"stamp preview shown", [](PROG&) { push_key(SDLK_v); }},
         {"stamp preview moved", [](PROG& p) { point_at_(p, mid(2), mid(1)); }},
         {"stamp put away", [](PROG&) { push_key(SDLK_v); }},
