@@ -236,10 +236,15 @@ TEST_F(ExportFolder, MapsEditedSinceTheExportAreNamedAndForceWritesOverThem)
     export_ok(*world, "data", "out");
     const std::string exported = read_text("out/map-003.tmx");
     write_text("out/map-003.tmx", exported + "<!-- saved by Tiled -->");
-    write_text("out/mobs.tsx", read_text("out/mobs.tsx") + " ");
-    const auto before = snapshot("out");
     std::string error;
     EXPECT_FALSE(export_to(*world, "out", error));
+    EXPECT_NE(error.find("out/map-003.tmx was changed since the export (edited in Tiled?): bring it back first"),
+              std::string::npos) << error;
+    EXPECT_NE(error.find("--force to write over it;"), std::string::npos) << error;
+    write_text("out/mobs.tsx", read_text("out/mobs.tsx") + " ");
+    const auto before = snapshot("out");
+    EXPECT_FALSE(export_to(*world, "out", error));
+    EXPECT_NE(error.find("bring them back first"), std::string::npos) << error;
     EXPECT_NE(error.find("out/map-003.tmx, out/mobs.tsx were changed"), std::string::npos) << error;
     EXPECT_NE(error.find("tirna import-tiled out/world.world"), std::string::npos) << error;
     EXPECT_TRUE(snapshot("out") == before);
