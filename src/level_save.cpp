@@ -356,9 +356,15 @@ bool save_file(const std::string& path, const std::string& text, const BEFORE_WR
     std::string reason;
     SAVE_LOCK lock;
     if (before && !before(path, reason)) return fail(failed, path + ": " + reason, watched, 1, lock);
+    // As in a pair save: the temporary file is made, and what killed saves left removed,
+    // under the save lock. A folder that cannot be locked (missing, unreadable) is left
+    // for the open to tell of; only another save that holds on stops this one here.
+    const std::string folder = folder_of(path);
+    if (!lock.take(folder, reason) && lock.timed_out()) return fail(failed, path + ": " + reason, watched, 1, lock);
     ATOMIC_FILE file;
     if (!file.open(path, LINKS::FOLLOW, reason)) return fail(failed, reason, watched, 1, lock);
-    remove_stale_temps(file.target(), folder_of(path));
+    remove_stale_temps(file.target(), folder);
+    lock.release();
     file.write(text);
     if (!file.commit(reason)) return fail(failed, reason, watched, 1, lock);
     return true;

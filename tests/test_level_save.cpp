@@ -7,11 +7,14 @@
 // mob), so a pair on disk is one save's pair exactly when the two markers agree.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/file.h>
@@ -395,6 +398,37 @@ TEST(StaleTemps, ADeadSavesGoALiveOnesStay)
         ASSERT_TRUE(live.commit(reason)) << reason;
         EXPECT_EQ(read_text(MOB), "a live save's mob file");
     }
+}
+
+// A save of one file cleans up after killed saves under the folder's save lock, as a pair
+// save does: while another save holds it, nothing in the folder is touched.
+TEST(StaleTemps, ASingleFileSaveCleansOnlyUnderTheSaveLock)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(save_marked(1));
+    const std::string dead = temp_path(MAP, "999999-3");
+    write_text(dead, "half a map file");
+    SAVE_LOCK other;
+    std::string reason;
+    ASSERT_TRUE(other.take(level_dir_path(), reason)) << reason;
+    std::atomic<bool> done{false};
+    SAVE_FAILURE failed;
+    bool saved = false;
+    std::thread saver([&] {
+        saved = save_file(MAP, map_text(2), nullptr, failed);
+        done = true;
+    });
+    // The saver runs at once; it must not get past the lock while the other save holds it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until && fs::exists(dead) && !done)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(fs::exists(dead)) << "removed under another save's lock";
+    EXPECT_FALSE(done);
+    other.release();
+    saver.join();
+    EXPECT_TRUE(saved) << failed.error;
+    EXPECT_EQ(read_text(MAP), map_text(2));
+    EXPECT_FALSE(fs::exists(dead));
 }
 
 // The writers before temporary names were unique left "0.tmp" and "0M.tmp": a mob file's
