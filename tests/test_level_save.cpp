@@ -293,7 +293,10 @@ TEST(KilledSave, TheNextStartFinishesItOrKeepsItAndSaysSo)
              const std::string temp = first_named("0M" + std::string(TEMP_MARK));
              write_text(temp, mob_text(2).substr(0, 6));
          },
-         {2, 1}, "its mob file", mob_text(2).substr(0, 6)},
+         {2, 1},
+         "is not what it wrote (cut or changed since).\nWhat is left of it was kept, untouched, in "
+         "data/level/0M.unfinished; data/level/0M is left as it is.",
+         mob_text(2).substr(0, 6)},
         {"another save replaced both files since", [] { ASSERT_TRUE(save_marked(3)); }, {3, 3},
          "data/level/0 no longer holds what it saved.\nWhat it wrote was kept, untouched, in "
          "data/level/0M.unfinished; data/level/0M is left as it is.",
