@@ -235,11 +235,20 @@ long tag_process(const std::string& path)
     return pid;
 }
 
-// EPERM: there, only not ours to signal.
-bool process_alive(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
-
 }  // namespace
 #endif
+
+bool made_by_live_process(const std::string& path)
+{
+#ifndef _WIN32
+    const long pid = tag_process(path);
+    // EPERM: there, only not ours to signal.
+    return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+#else
+    (void)path;
+    return false;
+#endif
+}
 
 bool is_stale_temp(const std::string& path)
 {
@@ -247,7 +256,7 @@ bool is_stale_temp(const std::string& path)
     // A writer's file exists a moment before its lock does; while the process that made
     // it lives, the file may still be on its way to being locked. A process of that
     // number that is another is only a leftover kept longer.
-    if (process_alive(tag_process(path))) return false;
+    if (made_by_live_process(path)) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;

@@ -45,6 +45,10 @@ std::string unique_temp_tag();
 // and whose tag names no live process: a temporary file that a killed or crashed save
 // left. A link is never one.
 bool is_stale_temp(const std::string& path);
+// True when the tag of `path` ("<name>.tmp-<tag>") is one of unique_temp_tag's and the
+// process it names is running: what that process makes under the name may not be locked
+// yet, so it is not another's to remove.
+bool made_by_live_process(const std::string& path);
 
 //-----------------------------------------------------------------------------
 // ATOMIC_FILE

@@ -366,9 +366,10 @@ TEST(KilledSave, ALiveSaveIsLeftToItself)
 // Temporary files of dead and live saves
 //-----------------------------------------------------------------------------
 
+// The dead saves' process ids are above any the system gives out.
 TEST(StaleTemps, ADeadSavesGoALiveOnesStay)
 {
-    const std::string dead = temp_path(MOB, "999999-1"), link = temp_path(MAP, "999999-2");
+    const std::string dead = temp_path(MOB, "99999999-1"), link = temp_path(MAP, "99999999-2");
     const struct {
         const char* when;
         bool        at_start;  // the start cleans up, else the next save
@@ -409,7 +410,7 @@ TEST(StaleTemps, ASingleFileSaveCleansOnlyUnderTheSaveLock)
 {
     ScratchDir dir;
     ASSERT_TRUE(save_marked(1));
-    const std::string dead = temp_path(MAP, "999999-3");
+    const std::string dead = temp_path(MAP, "99999999-3");
     write_text(dead, "half a map file");
     SAVE_LOCK other;
     std::string reason;

@@ -95,13 +95,16 @@ TEST_F(ExportFolder, LinksPlantedAtItsFilesAreReplacedAndNeverFollowed)
     EXPECT_EQ(beside("out"), (std::vector<std::string>{"data", "victim"}));
 }
 
-// What a killed export left beside OUT_DIR goes with the next one; a live export's folder,
-// and the user's own, stay.
+// What a killed export left beside OUT_DIR goes with the next one; a live export's folder
+// (locked, or made by a running process that has not locked it yet), and the user's own,
+// stay. The dead ones' process ids are above any the system gives out.
 TEST_F(ExportFolder, AFolderAKilledExportLeftGoesAndALiveOnesStays)
 {
-    for (const char* left : {".out.tmp-999-1", ".out.old.tmp-999-2", ".out.tmp-live", ".outside"}) {
-        fs::create_directories(std::string(left) + "/map");
-        write_text(std::string(left) + "/map-000.tmx", "half an export");
+    const std::string unlocked = ".out.tmp-" + std::to_string(getpid()) + "-999";
+    for (const std::string left : {".out.tmp-99999999-1", ".out.old.tmp-99999999-2", ".out.tmp-live", ".outside",
+                                   unlocked.c_str()}) {
+        fs::create_directories(left + "/map");
+        write_text(left + "/map-000.tmx", "half an export");
     }
     const int live = ::open(".out.tmp-live", O_RDONLY | O_DIRECTORY);
     ASSERT_GE(live, 0);
@@ -109,7 +112,9 @@ TEST_F(ExportFolder, AFolderAKilledExportLeftGoesAndALiveOnesStays)
     std::string error;
     EXPECT_TRUE(export_to(*world, "out", error)) << error;
     ::close(live);
-    EXPECT_EQ(beside("out"), (std::vector<std::string>{".out.tmp-live", ".outside", "data"}));
+    std::vector<std::string> stay = {".out.tmp-live", ".outside", unlocked, "data"};
+    std::sort(stay.begin(), stay.end());
+    EXPECT_EQ(beside("out"), stay);
 }
 
 TEST_F(ExportFolder, APictureFolderThatIsALinkIsRefusedAndOutDirThatIsOneIsFollowed)

@@ -111,10 +111,12 @@ bool own_sibling(const fs::path& final, const std::string& name)
            name.compare(0, stem.size() + 4 + std::strlen(TEMP_MARK), stem + ".old" + TEMP_MARK) == 0;
 }
 
-// A folder of ours that a killed export left: no live export holds its lock. Only such
-// a one is removed; a live export's, or a link of the name, is left alone.
+// A folder of ours that a killed export left: no live export holds its lock, and the
+// process its name tells of is gone (a live one may not have locked it yet). Only such a
+// one is removed; a live export's, or a link of the name, is left alone.
 void remove_if_stale(const fs::path& folder)
 {
+    if (made_by_live_process(folder.string())) return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
