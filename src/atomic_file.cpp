@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -213,9 +214,49 @@ std::string unique_temp_tag()
     return std::to_string(process_id()) + "-" + std::to_string(++counter);
 }
 
+#ifndef _WIN32
+namespace {
+
+// The process a temporary file's name says made it: the tag's leading number, 0 when
+// the tag is not one of unique_temp_tag's.
+long tag_process(const std::string& path)
+{
+    const std::string name = fs::path(path).filename().string();
+    const size_t at = name.rfind(TEMP_MARK);
+    if (at == std::string::npos) return 0;
+    const std::string tag = name.substr(at + sizeof TEMP_MARK - 1);
+    const size_t dash = tag.find('-');
+    if (dash == std::string::npos || dash == 0 || dash > 9) return 0;
+    long pid = 0;
+    for (size_t i = 0; i < dash; ++i) {
+        if (tag[i] < '0' || tag[i] > '9') return 0;
+        pid = pid * 10 + (tag[i] - '0');
+    }
+    return pid;
+}
+
+}  // namespace
+#endif
+
+bool made_by_live_process(const std::string& path)
+{
+#ifndef _WIN32
+    const long pid = tag_process(path);
+    // EPERM: there, only not ours to signal.
+    return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 bool is_stale_temp(const std::string& path)
 {
 #ifndef _WIN32
+    // A writer's file exists a moment before its lock does; while the process that made
+    // it lives, the file may still be on its way to being locked. A process of that
+    // number that is another is only a leftover kept longer.
+    if (made_by_live_process(path)) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;

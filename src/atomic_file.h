@@ -7,9 +7,10 @@
 // synced. On any failure the temporary file is removed, the target is untouched, and the
 // reason ("<file>: <what failed>: <the system's words>") is kept for the caller to report.
 //
-// While it exists, the temporary file is held open under an exclusive advisory lock, so
-// another process can tell a live save's temporary file from one a killed save left
-// (is_stale_temp): only the latter may be removed.
+// While it exists, the temporary file is held open under an exclusive advisory lock, and
+// its name carries the writer's process id, so another process can tell a live save's
+// temporary file from one a killed save left (is_stale_temp), even in the moment between
+// its creation and its lock: only the latter may be removed.
 //
 // Index
 //   Where the bytes go: LINKS, temp names
@@ -40,9 +41,14 @@ constexpr char TEMP_MARK[] = ".tmp-";
 std::string temp_path(const std::string& target, const std::string& tag);
 // A tag that no other save of this or another process uses: process id and a counter.
 std::string unique_temp_tag();
-// True when `path` names a regular file that no live process holds open under its lock:
-// a temporary file that a killed or crashed save left. A link is never one.
+// True when `path` names a regular file that no live process holds open under its lock
+// and whose tag names no live process: a temporary file that a killed or crashed save
+// left. A link is never one.
 bool is_stale_temp(const std::string& path);
+// True when the tag of `path` ("<name>.tmp-<tag>") is one of unique_temp_tag's and the
+// process it names is running: what that process makes under the name may not be locked
+// yet, so it is not another's to remove.
+bool made_by_live_process(const std::string& path);
 
 //-----------------------------------------------------------------------------
 // ATOMIC_FILE

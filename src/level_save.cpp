@@ -356,9 +356,15 @@ bool save_file(const std::string& path, const std::string& text, const BEFORE_WR
     std::string reason;
     SAVE_LOCK lock;
     if (before && !before(path, reason)) return fail(failed, path + ": " + reason, watched, 1, lock);
+    // As in a pair save: the temporary file is made, and what killed saves left removed,
+    // under the save lock. A folder that cannot be locked (missing, unreadable) is left
+    // for the open to tell of; only another save that holds on stops this one here.
+    const std::string folder = folder_of(path);
+    if (!lock.take(folder, reason) && lock.timed_out()) return fail(failed, path + ": " + reason, watched, 1, lock);
     ATOMIC_FILE file;
     if (!file.open(path, LINKS::FOLLOW, reason)) return fail(failed, reason, watched, 1, lock);
-    remove_stale_temps(file.target(), folder_of(path));
+    remove_stale_temps(file.target(), folder);
+    lock.release();
     file.write(text);
     if (!file.commit(reason)) return fail(failed, reason, watched, 1, lock);
     return true;
@@ -494,7 +500,9 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
     const bool map_ours = holds(j.map.target, j.map);
     bool done = true;
     const bool mob_unchanged = holds(j.mob.target, j.mob_before);
-    if (mob_left && map_ours && mob_unchanged && holds(mob_temp, j.mob)) {
+    const bool mob_whole = mob_left && holds(mob_temp, j.mob);
+    std::string not_renamed;  // why a whole mob temporary file could not be put in place
+    if (mob_left && map_ours && mob_unchanged && mob_whole) {
         // The map file is this save's, the mob temporary file whole: the second rename is
         // all that was missing.
         fs::rename(mob_temp, j.mob.target, ec);
@@ -508,6 +516,7 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
             sync_folder(s.folder);
             return;
         }
+        not_renamed = ec.message();
     }
     if (mob_left) {
         // What the save wrote cannot be shown to belong with the files as they are now
@@ -526,10 +535,15 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
         }
         const std::string why = !map_ours        ? " " + j.map.target + " no longer holds what it saved"
                                 : !mob_unchanged ? " " + j.mob.target + " was changed since"
-                                                 : " its mob file " + mob_temp + " is not the one it wrote";
+                                : mob_whole      ? " its mob file " + mob_temp + " could not be put in place (" +
+                                                  not_renamed + ")"
+                                                 : " the mob file it was writing, " + mob_temp +
+                                                  ", is not what it wrote (cut or changed since)";
+        // A temporary file that is not what the save wrote is only what is left of it.
+        const std::string what = mob_whole ? "What it wrote" : "What is left of it";
         notice(s, "A save of " + j.map.target + " and " + j.mob.target + " was stopped before it was through, and" +
                       why + ".\n" +
-                      (kept_list.empty() ? "" : "What it wrote was kept, untouched, in " + kept_list + "; ") +
+                      (kept_list.empty() ? "" : what + " was kept, untouched, in " + kept_list + "; ") +
                       (done ? j.mob.target + " is left as it is."
                             : "what could not be kept (" + reason + ") stays as " + mob_temp + "."));
     } else if (map_left) {

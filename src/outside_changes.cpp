@@ -90,8 +90,21 @@ bool take_level_lock(PROG& p)
     return true;
 }
 
+// An editor that opened without the lock (another held it, or none could be had) takes
+// it once it is free, so that an import asks before it writes under this editor. Quietly:
+// nothing changed for the user, only the debug log says so.
+void retake_lock(PROG& p)
+{
+    if (p.lock.held()) return;
+    LOCK_HOLDER other;
+    std::string reason;
+    if (p.lock.acquire(DATA_DIR, EDITOR_LOCK_NAME, other, reason) && p.debug)
+        p.debug->debug("took the data folder's lock, free now");
+}
+
 void look_outside(PROG& p)
 {
+    retake_lock(p);
     if (!p.data || !p.data->mem || p.watch.paths.empty()) return;
     const std::vector<int> fresh = p.watch.untold(p.watch.changed());
     if (fresh.empty()) return;

@@ -19,7 +19,8 @@ constexpr char EDITOR_LOCK_NAME[] = "tirna-tools";
 // or the user chose "Open anyway" over another holder. False when they chose "Quit".
 bool take_level_lock(PROG& p);
 
-// The tick's and the focus's look: a box for each outside version not yet told.
+// The tick's and the focus's look: a box for each outside version not yet told. An
+// editor running without the lock takes it here once it is free, without a word.
 void look_outside(PROG& p);
 
 // Before Ctrl+s writes. True when the save may go on: nothing changed outside, or the

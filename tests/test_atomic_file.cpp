@@ -2,6 +2,7 @@
 // the data folder's lock.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +163,30 @@ TEST(AtomicFile, StaleTempsAreTheUnheldOnes)
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(is_stale_temp(temp_path("g", "child")));
+
+    // A writer in another process between creating its file and locking it: the file is
+    // there, unlocked, and still not another's to take.
+    int made[2], go[2];
+    ASSERT_EQ(pipe(made), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        const std::string name = temp_path("h", unique_temp_tag());
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+        char c = 0;
+        (void)!::write(made[1], name.c_str(), name.size());
+        (void)!::read(go[0], &c, 1);
+        _exit(fd >= 0 ? 0 : 1);
+    }
+    char name[256] = {};
+    ASSERT_GT(::read(made[0], name, sizeof name - 1), 0);
+    EXPECT_TRUE(fs::is_regular_file(name));
+    EXPECT_FALSE(is_stale_temp(name)) << "taken from a live writer before its lock";
+    ASSERT_EQ(::write(go[1], "x", 1), 1);
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(is_stale_temp(name)) << "its writer is gone";
+    for (int fd : {made[0], made[1], go[0], go[1]}) ::close(fd);
 }
 
 TEST(LevelLock, OneHolderAtATimeAndNoneAfterItDies)

@@ -7,11 +7,14 @@
 // mob), so a pair on disk is one save's pair exactly when the two markers agree.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/file.h>
@@ -290,7 +293,10 @@ TEST(KilledSave, TheNextStartFinishesItOrKeepsItAndSaysSo)
              const std::string temp = first_named("0M" + std::string(TEMP_MARK));
              write_text(temp, mob_text(2).substr(0, 6));
          },
-         {2, 1}, "its mob file", mob_text(2).substr(0, 6)},
+         {2, 1},
+         "is not what it wrote (cut or changed since).\nWhat is left of it was kept, untouched, in "
+         "data/level/0M.unfinished; data/level/0M is left as it is.",
+         mob_text(2).substr(0, 6)},
         {"another save replaced both files since", [] { ASSERT_TRUE(save_marked(3)); }, {3, 3},
          "data/level/0 no longer holds what it saved.\nWhat it wrote was kept, untouched, in "
          "data/level/0M.unfinished; data/level/0M is left as it is.",
@@ -360,9 +366,10 @@ TEST(KilledSave, ALiveSaveIsLeftToItself)
 // Temporary files of dead and live saves
 //-----------------------------------------------------------------------------
 
+// The dead saves' process ids are above any the system gives out.
 TEST(StaleTemps, ADeadSavesGoALiveOnesStay)
 {
-    const std::string dead = temp_path(MOB, "999999-1"), link = temp_path(MAP, "999999-2");
+    const std::string dead = temp_path(MOB, "99999999-1"), link = temp_path(MAP, "99999999-2");
     const struct {
         const char* when;
         bool        at_start;  // the start cleans up, else the next save
@@ -395,6 +402,37 @@ TEST(StaleTemps, ADeadSavesGoALiveOnesStay)
         ASSERT_TRUE(live.commit(reason)) << reason;
         EXPECT_EQ(read_text(MOB), "a live save's mob file");
     }
+}
+
+// A save of one file cleans up after killed saves under the folder's save lock, as a pair
+// save does: while another save holds it, nothing in the folder is touched.
+TEST(StaleTemps, ASingleFileSaveCleansOnlyUnderTheSaveLock)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(save_marked(1));
+    const std::string dead = temp_path(MAP, "99999999-3");
+    write_text(dead, "half a map file");
+    SAVE_LOCK other;
+    std::string reason;
+    ASSERT_TRUE(other.take(level_dir_path(), reason)) << reason;
+    std::atomic<bool> done{false};
+    SAVE_FAILURE failed;
+    bool saved = false;
+    std::thread saver([&] {
+        saved = save_file(MAP, map_text(2), nullptr, failed);
+        done = true;
+    });
+    // The saver runs at once; it must not get past the lock while the other save holds it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until && fs::exists(dead) && !done)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(fs::exists(dead)) << "removed under another save's lock";
+    EXPECT_FALSE(done);
+    other.release();
+    saver.join();
+    EXPECT_TRUE(saved) << failed.error;
+    EXPECT_EQ(read_text(MAP), map_text(2));
+    EXPECT_FALSE(fs::exists(dead));
 }
 
 // The writers before temporary names were unique left "0.tmp" and "0M.tmp": a mob file's

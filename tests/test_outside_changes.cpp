@@ -185,11 +185,29 @@ TEST_F(Session, ASecondEditorIsToldWhoHoldsTheLevelFilesAndMayQuitOrOpenAnyway)
         shown.clear();
     }
 
-    answers = {"Open anyway"};
-    start();
-    EXPECT_EQ(shown.size(), 1u);
-    EXPECT_FALSE(prog->lock.held());
-    stop();
+    // Opened anyway, it takes the lock at its next look once the other lets go, without a
+    // box: an import then finds it the holder.
+    for (const bool tick : {true, false}) {
+        SCOPED_TRACE(tick ? "the tick" : "the focus");
+        if (!first.held()) {
+            ASSERT_TRUE(first.acquire(DATA_DIR, "tirna-tools", holder, reason)) << reason;
+        }
+        answers = {"Open anyway"};
+        start();
+        EXPECT_EQ(shown.size(), 1u);
+        EXPECT_FALSE(prog->lock.held());
+        const auto look = [&] { tick ? due_tick() : focus_back(); };
+        look();
+        EXPECT_FALSE(prog->lock.held()) << "the first editor still holds it";
+        first.release();
+        look();
+        EXPECT_TRUE(prog->lock.held());
+        EXPECT_EQ(shown.size(), 1u) << "taken quietly";
+        ASSERT_TRUE(lock_held_by_other(DATA_DIR, holder));
+        EXPECT_EQ(holder.pid, static_cast<long>(getpid()));
+        stop();
+        shown.clear();
+    }
 
     first.release();
     shown.clear();

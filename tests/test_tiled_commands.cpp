@@ -94,6 +94,9 @@ TEST(TiledCommands, ExportRefusesAFolderWhereItsCopiesWouldLandOnTheDataFolder)
         {"a link to the data folder", "link", "link", "data", 2},
         {"an export whose background folder is the data folder's", "out", "out/background", "../data/background", 2},
         {"an export whose tile folder is the data folder's", "out", "out/map", "../data/map", 2},
+        {"the level folder", "data/level", "", "", 2},
+        {"a link to the level folder", "link", "link", "data/level", 2},
+        {"a folder inside the level folder", "data/level/tiled", "", "", 2},
         {"a folder inside the data folder", "data/tiled", "", "", 0},
     };
     for (const auto& c : cases) {

@@ -95,13 +95,16 @@ TEST_F(ExportFolder, LinksPlantedAtItsFilesAreReplacedAndNeverFollowed)
     EXPECT_EQ(beside("out"), (std::vector<std::string>{"data", "victim"}));
 }
 
-// What a killed export left beside OUT_DIR goes with the next one; a live export's folder,
-// and the user's own, stay.
+// What a killed export left beside OUT_DIR goes with the next one; a live export's folder
+// (locked, or made by a running process that has not locked it yet), and the user's own,
+// stay. The dead ones' process ids are above any the system gives out.
 TEST_F(ExportFolder, AFolderAKilledExportLeftGoesAndALiveOnesStays)
 {
-    for (const char* left : {".out.tmp-999-1", ".out.old.tmp-999-2", ".out.tmp-live", ".outside"}) {
-        fs::create_directories(std::string(left) + "/map");
-        write_text(std::string(left) + "/map-000.tmx", "half an export");
+    const std::string unlocked = ".out.tmp-" + std::to_string(getpid()) + "-999";
+    for (const std::string left : {".out.tmp-99999999-1", ".out.old.tmp-99999999-2", ".out.tmp-live", ".outside",
+                                   unlocked.c_str()}) {
+        fs::create_directories(left + "/map");
+        write_text(left + "/map-000.tmx", "half an export");
     }
     const int live = ::open(".out.tmp-live", O_RDONLY | O_DIRECTORY);
     ASSERT_GE(live, 0);
@@ -109,7 +112,9 @@ TEST_F(ExportFolder, AFolderAKilledExportLeftGoesAndALiveOnesStays)
     std::string error;
     EXPECT_TRUE(export_to(*world, "out", error)) << error;
     ::close(live);
-    EXPECT_EQ(beside("out"), (std::vector<std::string>{".out.tmp-live", ".outside", "data"}));
+    std::vector<std::string> stay = {".out.tmp-live", ".outside", unlocked, "data"};
+    std::sort(stay.begin(), stay.end());
+    EXPECT_EQ(beside("out"), stay);
 }
 
 TEST_F(ExportFolder, APictureFolderThatIsALinkIsRefusedAndOutDirThatIsOneIsFollowed)
@@ -236,10 +241,15 @@ TEST_F(ExportFolder, MapsEditedSinceTheExportAreNamedAndForceWritesOverThem)
     export_ok(*world, "data", "out");
     const std::string exported = read_text("out/map-003.tmx");
     write_text("out/map-003.tmx", exported + "<!-- saved by Tiled -->");
-    write_text("out/mobs.tsx", read_text("out/mobs.tsx") + " ");
-    const auto before = snapshot("out");
     std::string error;
     EXPECT_FALSE(export_to(*world, "out", error));
+    EXPECT_NE(error.find("out/map-003.tmx was changed since the export (edited in Tiled?): bring it back first"),
+              std::string::npos) << error;
+    EXPECT_NE(error.find("--force to write over it;"), std::string::npos) << error;
+    write_text("out/mobs.tsx", read_text("out/mobs.tsx") + " ");
+    const auto before = snapshot("out");
+    EXPECT_FALSE(export_to(*world, "out", error));
+    EXPECT_NE(error.find("bring them back first"), std::string::npos) << error;
     EXPECT_NE(error.find("out/map-003.tmx, out/mobs.tsx were changed"), std::string::npos) << error;
     EXPECT_NE(error.find("tirna import-tiled out/world.world"), std::string::npos) << error;
     EXPECT_TRUE(snapshot("out") == before);
@@ -251,20 +261,102 @@ TEST_F(ExportFolder, MapsEditedSinceTheExportAreNamedAndForceWritesOverThem)
     // .tmx files and no manifest: maps of someone's, as far as the export can tell.
     fs::remove("out/" + std::string(TILED_MANIFEST));
     EXPECT_FALSE(export_to(*world, "out", error));
-    EXPECT_NE(error.find("holds 256 .tmx files and no tirna-export.manifest"), std::string::npos) << error;
+    EXPECT_NE(error.find("out holds no tirna-export.manifest of an export, so out/"), std::string::npos) << error;
     EXPECT_TRUE(export_to(*world, "out", error, true)) << error;
     EXPECT_TRUE(fs::exists("out/" + std::string(TILED_MANIFEST)));
 }
 
+// What the user keeps at the export's names, or inside its picture folders, is theirs:
+// carried into the new export, or refused by name where the new export writes; --force
+// writes over the export's own names only.
+TEST_F(ExportFolder, TheUsersOwnFilesAtTheExportsNamesAreKeptOrRefusedNeverDropped)
+{
+    const struct {
+        const char*                                      name;
+        bool                                             exported;  // an export with its manifest there first
+        std::vector<std::pair<std::string, std::string>> planted;   // the user's files, with their bytes
+        const char*                                      unlisted;  // taken out of the manifest; "" for none
+        const char*                                      refusal;   // without --force; "" when it goes through
+        std::vector<std::string>                         replaced;  // planted files the forced export writes over
+    } cases[] = {
+        {"no manifest: anything at an export name is refused, the rest kept under --force",
+         false,
+         {{"out/map/my_notes.txt", "notes"}, {"out/character/hero.png", "hero"}, {"out/world.world", "my world"},
+          {"out/notes.txt", "top"}},
+         "",
+         "so out/character, out/map, out/world.world are the user's own",
+         {"out/world.world"}},
+        {"a manifest: the user's files inside the picture folders go along",
+         true,
+         {{"out/map/my_notes.txt", "notes"}, {"out/character/hero.png", "hero"}, {"out/background/sketch.bmp", "s"},
+          {"out/map/1/extra.txt", "x"}, {"out/sketches/a.txt", "a"}},
+         "",
+         "",
+         {}},
+        {"a manifest that does not list a file the new export writes",
+         true,
+         {{"out/map/1/0.png", "my own tile"}, {"out/map/my_notes.txt", "notes"}},
+         "map/1/0.png",
+         "out/map/1/0.png is not a file of the export its manifest lists",
+         {"out/map/1/0.png"}},
+        {"a file of the user's where the export has a folder",
+         true,
+         {{"out/map/2", "a file, not a folder"}},
+         "map/2/0.png",
+         "out/map/2 is not a file of the export",
+         {"out/map/2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("out");
+        if (c.exported) export_ok(*world, "data", "out");
+        if (*c.unlisted) {
+            std::map<std::string, std::string> listed;
+            ASSERT_TRUE(parse_manifest(read_text("out/" + std::string(TILED_MANIFEST)), listed));
+            ASSERT_EQ(listed.erase(c.unlisted), 1u) << "the export lists its pictures";
+            write_text("out/" + std::string(TILED_MANIFEST), manifest_text(listed));
+        }
+        for (const auto& [path, bytes] : c.planted) {
+            fs::remove_all(path);
+            fs::create_directories(fs::path(path).parent_path());
+            write_text(path, bytes);
+        }
+        const auto before = snapshot("out");
+        std::string error;
+        if (*c.refusal) {
+            EXPECT_FALSE(export_to(*world, "out", error));
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+            EXPECT_NE(error.find("--force"), std::string::npos) << error;
+            EXPECT_TRUE(snapshot("out") == before) << "out changed";
+        }
+        ASSERT_TRUE(export_to(*world, "out", error, *c.refusal != '\0')) << error;
+        for (const auto& [path, bytes] : c.planted) {
+            const bool replaced = std::count(c.replaced.begin(), c.replaced.end(), path) > 0;
+            ASSERT_TRUE(fs::exists(path)) << path;
+            if (replaced) EXPECT_TRUE(fs::is_directory(path) || read_text(path) != bytes) << path;
+            else EXPECT_EQ(read_text(path), bytes) << path;
+        }
+        EXPECT_TRUE(fs::exists("out/map-255.tmx"));
+        ASSERT_TRUE(export_to(*world, "out", error)) << "the user's files kept do not stop the next export: " << error;
+        for (const auto& [path, bytes] : c.planted) {
+            if (std::count(c.replaced.begin(), c.replaced.end(), path) == 0) {
+                EXPECT_EQ(read_text(path), bytes) << path;
+            }
+        }
+    }
+}
+
 TEST(ExportManifest, ReadsWhatItWritesAndNothingElse)
 {
-    const std::map<std::string, std::string> hashes = {{"map-000.tmx", content_hash("a")}, {"world.world", content_hash("")}};
+    const std::map<std::string, std::string> hashes = {
+        {"map-000.tmx", content_hash("a")}, {"world.world", content_hash("")}, {"map/1/0.png", content_hash("p")}};
     std::map<std::string, std::string> back;
     ASSERT_TRUE(parse_manifest(manifest_text(hashes), back));
     EXPECT_EQ(back, hashes);
     EXPECT_NE(content_hash("a"), content_hash("b"));
     const std::string header = manifest_text({});
     for (const std::string& bad : {std::string(""), std::string("something else\n"),
-                                  header + "0123456789abcdef  ../data/level/0\n", header + "short  x\n"})
+                                  header + "0123456789abcdef  ../data/level/0\n", header + "0123456789abcdef  map/../../x\n",
+                                  header + "0123456789abcdef  /level/0\n", header + "short  x\n"})
         EXPECT_FALSE(parse_manifest(bad, back)) << bad;
 }

@@ -12,6 +12,7 @@
 #include <SDL_image.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -424,6 +425,16 @@ bool export_lands_on_data(const std::string& data_dir, const std::string& out_di
                  ": the export's copies would be written over and beside its pictures; choose another folder";
         return true;
     }
+    // The export replaces its folder whole: the level folder would go, level files and all.
+    const fs::path level = resolved(level_dir_path(data_dir)), target = resolved(out);
+    const auto [past_level, in_target] = std::mismatch(level.begin(), level.end(), target.begin(), target.end());
+    (void)in_target;
+    if (same_folder(out, level_dir_path(data_dir)) || past_level == level.end()) {
+        reason = out_dir + " is " + (same_folder(out, level_dir_path(data_dir)) ? "" : "inside ") +
+                 "the level folder " + level_dir_path(data_dir) +
+                 ": an export replaces its folder whole and would take the level files with it; choose another folder";
+        return true;
+    }
     // A copy lies in the export as its picture lies in a data folder (tiled_layout.h).
     for (const std::string& sub : picture_folders()) {
         std::error_code ec;
@@ -438,28 +449,37 @@ bool export_lands_on_data(const std::string& data_dir, const std::string& out_di
 
 namespace {
 
+// Up to five names in OUT_DIR, the rest counted.
+std::string some_names(const std::string& out_dir, const std::vector<std::string>& names)
+{
+    constexpr size_t NAMED = 5;
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < NAMED; ++i)
+        text += (i ? ", " : "") + (fs::path(out_dir) / names[i]).generic_string();
+    if (names.size() > NAMED) text += " and " + std::to_string(names.size() - NAMED) + " more";
+    return text;
+}
+
 // True when OUT_DIR holds nothing an export would write over unseen: no map or tileset
-// changed since the export its manifest tells of, and no .tmx files of unknown origin.
+// changed since the export its manifest tells of, and, without a manifest, nothing at
+// the names an export writes.
 bool edited_since_export(const std::string& folder, const std::string& out_dir, std::string& error)
 {
     const EXPORT_CHANGES changes = changes_since_export(folder);
-    if (!changes.manifest && changes.tmx_files > 0) {
-        error = out_dir + " holds " + std::to_string(changes.tmx_files) +
-                (changes.tmx_files == 1 ? " .tmx file" : " .tmx files") + " and no " + TILED_MANIFEST +
-                " of an export, so they may be maps of the user's; choose another folder, or --force to write over "
-                "them; nothing was written";
+    if (!changes.manifest && !changes.export_named.empty()) {
+        const bool one = changes.export_named.size() == 1;
+        error = out_dir + " holds no " + TILED_MANIFEST + " of an export, so " +
+                some_names(out_dir, changes.export_named) + (one ? " is" : " are") +
+                " the user's own as far as the export can tell; choose another folder, or --force to write the "
+                "export's files over "+ (one ? "it" : "them") + " (the rest is kept); nothing was written";
         return false;
     }
     if (changes.changed.empty()) return true;
-    constexpr size_t NAMED = 5;  // the rest are counted
-    std::string names;
-    for (size_t i = 0; i < changes.changed.size() && i < NAMED; ++i)
-        names += (i ? ", " : "") + (fs::path(out_dir) / changes.changed[i]).generic_string();
-    if (changes.changed.size() > NAMED) names += " and " + std::to_string(changes.changed.size() - NAMED) + " more";
-    error = names + (changes.changed.size() == 1 ? " was" : " were") +
-            " changed since the export (edited in Tiled?): bring them back first with tirna import-tiled " +
-            (fs::path(out_dir) / TILED_WORLD_FILE).generic_string() +
-            ", or --force to write over them; nothing was written";
+    const bool one = changes.changed.size() == 1;
+    error = some_names(out_dir, changes.changed) + (one ? " was" : " were") +
+            " changed since the export (edited in Tiled?): bring " + (one ? "it" : "them") +
+            " back first with tirna import-tiled " + (fs::path(out_dir) / TILED_WORLD_FILE).generic_string() +
+            ", or --force to write over " + (one ? "it" : "them") + "; nothing was written";
     return false;
 }
 
@@ -503,7 +523,7 @@ bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::s
         result.maps += 1;
     }
     if (!folder.write(TILED_WORLD_FILE, world_text(MAP_COUNT), error)) return failed();
-    if (!folder.put_in_place(error)) return failed();
+    if (!folder.put_in_place(force, error)) return failed();
     if (!folder.left_behind().empty())
         result.notes.push_back("the previous export could not be removed whole and is left as " +
                                folder.left_behind() + "; it may go");

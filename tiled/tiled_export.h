@@ -32,8 +32,9 @@ std::vector<std::string> tiled_unfit(const MEMORY& world);
 
 // Whether files an export into out_dir would write land on the data folder's own: the
 // stretched backgrounds on the pictures they are made from, the keyed copies among the
-// art. True with `reason` set (one line) when out_dir is the data folder, or one of the
-// folders an export writes pictures into is the data folder's of that name.
+// art. True with `reason` set (one line) when out_dir is the data folder, is its level
+// folder or lies inside it (the export would replace it whole), or one of the folders an
+// export writes pictures into is the data folder's of that name.
 bool export_lands_on_data(const std::string& data_dir, const std::string& out_dir, std::string& reason);
 
 // Writes the world into out_dir (made if missing); pictures are referred to in data_dir.
@@ -42,7 +43,9 @@ bool export_lands_on_data(const std::string& data_dir, const std::string& out_di
 // Refused before anything is written: a world with values Tiled cannot hold, an out_dir
 // that lands on data_dir, one whose picture folders are links, and (unless `force`) one
 // whose maps or tilesets changed since the export its manifest tells of, or that holds
-// .tmx files and no manifest. False with `error` set (one line) when the export was
-// refused or a file could not be written.
+// anything at an export's names and no manifest. What is not the previous export's own
+// is kept in the new one; an entry of the user's where the new export writes a file is
+// refused (with `force`, written over). False with `error` set (one line) when the
+// export was refused or a file could not be written.
 bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::string& out_dir,
                   TILED_EXPORT& result, std::string& error, bool force = false);

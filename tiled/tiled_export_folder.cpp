@@ -1,10 +1,13 @@
 // tiled_export_folder — see the header.
 #include "tiled_export_folder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <sstream>
 
 #include <fcntl.h>
@@ -33,6 +36,36 @@ bool plain_name(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\\') == std::string::npos;
+}
+
+// "map/1/0.png": plain names joined by '/', so it stays inside the folder it is read in.
+bool relative_name(const std::string& name)
+{
+    size_t from = 0;
+    for (;;) {
+        const size_t to = name.find('/', from);
+        if (!plain_name(name.substr(from, to == std::string::npos ? std::string::npos : to - from))) return false;
+        if (to == std::string::npos) return true;
+        from = to + 1;
+    }
+}
+
+// The manifest of `folder`, or false when it holds none that reads.
+bool read_manifest(const fs::path& folder, std::map<std::string, std::string>& hashes)
+{
+    std::string text, reason;
+    return read_named_file((folder / TILED_MANIFEST).string(), NAMED_LINK::REFUSE, text, reason) &&
+           parse_manifest(text, hashes);
+}
+
+// Every file, link or other entry that is not a folder under `dir`, by its path relative
+// to `base`; folders that are links are entries, never followed.
+void entries_under(const fs::path& base, const fs::path& dir, std::vector<std::string>& out, std::error_code& ec)
+{
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->symlink_status(ec).type() == fs::file_type::directory) continue;
+        out.push_back(it->path().lexically_relative(base).generic_string());
+    }
 }
 
 void sync_folder(const std::string& folder)
@@ -78,10 +111,12 @@ bool own_sibling(const fs::path& final, const std::string& name)
            name.compare(0, stem.size() + 4 + std::strlen(TEMP_MARK), stem + ".old" + TEMP_MARK) == 0;
 }
 
-// A folder of ours that a killed export left: no live export holds its lock. Only such
-// a one is removed; a live export's, or a link of the name, is left alone.
+// A folder of ours that a killed export left: no live export holds its lock, and the
+// process its name tells of is gone (a live one may not have locked it yet). Only such a
+// one is removed; a live export's, or a link of the name, is left alone.
 void remove_if_stale(const fs::path& folder)
 {
+    if (made_by_live_process(folder.string())) return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -125,7 +160,7 @@ bool parse_manifest(const std::string& text, std::map<std::string, std::string>&
     while (std::getline(in, line)) {
         if (line.size() < 19 || line.compare(16, 2, "  ") != 0) return false;
         const std::string name = line.substr(18);
-        if (!plain_name(name)) return false;
+        if (!relative_name(name)) return false;
         hashes[name] = line.substr(0, 16);
     }
     return true;
@@ -141,16 +176,16 @@ EXPORT_CHANGES changes_since_export(const std::string& out_dir)
     std::error_code ec;
     if (!fs::is_directory(out_dir, ec)) return changes;
     for (fs::directory_iterator it(out_dir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".tmx") ++changes.tmx_files;
+        if (export_entry(it->path().filename().string())) changes.export_named.push_back(it->path().filename().string());
+    std::sort(changes.export_named.begin(), changes.export_named.end());
 
-    std::string text, reason;
+    std::string reason;
     std::map<std::string, std::string> hashes;
     const fs::path out(out_dir);
-    if (!read_named_file((out / TILED_MANIFEST).string(), NAMED_LINK::REFUSE, text, reason) ||
-        !parse_manifest(text, hashes))
-        return changes;
+    if (!read_manifest(out, hashes)) return changes;
     changes.manifest = true;
     for (const auto& [name, hash] : hashes) {
+        if (!listed_kind(name)) continue;
         const fs::path path = out / name;
         if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) continue;
         std::string bytes;
@@ -224,44 +259,104 @@ bool EXPORT_FOLDER::write(const std::string& name, const std::string& bytes, std
     return true;
 }
 
-bool EXPORT_FOLDER::put_in_place(std::string& reason)
+bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
 {
     if (stage_.empty()) {
         reason = "nothing was written to put in place";
         return false;
     }
-    if (!write(TILED_MANIFEST, manifest_text(listed_), reason)) return false;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(stage_, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory(ec) && !it->is_symlink(ec)) sync_folder(it->path().string());
-    sync_folder(stage_);
-
     const fs::path final(final_), stage(stage_);
+    std::error_code ec;
+    // Every file of the new export goes into the manifest, so the next export knows its
+    // own from the user's; the maps and tilesets were hashed as they were written.
+    std::vector<std::string> written;
+    entries_under(stage, stage, written, ec);
+    if (ec) {
+        reason = "cannot list " + stage_ + ": " + ec.message();
+        return false;
+    }
+    for (const std::string& name : written) {
+        if (listed_.count(name)) continue;
+        std::ifstream in(stage / name, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.eof() && in.fail()) {
+            reason = "cannot read back " + (stage / name).string();
+            return false;
+        }
+        listed_[name] = content_hash(bytes);
+    }
+    if (!write(TILED_MANIFEST, manifest_text(listed_), reason)) return false;
+    std::set<std::string> files(written.begin(), written.end()), folders;
+    files.insert(TILED_MANIFEST);
+    for (const std::string& name : files)
+        for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
+            folders.insert(up.generic_string());
+    // Where the new export needs the name: the file itself, a folder it writes into, or
+    // a file standing where it has a folder.
+    const auto in_the_way = [&](const std::string& name) {
+        if (files.count(name) || folders.count(name)) return true;
+        for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
+            if (files.count(up.generic_string())) return true;
+        return false;
+    };
+
     const bool had_old = fs::exists(fs::symlink_status(final, ec));
     // The user's own entries go along with the new export, and back if it cannot go in.
     std::vector<std::string> moved;
     const auto move_back = [&] {
-        for (const std::string& name : moved) ::rename((stage / name).c_str(), (final / name).c_str());
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+            if (::rename((stage / *it).c_str(), (final / *it).c_str()) != 0) holds_user_ = true;
+        if (holds_user_) reason += "; what could not be moved back is kept in " + stage_;
     };
     if (had_old) {
-        std::vector<std::string> own;
+        std::map<std::string, std::string> previous;  // the old export's own files
+        if (read_manifest(final, previous)) previous[TILED_MANIFEST] = "";
+        std::vector<std::string> own, replaced;
         for (fs::directory_iterator it(final, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
+            const bool picture_folder = export_entry(name) && it->symlink_status(ec).type() == fs::file_type::directory;
             if (!export_entry(name)) own.push_back(name);
+            else if (picture_folder) entries_under(final, it->path(), own, ec);
+            else own.push_back(name);
+            if (ec) break;
         }
         if (ec) {
             reason = "cannot list " + final_ + ": " + ec.message();
             return false;
         }
+        std::vector<std::string> carried;
         for (const std::string& name : own) {
-            if (::rename((final / name).c_str(), (stage / name).c_str()) != 0) {
-                reason = "cannot move " + (final / name).string() + " into the new export: " + system_words(errno);
+            if (export_entry(fs::path(name).begin()->string()) && previous.count(name)) continue;  // the old export's
+            if (!in_the_way(name)) carried.push_back(name);
+            else replaced.push_back(name);
+        }
+        if (!replaced.empty() && !force) {
+            std::sort(replaced.begin(), replaced.end());
+            constexpr size_t NAMED = 5;  // the rest are counted
+            std::string names;
+            for (size_t i = 0; i < replaced.size() && i < NAMED; ++i)
+                names += (i ? ", " : "") + (final / replaced[i]).string();
+            if (replaced.size() > NAMED) names += " and " + std::to_string(replaced.size() - NAMED) + " more";
+            reason = names + (replaced.size() == 1 ? " is not a file" : " are not files") +
+                     " of the export its manifest lists, and the new export writes there: move " +
+                     (replaced.size() == 1 ? "it" : "them") + " away, or --force to write over " +
+                     (replaced.size() == 1 ? "it" : "them");
+            return false;
+        }
+        for (const std::string& name : carried) {
+            fs::create_directories((stage / name).parent_path(), ec);
+            if (ec || ::rename((final / name).c_str(), (stage / name).c_str()) != 0) {
+                reason = "cannot move " + (final / name).string() + " into the new export: " +
+                         (ec ? ec.message() : system_words(errno));
                 move_back();
                 return false;
             }
             moved.push_back(name);
         }
     }
+    for (fs::recursive_directory_iterator it(stage_, ec), end; !ec && it != end; it.increment(ec))
+        if (it->symlink_status(ec).type() == fs::file_type::directory) sync_folder(it->path().string());
+    sync_folder(stage_);
 
     std::string old;  // where the old export is once the new one is in place
     if (!had_old) {
@@ -305,6 +400,8 @@ bool EXPORT_FOLDER::put_in_place(std::string& reason)
 
 void EXPORT_FOLDER::discard()
 {
+    if (holds_user_) stage_.clear();  // the user's files in it are not ours to remove
+    holds_user_ = false;
     if (!stage_.empty()) {
         std::error_code ec;
         fs::remove_all(stage_, ec);

@@ -3,11 +3,12 @@
 // An export is written into a fresh folder beside OUT_DIR and put in OUT_DIR's place by
 // renames only once every file in it is on disk; until then the previous export stays as
 // it was, and a failure leaves OUT_DIR exactly as it was. What the user keeps in OUT_DIR
-// besides an export (a Tiled project, notes) moves into the new export before the swap.
+// besides an export (a Tiled project, notes, their own files inside the picture folders)
+// moves into the new export before the swap; only the previous export's own files go.
 //
-// The export leaves a manifest of its maps, tilesets and world with their hashes. A later
-// export compares OUT_DIR with it, so that maps edited in Tiled since are not written
-// over unseen.
+// The export leaves a manifest of every file it wrote, with their hashes. A later export
+// compares OUT_DIR with it, so that maps edited in Tiled since are not written over
+// unseen, and tells by it which files are the previous export's and which the user's.
 //
 // Index
 //   Hashes and the manifest
@@ -27,9 +28,11 @@
 // export wrote; not meant to stand against anyone forging one.
 std::string content_hash(const std::string& bytes);
 
-// The manifest's text: a comment line, then "<hash>  <name>" per file, by name.
+// The manifest's text: a comment line, then "<hash>  <name>" per file, by name; a name
+// is a path relative to the export folder, with forward slashes.
 std::string manifest_text(const std::map<std::string, std::string>& hashes);  // name → hash
-// Name → hash; false when the text is not a manifest. Only plain names (no folder) count.
+// Name → hash; false when the text is not a manifest. A name that is absolute or steps
+// out of the folder ("..") makes it none.
 bool parse_manifest(const std::string& text, std::map<std::string, std::string>& hashes);
 
 //-----------------------------------------------------------------------------
@@ -38,12 +41,13 @@ bool parse_manifest(const std::string& text, std::map<std::string, std::string>&
 
 struct EXPORT_CHANGES {
     bool                     manifest = false;  // OUT_DIR holds a manifest that reads
-    std::vector<std::string> changed;           // files it lists that differ now, by name
-    int                      tmx_files = 0;     // .tmx files in OUT_DIR (matters without a manifest)
+    std::vector<std::string> changed;           // maps, tilesets, world it lists that differ now, by name
+    std::vector<std::string> export_named;      // entries of OUT_DIR at an export's names, by name
 };
 
 // OUT_DIR compared with its manifest. A file the manifest lists that is gone counts as
-// unchanged (nothing of it is lost); one that is now a link or a folder as changed.
+// unchanged (nothing of it is lost); one that is now a link or a folder as changed. The
+// pictures it lists are the export's own copies of the data folder's and are not compared.
 EXPORT_CHANGES changes_since_export(const std::string& out_dir);
 
 //-----------------------------------------------------------------------------
@@ -72,9 +76,11 @@ public:
 
     // The manifest, the user's own entries of the old OUT_DIR moved in, every folder
     // synced, then the new folder renamed into OUT_DIR's place (one exchange where the
-    // system has it) and the old export removed. On failure OUT_DIR is as it was and
-    // `reason` says what failed.
-    bool put_in_place(std::string& reason);
+    // system has it) and the old export removed. The user's are all the old OUT_DIR holds
+    // but the files its manifest lists: an entry of theirs where the new export writes a
+    // file is refused by name, or with `force` replaced; every other goes along. On
+    // failure OUT_DIR is as it was and `reason` says what failed.
+    bool put_in_place(bool force, std::string& reason);
 
     // Removes the fresh folder unless it was put in place. Safe at any time.
     void discard();
@@ -89,7 +95,8 @@ private:
     std::string                        stage_;  // the fresh folder beside it; empty when none
     std::map<std::string, std::string> listed_;  // manifest: name → hash
     std::string                        left_;
-    int                                lock_fd_ = -1;  // the fresh folder, locked while it is written
+    int                                lock_fd_ = -1;      // the fresh folder, locked while it is written
+    bool                               holds_user_ = false;  // a move back failed: the fresh folder keeps theirs
 
     void unlock();
 };
