@@ -7,6 +7,7 @@
 //   ATOMIC_FILE
 //   SDL stream
 #include "atomic_file.h"
+#include "file_kind.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,16 +39,6 @@ namespace {
 std::string system_words(int err) { return std::strerror(err); }
 
 #ifndef _WIN32
-const char* kind_of(mode_t mode)
-{
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a fifo";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISLNK(mode)) return "a link";
-    return "not a plain file";
-}
-
 struct FILEMODE {
     bool   existed = false;  // the target was there before
     mode_t mode    = 0;      // its permission bits, for the file that replaces it
@@ -73,7 +64,7 @@ bool inspect_target(const std::string& target, bool follow, FILEMODE& out, std::
         return true;
     }
     if (!S_ISREG(st.st_mode)) {
-        reason = std::string("it is ") + kind_of(st.st_mode) + ", not a file";
+        reason = std::string("it is ") + file_kind(st.st_mode) + ", not a file";
         return false;
     }
     out.mode = st.st_mode & 07777;

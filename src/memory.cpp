@@ -27,6 +27,7 @@
 #endif
 
 #include "level_save.h"
+#include "file_kind.h"
 #include "prog.h"
 
 //-----------------------------------------------------------------------------
@@ -687,15 +688,6 @@ namespace platform {
 constexpr int NO_FILE = -1;  // the descriptor of a file that could not be had
 
 #ifndef _WIN32
-const char* kind_of(mode_t mode)
-{
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a fifo";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    return "not a plain file";
-}
-
 // A level file opened for reading, or NO_FILE with the reason. The open does not wait:
 // on a fifo it would block until a writer came, with a window that never draws. Only a
 // regular file is taken. `missing` tells a plain missing file (no level yet) from the rest.
@@ -711,7 +703,7 @@ int open_level(const std::string& path, std::string& reason, bool& missing)
     }
     struct stat st;
     if (fstat(fd, &st) != 0) reason = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode)) reason = std::string("it is ") + kind_of(st.st_mode) + ", not a file";
+    else if (!S_ISREG(st.st_mode)) reason = std::string("it is ") + file_kind(st.st_mode) + ", not a file";
     if (!reason.empty()) {
         close(fd);
         return NO_FILE;
@@ -1205,7 +1197,7 @@ bool MEMORY::save_level(const std::string& map_path, const std::string& mob_path
            failed_save(*this, failed);
 }
 
-std::string counted(int n, const std::string& thing) { return NTS(n) + " " + thing + (n == 1 ? "" : "s"); }
+std::string counted(long long n, const std::string& thing) { return std::to_string(n) + " " + thing + (n == 1 ? "" : "s"); }
 
 //-----------------------------------------------------------------------------
 // World scrambler

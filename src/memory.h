@@ -100,7 +100,7 @@ class MEMORY;
 void tell(const MEMORY& mem, const std::string& line);
 
 // "1 line", "2 lines": a count and its thing, in the plural but for one.
-std::string counted(int n, const std::string& thing);
+std::string counted(long long n, const std::string& thing);
 
 //-----------------------------------------------------------------------------
 // Texture bank

@@ -118,8 +118,6 @@ int run_export(const std::string& data_dir, const std::string& out_dir, bool for
     return EXIT_CLEAN;
 }
 
-// "3 maps", "1 map"
-std::string counted(long long n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
 std::string maps_count(size_t n) { return counted(static_cast<long long>(n), "map"); }
 
 int run_import(const std::string& world_file, const std::string& data_dir, const IMPORT_OPTIONS& options)

@@ -396,23 +396,11 @@ std::vector<std::string> tiled_unfit(const MEMORY& world)
 
 namespace {
 
-// The folder as the system finds it: links followed as far as the path exists, so two
-// spellings of one folder, or a link to it, compare equal even before it is made.
-fs::path resolved(const fs::path& folder)
-{
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-    if (ec) p = fs::absolute(folder, ec);
-    p = p.lexically_normal();
-    if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
-    return p;
-}
-
 bool same_folder(const fs::path& a, const fs::path& b)
 {
     std::error_code ec;
     if (fs::equivalent(a, b, ec) && !ec) return true;
-    return resolved(a) == resolved(b);
+    return resolved_folder(a) == resolved_folder(b);
 }
 
 }  // namespace
@@ -426,7 +414,7 @@ bool export_lands_on_data(const std::string& data_dir, const std::string& out_di
         return true;
     }
     // The export replaces its folder whole: the level folder would go, level files and all.
-    const fs::path level = resolved(level_dir_path(data_dir)), target = resolved(out);
+    const fs::path level = resolved_folder(level_dir_path(data_dir)), target = resolved_folder(out);
     const auto [past_level, in_target] = std::mismatch(level.begin(), level.end(), target.begin(), target.end());
     (void)in_target;
     if (same_folder(out, level_dir_path(data_dir)) || past_level == level.end()) {

@@ -78,17 +78,6 @@ void sync_folder(const std::string& folder)
 
 std::string system_words(int err) { return std::strerror(err); }
 
-// As the system finds it: links followed as far as the path exists.
-fs::path resolved(const std::string& folder)
-{
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-    if (ec) p = fs::absolute(folder, ec);
-    p = p.lexically_normal();
-    if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
-    return p;
-}
-
 // One rename that swaps two folders; false with errno when the system has none.
 bool exchange(const std::string& a, const std::string& b)
 {
@@ -127,6 +116,16 @@ void remove_if_stale(const fs::path& folder)
 }
 
 }  // namespace
+
+std::filesystem::path resolved_folder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec) p = fs::absolute(folder, ec);
+    p = p.lexically_normal();
+    if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
+    return p;
+}
 
 //-----------------------------------------------------------------------------
 // Hashes and the manifest
@@ -209,12 +208,12 @@ bool EXPORT_FOLDER::begin(const std::string& out_dir, std::string& reason)
         reason = out_dir + " is a link to nothing; name a folder, or remove the link";
         return false;
     }
-    const fs::path final = resolved(out_dir);
+    const fs::path final = resolved_folder(out_dir);
     final_ = final.string();
     // The swap replaces the folder itself: the working folder would be left standing in
     // the removed old export, and the root has no folder beside it.
-    if (!final.has_parent_path() || final == final.root_path() || final == resolved(".")) {
-        reason = out_dir + " is " + (final == resolved(".") ? "the working folder" : "the root") +
+    if (!final.has_parent_path() || final == final.root_path() || final == resolved_folder(".")) {
+        reason = out_dir + " is " + (final == resolved_folder(".") ? "the working folder" : "the root") +
                  "; an export replaces its folder whole: name it from the folder above";
         return false;
     }

@@ -16,9 +16,14 @@
 //   EXPORT_FOLDER: begin, write, put in place
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+
+// A folder as the system finds it: links followed as far as the path exists, so two
+// spellings of one folder, or a link to it, compare equal even before it is made.
+std::filesystem::path resolved_folder(const std::filesystem::path& folder);
 
 //-----------------------------------------------------------------------------
 // Hashes and the manifest

@@ -9,17 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+#include "file_kind.h"
 
-const char* kind_of(mode_t mode)
-{
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a fifo";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISLNK(mode)) return "a link";
-    return "not a plain file";
-}
+namespace {
 
 std::string megabytes(size_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
 
@@ -42,7 +34,7 @@ bool read_named_file(const std::string& path, NAMED_LINK links, std::string& byt
     bool ok = fstat(fd, &st) == 0;
     if (!ok) reason = std::string("cannot be looked at: ") + std::strerror(errno);
     else if (!S_ISREG(st.st_mode)) {
-        reason = std::string("is ") + kind_of(st.st_mode) + ", not a file";
+        reason = std::string("is ") + file_kind(st.st_mode) + ", not a file";
         ok = false;
     } else if (static_cast<unsigned long long>(st.st_size) > limit) {
         reason = "is more than " + megabytes(limit) + "; a Tiled file of ours is far smaller";
