@@ -43,6 +43,7 @@ void HUD::init_hud(PRGDATA* d)
     mouse_x = 0;
     mouse_y = 0;
     select = 0;
+    prescale = true;
     color = SDL_Color{255, 255, 255, 255};
     set_cursor_size();
     layout();
@@ -234,28 +235,63 @@ static SDL_Texture* tile_picture(const PRGDATA* data, int id)
     return data->mem->tex->tile(data->mem->tileset, id);
 }
 
+// A preview copies its picture unscaled from a copy scaled once, where that lands on the
+// pixels a scaled copy would: the software renderer, drawing at its own scale into its
+// output. Elsewhere (a GPU scales for nothing; a render scale would scale the copy again)
+// the picture is scaled as it is drawn.
+static bool previews_prescaled(SDL_Renderer* r)
+{
+    SDL_RendererInfo info{};
+    float sx = 0, sy = 0;
+    SDL_RenderGetScale(r, &sx, &sy);
+    return r && SDL_GetRendererInfo(r, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0 &&
+           (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0 && sx == 1.0f && sy == 1.0f && !SDL_GetRenderTarget(r);
+}
+
+static SDL_Texture* preview_picture(HUD& hud, int id, bool prescaled)
+{
+    SDL_Texture* p = tile_picture(hud.data, id);
+    if (!p || !prescaled) return p;
+    return scaled_slot(hud.previews, TEXBANK::tile_slot(hud.data->mem->tileset, id), p);
+}
+
 void HUD::render()
 {
     rend_cursor();
     layout();
+    const bool prescaled = prescale && previews_prescaled(renderer);
+    if (prescaled) set_scaled_sizes(previews, renderer, cur_rect.w, cur_rect.h, 0, 0);
 
     // The fills are opaque, and blending at alpha 255 gives the fill colour itself: drawn
     // without blending, a software renderer fills them whole rather than pixel by pixel.
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     SDL_GetRenderDrawBlendMode(renderer, &blend);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    // Red is filled only where the grey does not cover it: the same pixels, for half of
+    // the panel's writes.
     SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
-    SDL_RenderFillRect(renderer, &border);
+    if (inner.w > 0 && inner.h > 0) {
+        const SDL_Rect margin[4] = {
+            {border.x, border.y, border.w, inner.y - border.y},                                      // top
+            {border.x, inner.y + inner.h, border.w, border.y + border.h - inner.y - inner.h},        // bottom
+            {border.x, inner.y, inner.x - border.x, inner.h},                                        // left
+            {inner.x + inner.w, inner.y, border.x + border.w - inner.x - inner.w, inner.h},          // right
+        };
+        SDL_RenderFillRects(renderer, margin, 4);
+    } else {
+        SDL_RenderFillRect(renderer, &border);
+    }
     SDL_SetRenderDrawColor(renderer, 80, 80, 80, 255);
     SDL_RenderFillRect(renderer, &inner);
     SDL_SetRenderDrawBlendMode(renderer, blend);
     SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
 
     if (pointer_on_grid()) {
-        SDL_Texture* hovered = tile_picture(data, data->mem->get_texID(data->gmap->mapid, cur_x, cur_y));
+        SDL_Texture* hovered =
+            preview_picture(*this, data->mem->get_texID(data->gmap->mapid, cur_x, cur_y), prescaled);
         if (hovered) SDL_RenderCopy(renderer, hovered, nullptr, &cur_rect);
     }
-    SDL_Texture* selected = tile_picture(data, select);
+    SDL_Texture* selected = preview_picture(*this, select, prescaled);
     if (selected) SDL_RenderCopy(renderer, selected, nullptr, &sel_rect);
     SDL_RenderDrawRect(renderer, &cur_rect);
     SDL_RenderDrawRect(renderer, &sel_rect);
@@ -296,6 +332,7 @@ void HUD::shown_state(SHOWNKEY& key)
 void HUD::close_hud()
 {
     delete_texts();
+    release_scaled(previews);
     if (font) TTF_CloseFont(font);
     font = nullptr;
     TTF_Quit();

@@ -5,12 +5,16 @@
 // The panel recomposes its eight lines every frame from the current map, the world, the
 // selection and its own pointer sample; it keeps no copy of the world. A line is rendered
 // from the font again only when its text or the font size changed since it was drawn.
+// On the software renderer the previews copy tile pictures scaled once per layout to the
+// preview size, not scaled at every draw; the pixels are the same either way.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <string>
+
+#include "scaled_pictures.h"
 
 class PRGDATA;
 class SHOWNKEY;
@@ -49,6 +53,8 @@ public:
     int           select   = 0;        // copy of the tile brush's selected tile id
     bool          font_missing_logged = false;  // the missing font is logged once per run
     int           fnt_open_size       = 0;      // point size the font was last opened (or tried) at
+    SCALEDPICS    previews            = {};     // tile pictures at the preview size; copies owned, released by close_hud
+    bool          prescale            = true;   // previews copy from `previews` where that gives the same pixels; false: scaled as drawn
 
     void init_hud(PRGDATA* data);
     void set_size(int w, int h, int panel);

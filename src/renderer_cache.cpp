@@ -1,4 +1,4 @@
-// renderer_cache — reading and writing the kept renderer verdict.
+// renderer_cache — reading and writing the kept renderer verdicts.
 #include "renderer_cache.h"
 
 #include <SDL.h>
@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
+
+#include "prog.h"
 
 namespace fs = std::filesystem;
 
@@ -17,9 +20,11 @@ constexpr size_t VERDICT_LINE_MAX = 512;  // a longer line is not one this progr
 
 std::string renderer_cache_path()
 {
+    // A relative $XDG_CACHE_HOME is to be ignored: it would put the cache wherever the
+    // editor happens to be started.
     const char* cache = std::getenv("XDG_CACHE_HOME");
     fs::path root;
-    if (cache && *cache) {
+    if (cache && *cache && fs::path(cache).is_absolute()) {
         root = cache;
     } else {
         const char* home = std::getenv("HOME");
@@ -39,37 +44,51 @@ std::string renderer_display_key()
     SDL_GetVersion(&v);
     std::string key = "x11=" + env("DISPLAY") + " wayland=" + env("WAYLAND_DISPLAY") +
                       " sdl=" + std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
-    // What else picks the GL driver the first choice would load.
+    // What else picks the GL driver the first choice would load, or the GPU it runs on.
     for (const char* name : {"SDL_VIDEODRIVER", "SDL_OPENGL_LIBRARY", "SDL_VIDEO_EGL_DRIVER", "SDL_VIDEO_X11_FORCE_EGL",
-                             "LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER", "MESA_LOADER_DRIVER_OVERRIDE"})
+                             "LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER", "MESA_LOADER_DRIVER_OVERRIDE", "DRI_PRIME",
+                             "__GLX_VENDOR_LIBRARY_NAME"})
         if (const char* value = std::getenv(name)) key += std::string(" ") + name + "=" + value;
     return key;
 }
 
-bool read_renderer_verdict(const std::string& path, const std::string& display, RENDERER_VERDICT& out)
+namespace {
+
+// Every verdict of the file, newest first; false (and none) when it is not wholly
+// verdicts: a cut, an empty name, an overlong line, more than are kept.
+bool read_all(const std::string& path, std::vector<RENDERER_VERDICT>& out)
 {
+    out.clear();
     if (path.empty()) return false;
     std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
     RENDERER_VERDICT v;
-    if (!std::getline(in, v.display) || !std::getline(in, v.name) || !std::getline(in, v.gl)) return false;
-    if (v.display != display || v.name.empty()) return false;
-    for (const std::string* line : {&v.display, &v.name, &v.gl})
-        if (line->size() > VERDICT_LINE_MAX) return false;
-    out = v;
-    return true;
+    while (std::getline(in, v.display)) {
+        if (!std::getline(in, v.name) || !std::getline(in, v.gl) || v.name.empty() ||
+            static_cast<int>(out.size()) == RENDERER_VERDICTS_KEPT) {
+            out.clear();
+            return false;
+        }
+        for (const std::string* line : {&v.display, &v.name, &v.gl})
+            if (line->size() > VERDICT_LINE_MAX) {
+                out.clear();
+                return false;
+            }
+        out.push_back(v);
+    }
+    return !out.empty();
 }
 
-bool write_renderer_verdict(const std::string& path, const RENDERER_VERDICT& v)
+bool fits_a_line(const std::string& s) { return s.find('\n') == std::string::npos && s.size() <= VERDICT_LINE_MAX; }
+
+bool write_all(const std::string& path, const std::vector<RENDERER_VERDICT>& all)
 {
-    if (path.empty()) return false;
-    for (const std::string* line : {&v.display, &v.name, &v.gl})
-        if (line->find('\n') != std::string::npos || line->size() > VERDICT_LINE_MAX) return false;
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
     const std::string scratch = path + "." + std::to_string(static_cast<long>(getpid()));
     {
         std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
-        out << v.display << '\n' << v.name << '\n' << v.gl << '\n';
+        for (const RENDERER_VERDICT& v : all) out << v.display << '\n' << v.name << '\n' << v.gl << '\n';
         if (!out.flush()) {
             out.close();
             fs::remove(scratch, ec);
@@ -79,5 +98,52 @@ bool write_renderer_verdict(const std::string& path, const RENDERER_VERDICT& v)
     fs::rename(scratch, path, ec);
     if (!ec) return true;
     fs::remove(scratch, ec);
+    return false;
+}
+
+// Each start without a kept verdict probes again; the user hears why once, not at every
+// write of the run.
+void tell_failure(const std::string& path)
+{
+    if (renderer_cache_failure_told()) return;
+    renderer_cache_failure_told() = true;
+    DEBUG log;
+    log.debug("renderer verdict: cannot keep it in " + (path.empty() ? std::string("a cache folder (no HOME)") : path) +
+              "; the first-choice renderer is probed at every start");
+}
+
+}  // namespace
+
+bool& renderer_cache_failure_told()
+{
+    static bool told = false;
+    return told;
+}
+
+bool read_renderer_verdict(const std::string& path, const std::string& display, RENDERER_VERDICT& out)
+{
+    std::vector<RENDERER_VERDICT> all;
+    if (!read_all(path, all)) return false;
+    for (const RENDERER_VERDICT& v : all)
+        if (v.display == display) {
+            out = v;
+            return true;
+        }
+    return false;
+}
+
+bool write_renderer_verdict(const std::string& path, const RENDERER_VERDICT& v)
+{
+    if (path.empty() || !fits_a_line(v.display) || !fits_a_line(v.name) || !fits_a_line(v.gl) || v.name.empty()) {
+        tell_failure(path);
+        return false;
+    }
+    std::vector<RENDERER_VERDICT> old;
+    read_all(path, old);  // a file that is no verdicts is replaced
+    std::vector<RENDERER_VERDICT> all{v};
+    for (const RENDERER_VERDICT& o : old)
+        if (o.display != v.display && static_cast<int>(all.size()) < RENDERER_VERDICTS_KEPT) all.push_back(o);
+    if (write_all(path, all)) return true;
+    tell_failure(path);
     return false;
 }

@@ -2,13 +2,17 @@
 // the user's cache folder, so that a start on the same display need not make a renderer
 // in a child process and wait for it before the window opens.
 //
-// The file holds one verdict: the display it was found on, the renderer's name and its
-// GL_RENDERER string, a line each. A verdict of another display, or a file that cannot be
-// read, is no verdict. Writing goes through a scratch file renamed over the old one, so a
-// reader never sees half of it.
+// The file holds the verdicts of the last few displays, newest first, three lines each:
+// the display it was found on, the renderer's name and its GL_RENDERER string. A display
+// with no verdict there, or a file that is not wholly verdicts this program wrote, gives
+// no verdict. Writing goes through a scratch file renamed over the old one, so a reader
+// never sees half of it. A verdict may be stale (a driver updated since): it then picks
+// the wrong renderer for one start, and the check in the background corrects the file.
 #pragma once
 
 #include <string>
+
+constexpr int RENDERER_VERDICTS_KEPT = 8;  // displays whose verdicts the file keeps
 
 struct RENDERER_VERDICT {
     std::string display;  // renderer_display_key() it was found on
@@ -16,13 +20,17 @@ struct RENDERER_VERDICT {
     std::string gl;       // its GL_RENDERER; empty when not GL
 };
 
-// $XDG_CACHE_HOME/tirna-tools/renderer, else $HOME/.cache/tirna-tools/renderer; empty
-// when neither is set.
+// $XDG_CACHE_HOME/tirna-tools/renderer when that is an absolute path, else
+// $HOME/.cache/tirna-tools/renderer; empty when neither can be used.
 std::string renderer_cache_path();
 // The display as the environment names it, with SDL's version and the settings that pick
-// a GL driver: "x11=:0 wayland= sdl=2.26.5 LIBGL_ALWAYS_SOFTWARE=1".
+// a GL driver or vendor: "x11=:0 wayland= sdl=2.26.5 DRI_PRIME=1".
 std::string renderer_display_key();
 // The verdict kept for `display`; false when there is none.
 bool read_renderer_verdict(const std::string& path, const std::string& display, RENDERER_VERDICT& out);
-// Keeps `v`; false when it could not be written (the folder is made as needed).
+// Keeps `v` first, over an older verdict of its display, and the other displays' after it
+// up to RENDERER_VERDICTS_KEPT; false when it could not be written (the folder is made as
+// needed). The first failure of a run is told in one line of the debug log.
 bool write_renderer_verdict(const std::string& path, const RENDERER_VERDICT& v);
+// Whether that line was given in this run; a test may set it back.
+bool& renderer_cache_failure_told();

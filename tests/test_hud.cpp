@@ -357,6 +357,120 @@ TEST_F(HudTest, PanelOverTheMapShowsHighlightAndBothPreviews)
     }
 }
 
+// Every pixel of the window, to compare two drawings whole.
+std::vector<Uint32> window_pixels(Screen& screen)
+{
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(screen.renderer, &w, &h);
+    std::vector<Uint32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+    SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+    return pixels;
+}
+
+// A 32 × 32 picture whose every pixel differs from its neighbours, so that a preview
+// scaled from the wrong size or with another rounding shows; with `keyed`, its top-left
+// quarter is the transparent colour and keyed out, as in the keyed set.
+SDL_Surface* patterned_tile(int seed, bool keyed)
+{
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 24, SDL_PIXELFORMAT_RGB24);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const SDL_Rect px{x, y, 1, 1};
+            SDL_FillRect(s, &px, SDL_MapRGB(s->format, Uint8(x * 7 + seed), Uint8(y * 5 + seed), Uint8((x ^ y) * 8)));
+        }
+    if (keyed) {
+        const SDL_Rect corner{0, 0, 16, 16};
+        SDL_FillRect(s, &corner, SDL_MapRGB(s->format, KEY_R, KEY_G, KEY_B));
+        SDL_SetColorKey(s, SDL_TRUE, SDL_MapRGB(s->format, KEY_R, KEY_G, KEY_B));
+    }
+    return s;
+}
+
+// The previews copy their tiles from copies scaled once per layout: the window is, pixel
+// for pixel, what scaling the pictures at every draw gives, in both sets (the keyed set's
+// see-through corner included), for a tile new to the previews, after a layout whose
+// preview size is another and not square, and at the next frame, from the kept copies.
+TEST_F(HudTest, PreviewsScaledOnceDrawWhatScalingAtEveryDrawDoes)
+{
+    for (int set = 0; set < 2; ++set)
+        for (int id : {9, 10}) {
+            SDL_Surface* s = patterned_tile(id * 20, set == 1);
+            SDL_Texture* t = SDL_CreateTextureFromSurface(screen.renderer, s);
+            SDL_FreeSurface(s);
+            made.push_back(t);
+            mem->tex->slot[TEXBANK::tile_slot(set, id)] = t;
+        }
+    start();
+    const struct {
+        const char* what;
+        int         tileset, hovered, selected;
+        int         w, h, panel;
+    } cases[] = {
+        {"opaque set", 0, 9, 10, 1000, 600, 200},
+        {"keyed set", 1, 9, 10, 1000, 600, 200},
+        {"tiles new to each preview", 1, 10, 9, 1000, 600, 200},
+        {"a smaller layout", 1, 10, 9, 900, 500, 180},
+        {"the start layout again", 0, 10, 10, 1000, 600, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hud.set_size(c.w, c.h, c.panel);
+        mem->tileset = c.tileset;
+        mem->map[0].tile[3][2] = c.hovered;
+        hud.select = c.selected;
+        point_at(123, 87);
+        hud.prescale = false;
+        frame(BLACK);
+        const std::vector<Uint32> want = window_pixels(screen);
+        hud.prescale = true;
+        for (const char* which : {"copies made", "copies kept"}) {
+            frame(BLACK);
+            const std::vector<Uint32> got = window_pixels(screen);
+            size_t differ = 0;
+            while (differ < got.size() && got[differ] == want[differ]) ++differ;
+            EXPECT_EQ(differ, got.size()) << which << ": first differing pixel at x " << differ % 1000 << ", y "
+                                          << differ / 1000;
+        }
+        ASSERT_GT(hud.cur_rect.w, 32) << "the previews must be scaled for this to tell anything";
+        for (int id : {c.hovered, c.selected}) {
+            const int slot = TEXBANK::tile_slot(c.tileset, id);
+            EXPECT_NE(hud.previews.scaled[slot], nullptr) << "no copy of tile " << id;
+            EXPECT_NE(hud.previews.scaled[slot], mem->tex->slot[slot]) << "tile " << id << " drawn from itself";
+        }
+    }
+}
+
+// The red margin is filled around the grey, not under it: with no picture and no text, the
+// whole window is a red panel with the grey laid over it and the two frames, for the start
+// layout, a margin-thin panel, and panels too narrow or too low to have any grey at all.
+TEST_F(HudTest, TheMarginIsRedWhereverTheGreyIsNot)
+{
+    start();
+    hud.select = 0;
+    const struct {
+        int w, h, panel;
+    } layouts[] = {{1000, 600, 200}, {1000, 600, 9}, {1000, 600, 8}, {1000, 600, 5}, {1000, 7, 200}, {1000, 8, 200}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(std::to_string(l.w) + " x " + std::to_string(l.h) + ", panel " + std::to_string(l.panel));
+        hud.set_size(l.w, l.h, l.panel);
+        point_at(990, 2);  // over the panel: no hovered preview
+        frame(BLACK);
+        const std::vector<Uint32> got = window_pixels(screen);
+        screen.clear(BLACK);
+        SDL_SetRenderDrawColor(screen.renderer, 255, 0, 0, 255);
+        SDL_RenderFillRect(screen.renderer, &hud.border);
+        SDL_SetRenderDrawColor(screen.renderer, 80, 80, 80, 255);
+        SDL_RenderFillRect(screen.renderer, &hud.inner);
+        SDL_SetRenderDrawColor(screen.renderer, 255, 0, 0, 255);
+        SDL_RenderDrawRect(screen.renderer, &hud.cur_rect);
+        SDL_RenderDrawRect(screen.renderer, &hud.sel_rect);
+        const std::vector<Uint32> want = window_pixels(screen);
+        size_t differ = 0;
+        while (differ < got.size() && got[differ] == want[differ]) ++differ;
+        EXPECT_EQ(differ, got.size()) << "first differing pixel at x " << differ % 1000 << ", y " << differ / 1000;
+    }
+}
+
 TEST_F(HudTest, PointerOffTheGridLeavesNoHighlightAndNoLowerPreview)
 {
     mem->map[37].tile[19][7] = 5;  // a read clamped to the last column would show it

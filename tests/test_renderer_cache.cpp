@@ -1,9 +1,13 @@
-// The kept renderer verdict: it comes back for the display it was found on and for no
-// other, a file this program did not write (or only half of) is no verdict, and it lives
-// in the user's cache folder.
+// The kept renderer verdicts: one comes back for the display it was found on and for no
+// other, the last few displays keep theirs side by side, a file this program did not
+// write (or only half of) is no verdict, a cache that cannot be written is told once, and
+// it lives in the user's cache folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "renderer_cache.h"
@@ -12,6 +16,30 @@
 using namespace testsupport;
 
 namespace {
+
+// Sets (or, for null, unsets) environment variables for one scope, and puts back what
+// they were.
+class EnvScope {
+public:
+    void set(const char* name, const char* value)
+    {
+        if (saved_.find(name) == saved_.end()) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~EnvScope()
+    {
+        for (const auto& [name, old] : saved_)
+            if (old) setenv(name.c_str(), old->c_str(), 1);
+            else unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
 
 TEST(RendererCache, AVerdictComesBackForItsDisplayOnly)
 {
@@ -66,14 +94,7 @@ TEST(RendererCache, AFileThatIsNoWholeVerdictIsNone)
 
 TEST(RendererCache, ItLivesInTheUsersCacheFolder)
 {
-    const char* names[] = {"XDG_CACHE_HOME", "HOME"};
-    std::string old[2];
-    bool had[2] = {};
-    for (int i = 0; i < 2; ++i)
-        if (const char* v = std::getenv(names[i])) {
-            had[i] = true;
-            old[i] = v;
-        }
+    EnvScope env;
     const struct {
         const char* cache;
         const char* home;
@@ -82,18 +103,88 @@ TEST(RendererCache, ItLivesInTheUsersCacheFolder)
         {"/c", "/h", "/c/tirna-tools/renderer"},
         {"", "/h", "/h/.cache/tirna-tools/renderer"},
         {nullptr, "/h", "/h/.cache/tirna-tools/renderer"},
+        {"cache", "/h", "/h/.cache/tirna-tools/renderer"},    // relative: ignored
+        {"./c", "/h", "/h/.cache/tirna-tools/renderer"},
+        {"../c", nullptr, ""},
         {nullptr, nullptr, ""},
     };
     for (const auto& c : cases) {
-        const char* values[] = {c.cache, c.home};
-        for (int i = 0; i < 2; ++i)
-            if (values[i]) setenv(names[i], values[i], 1);
-            else unsetenv(names[i]);
+        env.set("XDG_CACHE_HOME", c.cache);
+        env.set("HOME", c.home);
         EXPECT_EQ(renderer_cache_path(), c.want) << (c.cache ? c.cache : "(unset)") << ", " << (c.home ? c.home : "(unset)");
     }
-    for (int i = 0; i < 2; ++i)
-        if (had[i]) setenv(names[i], old[i].c_str(), 1);
-        else unsetenv(names[i]);
+}
+
+// Each of these makes another driver or GPU answer, so a start with it set must not take
+// the verdict of a start without it, nor of one with another value.
+TEST(RendererCache, TheGlDriverAndVendorSelectorsAreInTheKey)
+{
+    EnvScope env;
+    const char* selectors[] = {"DRI_PRIME", "__GLX_VENDOR_LIBRARY_NAME", "LIBGL_ALWAYS_SOFTWARE",
+                               "MESA_LOADER_DRIVER_OVERRIDE"};
+    for (const char* name : selectors) env.set(name, nullptr);
+    const std::string plain = renderer_display_key();
+    for (const char* name : selectors) {
+        env.set(name, "1");
+        const std::string one = renderer_display_key();
+        env.set(name, "nvidia");
+        const std::string other = renderer_display_key();
+        env.set(name, nullptr);
+        EXPECT_NE(one, plain) << name;
+        EXPECT_NE(other, one) << name;
+        EXPECT_EQ(renderer_display_key(), plain) << name << " unset again";
+    }
+}
+
+// Starts that alternate between displays each find their own verdict; the oldest display
+// goes when more than are kept have one.
+TEST(RendererCache, SeveralDisplaysKeepTheirVerdicts)
+{
+    ScratchDir dir;
+    const std::string path = "renderer";
+    auto display = [](int i) { return "x11=:" + std::to_string(i) + " wayland= sdl=2.26.5"; };
+    ASSERT_TRUE(write_renderer_verdict(path, RENDERER_VERDICT{display(0), "opengl", "llvmpipe"}));
+    ASSERT_TRUE(write_renderer_verdict(path, RENDERER_VERDICT{display(1), "opengl", "Mesa Intel(R) UHD"}));
+    ASSERT_TRUE(write_renderer_verdict(path, RENDERER_VERDICT{display(0), "software", ""}));
+    RENDERER_VERDICT got;
+    ASSERT_TRUE(read_renderer_verdict(path, display(0), got));
+    EXPECT_EQ(got.name, "software") << "the newer verdict of a display replaces its older one";
+    ASSERT_TRUE(read_renderer_verdict(path, display(1), got));
+    EXPECT_EQ(got.gl, "Mesa Intel(R) UHD");
+    EXPECT_EQ(read_text(path), display(0) + "\nsoftware\n\n" + display(1) + "\nopengl\nMesa Intel(R) UHD\n")
+        << "newest first, each display once";
+
+    for (int i = 2; i <= RENDERER_VERDICTS_KEPT; ++i)
+        ASSERT_TRUE(write_renderer_verdict(path, RENDERER_VERDICT{display(i), "opengl", "gpu " + std::to_string(i)}));
+    EXPECT_FALSE(read_renderer_verdict(path, display(1), got)) << "the least recent of one too many";
+    for (int i = 2; i <= RENDERER_VERDICTS_KEPT; ++i) {
+        ASSERT_TRUE(read_renderer_verdict(path, display(i), got)) << i;
+        EXPECT_EQ(got.gl, "gpu " + std::to_string(i));
+    }
+    ASSERT_TRUE(read_renderer_verdict(path, display(0), got)) << "written after :1, so still kept";
+
+    // A file that is no verdicts is replaced by the new one alone.
+    write_text(path, display(5) + "\nopengl\n");
+    ASSERT_TRUE(write_renderer_verdict(path, RENDERER_VERDICT{display(3), "opengl", "x"}));
+    EXPECT_EQ(read_text(path), display(3) + "\nopengl\nx\n");
+}
+
+// Every start then probes again: the log says so once, however often it fails.
+TEST(RendererCache, ACacheThatCannotBeWrittenIsToldOnce)
+{
+    ScratchDir dir;
+    renderer_cache_failure_told() = false;
+    write_text("blocked", "a file");
+    const RENDERER_VERDICT v{"x11=:0 wayland= sdl=2.26.5", "opengl", ""};
+    EXPECT_FALSE(write_renderer_verdict("blocked/renderer", v));
+    EXPECT_FALSE(write_renderer_verdict("blocked/renderer", v));
+    EXPECT_FALSE(write_renderer_verdict("", v));
+    const std::string log = read_text("debug.txt");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("blocked/renderer"), std::string::npos) << log;
+    EXPECT_TRUE(write_renderer_verdict("renderer", v));
+    EXPECT_EQ(read_text("debug.txt"), log) << "a write that works says nothing";
+    renderer_cache_failure_told() = false;
 }
 
 }  // namespace
