@@ -12,6 +12,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "bench_rig.h"
 #include "map.h"
 #include "memory.h"
 #include "prog.h"
@@ -31,15 +32,10 @@ struct Session {
 
     bool start(benchmark::State& state)
     {
-        std::string pattern = (fs::temp_directory_path() / "tirna-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return fail(state, "mkdtemp");
-        root = pattern;
+        std::string folder, failed;
+        if (!benchrig::draw_default_data(folder, failed)) return fail(state, failed);
+        root = folder;
         const fs::path data = root / "data";
-        for (const char* step : {"pictures", "demo-world"}) {
-            const std::string command =
-                std::string("\"") + TIRNA_MKDATA + "\" " + step + " \"" + data.string() + "\" > /dev/null";
-            if (std::system(command.c_str()) != 0) return fail(state, "tirna-mkdata could not draw the default world");
-        }
         std::error_code ec;
         fs::create_directories(data / "font", ec);
         if (ec || !fs::copy_file(DEJAVU, data / "font" / "0.ttf", ec) || ec)

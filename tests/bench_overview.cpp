@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using benchrig::BenchRig;
+using benchrig::draw_default_data;
 
 constexpr int WORLD_DEFAULT = 0;  // the demo world on the default pictures
 constexpr int WORLD_FULL    = 1;  // every map: 300 keyed tiles and 50 mobs
@@ -47,17 +48,9 @@ bool make_world(benchmark::State& state, BenchRig& rig, int which, std::string& 
         rig.mem->saved = rig.mem->level_text();
         return true;
     }
-    folder = (fs::temp_directory_path() / "tirna-bench-XXXXXX").string();
-    if (!mkdtemp(folder.data())) {
-        folder.clear();
-        return rig.fail(state, "mkdtemp");
-    }
+    std::string failed;
+    if (!draw_default_data(folder, failed)) return rig.fail(state, failed);
     const fs::path data = fs::path(folder) / "data";
-    for (const char* step : {"pictures", "demo-world"}) {
-        const std::string command =
-            std::string("\"") + TIRNA_MKDATA + "\" " + step + " \"" + data.string() + "\" > /dev/null";
-        if (std::system(command.c_str()) != 0) return rig.fail(state, "tirna-mkdata could not draw the default world");
-    }
     rig.mem = new MEMORY;
     rig.mem->data_dir = data.string();
     rig.mem->init_mem(rig.renderer, nullptr);

@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using benchrig::BenchRig;
+using benchrig::draw_default_data;
 
 // What a frame costs before anything is drawn in it: the yardstick of the map and
 // panel frames.
@@ -130,15 +131,9 @@ struct DefaultData {
     }
     bool load(benchmark::State& state, BenchRig& rig)
     {
-        std::string pattern = (fs::temp_directory_path() / "tirna-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return rig.fail(state, "mkdtemp");
-        root = pattern;
+        std::string failed;
+        if (!draw_default_data(root, failed)) return rig.fail(state, failed);
         const fs::path data = fs::path(root) / "data";
-        for (const char* step : {"pictures", "demo-world"}) {
-            const std::string command =
-                std::string("\"") + TIRNA_MKDATA + "\" " + step + " \"" + data.string() + "\" > /dev/null";
-            if (std::system(command.c_str()) != 0) return rig.fail(state, "tirna-mkdata could not draw the default world");
-        }
         rig.mem = new MEMORY;
         rig.mem->data_dir = data.string();
         rig.mem->init_mem(rig.renderer, nullptr);
@@ -211,15 +206,9 @@ void BM_FrameDefaultWorld(benchmark::State& state)
 {
     BenchRig rig;
     if (rig.open(state)) {
-        std::string pattern = (fs::temp_directory_path() / "tirna-bench-XXXXXX").string();
-        const bool made = mkdtemp(pattern.data()) != nullptr;
+        std::string pattern, failed;
+        const bool drawn = draw_default_data(pattern, failed);
         const fs::path data = fs::path(pattern) / "data";
-        bool drawn = made;
-        for (const char* step : {"pictures", "demo-world"}) {
-            const std::string command =
-                std::string("\"") + TIRNA_MKDATA + "\" " + step + " \"" + data.string() + "\" > /dev/null";
-            drawn = drawn && std::system(command.c_str()) == 0;
-        }
         if (drawn) {
             rig.mem = new MEMORY;
             rig.mem->data_dir = data.string();
@@ -232,10 +221,10 @@ void BM_FrameDefaultWorld(benchmark::State& state)
             rig.gmap = nullptr;
             rig.mem->unload();
         } else {
-            rig.fail(state, "tirna-mkdata could not draw the default world");
+            rig.fail(state, failed);
         }
         std::error_code ec;
-        if (made) fs::remove_all(pattern, ec);
+        if (!pattern.empty()) fs::remove_all(pattern, ec);
     }
     rig.close();
 }

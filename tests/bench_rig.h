@@ -7,8 +7,12 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
 
 #include "map.h"
 #include "memory.h"
@@ -45,6 +49,31 @@ inline bool BenchRig::open(benchmark::State& state)
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     return true;
 }
+
+#ifdef TIRNA_MKDATA
+// The default pictures and the demo world, drawn by the data tool into <folder>/data of a
+// fresh folder. `folder` names it, empty when none could be made; false with what failed.
+inline bool draw_default_data(std::string& folder, std::string& failed)
+{
+    namespace fs = std::filesystem;
+    folder = (fs::temp_directory_path() / "tirna-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        folder.clear();
+        failed = "mkdtemp";
+        return false;
+    }
+    const fs::path data = fs::path(folder) / "data";
+    for (const char* step : {"pictures", "demo-world"}) {
+        const std::string command =
+            std::string("\"") + TIRNA_MKDATA + "\" " + step + " \"" + data.string() + "\" > /dev/null";
+        if (std::system(command.c_str()) != 0) {
+            failed = "tirna-mkdata could not draw the default world";
+            return false;
+        }
+    }
+    return true;
+}
+#endif
 
 inline bool BenchRig::fail(benchmark::State& state, const std::string& what)
 {
