@@ -100,6 +100,12 @@ TEST(TiledHostile, EachIsRefusedQuicklyWithOneLineAndTheLevelFilesKeepTheirBytes
          "out/m.tmx", "object layer \"77777777"},
         {"a huge file name in the world", "out/w.world", world_of({{huge, 0, 0}}), "", "out/w.world",
          "has a fileName of 20971520 bytes"},
+        {"a line break inside a CSV value", "out/w.world", one,
+         tmx(R"( <layer id="2" name="tiles" width="20" height="15"><data encoding="csv">1,x
+y,0</data></layer>)"),
+         "out/m.tmx", "\"x\\ny\""},
+        {"a control character in a layer name", "out/w.world", one,
+         tmx(R"( <objectgroup id="3" name="a&#10;b&#1;"/>)"), "out/m.tmx", "\"a\\nb\\x01\""},
         {"100,000 tileset references", "out/w.world", one, many_tilesets(100000), "out/m.tmx",
          "gid 100000 shows out/flower.png, which names no tile id"},
     };

@@ -71,11 +71,32 @@ bool read_named_file(const std::string& path, NAMED_LINK links, std::string& byt
 
 std::string value_prefix(const std::string& value, size_t keep)
 {
-    if (value.size() <= keep) return value;
-    // Cut on a character's first byte, so the message stays valid UTF-8.
-    size_t cut = keep;
-    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
-    return value.substr(0, cut) + "… (" + std::to_string(value.size()) + " bytes)";
+    size_t cut = value.size();
+    if (cut > keep) {
+        // Cut on a character's first byte, so the message stays valid UTF-8.
+        cut = keep;
+        while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    }
+    // A refusal is one line: a line break or another control character in the value is
+    // written as an escape, as a C string would show it.
+    std::string out;
+    out.reserve(cut + 8);
+    for (size_t i = 0; i < cut; ++i) {
+        const unsigned char c = static_cast<unsigned char>(value[i]);
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7f) {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (cut < value.size()) out += "… (" + std::to_string(value.size()) + " bytes)";
+    return out;
 }
 
 namespace {

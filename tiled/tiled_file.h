@@ -23,7 +23,8 @@ enum class NAMED_LINK { FOLLOW, REFUSE };
 bool read_named_file(const std::string& path, NAMED_LINK links, std::string& bytes, std::string& reason,
                      size_t limit = TILED_FILE_MAX);
 
-// At most `keep` characters of a value for a message, marked when cut: a refusal quotes a
+// At most `keep` characters of a value for a message, marked when cut, with line breaks and
+// other control characters as escapes ("\n", "\x01"): a refusal is one line that quotes a
 // value so the user can find it, not to print a hundred megabytes.
 std::string value_prefix(const std::string& value, size_t keep = 40);
 

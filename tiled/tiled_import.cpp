@@ -183,7 +183,7 @@ std::vector<uint32_t> csv_gids(const std::string& text)
         }
         uint32_t gid = 0;
         if (!parse_gid(token, gid))
-            refuse("CSV value " + std::to_string(gids.size() + 1) + " \"" + token.substr(0, 20) + "\" is not a gid");
+            refuse("CSV value " + std::to_string(gids.size() + 1) + " \"" + value_prefix(token, 20) + "\" is not a gid");
         gids.push_back(gid);
         if (last || gids.size() > LAYER_CELLS) break;  // too many: the size check says so
         pos = comma + 1;
