@@ -166,15 +166,18 @@ inline ::testing::AssertionResult near_color(SDL_Color got, SDL_Color want, int 
 
 // Events as SDL's own queue delivers them to the input dispatch.
 inline void push_event(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-inline void push_key(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
+// A key going down (with repeat: as SDL sends while it is held) or up.
+inline void push_key_event(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0)
 {
     SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat;
     e.key.keysym.sym = sym;
     e.key.keysym.mod = mod;
     push_event(e);
 }
+inline void push_key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { push_key_event(SDL_KEYDOWN, sym, mod); }
 inline void push_button(Uint8 which, bool down)
 {
     SDL_Event e{};

@@ -14,37 +14,21 @@
 #include "map.h"
 #include "memory.h"
 #include "prog.h"
+#include "shell_fixture.h"
 #include "support.h"
 
 using namespace testsupport;
 
 namespace {
 
-class Dispatch : public ::testing::Test {
+class Dispatch : public ShellTest {
 protected:
     void SetUp() override
     {
-        fs::create_directories("data/level");
-        prog = new PROG;
-        ASSERT_TRUE(prog->Init());
-        mem = prog->data->mem;
-        gmap = prog->data->gmap;
-        editor = prog->editor;
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        ShellTest::SetUp();
         pointer(100, 100);
     }
-    void TearDown() override
-    {
-        prog->Close();
-        delete prog;
-    }
 
-    void pointer(int x, int y)
-    {
-        SDL_WarpMouseInWindow(prog->window, x, y);
-        SDL_PumpEvents();
-    }
     void push(SDL_Event e) { push_event(e); }
     void key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { push_key(sym, mod); }
     void button(Uint8 which, bool down) { push_button(which, down); }
@@ -55,20 +39,6 @@ protected:
         e.wheel.y = y;
         push(e);
     }
-    // One pass of the frame loop, without its pause.
-    void frame()
-    {
-        prog->Input();
-        prog->hud->select = editor->select;
-        prog->Show();
-    }
-    int& tile(int m, int x, int y) { return mem->map[m].tile[x][y]; }
-
-    ScratchDir dir;
-    PROG* prog = nullptr;
-    MEMORY* mem = nullptr;
-    GMAP* gmap = nullptr;
-    EDITOR* editor = nullptr;
 };
 
 }  // namespace

@@ -103,16 +103,6 @@ PIXELS read_texture(SDL_Renderer* r, SDL_Texture* t, int w, int h)
 
 const char DEJAVU[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// A key going down (repeat: as SDL sends while it is held) or up.
-void push_key_event(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0)
-{
-    SDL_Event e{};
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat;
-    e.key.keysym.sym = sym;
-    push_event(e);
-}
 
 // The editor on the fixture world, driven a frame at a time as its loop drives it; with
 // the panel's font, so that the hovered map's box is drawn.
@@ -423,7 +413,7 @@ TEST_F(Overview, HeldTabOrEscapeActsOnceUntilLetGo)
     push_key_event(SDL_KEYDOWN, SDLK_TAB);
     frame();
     for (int i = 0; i < 5; ++i) {
-        push_key_event(SDL_KEYDOWN, SDLK_TAB, 1);
+        push_key_event(SDL_KEYDOWN, SDLK_TAB, KMOD_NONE, 1);
         frame();
         EXPECT_TRUE(ov->open) << "repeat " << i;
     }
@@ -437,12 +427,12 @@ TEST_F(Overview, HeldTabOrEscapeActsOnceUntilLetGo)
     push_key_event(SDL_KEYDOWN, SDLK_ESCAPE);
     frame();
     EXPECT_FALSE(ov->open);
-    for (int i = 0; i < 3; ++i) push_key_event(SDL_KEYDOWN, SDLK_ESCAPE, 1);
+    for (int i = 0; i < 3; ++i) push_key_event(SDL_KEYDOWN, SDLK_ESCAPE, KMOD_NONE, 1);
     frame();
     EXPECT_FALSE(prog->quit);
     EXPECT_FALSE(prog->quit_asked);
     // Repeats of another key are not swallowed for it, nor is Escape once let go.
-    push_key_event(SDL_KEYDOWN, SDLK_TAB, 1);
+    push_key_event(SDL_KEYDOWN, SDLK_TAB, KMOD_NONE, 1);
     frame();
     EXPECT_FALSE(ov->open) << "a repeat of Tab opens nothing";
     push_key_event(SDL_KEYUP, SDLK_ESCAPE);

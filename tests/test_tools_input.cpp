@@ -12,6 +12,7 @@
 #include "memory.h"
 #include "overlay_palette.h"
 #include "prog.h"
+#include "shell_fixture.h"
 #include "support.h"
 #include "tools.h"
 
@@ -21,83 +22,26 @@ namespace {
 
 constexpr int CELL = 40;  // the map area's cell at the start size, 800 × 600
 
-class Tools : public ::testing::Test {
+class Tools : public ShellTest {
 protected:
     void SetUp() override
     {
-        fs::create_directories("data/level");
-        prog = new PROG;
-        ASSERT_TRUE(prog->Init());
-        mem = prog->data->mem;
-        gmap = prog->data->gmap;
-        editor = prog->editor;
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        ShellTest::SetUp();
         at_cell(10, 10);
     }
-    void TearDown() override
-    {
-        SDL_SetModState(KMOD_NONE);
-        prog->Close();
-        delete prog;
-    }
 
-    void pointer(int x, int y)
-    {
-        SDL_WarpMouseInWindow(prog->window, x, y);
-        SDL_PumpEvents();
-    }
     void at_cell(int x, int y) { pointer(x * CELL + CELL / 2, y * CELL + CELL / 2); }
     void key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { push_key(sym, mod); }
     // A held key's repeat, as SDL sends it.
-    void repeat(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
-    {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.state = SDL_PRESSED;
-        e.key.repeat = 1;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        push_event(e);
-    }
-    void release(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
-    {
-        SDL_Event e{};
-        e.type = SDL_KEYUP;
-        e.key.state = SDL_RELEASED;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        push_event(e);
-    }
-    // A button event where the pointer is, as SDL reports it.
-    void button(Uint8 which, bool down)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = which;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        SDL_GetMouseState(&e.button.x, &e.button.y);
-        push_event(e);
-    }
+    void repeat(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { push_key_event(SDL_KEYDOWN, sym, mod, 1); }
+    void release(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { push_key_event(SDL_KEYUP, sym, mod); }
+    void button(Uint8 which, bool down) { push_button(which, down); }
     void click(Uint8 which)
     {
         button(which, true);
         button(which, false);
     }
-    void frame()
-    {
-        prog->Input();
-        prog->hud->select = editor->select;
-        prog->Show();
-    }
-    int& tile(int m, int x, int y) { return mem->map[m].tile[x][y]; }
     TOOLS& tools() { return *prog->tools; }
-
-    ScratchDir dir;
-    PROG* prog = nullptr;
-    MEMORY* mem = nullptr;
-    GMAP* gmap = nullptr;
-    EDITOR* editor = nullptr;
 };
 
 }  // namespace
