@@ -9,9 +9,12 @@ same way (clear, present, 16 ms pause) with nothing drawn; the same bare window 
 software renderer, which the editor ends up with on a machine without a GPU; and, when it
 is installed, Tiled (tiled --new-instance, on xcb) with map 0 of the default world open as
 tirna export-tiled writes it. The script times the launch until the program's window is
-mapped; once it has settled, it reads the process's utime + stime (all threads) and the X
-server's from /proc/PID/stat over the sample interval, then VmRSS from /proc/PID/status,
-and ends the program. Each editor is measured in its map view as it starts, and again with
+mapped; once it has settled, it reads the CPU time of the process (all threads) and of the
+X server over the sample interval, then VmRSS from /proc/PID/status, and ends the program.
+CPU time is the nanoseconds each thread ran (/proc/PID/task/*/schedstat); where the kernel
+keeps no such count, utime + stime of /proc/PID/stat, whose clock ticks of 10 ms make a
+step of 0.2 % over a 5 s sample (--sample lengthens it). A thread that ends during the
+sample takes its time with it; the programs measured keep theirs. Each editor is measured in its map view as it starts, and again with
 the world overview open (Tab pressed once its window is up); --keys (xdotool key names: "p"
 for the tile palette, "F1" for the help) adds a measure with those keys pressed.
 
@@ -58,6 +61,24 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])  # utime, stime: fields 14 and 15 of stat(5)
 
 
+def cpu_seconds(pid):
+    """CPU time of all threads of process pid so far, in seconds, as finely as the kernel counts it."""
+    total, read = 0, False
+    try:
+        for tid in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                    total += int(f.read().split()[0])  # nanoseconds on the CPU
+                    read = True
+            except (FileNotFoundError, ProcessLookupError):
+                pass  # the thread ended meanwhile
+    except FileNotFoundError:
+        pass
+    if read:
+        return total / 1e9
+    return cpu_ticks(pid) / os.sysconf("SC_CLK_TCK")
+
+
 def rss_kib(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -90,14 +111,13 @@ def measure(command, title, cwd, display, settle, sample, extra_env=None, keys=(
         if keys:
             subprocess.run(["xdotool", "key", "--window", win, *keys], env=env, check=True, timeout=DEADLINE)
         time.sleep(settle)  # start-up work is not idle work
-        tck = os.sysconf("SC_CLK_TCK")
-        t0, c0, x0 = time.monotonic(), cpu_ticks(proc.pid), cpu_ticks(display.proc.pid)
+        t0, c0, x0 = time.monotonic(), cpu_seconds(proc.pid), cpu_seconds(display.proc.pid)
         time.sleep(sample)
-        t1, c1, x1 = time.monotonic(), cpu_ticks(proc.pid), cpu_ticks(display.proc.pid)
+        t1, c1, x1 = time.monotonic(), cpu_seconds(proc.pid), cpu_seconds(display.proc.pid)
         rss = rss_kib(proc.pid) / 1024.0
         if proc.poll() is not None:
             raise Failure(f"{command[0]} ended during the sample")
-        per_cent = 100.0 / tck / (t1 - t0)
+        per_cent = 100.0 / (t1 - t0)
         return (c1 - c0) * per_cent, (x1 - x0) * per_cent, rss, launch
     finally:
         if proc.poll() is None:
@@ -166,7 +186,7 @@ def main():
                 cpu, xcpu, rss, launch = measure(command, title, world, display, args.settle, args.sample, extra,
                                                  keys)
                 results[label].append((cpu, xcpu, rss, launch))
-                print(f"run {run + 1}/{args.runs}  {label:<16} CPU {cpu:6.1f} %  X server {xcpu:5.1f} %  "
+                print(f"run {run + 1}/{args.runs}  {label:<16} CPU {cpu:6.2f} %  X server {xcpu:5.2f} %  "
                       f"RSS {rss:6.1f} MiB  launch {launch:6.3f} s", flush=True)
     finally:
         display.close()
@@ -176,12 +196,12 @@ def main():
         return statistics.median(r[i] for r in results[label])
 
     bare_cpu, bare_rss = med("bare window", 0), med("bare window", 2)
-    print(f"\nmedians of {args.runs} interleaved runs, {args.sample:.0f} s samples (CPU: all threads, % of one core)")
+    print(f"\nmedians of {args.runs} interleaved runs, {args.sample:g} s samples (CPU: all threads, % of one core)")
     print(f"{'program':<16} {'CPU %':>7} {'X srv %':>8} {'RSS MiB':>8} {'launch s':>9} {'CPU / bare':>11} "
           f"{'RSS / bare':>11} {'launch / sw':>12}" + (f" {'CPU / tiled':>12}" if "tiled" in results else ""))
     for label, *_ in programs:
         cpu, xcpu, rss, launch = (med(label, i) for i in range(4))
-        line = (f"{label:<16} {cpu:7.1f} {xcpu:8.1f} {rss:8.1f} {launch:9.3f} "
+        line = (f"{label:<16} {cpu:7.2f} {xcpu:8.2f} {rss:8.1f} {launch:9.3f} "
                 f"{cpu / bare_cpu if bare_cpu else float('nan'):11.2f} {rss / bare_rss:11.2f} "
                 f"{launch / med('bare sw', 3):12.2f}")
         if "tiled" in results:

@@ -15,6 +15,10 @@
 // A part that forgets a value it draws from shows a stale picture until something else
 // changes, so a record lists everything its drawing reads. Records are written in the
 // same order every frame; they need no separators, as the parts are always the same.
+//
+// Each part closes its records with end_part(), so that the gate can also tell which
+// parts changed: where the window's back buffer keeps the last frame (the software
+// renderer), a frame may then draw only what changed over what is on screen.
 #pragma once
 
 #include <cstddef>
@@ -26,9 +30,22 @@
 // steady frame allocates nothing.
 class SHOWNKEY {
 public:
-    std::vector<unsigned char> bytes;  // the records of this frame, in the order written
+    static constexpr int PARTS_MAX = 8;  // parts a key is divided into at most
 
-    void clear() { bytes.clear(); }
+    std::vector<unsigned char> bytes;             // the records of this frame, in the order written
+    size_t                     ends[PARTS_MAX] = {};  // bytes[ends[i - 1] .. ends[i]) are part i's records
+    int                        parts = 0;         // parts closed so far
+
+    void clear()
+    {
+        bytes.clear();
+        parts = 0;
+    }
+    // The records written since the last part closed form the next part.
+    void end_part()
+    {
+        if (parts < PARTS_MAX) ends[parts++] = bytes.size();
+    }
     // A value of a plain type; padding must be zeroed by the caller (value-initialise).
     template <class T>
     void add(const T& value)
@@ -60,11 +77,14 @@ public:
     SHOWNKEY shown;            // what the last present showed
     bool     forced   = true;  // the next frame draws whatever the key says; true until the first present
     unsigned presents = 0;     // frames drawn and presented since start: a seam for tests
+    unsigned partial  = 0;     // of those, frames that drew only what changed: a seam for tests
 
     // The key to fill for this frame, emptied.
     SHOWNKEY& begin();
     // True when this frame must be drawn and presented.
     bool must_draw() const;
+    // True when part i reads the same now as at the last present (false when forced).
+    bool part_same(int i) const;
     // The frame was drawn and presented from `now`.
     void presented();
     // The window's pixels are asked for again: the next frame draws.

@@ -221,9 +221,11 @@ void HUD::rend_cursor()
     // Off the grid there is no cell to tint: over the panel the fills would cover it
     // anyway, and in a leftover strip or outside the window it would mark a cell that
     // does not exist.
+    shown_cursor = SDL_Rect{};
     if (pointer_on_grid()) {
         SDL_SetRenderDrawColor(renderer, 255, 0, 0, 128);
         SDL_RenderFillRect(renderer, &cursor);
+        shown_cursor = cursor;
     }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
 }

@@ -37,6 +37,7 @@ public:
     SDL_Rect      border   = {};       // whole panel, filled red
     SDL_Rect      inner    = {};       // panel less a 4-pixel margin, filled grey
     SDL_Rect      cursor   = {};       // highlight cell; w, h = the tile cell size
+    SDL_Rect      shown_cursor = {};   // highlight the last render() drew; w 0: none
     SDL_Rect      cur_rect = {};       // preview of the tile under the pointer
     SDL_Rect      sel_rect = {};       // preview of the selected tile
     SDL_Color     color    = {};       // colour of the text lines

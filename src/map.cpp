@@ -31,6 +31,12 @@ int mob_to_window(int map_px)
     return static_cast<int>(px);
 }
 
+// The window box a mob is drawn in.
+SDL_Rect mob_box(const GMAP& g, const MOBDATA& mob)
+{
+    return SDL_Rect{mob_to_window(mob.x), mob_to_window(mob.y), g.mob_rect.w, g.mob_rect.h};
+}
+
 // The map pixels v whose window coordinate mob_to_window(v) lies in (-side, extent): a box
 // `side` wide at v meets 0..extent - 1. The coordinate never falls as v grows, so the
 // pixels form one range; its ends are found near v / factor and settled by the function
@@ -319,6 +325,14 @@ bool plain_output(SDL_Renderer* r)
            vp.x == 0 && vp.y == 0 && vp.w == w && vp.h == h && !SDL_RenderIsClipEnabled(r);
 }
 
+// r grown to take in `more` as well; an empty rectangle adds nothing.
+void add_to(SDL_Rect& r, const SDL_Rect& more)
+{
+    if (more.w <= 0 || more.h <= 0) return;
+    if (r.w <= 0 || r.h <= 0) r = more;
+    else SDL_UnionRect(&r, &more, &r);
+}
+
 // Coarse cell (c, r) of the kept layer drawn again, as the whole drawing would draw its
 // pixels: the clear, the background, its tile (a tile cell has one) and, in list order,
 // the mobs whose box meets it, each sprite with its outline over it. The drawing is
@@ -356,6 +370,7 @@ void redraw_cell(GMAP& g, const MAPDATA& m, const TEXBANK& tex, int c, int r)
         }
     }
     SDL_RenderSetClipRect(rr, nullptr);
+    add_to(g.layer_changed, cell);
     ++g.cell_draws;
 }
 
@@ -367,7 +382,7 @@ constexpr size_t CELL_REDRAW_MOBS_MAX = 64;
 // map area, where the layer also holds pixels that no cell redraw reaches.
 bool mark_mob(const GMAP& g, const MOBDATA& mob, bool* dirty)
 {
-    const SDL_Rect box = {mob_to_window(mob.x), mob_to_window(mob.y), g.mob_rect.w, g.mob_rect.h};
+    const SDL_Rect box = mob_box(g, mob);
     if (box.x + box.w > g.bg_rect.w || box.y + box.h > g.bg_rect.h) return false;
     const CELLSPAN s = box_cells(box, g.bg_rect);
     for (int r = s.r0; r <= s.r1; ++r)
@@ -416,7 +431,7 @@ bool redraw_changed_cells(GMAP& g, const MAPDATA& m, const TEXBANK& tex, const s
     if (!g.layer_index.built) {
         g.layer_boxes.clear();
         for (const MOBDATA& mob : g.layer_mobs)
-            g.layer_boxes.push_back(SDL_Rect{mob_to_window(mob.x), mob_to_window(mob.y), g.mob_rect.w, g.mob_rect.h});
+            g.layer_boxes.push_back(mob_box(g, mob));
         build_mob_index(g.layer_index, g.layer_boxes, g.bg_rect);
     }
     for (int r = 0; r < COARSE_ROWS; ++r)
@@ -467,11 +482,56 @@ bool layer_ready(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vecto
         if (mob_in_view(g, list[i])) g.layer_mobs.push_back(list[i]);
     g.layer_index.built = false;
     g.layer_drawn = true;
+    g.layer_changed = SDL_Rect{0, 0, now.out_w, now.out_h};
     ++g.full_draws;
     return true;
 }
 
+// The part of the kept layer that render() copies to the window: the area and the strips
+// right of and below it, where a mob box on its edge reaches; on an uncleared window only
+// what the caller does not draw over, which must then be every pixel the clear would have
+// set: `clears` says the window is to be cleared first.
+SDL_Rect layer_copied(const GMAP& g, bool& clears)
+{
+    SDL_Rect drawn = {0, 0, std::min(g.bg_rect.w + g.mob_rect.w, g.layer_view.out_w),
+                      std::min(g.bg_rect.h + g.mob_rect.h, g.layer_view.out_h)};
+    clears = false;
+    if (!g.window_cleared) {
+        if (g.bg_rect.w < g.layer_view.out_w) drawn.w = std::max(g.bg_rect.w, 0);
+        clears = drawn.h < g.layer_view.out_h || drawn.w < g.bg_rect.w;
+    }
+    return drawn;
+}
+
 }  // namespace
+
+bool GMAP::changed_region(const MOBDATA* selected, SDL_Rect& region)
+{
+    region = SDL_Rect{};
+    layer_checked = false;
+    if (!mem || mapid < 0 || mapid >= MAP_COUNT || window_cleared) return false;
+    const TEXBANK* tex = mem->tex;
+    const std::vector<MOBDATA>& list = mem->mobs[mapid];
+    const unsigned full_before = full_draws;
+    use_scaled = keep_layer && tex && plain_output(renderer);
+    const bool ready = layer_ready(*this, mem->map[mapid], tex, list, first_drawn(*this, list));
+    use_scaled = false;
+    if (!ready || full_draws != full_before) return false;
+    bool clears = false;
+    const SDL_Rect drawn = layer_copied(*this, clears);
+    if (clears) return false;
+    layer_checked = true;
+
+    region = layer_changed;
+    const bool sel_on = selected && mob_in_view(*this, *selected);
+    const bool was_on = shown_sel_on && mob_in_view(*this, shown_sel);
+    if (sel_on != was_on || (sel_on && !(same_mob(*selected, shown_sel)))) {
+        if (sel_on) add_to(region, mob_box(*this, *selected));
+        if (was_on) add_to(region, mob_box(*this, shown_sel));
+    }
+    if (!SDL_IntersectRect(&region, &drawn, &region)) region = SDL_Rect{};
+    return true;
+}
 
 void GMAP::render(MOBDATA* selected)
 {
@@ -488,22 +548,21 @@ void GMAP::render(MOBDATA* selected)
 
     const size_t first = first_drawn(*this, list);
 
-    // Into the kept layer, and over it, the pictures are copied at their drawn size.
-    use_scaled = keep_layer && tex && plain_output(renderer);
-    if (layer_ready(*this, m, tex, list, first)) {
-        // The area and the strips right of and below it, where a mob box on its edge
-        // reaches; on an uncleared window only what the caller does not draw over, which
-        // must then be every pixel the clear would have set.
-        SDL_Rect drawn = {0, 0, std::min(bg_rect.w + mob_rect.w, layer_view.out_w),
-                          std::min(bg_rect.h + mob_rect.h, layer_view.out_h)};
-        if (!window_cleared) {
-            if (bg_rect.w < layer_view.out_w) drawn.w = std::max(bg_rect.w, 0);
-            if (drawn.h < layer_view.out_h || drawn.w < bg_rect.w) {
-                SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-                SDL_RenderClear(renderer);
-            }
+    // Into the kept layer, and over it, the pictures are copied at their drawn size. A
+    // checked layer was found plain before the caller clipped the frame to its region.
+    const bool checked = layer_checked;
+    layer_checked = false;
+    const bool plain = checked || plain_output(renderer);
+    use_scaled = keep_layer && tex && plain;
+    if (checked || layer_ready(*this, m, tex, list, first)) {
+        bool clears = false;
+        const SDL_Rect drawn = layer_copied(*this, clears);
+        if (clears) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
         }
         if (drawn.w > 0 && drawn.h > 0) SDL_RenderCopy(renderer, layer, &drawn, &drawn);
+        layer_changed = SDL_Rect{};
         SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
     } else {
         if (!window_cleared) {
@@ -514,6 +573,11 @@ void GMAP::render(MOBDATA* selected)
     }
 
     // Last and on top, wherever it belongs: the view does not look for it in this map.
+    // Only a frame of the window counts (a thumbnail draws scaled).
+    if (plain) {
+        shown_sel_on = selected != nullptr;
+        if (selected) shown_sel = *selected;
+    }
     if (selected) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 255, 255);
         if (mob_in_view(*this, *selected)) draw_mob(*this, tex, *selected);

@@ -112,6 +112,12 @@ public:
     std::vector<MOBDATA> view_mobs;              // scratch: the mobs in view now, to compare with layer_mobs
     bool                 use_scaled  = false;    // the drawing in progress copies from pics
     unsigned             full_draws  = 0;        // times the layer was drawn whole: a seam for tests
+    // Where the window's last frame is kept (see changed_region): what changed since render()
+    // last copied the layer to the window.
+    SDL_Rect             layer_changed = {};     // layer pixels drawn again since then; w 0: none
+    bool                 layer_checked = false;  // the layer is up to date for this frame: render() need not look
+    bool                 shown_sel_on  = false;  // render() drew a selected mob
+    MOBDATA              shown_sel     = {};     // the selected mob it drew, when shown_sel_on
     unsigned             cell_draws  = 0;        // cells drawn again into a kept layer: a seam for tests
 
     GMAP() = default;
@@ -131,6 +137,12 @@ public:
     // wholly outside the map area are not drawn, nor those below the MOB_DRAW_CAP topmost
     // of the rest; `selected` always is, when in view. Leaves mob_rect.x, .y at 0.
     void render(MOBDATA* selected);
+    // For a frame drawn over the last one, which the window kept: brings the kept layer up
+    // to date and sets `region` to the window pixels where render(selected) would now draw
+    // differently from its last call (w 0: none), and marks the layer checked for this
+    // frame's render(), which the caller then clips to the region. False when the frame is
+    // to be drawn whole: no kept layer, the layer drawn whole, or a render() that clears.
+    bool changed_region(const MOBDATA* selected, SDL_Rect& region);
     // The map view's record of what render(selected) would draw now (see frame_state.h).
     void shown_state(SHOWNKEY& key, const MOBDATA* selected);
 };

@@ -501,9 +501,12 @@ void PROG::Main()
     } while (!Leave());
 }
 
-// What the overlays over the map area show, field by field (records with padding would
-// compare their padding too).
-static void overlays_shown_state(PROG& p, SHOWNKEY& key)
+// The parts of a frame's record, in the order written (see frame_state.h).
+enum SHOWNPART { SHOWN_MAP, SHOWN_PANEL, SHOWN_OVERVIEW, SHOWN_TOOLS };
+
+// What the overview shows, field by field (records with padding would compare their
+// padding too).
+static void overview_shown_state(PROG& p, SHOWNKEY& key)
 {
     if (p.overview) {
         // The thumbnails brought up to date first, so that the record says what this frame
@@ -522,6 +525,10 @@ static void overlays_shown_state(PROG& p, SHOWNKEY& key)
             key.add(s.marks_read);
         }
     }
+}
+
+static void tools_shown_state(PROG& p, SHOWNKEY& key)
+{
     if (p.tools) {
         const TOOLVIEW v = tools_view(p);
         const int fields[] = {v.palette, v.hover,   v.help,    v.mode,         v.select,   v.tileset,
@@ -532,13 +539,77 @@ static void overlays_shown_state(PROG& p, SHOWNKEY& key)
     }
 }
 
+// True when the tools draw nothing over the map in view v.
+static bool tools_draw_nothing(const TOOLVIEW& v)
+{
+    return !v.palette && !v.help && v.drag == DRAG::NONE && !v.grab_armed && !v.pasting && !v.fill_aim;
+}
+
+// True when the window's back buffer still holds the last frame after a present, so that
+// a frame may draw only what changed: the software renderer draws into the window's
+// surface, which a present copies out and leaves as it is. Any other renderer's back
+// buffer is undefined after a present.
+static bool back_buffer_kept(SDL_Renderer* r)
+{
+    SDL_RendererInfo info{};
+    return r && SDL_GetRendererInfo(r, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0;
+}
+
+// The frame drawn over the last one, which the window kept: the map area where the map
+// view or the pointer's highlight changed, and the panel if it changed, each clipped to
+// its region and drawn in the whole frame's order, so that every pixel is the one a whole
+// frame would set. False, with nothing drawn, when the frame is to be drawn whole: anything
+// but the map, the panel and the highlight changed, or anything the tools or the overview
+// draw over them (the tools' drawings may depend on what lies under them).
+static bool show_changed_parts(PROG& p)
+{
+    FRAMEGATE& gate = p.frame;
+    if (gate.forced || !back_buffer_kept(p.renderer)) return false;
+    if (p.overview && (p.overview->open || !gate.part_same(SHOWN_OVERVIEW))) return false;
+    if (p.tools && !(tools_draw_nothing(p.tools->shown) && tools_draw_nothing(tools_view(p)))) return false;
+    GMAP& view = *p.data->gmap;
+    HUD& hud = *p.hud;
+    SDL_Rect map_part{};
+    if (!view.changed_region(p.editor->mob, map_part)) return false;
+    const bool panel_changed = !gate.part_same(SHOWN_PANEL);
+    if (panel_changed) {
+        // The highlight's old and new cells lie in the map area: drawn there as the map.
+        const SDL_Rect cells[2] = {hud.shown_cursor, hud.pointer_on_grid() ? hud.cursor : SDL_Rect{}};
+        for (const SDL_Rect& c : cells) {
+            if (c.w <= 0 || c.h <= 0) continue;
+            if (map_part.w <= 0 || map_part.h <= 0) map_part = c;
+            else SDL_UnionRect(&map_part, &c, &map_part);
+        }
+    }
+    if (map_part.w > 0 && map_part.h > 0) {
+        SDL_RenderSetClipRect(p.renderer, &map_part);
+        view.render(p.editor->mob);  // the layer checked: not asked again
+        hud.render();
+        tools_render(p);
+    }
+    view.layer_checked = false;
+    if (panel_changed) {
+        SDL_RenderSetClipRect(p.renderer, &hud.border);
+        hud.render();
+        tools_render(p);
+    }
+    SDL_RenderSetClipRect(p.renderer, nullptr);
+    ++gate.partial;
+    return true;
+}
+
 void PROG::Show()
 {
     SHOWNKEY& shown = frame.begin();
     const bool overview_open = overview && overview->open;
     data->gmap->shown_state(shown, editor->mob);
+    shown.end_part();
     hud->shown_state(shown);
-    overlays_shown_state(*this, shown);
+    shown.end_part();
+    overview_shown_state(*this, shown);
+    shown.end_part();
+    tools_shown_state(*this, shown);
+    shown.end_part();
     if (!frame.must_draw()) return;
 
     // When the panel (laid out by its shown_state) covers all right of the map area, the
@@ -550,15 +621,17 @@ void PROG::Show()
     GMAP& view = *data->gmap;
     view.window_cleared = overview_open || !(panel.x <= view.bg_rect.w && panel.y <= 0 &&
                                              panel.x + panel.w >= out_w && panel.y + panel.h >= out_h);
-    if (view.window_cleared) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
+    if (!show_changed_parts(*this)) {
+        if (view.window_cleared) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+        }
+        if (!overview_open) view.render(editor->mob);
+        hud->render();
+        // The overview covers the whole map area, and the tools' pictures belong to the map.
+        if (!overview || !overview->open) tools_render(*this);
+        if (overview) overview->render(*this);
     }
-    if (!overview_open) view.render(editor->mob);
-    hud->render();
-    // The overview covers the whole map area, and the tools' pictures belong to the map.
-    if (!overview || !overview->open) tools_render(*this);
-    if (overview) overview->render(*this);
     SDL_RenderPresent(renderer);
     frame.presented();
 }

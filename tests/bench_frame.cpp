@@ -1,7 +1,9 @@
 // bench_frame — the whole frame as the editor's shell draws it (PROG::Show: the map view,
 // the side panel with its two previews and eight lines, present) after painting one tile,
-// on the default pictures and font, with the software renderer at the start size. Read it
-// against BM_FrameClearPresentOnly of the same run.
+// on the default pictures and font, with the software renderer at the start size, whose
+// window keeps the last frame: the shell draws the painted cell's region, and the panel
+// when the painted cell is the one under the pointer. Read it against
+// BM_FrameClearPresentOnly of the same run.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>

@@ -436,6 +436,65 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
     }
 }
 
+// On the software renderer, whose window keeps the last frame, a change of the map, of
+// the panel or of the pointer's highlight alone draws only the part that changed over
+// what is on screen. Each row must be drawn that way, show the frame drawn afresh, and
+// leave every pixel outside the part it names as it was (`part`: 'm' the map area, 'p'
+// the panel, 0 either).
+TEST_F(DefaultWorld, FramesDrawnOverTheLastShowTheFrameDrawnAfresh)
+{
+    ASSERT_TRUE(prog->data->gmap->keep_layer) << "not the software renderer";
+    std::vector<MOBDATA>& mobs = prog->data->mem->mobs[0];
+    for (const MOBDATA& m : {MOBDATA{1, 80, 112}, MOBDATA{0, 90, 120}, MOBDATA{3, -10, 300}}) mobs.push_back(m);
+
+    const struct {
+        const char* what;
+        void (*change)(PROG&);
+        char part;
+    } changes[] = {
+        {"highlight moved to the next cell", [](PROG& p) { point(p, mid(11), mid(10)); }, 0},
+        {"selected tile stepped: the panel alone", [](PROG& p) { key(p, SDLK_k); }, 'p'},
+        {"tile painted under the pointer", [](PROG& p) { click(p, mid(11), mid(10), SDL_BUTTON_LEFT); }, 0},
+        {"a cell away from the pointer undone: the map alone", [](PROG& p) {
+             point(p, mid(2), mid(2));
+             key(p, SDLK_z, KMOD_LCTRL);
+         }, 0},
+        {"a mob selected: its highlight appears", [](PROG& p) {
+             key(p, SDLK_m, KMOD_LALT);
+             key(p, SDLK_i);
+             click(p, 105, 145, SDL_BUTTON_LEFT);
+         }, 0},
+        {"another mob selected: the mob highlight moves", [](PROG& p) { click(p, 10, 390, SDL_BUTTON_LEFT); }, 0},
+        {"the selected mob retyped: the map alone", [](PROG& p) { key(p, SDLK_k); }, 'm'},
+        {"the selected mob moved under two others", [](PROG& p) { click(p, 110, 150, SDL_BUTTON_RIGHT); }, 0},
+        {"a tile painted under the pointer in the map alone", [](PROG& p) {
+             p.data->mem->map[0].tile[0][0] ^= 1;
+             frame(p);
+         }, 'm'},
+    };
+    point_at(mid(10), mid(10));
+    for (int i = 0; i < 2; ++i) frame(*prog);
+    const int map_w = prog->win_w - prog->panel_w;
+    for (const auto& c : changes) {
+        const std::vector<Uint32> before = pixels();
+        const unsigned partial = prog->frame.partial, presents = prog->frame.presents;
+        c.change(*prog);
+        EXPECT_GT(prog->frame.partial, partial) << c.what << ": no frame drew only what changed";
+        EXPECT_EQ(prog->frame.presents - presents, prog->frame.partial - partial) << c.what << ": a frame drawn whole";
+        const std::vector<Uint32> got = pixels();
+        if (c.part) {
+            int outside = 0;
+            for (size_t i = 0; i < got.size(); ++i) {
+                const bool in_map = static_cast<int>(i % static_cast<size_t>(prog->win_w)) < map_w;
+                if (in_map != (c.part == 'm') && got[i] != before[i]) ++outside;
+            }
+            EXPECT_EQ(outside, 0) << c.what << ": pixels changed outside the part";
+        }
+        plain_frame();
+        EXPECT_EQ(first_difference(got, pixels(), prog->win_w), "") << c.what;
+    }
+}
+
 TEST_F(DefaultWorld, AFrameWithNothingNewPresentsNothing)
 {
     point_at(mid(4), mid(4));
