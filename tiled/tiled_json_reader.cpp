@@ -34,19 +34,6 @@ std::string json_quote(const nlohmann::json& v)
     return value_prefix(v.dump());
 }
 
-// The first property of `owner` that is not one of `kept`; "" when there is none.
-std::string json_dropped_property(const nlohmann::json& owner, std::initializer_list<const char*> kept)
-{
-    const auto props = owner.find("properties");
-    if (props == owner.end() || !props->is_array()) return std::string();
-    for (const nlohmann::json& p : *props) {
-        const auto n = p.is_object() ? p.find("name") : p.end();
-        const std::string name = n != p.end() && n->is_string() ? n->get<std::string>() : std::string();
-        if (std::none_of(kept.begin(), kept.end(), [&](const char* k) { return name == k; })) return property_dropped(name);
-    }
-    return std::string();
-}
-
 }  // namespace
 
 json parse_json(const std::string& text)
@@ -77,31 +64,66 @@ std::string json_text(const json& owner, const char* key)
 
 namespace {
 
-double json_real(const json& owner, const char* key, const std::string& where, double fallback = 0)
-{
-    const auto it = owner.find(key);
-    if (it == owner.end()) return fallback;
-    if (!it->is_number() || !std::isfinite(it->get<double>())) refuse(where + ": " + key + " " + json_quote(*it) + " is not a number");
-    return it->get<double>();
-}
+// An object of a JSON map or tileset, as the reading both formats share asks it
+// (tiled_raw_map.h): its members, and properties in a "properties" list.
+struct JSON_NODE {
+    const json& node;
 
-bool json_int_property(const json& owner, const char* name, long long& value, const std::string& where)
-{
-    const auto props = owner.find("properties");
-    if (props == owner.end() || !props->is_array()) return false;
-    for (const json& p : *props) {
-        if (!p.is_object() || json_text(p, "name") != name) continue;
-        const auto v = p.find("value");
-        if (v != p.end() && v->is_string()) {
-            if (!parse_integer(v->get<std::string>(), value))
-                refuse(where + ": property " + in_quotes(name) + " " + json_quote(*v) + " is not a whole number");
-        } else {
-            value = json_integer(p, "value", 0, where + ": property " + in_quotes(name));
-        }
-        return true;
+    long long integer(const char* key, long long fallback, const std::string& where) const
+    {
+        return json_integer(node, key, fallback, where);
     }
-    return false;
-}
+
+    double real(const char* key, const std::string& where, double fallback) const
+    {
+        const auto it = node.find(key);
+        if (it == node.end()) return fallback;
+        if (!it->is_number() || !std::isfinite(it->get<double>())) refuse(where + ": " + key + " " + json_quote(*it) + " is not a number");
+        return it->get<double>();
+    }
+
+    std::string text(const char* key) const { return json_text(node, key); }
+    bool has(const char* key) const { return node.contains(key); }
+
+    uint32_t gid(const std::string& where) const
+    {
+        const long long v = json_integer(node, "gid", 0, where);
+        if (v < 0 || v > 0xFFFFFFFFll) refuse(where + ": gid " + std::to_string(v));
+        return static_cast<uint32_t>(v);
+    }
+
+    // An integer property by name, written as a number or as text; false when there is none.
+    bool int_property(const char* name, long long& value, const std::string& where) const
+    {
+        const auto props = node.find("properties");
+        if (props == node.end() || !props->is_array()) return false;
+        for (const json& p : *props) {
+            if (!p.is_object() || json_text(p, "name") != name) continue;
+            const auto v = p.find("value");
+            if (v != p.end() && v->is_string()) {
+                if (!parse_integer(v->get<std::string>(), value))
+                    refuse(where + ": property " + in_quotes(name) + " " + json_quote(*v) + " is not a whole number");
+            } else {
+                value = json_integer(p, "value", 0, where + ": property " + in_quotes(name));
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // The first property that is not one of `kept`; "" when there is none.
+    std::string dropped_property(std::initializer_list<const char*> kept) const
+    {
+        const auto props = node.find("properties");
+        if (props == node.end() || !props->is_array()) return std::string();
+        for (const json& p : *props) {
+            const auto n = p.is_object() ? p.find("name") : p.end();
+            const std::string name = n != p.end() && n->is_string() ? n->get<std::string>() : std::string();
+            if (std::none_of(kept.begin(), kept.end(), [&](const char* k) { return name == k; })) return property_dropped(name);
+        }
+        return std::string();
+    }
+};
 
 }  // namespace
 
@@ -123,13 +145,13 @@ TILESET json_tileset(const json& set, const fs::path& folder, const std::string&
         out.offset_x = json_integer(*offset, "x", 0, where);
         out.offset_y = json_integer(*offset, "y", 0, where);
     }
-    out.dropped = json_dropped_property(set, {});
+    out.dropped = JSON_NODE{set}.dropped_property({});
     const auto tiles = set.find("tiles");
     if (tiles != set.end() && tiles->is_array()) {
         for (const json& tile : *tiles) {
             if (!tile.is_object()) continue;
             if (out.dropped.empty())
-                if (const std::string d = json_dropped_property(tile, {}); !d.empty())
+                if (const std::string d = JSON_NODE{tile}.dropped_property({}); !d.empty())
                     out.dropped = "tile " + json_quote(tile.value("id", json())) + ": " + d;
             const std::string image = json_text(tile, "image");
             if (image.empty()) continue;
@@ -172,73 +194,31 @@ std::vector<uint32_t> json_layer_gids(const json& layer, const std::string& wher
     return gids;
 }
 
-LAYER_LOOK json_look(const json& node, const std::string& where)
-{
-    LAYER_LOOK look;
-    look.visible = json_integer(node, "visible", 1, where) != 0;
-    look.offsetx = json_real(node, "offsetx", where);
-    look.offsety = json_real(node, "offsety", where);
-    look.opacity = json_real(node, "opacity", where, 1);
-    look.tint = json_text(node, "tintcolor");
-    look.parallaxx = json_real(node, "parallaxx", where, 1);
-    look.parallaxy = json_real(node, "parallaxy", where, 1);
-    return look;
-}
-
 void json_layers(const json& list, const fs::path& folder, RAW_MAP& raw)
 {
     if (!list.is_array()) refuse("layers that are not a list");
     for (const json& node : list) {
         if (!node.is_object()) refuse("a layer that is not a JSON object");
         const std::string type = json_text(node, "type");
-        RAW_LAYER layer;
-        layer.name = json_text(node, "name");
-        layer.look = json_look(node, "layer " + in_quotes(layer.name));
-        layer.dropped = json_dropped_property(node, {});
-        if (type == "tilelayer") {
-            layer.kind = RAW_LAYER::TILES;
-            layer.what = "tile layer";
-            const std::string where = layer_label(layer);
-            layer.width = json_integer(node, "width", 0, where);
-            layer.height = json_integer(node, "height", 0, where);
-            layer.gids = json_layer_gids(node, where);
-        } else if (type == "imagelayer") {
-            layer.kind = RAW_LAYER::IMAGE;
-            layer.what = "image layer";
+        const RAW_LAYER::KIND kind = type == "tilelayer"     ? RAW_LAYER::TILES
+                                     : type == "imagelayer"  ? RAW_LAYER::IMAGE
+                                     : type == "objectgroup" ? RAW_LAYER::OBJECTS
+                                                             : RAW_LAYER::OTHER;
+        RAW_LAYER layer = read_layer_head(JSON_NODE{node}, kind, "layer");
+        if (kind == RAW_LAYER::TILES) {
+            layer.gids = json_layer_gids(node, layer_label(layer));
+        } else if (kind == RAW_LAYER::IMAGE) {
             layer.image = picture_path(folder, json_text(node, "image"));
-        } else if (type == "objectgroup") {
-            layer.kind = RAW_LAYER::OBJECTS;
-            layer.what = "object layer";
+        } else if (kind == RAW_LAYER::OBJECTS) {
             const auto objects = node.find("objects");
             if (objects != node.end() && objects->is_array()) {
                 for (const json& o : *objects) {
                     if (!o.is_object()) refuse(layer_label(layer) + ": an object that is not a JSON object");
-                    RAW_OBJECT object;
-                    object.id = json_integer(o, "id", 0, layer_label(layer));
-                    const std::string where = layer_label(layer) + ", object " + std::to_string(object.id);
-                    object.has_gid = o.contains("gid");
-                    if (object.has_gid) {
-                        const long long gid = json_integer(o, "gid", 0, where);
-                        if (gid < 0 || gid > 0xFFFFFFFFll) refuse(where + ": gid " + std::to_string(gid));
-                        object.gid = static_cast<uint32_t>(gid);
-                    }
-                    object.x = json_real(o, "x", where);
-                    object.y = json_real(o, "y", where);
-                    object.width = json_real(o, "width", where);
-                    object.height = json_real(o, "height", where);
-                    object.rotation = json_real(o, "rotation", where);
-                    object.has_type = json_int_property(o, PROP_MOB_TYPE, object.type, where);
-                    object.templated = o.contains("template");
-                    object.visible = json_integer(o, "visible", 1, where) != 0;
-                    object.dropped = attribute_dropped("name", json_text(o, "name"));
-                    if (object.dropped.empty()) object.dropped = attribute_dropped("type", json_text(o, "type"));
-                    if (object.dropped.empty()) object.dropped = attribute_dropped("class", json_text(o, "class"));
-                    if (object.dropped.empty()) object.dropped = json_dropped_property(o, {PROP_MOB_TYPE});
-                    layer.objects.push_back(object);
+                    layer.objects.push_back(read_object(JSON_NODE{o}, layer));
                 }
             }
-        } else {
-            layer.what = type == "group" ? "group layer" : "layer of type " + in_quotes(type);
+        } else if (type != "group") {
+            layer.what = "layer of type " + in_quotes(type);
         }
         raw.layers.push_back(std::move(layer));
     }
@@ -252,23 +232,14 @@ RAW_MAP json_map(const std::string& text, const fs::path& folder, TILESET_CACHE&
     if (!map.is_object()) refuse("is not a Tiled map: not a JSON object");
     if (map.contains("type") && json_text(map, "type") != "map") refuse("is a Tiled " + json_text(map, "type") + ", not a map");
     RAW_MAP raw;
-    raw.orientation = json_text(map, "orientation");
-    raw.width = json_integer(map, "width", 0, "the map");
-    raw.height = json_integer(map, "height", 0, "the map");
-    raw.tilewidth = json_integer(map, "tilewidth", 0, "the map");
-    raw.tileheight = json_integer(map, "tileheight", 0, "the map");
-    raw.infinite = json_integer(map, "infinite", 0, "the map") != 0;
-    raw.has_background = json_int_property(map, PROP_BACKGROUND, raw.background, "the map");
-    raw.dropped = json_dropped_property(map, {PROP_MAPID, PROP_BACKGROUND});
+    read_map_header(JSON_NODE{map}, raw);
 
     const auto tilesets = map.find("tilesets");
     if (tilesets != map.end() && tilesets->is_array()) {
         for (const json& node : *tilesets) {
             if (!node.is_object()) refuse("a tileset that is not a JSON object");
             TILESET_REF ref;
-            const long long first = json_integer(node, "firstgid", 0, "a tileset");
-            if (first < 1 || first > 0x0FFFFFFFll) refuse("a tileset with the first gid " + std::to_string(first));
-            ref.firstgid = static_cast<uint32_t>(first);
+            ref.firstgid = read_first_gid(JSON_NODE{node});
             const std::string source = json_text(node, "source");
             if (!source.empty()) ref.set = external_tileset(folder / fs::path(source), cache);
             else ref.set = std::make_shared<TILESET>(json_tileset(node, folder, "the map"));

@@ -43,46 +43,62 @@ pugi::xml_document parse_xml(const std::string& text)
     return doc;
 }
 
-long long xml_integer(const pugi::xml_node& node, const char* name, long long fallback, const std::string& where)
-{
-    const pugi::xml_attribute a = node.attribute(name);
-    if (!a) return fallback;
-    long long v = 0;
-    if (!parse_integer(a.value(), v)) refuse(where + ": " + name + " " + in_quotes(a.value()) + " is not a whole number");
-    return v;
-}
+// An element of a TMX or TSX file, as the reading both formats share asks it
+// (tiled_raw_map.h): attributes, and properties in a <properties> child.
+struct TMX_NODE {
+    pugi::xml_node node;
 
-double xml_real(const pugi::xml_node& node, const char* name, const std::string& where, double fallback = 0)
-{
-    const pugi::xml_attribute a = node.attribute(name);
-    if (!a) return fallback;
-    double v = 0;
-    if (!parse_real(a.value(), v)) refuse(where + ": " + name + " " + in_quotes(a.value()) + " is not a number");
-    return v;
-}
-
-// An integer property by name; false when there is none.
-bool xml_int_property(const pugi::xml_node& owner, const char* name, long long& value, const std::string& where)
-{
-    for (const pugi::xml_node& p : owner.child("properties").children("property")) {
-        if (std::string(p.attribute("name").value()) != name) continue;
-        if (!parse_integer(p.attribute("value").value(), value))
-            refuse(where + ": property " + in_quotes(name) + " " + in_quotes(p.attribute("value").value()) +
-                   " is not a whole number");
-        return true;
+    long long integer(const char* name, long long fallback, const std::string& where) const
+    {
+        const pugi::xml_attribute a = node.attribute(name);
+        if (!a) return fallback;
+        long long v = 0;
+        if (!parse_integer(a.value(), v)) refuse(where + ": " + name + " " + in_quotes(a.value()) + " is not a whole number");
+        return v;
     }
-    return false;
-}
 
-// The first property of `owner` that is not one of `kept`; "" when there is none.
-std::string xml_dropped_property(const pugi::xml_node& owner, std::initializer_list<const char*> kept)
-{
-    for (const pugi::xml_node& p : owner.child("properties").children("property")) {
-        const std::string name = p.attribute("name").value();
-        if (std::none_of(kept.begin(), kept.end(), [&](const char* k) { return name == k; })) return property_dropped(name);
+    double real(const char* name, const std::string& where, double fallback) const
+    {
+        const pugi::xml_attribute a = node.attribute(name);
+        if (!a) return fallback;
+        double v = 0;
+        if (!parse_real(a.value(), v)) refuse(where + ": " + name + " " + in_quotes(a.value()) + " is not a number");
+        return v;
     }
-    return std::string();
-}
+
+    std::string text(const char* name) const { return node.attribute(name).value(); }
+    bool has(const char* name) const { return static_cast<bool>(node.attribute(name)); }
+
+    uint32_t gid(const std::string& where) const
+    {
+        uint32_t v = 0;
+        if (!parse_gid(node.attribute("gid").value(), v)) refuse(where + ": gid " + in_quotes(node.attribute("gid").value()));
+        return v;
+    }
+
+    // An integer property by name; false when there is none.
+    bool int_property(const char* name, long long& value, const std::string& where) const
+    {
+        for (const pugi::xml_node& p : node.child("properties").children("property")) {
+            if (std::string(p.attribute("name").value()) != name) continue;
+            if (!parse_integer(p.attribute("value").value(), value))
+                refuse(where + ": property " + in_quotes(name) + " " + in_quotes(p.attribute("value").value()) +
+                       " is not a whole number");
+            return true;
+        }
+        return false;
+    }
+
+    // The first property that is not one of `kept`; "" when there is none.
+    std::string dropped_property(std::initializer_list<const char*> kept) const
+    {
+        for (const pugi::xml_node& p : node.child("properties").children("property")) {
+            const std::string name = p.attribute("name").value();
+            if (std::none_of(kept.begin(), kept.end(), [&](const char* k) { return name == k; })) return property_dropped(name);
+        }
+        return std::string();
+    }
+};
 
 //-----------------------------------------------------------------------------
 // Tilesets
@@ -95,13 +111,13 @@ void tsx_tiles(const pugi::xml_node& set, const fs::path& folder, TILESET& out)
     out.alignment = set.attribute("objectalignment").value();
     if (const pugi::xml_node offset = set.child("tileoffset")) {
         const std::string where = "tileset " + in_quotes(out.name) + " tileoffset";
-        out.offset_x = xml_integer(offset, "x", 0, where);
-        out.offset_y = xml_integer(offset, "y", 0, where);
+        out.offset_x = TMX_NODE{offset}.integer("x", 0, where);
+        out.offset_y = TMX_NODE{offset}.integer("y", 0, where);
     }
-    out.dropped = xml_dropped_property(set, {});
+    out.dropped = TMX_NODE{set}.dropped_property({});
     for (const pugi::xml_node& tile : set.children("tile")) {
         if (out.dropped.empty() && tile.child("properties"))
-            if (const std::string d = xml_dropped_property(tile, {}); !d.empty())
+            if (const std::string d = TMX_NODE{tile}.dropped_property({}); !d.empty())
                 out.dropped = "tile " + value_prefix(tile.attribute("id").value()) + ": " + d;
         const pugi::xml_node image = tile.child("image");
         if (!image) continue;  // a tile with only properties or an animation
@@ -152,19 +168,6 @@ std::vector<uint32_t> tmx_layer_gids(const pugi::xml_node& layer, const std::str
     return gids;
 }
 
-LAYER_LOOK tmx_look(const pugi::xml_node& node, const std::string& where)
-{
-    LAYER_LOOK look;
-    look.visible = xml_integer(node, "visible", 1, where) != 0;
-    look.offsetx = xml_real(node, "offsetx", where);
-    look.offsety = xml_real(node, "offsety", where);
-    look.opacity = xml_real(node, "opacity", where, 1);
-    look.tint = node.attribute("tintcolor").value();
-    look.parallaxx = xml_real(node, "parallaxx", where, 1);
-    look.parallaxy = xml_real(node, "parallaxy", where, 1);
-    return look;
-}
-
 }  // namespace
 
 RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& cache)
@@ -173,20 +176,11 @@ RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& 
     const pugi::xml_node map = doc.child("map");
     if (!map) refuse("holds no <map>: not a Tiled map");
     RAW_MAP raw;
-    raw.orientation = map.attribute("orientation").value();
-    raw.width = xml_integer(map, "width", 0, "the map");
-    raw.height = xml_integer(map, "height", 0, "the map");
-    raw.tilewidth = xml_integer(map, "tilewidth", 0, "the map");
-    raw.tileheight = xml_integer(map, "tileheight", 0, "the map");
-    raw.infinite = xml_integer(map, "infinite", 0, "the map") != 0;
-    raw.has_background = xml_int_property(map, PROP_BACKGROUND, raw.background, "the map");
-    raw.dropped = xml_dropped_property(map, {PROP_MAPID, PROP_BACKGROUND});
+    read_map_header(TMX_NODE{map}, raw);
 
     for (const pugi::xml_node& node : map.children("tileset")) {
         TILESET_REF ref;
-        const long long first = xml_integer(node, "firstgid", 0, "a tileset");
-        if (first < 1 || first > 0x0FFFFFFFll) refuse("a tileset with the first gid " + std::to_string(first));
-        ref.firstgid = static_cast<uint32_t>(first);
+        ref.firstgid = read_first_gid(TMX_NODE{node});
         if (node.attribute("source")) {
             ref.set = external_tileset(folder / fs::path(node.attribute("source").value()), cache);
         } else {
@@ -199,49 +193,19 @@ RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& 
     }
 
     for (const pugi::xml_node& node : map.children()) {
-        const std::string kind = node.name();
-        if (kind != "layer" && kind != "imagelayer" && kind != "objectgroup" && kind != "group") continue;
-        RAW_LAYER layer;
-        layer.name = node.attribute("name").value();
-        layer.look = tmx_look(node, kind + " " + in_quotes(layer.name));
-        layer.dropped = xml_dropped_property(node, {});
-        if (kind == "layer") {
-            layer.kind = RAW_LAYER::TILES;
-            layer.what = "tile layer";
-            const std::string where = layer_label(layer);
-            layer.width = xml_integer(node, "width", 0, where);
-            layer.height = xml_integer(node, "height", 0, where);
-            layer.gids = tmx_layer_gids(node, where);
-        } else if (kind == "imagelayer") {
-            layer.kind = RAW_LAYER::IMAGE;
-            layer.what = "image layer";
+        const std::string tag = node.name();
+        const RAW_LAYER::KIND kind = tag == "layer"         ? RAW_LAYER::TILES
+                                     : tag == "imagelayer"  ? RAW_LAYER::IMAGE
+                                     : tag == "objectgroup" ? RAW_LAYER::OBJECTS
+                                                            : RAW_LAYER::OTHER;
+        if (kind == RAW_LAYER::OTHER && tag != "group") continue;
+        RAW_LAYER layer = read_layer_head(TMX_NODE{node}, kind, tag);
+        if (kind == RAW_LAYER::TILES) {
+            layer.gids = tmx_layer_gids(node, layer_label(layer));
+        } else if (kind == RAW_LAYER::IMAGE) {
             layer.image = picture_path(folder, node.child("image").attribute("source").value());
-        } else if (kind == "objectgroup") {
-            layer.kind = RAW_LAYER::OBJECTS;
-            layer.what = "object layer";
-            for (const pugi::xml_node& o : node.children("object")) {
-                RAW_OBJECT object;
-                object.id = xml_integer(o, "id", 0, layer_label(layer));
-                const std::string where = layer_label(layer) + ", object " + std::to_string(object.id);
-                object.has_gid = static_cast<bool>(o.attribute("gid"));
-                if (object.has_gid && !parse_gid(o.attribute("gid").value(), object.gid))
-                    refuse(where + ": gid " + in_quotes(o.attribute("gid").value()));
-                object.x = xml_real(o, "x", where);
-                object.y = xml_real(o, "y", where);
-                object.width = xml_real(o, "width", where);
-                object.height = xml_real(o, "height", where);
-                object.rotation = xml_real(o, "rotation", where);
-                object.has_type = xml_int_property(o, PROP_MOB_TYPE, object.type, where);
-                object.templated = static_cast<bool>(o.attribute("template"));
-                object.visible = xml_integer(o, "visible", 1, where) != 0;
-                object.dropped = attribute_dropped("name", o.attribute("name").value());
-                if (object.dropped.empty()) object.dropped = attribute_dropped("type", o.attribute("type").value());
-                if (object.dropped.empty()) object.dropped = attribute_dropped("class", o.attribute("class").value());
-                if (object.dropped.empty()) object.dropped = xml_dropped_property(o, {PROP_MOB_TYPE});
-                layer.objects.push_back(object);
-            }
-        } else {
-            layer.what = "group layer";
+        } else if (kind == RAW_LAYER::OBJECTS) {
+            for (const pugi::xml_node& o : node.children("object")) layer.objects.push_back(read_object(TMX_NODE{o}, layer));
         }
         raw.layers.push_back(std::move(layer));
     }
