@@ -4,6 +4,14 @@
 // editor's overview draws its thumbnails (thumbnail.h), into one canvas the size of a map
 // in the picture, copies that into the map's place on the grid, then draws the lines
 // between maps. The PNG goes to disk through the one checked writer (atomic_file.h).
+//
+// Index
+//   What to draw
+//   The output file, through the one checked writer
+//   The editor's world and map view on a surface
+//   The world picture
+//   One command run
+//   The command
 #include "render.h"
 
 #include <SDL.h>
