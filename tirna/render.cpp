@@ -1,25 +1,29 @@
 // render — pictures of the world. The world is loaded by the editor's own loaders, its
-// pictures by the editor's own texture bank, and every map is drawn by the map view's
-// own render into a software renderer on a surface; the world picture draws each map as
-// the editor's overview draws its thumbnails (thumbnail.h), into one map-sized canvas,
-// and copies that into the map's place on the grid.
+// pictures by the editor's own texture bank, and a map is drawn by the map view's own
+// render into a software renderer on a surface. The world picture draws each map as the
+// editor's overview draws its thumbnails (thumbnail.h), into one canvas the size of a map
+// in the picture, copies that into the map's place on the grid, then draws the lines
+// between maps. The PNG goes to disk through the one checked writer (atomic_file.h).
+//
+// Index
+//   What to draw
+//   The output file, through the one checked writer
+//   The editor's world and map view on a surface
+//   The world picture
+//   One command run
+//   The command
 #include "render.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "atomic_file.h"
@@ -31,8 +35,6 @@
 #include "thumbnail.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int MAX_SIDE = 16384;                      // longest side of a picture, pixels
 constexpr int AREA_W   = START_WIN_W - START_PANEL_W;  // the editor's map area, window pixels
@@ -57,8 +59,9 @@ struct REQUEST {
     bool        progress = false;     // maps done on standard error (a terminal)
 };
 
-// The size of one map in the picture; the world picture is 16 of them each way, with no
-// gaps, so every map gets the same whole number of pixels.
+// The size of one map in the picture; the world picture is 16 of them each way, side by
+// side (the line between two maps is drawn over the second's first column or row), so
+// every map gets the same whole number of pixels.
 struct LAYOUT {
     int map_w   = AREA_W;  // pixels of one map
     int map_h   = AREA_H;
@@ -66,7 +69,6 @@ struct LAYOUT {
     int picture_h = AREA_H;
 };
 
-// False, with the line to print, when the picture cannot be drawn as asked.
 // A scale as the user would have typed it: 6, 0.25.
 std::string scale_text(double scale)
 {
@@ -75,6 +77,8 @@ std::string scale_text(double scale)
     return text;
 }
 
+// The layout of the picture asked for; false, with the line to print, when it cannot be
+// drawn as asked.
 bool plan(const REQUEST& req, LAYOUT& out, std::string& refusal)
 {
     if (!req.world) return true;
@@ -141,7 +145,7 @@ public:
     {
         surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, MAP_PICTURE_FORMAT);
         renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-        // As the editor's renderer: the panel's highlight and the map view assume it.
+        // As the editor sets its renderer, so that the map view draws here as it does there.
         if (renderer) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     }
     ~CANVAS()
