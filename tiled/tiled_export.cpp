@@ -21,10 +21,8 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "memory.h"
-#include "atomic_file.h"
 #include "prog.h"
 #include "tiled_export_folder.h"
 #include "tiled_layout.h"
@@ -46,11 +44,18 @@ bool make_folder_of(const fs::path& file, std::string& error)
     return false;
 }
 
+// Straight into one string: a stream would copy the text once more.
+class StringWriter : public pugi::xml_writer {
+public:
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
 std::string xml_text(const pugi::xml_document& doc)
 {
-    std::ostringstream text;
-    doc.save(text, " ", pugi::format_default, pugi::encoding_utf8);
-    return text.str();
+    StringWriter writer;
+    doc.save(writer, " ", pugi::format_default, pugi::encoding_utf8);
+    return std::move(writer.text);
 }
 
 // Paths in the files are relative to the export folder and use forward slashes, as Tiled
@@ -111,29 +116,82 @@ SURFACE keyed(SDL_Surface* picture)
     return copy;
 }
 
+// A picture writer's output kept in memory, so that the file is written in one go through
+// the export folder (SDL's writers make a call per header field and row) and hashed as
+// it is written. Seeks as in a file: SDL's BMP writer goes back to fill in its header.
+class PictureBytes {
+public:
+    PictureBytes() : rw_(SDL_AllocRW())
+    {
+        if (!rw_) return;
+        rw_->type = SDL_RWOPS_UNKNOWN;
+        rw_->hidden.unknown.data1 = this;
+        rw_->size = [](SDL_RWops* rw) -> Sint64 { return static_cast<Sint64>(self(rw).bytes_.size()); };
+        rw_->seek = [](SDL_RWops* rw, Sint64 offset, int whence) -> Sint64 { return self(rw).seek(offset, whence); };
+        rw_->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+        rw_->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+            return self(rw).write(data, size * count) ? count : 0;
+        };
+        rw_->close = [](SDL_RWops*) { return 0; };  // freed with this object
+    }
+    ~PictureBytes()
+    {
+        if (rw_) SDL_FreeRW(rw_);
+    }
+    PictureBytes(const PictureBytes&) = delete;
+    PictureBytes& operator=(const PictureBytes&) = delete;
+
+    SDL_RWops*         rwops() { return rw_; }  // null when SDL could not make one
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    SDL_RWops*  rw_;
+    std::string bytes_;
+    size_t      at_ = 0;  // the write position
+
+    static PictureBytes& self(SDL_RWops* rw) { return *static_cast<PictureBytes*>(rw->hidden.unknown.data1); }
+
+    bool write(const void* data, size_t n)
+    {
+        if (n == 0) return false;
+        if (bytes_.size() < at_ + n) bytes_.resize(at_ + n);
+        std::memcpy(&bytes_[at_], data, n);
+        at_ += n;
+        return true;
+    }
+    Sint64 seek(Sint64 offset, int whence)
+    {
+        const Sint64 from = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? static_cast<Sint64>(at_)
+                                                                             : static_cast<Sint64>(bytes_.size());
+        if (from + offset < 0) return -1;
+        at_ = static_cast<size_t>(from + offset);
+        return static_cast<Sint64>(at_);
+    }
+};
+
 // Keyed pictures go out as PNG for their alpha channel; backgrounds, which have none, as
-// plain 24-bit BMP.
-bool save_copy(SURFACE copy, const fs::path& target, bool alpha, std::string& error)
+// plain 24-bit BMP. `target` lies in the folder's stage.
+bool save_copy(SURFACE copy, EXPORT_FOLDER& folder, const fs::path& target, bool alpha, std::string& error)
 {
     if (!copy) {
         error = "cannot copy a picture to " + target.string() + ": " + SDL_GetError();
         return false;
     }
     if (!make_folder_of(target, error)) return false;
-    ATOMIC_FILE file;
-    if (!file.open(target.string(), LINKS::REPLACE, error)) return false;
+    PictureBytes out;
     bool encoded = false;
-    if (alpha) {
-        encoded = IMG_SavePNG_RW(copy.get(), file.rwops(), 0) == 0;
+    if (!out.rwops()) {
+    } else if (alpha) {
+        encoded = IMG_SavePNG_RW(copy.get(), out.rwops(), 0) == 0;
     } else {
         SURFACE plain = surface(SDL_ConvertSurfaceFormat(copy.get(), SDL_PIXELFORMAT_BGR24, 0));
-        encoded = plain && SDL_SaveBMP_RW(plain.get(), file.rwops(), 0) == 0;
+        encoded = plain && SDL_SaveBMP_RW(plain.get(), out.rwops(), 0) == 0;
     }
-    if (encoded) return file.commit(error);
-    // A failed write below says why better than the picture writer does.
-    if (file.finish(error)) error = target.string() + ": the picture writer failed: " + SDL_GetError();
-    file.abandon();
-    return false;
+    if (!encoded) {
+        error = target.string() + ": the picture writer failed: " + SDL_GetError();
+        return false;
+    }
+    return folder.write(target.lexically_relative(folder.stage()).generic_string(), out.bytes(), error);
 }
 
 // Where the image layer of a background points, found once per background index.
@@ -146,8 +204,8 @@ struct BACKGROUND_REF {
 // the map: one that is not 640 × 480 goes out stretched.
 class Backgrounds {
 public:
-    Backgrounds(const std::string& data_dir, const EXPORT_FOLDER& folder, const Referrer& refer)
-        : data_(data_dir), stage_(folder.stage()), final_(folder.final_dir()), refer_(refer)
+    Backgrounds(const std::string& data_dir, EXPORT_FOLDER& folder, const Referrer& refer)
+        : data_(data_dir), folder_(folder), refer_(refer)
     {
         // Counted as the editor counts them: every .bmp file of the folder raises the count.
         count_ = static_cast<int>(get_all_files_names_within_folder(background_dir_path(data_dir)).size());
@@ -165,9 +223,9 @@ public:
             ref.picture = true;
             ref.source = refer_(path);
             if (picture->w != MAP_PX_W || picture->h != MAP_PX_H) {
-                const fs::path copy = background_path(index, stage_);
-                if (!save_copy(stretched(picture.get(), MAP_PX_W, MAP_PX_H), copy, false, error)) return nullptr;
-                ref.source = refer_(background_path(index, final_));
+                const fs::path copy = background_path(index, folder_.stage());
+                if (!save_copy(stretched(picture.get(), MAP_PX_W, MAP_PX_H), folder_, copy, false, error)) return nullptr;
+                ref.source = refer_(background_path(index, folder_.final_dir()));
                 result.backgrounds += 1;
             }
         }
@@ -176,8 +234,7 @@ public:
 
 private:
     std::string                   data_;       // the data folder
-    std::string                   stage_;      // where the export is written
-    std::string                   final_;      // where it will be found
+    EXPORT_FOLDER&                folder_;     // where the copies go
     const Referrer&               refer_;      // paths as the files write them
     int                           count_ = 0;  // background pictures, as bg_count
     std::map<int, BACKGROUND_REF> refs_;       // by background index
@@ -229,7 +286,7 @@ bool write_tilesets(const std::string& data_dir, EXPORT_FOLDER& folder, const Re
         if (!picture) return true;
         SURFACE key = keyed(picture.get());
         if (key && to_cell && (key->w != TILE_PX || key->h != TILE_PX)) key = stretched(key.get(), TILE_PX, TILE_PX);
-        if (!save_copy(std::move(key), copy, true, error)) return false;
+        if (!save_copy(std::move(key), folder, copy, true, error)) return false;
         source = refer(final_copy);
         result.keyed += 1;
         return true;

@@ -254,7 +254,7 @@ bool EXPORT_FOLDER::begin(const std::string& out_dir, std::string& reason)
 bool EXPORT_FOLDER::write(const std::string& name, const std::string& bytes, std::string& reason)
 {
     if (!write_file_atomic((fs::path(stage_) / name).string(), bytes, LINKS::REPLACE, reason)) return false;
-    if (listed_kind(name)) listed_[name] = content_hash(bytes);
+    listed_[name] = content_hash(bytes);
     return true;
 }
 
@@ -267,7 +267,7 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
     const fs::path final(final_), stage(stage_);
     std::error_code ec;
     // Every file of the new export goes into the manifest, so the next export knows its
-    // own from the user's; the maps and tilesets were hashed as they were written.
+    // own from the user's; those written through write() were hashed as they went out.
     std::vector<std::string> written;
     entries_under(stage, stage, written, ec);
     if (ec) {

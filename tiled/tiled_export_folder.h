@@ -75,8 +75,8 @@ public:
     const std::string& stage() const { return stage_; }
     const std::string& final_dir() const { return final_; }
 
-    // `bytes` as stage()/name through the checked writer; maps, tilesets and the world
-    // are listed in the manifest.
+    // `bytes` as stage()/name through the checked writer, hashed for the manifest as they
+    // go (its folder must exist).
     bool write(const std::string& name, const std::string& bytes, std::string& reason);
 
     // The manifest, the user's own entries of the old OUT_DIR moved in, every folder
