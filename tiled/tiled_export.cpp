@@ -13,14 +13,18 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <system_error>
+#include <thread>
 
 #include "memory.h"
 #include "prog.h"
@@ -170,14 +174,14 @@ private:
 };
 
 // Keyed pictures go out as PNG for their alpha channel; backgrounds, which have none, as
-// plain 24-bit BMP. `target` lies in the folder's stage.
-bool save_copy(SURFACE copy, EXPORT_FOLDER& folder, const fs::path& target, bool alpha, std::string& error)
+// plain 24-bit BMP. `bytes` are the file for `target`; false with `error` set when SDL
+// could not make or encode the copy.
+bool encoded_copy(SURFACE copy, const fs::path& target, bool alpha, std::string& bytes, std::string& error)
 {
     if (!copy) {
         error = "cannot copy a picture to " + target.string() + ": " + SDL_GetError();
         return false;
     }
-    if (!make_folder_of(target, error)) return false;
     PictureBytes out;
     bool encoded = false;
     if (!out.rwops()) {
@@ -191,7 +195,41 @@ bool save_copy(SURFACE copy, EXPORT_FOLDER& folder, const fs::path& target, bool
         error = target.string() + ": the picture writer failed: " + SDL_GetError();
         return false;
     }
-    return folder.write(target.lexically_relative(folder.stage()).generic_string(), out.bytes(), error);
+    bytes = out.bytes();
+    return true;
+}
+
+// `target` lies in the folder's stage.
+bool write_copy(EXPORT_FOLDER& folder, const fs::path& target, const std::string& bytes, std::string& error)
+{
+    return make_folder_of(target, error) &&
+           folder.write(target.lexically_relative(folder.stage()).generic_string(), bytes, error);
+}
+
+// work(0) here first, then work(1 .. count - 1) shared among a few threads; returns when
+// all are done. The first call sets up what SDL and SDL_image set up on first use (the
+// PNG writer, the blitters' choice), so that the threads only read it. A thread the
+// system will not start leaves its share to the others.
+void in_parallel(size_t count, const std::function<void(size_t)>& work)
+{
+    if (count == 0) return;
+    work(0);
+    constexpr unsigned MOST_THREADS = 8;  // the pictures are few and small: more would only wait
+    const size_t threads = std::min<size_t>({count - 1, std::max(1u, std::thread::hardware_concurrency()), MOST_THREADS});
+    std::atomic<size_t> next{1};
+    const auto share = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(share);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    share();
+    for (std::thread& t : pool) t.join();
 }
 
 // Where the image layer of a background points, found once per background index.
@@ -224,7 +262,10 @@ public:
             ref.source = refer_(path);
             if (picture->w != MAP_PX_W || picture->h != MAP_PX_H) {
                 const fs::path copy = background_path(index, folder_.stage());
-                if (!save_copy(stretched(picture.get(), MAP_PX_W, MAP_PX_H), folder_, copy, false, error)) return nullptr;
+                std::string bytes;
+                if (!encoded_copy(stretched(picture.get(), MAP_PX_W, MAP_PX_H), copy, false, bytes, error) ||
+                    !write_copy(folder_, copy, bytes, error))
+                    return nullptr;
                 ref.source = refer_(background_path(index, folder_.final_dir()));
                 result.backgrounds += 1;
             }
@@ -279,27 +320,58 @@ pugi::xml_document tileset_doc(const char* name, int first, const std::vector<st
 bool write_tilesets(const std::string& data_dir, EXPORT_FOLDER& folder, const Referrer& refer,
                     TILED_EXPORT& result, std::string& error)
 {
-    auto keyed_copy = [&](const std::string& path, const std::string& copy, const std::string& final_copy,
-                          bool to_cell, std::string& source) {
-        source = refer(path);
-        SURFACE picture = loaded(path);
-        if (!picture) return true;
-        SURFACE key = keyed(picture.get());
-        if (key && to_cell && (key->w != TILE_PX || key->h != TILE_PX)) key = stretched(key.get(), TILE_PX, TILE_PX);
-        if (!save_copy(std::move(key), folder, copy, true, error)) return false;
-        source = refer(final_copy);
-        result.keyed += 1;
-        return true;
+    struct KEYED_COPY {
+        std::string path;                           // the picture in the data folder
+        std::string copy;                           // its copy in the stage
+        std::string final_copy;                     // the copy where the export will be found
+        bool        to_cell = false;                // a tile: stretched to the cell
+        bool        loads   = false;                // the picture loaded
+        SURFACE     key     = surface(nullptr);     // keyed, waiting for its stretch
+        bool        made    = false;                // `bytes` hold the copy's file
+        std::string bytes;
+        std::string error;                          // why it could not be made
     };
-    std::vector<std::string> tiles(TILE_TYPES - 1), sprites(MOB_TYPES);
+    std::vector<KEYED_COPY> copies;
     const std::string& stage = folder.stage();
     const std::string& final = folder.final_dir();
-    for (int n = 1; n < TILE_TYPES; ++n)
-        if (!keyed_copy(tile_path(n, data_dir), tile_copy_path(n, stage), tile_copy_path(n, final), true, tiles[n - 1]))
+    const auto add = [&](std::string path, std::string copy, std::string final_copy, bool to_cell) {
+        copies.emplace_back();
+        copies.back().path = std::move(path);
+        copies.back().copy = std::move(copy);
+        copies.back().final_copy = std::move(final_copy);
+        copies.back().to_cell = to_cell;
+    };
+    for (int n = 1; n < TILE_TYPES; ++n) add(tile_path(n, data_dir), tile_copy_path(n, stage), tile_copy_path(n, final), true);
+    for (int k = 0; k < MOB_TYPES; ++k) add(sprite_path(k, data_dir), sprite_copy_path(k, stage), sprite_copy_path(k, final), false);
+
+    // Loading, keying and encoding are most of an export's own work, and each picture's
+    // is its own; the files are written below, one at a time and in order.
+    in_parallel(copies.size(), [&](size_t i) {
+        KEYED_COPY& c = copies[i];
+        SURFACE picture = loaded(c.path);
+        if (!picture) return;
+        c.loads = true;
+        c.key = keyed(picture.get());
+        // A stretch makes a renderer: left to this thread, below.
+        if (c.key && c.to_cell && (c.key->w != TILE_PX || c.key->h != TILE_PX)) return;
+        c.made = encoded_copy(std::move(c.key), c.copy, true, c.bytes, c.error);
+    });
+
+    std::vector<std::string> sources;
+    for (KEYED_COPY& c : copies) {
+        sources.push_back(refer(c.path));
+        if (!c.loads) continue;
+        if (c.key) c.made = encoded_copy(stretched(c.key.get(), TILE_PX, TILE_PX), c.copy, true, c.bytes, c.error);
+        if (!c.made) {
+            error = c.error;
             return false;
-    for (int k = 0; k < MOB_TYPES; ++k)
-        if (!keyed_copy(sprite_path(k, data_dir), sprite_copy_path(k, stage), sprite_copy_path(k, final), false, sprites[k]))
-            return false;
+        }
+        if (!write_copy(folder, c.copy, c.bytes, error)) return false;
+        sources.back() = refer(c.final_copy);
+        result.keyed += 1;
+    }
+    const std::vector<std::string> tiles(sources.begin(), sources.begin() + (TILE_TYPES - 1));
+    const std::vector<std::string> sprites(sources.begin() + (TILE_TYPES - 1), sources.end());
     return folder.write(TILED_TILES_TSX, xml_text(tileset_doc("tiles", 1, tiles)), error) &&
            folder.write(TILED_MOBS_TSX, xml_text(tileset_doc("mobs", 0, sprites)), error);
 }
