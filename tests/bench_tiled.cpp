@@ -4,11 +4,11 @@
 // the tilesets, the copies and the world file; import reads them all back and writes
 // the two level files through the safe writers.
 //
-// Beside them, the export of the default world (the data tool's pictures and demo world)
-// into a fresh folder, and its yardstick: the same files with the same bytes written into
-// a fresh folder the same safe way, one write_file_atomic each (temporary file, write,
-// fsync, rename, folder sync) after their folders are made. Their ratio is what an export
-// costs over writing its output.
+// Beside them, the export of the default world (the data tool's pictures and demo world),
+// into a fresh folder and over the previous export, and its yardstick: the same files
+// with the same bytes written into a fresh folder the same safe way, one
+// write_file_atomic each (temporary file, write, fsync, rename, folder sync) after their
+// folders are made. Their ratio is what an export costs over writing its output.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -174,15 +174,20 @@ std::map<std::string, std::string> files_of(const std::string& dir)
     return files;
 }
 
+// over:0 into a fresh folder; over:1 over the previous export, which it compares with its
+// manifest first and replaces.
 void BM_DefaultWorld_ExportTiled(benchmark::State& state)
 {
     DefaultWorld dir;
     if (!dir.open(state)) return;
+    const bool over = state.range(0) != 0;
     std::error_code ec;
     for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(dir.out, ec);
-        state.ResumeTiming();
+        if (!over) {
+            state.PauseTiming();
+            fs::remove_all(dir.out, ec);
+            state.ResumeTiming();
+        }
         TILED_EXPORT result;
         std::string error;
         if (!export_tiled(*dir.world, dir.data, dir.out, result, error)) return state.SkipWithError(error.c_str());
@@ -215,7 +220,7 @@ void BM_DefaultWorld_WriteExportBytes(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_DefaultWorld_ExportTiled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultWorld_ExportTiled)->ArgName("over")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DefaultWorld_WriteExportBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWorld_ExportTiled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWorld_ImportTiled)->Unit(benchmark::kMillisecond);

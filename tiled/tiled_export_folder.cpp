@@ -311,11 +311,13 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         std::map<std::string, std::string> previous;  // the old export's own files
         if (read_manifest(final, previous)) previous[TILED_MANIFEST] = "";
         std::vector<std::string> own, replaced;
+        // Asked once per entry: export_entry goes through every name an export writes.
+        std::set<std::string> export_named;
         for (fs::directory_iterator it(final, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
-            const bool picture_folder = export_entry(name) && it->symlink_status(ec).type() == fs::file_type::directory;
-            if (!export_entry(name)) own.push_back(name);
-            else if (picture_folder) entries_under(final, it->path(), own, ec);
+            const bool named = export_entry(name);
+            if (named) export_named.insert(name);
+            if (named && it->symlink_status(ec).type() == fs::file_type::directory) entries_under(final, it->path(), own, ec);
             else own.push_back(name);
             if (ec) break;
         }
@@ -325,7 +327,7 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         }
         std::vector<std::string> carried;
         for (const std::string& name : own) {
-            if (export_entry(fs::path(name).begin()->string()) && previous.count(name)) continue;  // the old export's
+            if (previous.count(name) && export_named.count(fs::path(name).begin()->string())) continue;  // the old export's
             if (!in_the_way(name)) carried.push_back(name);
             else replaced.push_back(name);
         }
