@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -206,32 +205,6 @@ bool write_copy(EXPORT_FOLDER& folder, const fs::path& target, const std::string
            folder.write(target.lexically_relative(folder.stage()).generic_string(), bytes, error);
 }
 
-// work(0) here first, then work(1 .. count - 1) shared among a few threads; returns when
-// all are done. The first call sets up what SDL and SDL_image set up on first use (the
-// PNG writer, the blitters' choice), so that the threads only read it. A thread the
-// system will not start leaves its share to the others.
-void in_parallel(size_t count, const std::function<void(size_t)>& work)
-{
-    if (count == 0) return;
-    work(0);
-    constexpr unsigned MOST_THREADS = 8;  // the pictures are few and small: more would only wait
-    const size_t threads = std::min<size_t>({count - 1, std::max(1u, std::thread::hardware_concurrency()), MOST_THREADS});
-    std::atomic<size_t> next{1};
-    const auto share = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(share);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    share();
-    for (std::thread& t : pool) t.join();
-}
-
 // Where the image layer of a background points, found once per background index.
 struct BACKGROUND_REF {
     bool        picture = false;  // false: the index names no picture that loads; no image
@@ -317,64 +290,103 @@ pugi::xml_document tileset_doc(const char* name, int first, const std::vector<st
 // at its own size; a sprite keeps its size, as Tiled stretches a tile object to the
 // object. A picture that does not load keeps its own path: Tiled shows it missing, the
 // editor draws nothing.
-bool write_tilesets(const std::string& data_dir, EXPORT_FOLDER& folder, const Referrer& refer,
-                    TILED_EXPORT& result, std::string& error)
-{
-    struct KEYED_COPY {
-        std::string path;                           // the picture in the data folder
-        std::string copy;                           // its copy in the stage
-        std::string final_copy;                     // the copy where the export will be found
-        bool        to_cell = false;                // a tile: stretched to the cell
-        bool        loads   = false;                // the picture loaded
-        SURFACE     key     = surface(nullptr);     // keyed, waiting for its stretch
-        bool        made    = false;                // `bytes` hold the copy's file
-        std::string bytes;
-        std::string error;                          // why it could not be made
-    };
-    std::vector<KEYED_COPY> copies;
-    const std::string& stage = folder.stage();
-    const std::string& final = folder.final_dir();
-    const auto add = [&](std::string path, std::string copy, std::string final_copy, bool to_cell) {
-        copies.emplace_back();
-        copies.back().path = std::move(path);
-        copies.back().copy = std::move(copy);
-        copies.back().final_copy = std::move(final_copy);
-        copies.back().to_cell = to_cell;
-    };
-    for (int n = 1; n < TILE_TYPES; ++n) add(tile_path(n, data_dir), tile_copy_path(n, stage), tile_copy_path(n, final), true);
-    for (int k = 0; k < MOB_TYPES; ++k) add(sprite_path(k, data_dir), sprite_copy_path(k, stage), sprite_copy_path(k, final), false);
+//
+// Loading, keying and encoding the copies is most of an export's own work, and each
+// picture's is its own: a few threads do it while the export writes its maps; the files
+// are written afterwards by write(), one at a time and in order. The first copy is made
+// before any thread starts, so that what SDL and SDL_image set up on first use (the PNG
+// writer, the blitters' choice) is only read by the threads. A thread the system will
+// not start leaves its share to the others, and to write().
+class KeyedCopies {
+public:
+    KeyedCopies(const std::string& data_dir, const EXPORT_FOLDER& folder)
+    {
+        const auto add = [&](std::string path, std::string copy, std::string final_copy, bool to_cell) {
+            copies_.emplace_back();
+            copies_.back().path = std::move(path);
+            copies_.back().copy = std::move(copy);
+            copies_.back().final_copy = std::move(final_copy);
+            copies_.back().to_cell = to_cell;
+        };
+        const std::string& stage = folder.stage();
+        const std::string& final = folder.final_dir();
+        for (int n = 1; n < TILE_TYPES; ++n) add(tile_path(n, data_dir), tile_copy_path(n, stage), tile_copy_path(n, final), true);
+        for (int k = 0; k < MOB_TYPES; ++k) add(sprite_path(k, data_dir), sprite_copy_path(k, stage), sprite_copy_path(k, final), false);
+        make(copies_.front());
+        constexpr unsigned MOST_THREADS = 8;  // the pictures are few and small: more would only wait
+        const unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), MOST_THREADS);
+        for (unsigned t = 0; t < threads; ++t) {
+            try {
+                pool_.emplace_back([this] { share(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    ~KeyedCopies() { wait(); }
+    KeyedCopies(const KeyedCopies&) = delete;
+    KeyedCopies& operator=(const KeyedCopies&) = delete;
 
-    // Loading, keying and encoding are most of an export's own work, and each picture's
-    // is its own; the files are written below, one at a time and in order.
-    in_parallel(copies.size(), [&](size_t i) {
-        KEYED_COPY& c = copies[i];
+    // Once every copy is made: the copies, then tiles.tsx and mobs.tsx.
+    bool write(EXPORT_FOLDER& folder, const Referrer& refer, TILED_EXPORT& result, std::string& error)
+    {
+        wait();
+        std::vector<std::string> sources;
+        for (KEYED_COPY& c : copies_) {
+            sources.push_back(refer(c.path));
+            if (!c.loads) continue;
+            // A stretch makes a renderer: left to this thread.
+            if (c.key) c.made = encoded_copy(stretched(c.key.get(), TILE_PX, TILE_PX), c.copy, true, c.bytes, c.error);
+            if (!c.made) {
+                error = c.error;
+                return false;
+            }
+            if (!write_copy(folder, c.copy, c.bytes, error)) return false;
+            sources.back() = refer(c.final_copy);
+            result.keyed += 1;
+        }
+        const std::vector<std::string> tiles(sources.begin(), sources.begin() + (TILE_TYPES - 1));
+        const std::vector<std::string> sprites(sources.begin() + (TILE_TYPES - 1), sources.end());
+        return folder.write(TILED_TILES_TSX, xml_text(tileset_doc("tiles", 1, tiles)), error) &&
+               folder.write(TILED_MOBS_TSX, xml_text(tileset_doc("mobs", 0, sprites)), error);
+    }
+
+private:
+    struct KEYED_COPY {
+        std::string path;                        // the picture in the data folder
+        std::string copy;                        // its copy in the stage
+        std::string final_copy;                  // the copy where the export will be found
+        bool        to_cell = false;             // a tile: stretched to the cell
+        bool        loads   = false;             // the picture loaded
+        SURFACE     key     = surface(nullptr);  // keyed, waiting for its stretch
+        bool        made    = false;             // `bytes` hold the copy's file
+        std::string bytes;
+        std::string error;                       // why it could not be made
+    };
+    std::vector<KEYED_COPY>  copies_;  // tiles 1.., then sprites 0..
+    std::atomic<size_t>      next_{1};  // the next copy a thread takes
+    std::vector<std::thread> pool_;
+
+    static void make(KEYED_COPY& c)
+    {
         SURFACE picture = loaded(c.path);
         if (!picture) return;
         c.loads = true;
         c.key = keyed(picture.get());
-        // A stretch makes a renderer: left to this thread, below.
         if (c.key && c.to_cell && (c.key->w != TILE_PX || c.key->h != TILE_PX)) return;
         c.made = encoded_copy(std::move(c.key), c.copy, true, c.bytes, c.error);
-    });
-
-    std::vector<std::string> sources;
-    for (KEYED_COPY& c : copies) {
-        sources.push_back(refer(c.path));
-        if (!c.loads) continue;
-        if (c.key) c.made = encoded_copy(stretched(c.key.get(), TILE_PX, TILE_PX), c.copy, true, c.bytes, c.error);
-        if (!c.made) {
-            error = c.error;
-            return false;
-        }
-        if (!write_copy(folder, c.copy, c.bytes, error)) return false;
-        sources.back() = refer(c.final_copy);
-        result.keyed += 1;
     }
-    const std::vector<std::string> tiles(sources.begin(), sources.begin() + (TILE_TYPES - 1));
-    const std::vector<std::string> sprites(sources.begin() + (TILE_TYPES - 1), sources.end());
-    return folder.write(TILED_TILES_TSX, xml_text(tileset_doc("tiles", 1, tiles)), error) &&
-           folder.write(TILED_MOBS_TSX, xml_text(tileset_doc("mobs", 0, sprites)), error);
-}
+    void share()
+    {
+        for (size_t i; (i = next_.fetch_add(1)) < copies_.size();) make(copies_[i]);
+    }
+    void wait()
+    {
+        share();
+        for (std::thread& t : pool_) t.join();
+        pool_.clear();
+    }
+};
 
 //-----------------------------------------------------------------------------
 // Maps
@@ -628,7 +640,7 @@ bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::s
         return false;
     };
     const Referrer refer(folder.final_dir());
-    if (!write_tilesets(data_dir, folder, refer, result, error)) return failed();
+    KeyedCopies copies(data_dir, folder);
 
     Backgrounds backgrounds(data_dir, folder, refer);
     std::vector<std::string> far_mobs;
@@ -639,6 +651,7 @@ bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::s
         if (!folder.write(tiled_map_file(mapid), xml_text(doc), error)) return failed();
         result.maps += 1;
     }
+    if (!copies.write(folder, refer, result, error)) return failed();
     if (!folder.write(TILED_WORLD_FILE, world_text(MAP_COUNT), error)) return failed();
     if (!folder.put_in_place(force, error)) return failed();
     if (!folder.left_behind().empty())
