@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -253,9 +254,35 @@ bool EXPORT_FOLDER::begin(const std::string& out_dir, std::string& reason)
 
 bool EXPORT_FOLDER::write(const std::string& name, const std::string& bytes, std::string& reason)
 {
+    collect_hash();
     if (!write_file_atomic((fs::path(stage_) / name).string(), bytes, LINKS::REPLACE, reason)) return false;
-    listed_[name] = content_hash(bytes);
+    hash_aside(name, bytes);
     return true;
+}
+
+// The hash is byte after byte, as long as the writing of a big map: worked out on a thread
+// of its own while the caller makes the next file; small files are hashed here.
+void EXPORT_FOLDER::hash_aside(const std::string& name, const std::string& bytes)
+{
+    constexpr size_t BIG = 256 * 1024;  // below this, starting a thread costs about what it saves
+    if (bytes.size() >= BIG) {
+        hashed_name_ = name;
+        hashed_bytes_ = bytes;
+        try {
+            hasher_ = std::thread([this] { hash_ = content_hash(hashed_bytes_); });
+            return;
+        } catch (const std::system_error&) {
+        }
+    }
+    listed_[name] = content_hash(bytes);
+}
+
+void EXPORT_FOLDER::collect_hash()
+{
+    if (!hasher_.joinable()) return;
+    hasher_.join();
+    listed_[hashed_name_] = hash_;
+    hashed_bytes_.clear();
 }
 
 bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
@@ -264,6 +291,7 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         reason = "nothing was written to put in place";
         return false;
     }
+    collect_hash();
     const fs::path final(final_), stage(stage_);
     std::error_code ec;
     // Every file of the new export goes into the manifest, so the next export knows its
@@ -401,6 +429,7 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
 
 void EXPORT_FOLDER::discard()
 {
+    collect_hash();
     if (holds_user_) stage_.clear();  // the user's files in it are not ours to remove
     holds_user_ = false;
     if (!stage_.empty()) {
