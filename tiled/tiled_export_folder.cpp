@@ -260,8 +260,9 @@ bool EXPORT_FOLDER::write(const std::string& name, const std::string& bytes, std
     return true;
 }
 
-// The hash is byte after byte, as long as the writing of a big map: worked out on a thread
-// of its own while the caller makes the next file; small files are hashed here.
+// The hash goes byte after byte and takes about as long as making a big map: a big file's
+// is worked out on a thread of its own while the caller makes the next file; small files
+// are hashed here.
 void EXPORT_FOLDER::hash_aside(const std::string& name, const std::string& bytes)
 {
     constexpr size_t BIG = 256 * 1024;  // below this, starting a thread costs about what it saves
