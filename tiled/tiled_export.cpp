@@ -22,8 +22,6 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <system_error>
-#include <thread>
 
 #include "memory.h"
 #include "prog.h"
@@ -314,13 +312,17 @@ public:
         for (int k = 0; k < MOB_TYPES; ++k) add(sprite_path(k, data_dir), sprite_copy_path(k, stage), sprite_copy_path(k, final), false);
         make(copies_.front());
         constexpr unsigned MOST_THREADS = 8;  // the pictures are few and small: more would only wait
-        const unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), MOST_THREADS);
+        const unsigned threads = std::min(static_cast<unsigned>(std::max(1, SDL_GetCPUCount())), MOST_THREADS);
+        // SDL's own threads: SDL frees what it keeps for a thread (its error text) as it ends.
         for (unsigned t = 0; t < threads; ++t) {
-            try {
-                pool_.emplace_back([this] { share(); });
-            } catch (const std::system_error&) {
-                break;
-            }
+            SDL_Thread* thread = SDL_CreateThread(
+                [](void* self) {
+                    static_cast<KeyedCopies*>(self)->share();
+                    return 0;
+                },
+                "tirna-keyed", this);
+            if (!thread) break;
+            pool_.push_back(thread);
         }
     }
     ~KeyedCopies() { wait(); }
@@ -365,7 +367,7 @@ private:
     };
     std::vector<KEYED_COPY>  copies_;  // tiles 1.., then sprites 0..
     std::atomic<size_t>      next_{1};  // the next copy a thread takes
-    std::vector<std::thread> pool_;
+    std::vector<SDL_Thread*> pool_;
 
     static void make(KEYED_COPY& c)
     {
@@ -383,7 +385,7 @@ private:
     void wait()
     {
         share();
-        for (std::thread& t : pool_) t.join();
+        for (SDL_Thread* t : pool_) SDL_WaitThread(t, nullptr);
         pool_.clear();
     }
 };
