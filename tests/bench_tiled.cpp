@@ -3,17 +3,29 @@
 // is not 640 × 480 (so each export also stretches a copy). Export writes the 256 maps,
 // the tilesets, the copies and the world file; import reads them all back and writes
 // the two level files through the safe writers.
+//
+// Beside them, the export of the default world (the data tool's pictures and demo world),
+// into a fresh folder and over the previous export, and its yardstick: the same files
+// with the same bytes written into a fresh folder the same safe way, one
+// write_file_atomic each (temporary file, write, fsync, rename, folder sync) after their
+// folders are made. Their ratio is what an export costs over writing its output.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 
 #include <unistd.h>
 
+#include "atomic_file.h"
+#include "bench_rig.h"
+#include "check.h"
 #include "memory.h"
 #include "tiled_export.h"
 #include "tiled_import.h"
@@ -120,8 +132,96 @@ void BM_FullWorld_RoundTripTiled(benchmark::State& state)
         if (!exported(state, *world, dir) || !imported(state, dir)) return;
 }
 
+// The default world loaded as the command loads it, and the folder it is exported into.
+struct DefaultWorld {
+    std::string             folder;  // the data tool's fresh folder; removed at the end
+    std::string             data;    // its data folder
+    std::string             out;     // where the export goes
+    std::unique_ptr<MEMORY> world = std::make_unique<MEMORY>();
+
+    bool open(benchmark::State& state)
+    {
+        std::string failed;
+        if (!benchrig::draw_default_data(folder, failed)) {
+            state.SkipWithError(failed.c_str());
+            return false;
+        }
+        data = (fs::path(folder) / "data").string();
+        out = (fs::path(folder) / "tiled").string();
+        CHECK_INPUT input;
+        input.data_dir = data;
+        input.pictures = false;
+        check_world(input, world.get());
+        return true;
+    }
+    ~DefaultWorld()
+    {
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
+};
+
+// Every file under `dir` by its path relative to it.
+std::map<std::string, std::string> files_of(const std::string& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().lexically_relative(dir).generic_string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+// over:0 into a fresh folder; over:1 over the previous export, which it compares with its
+// manifest first and replaces.
+void BM_DefaultWorld_ExportTiled(benchmark::State& state)
+{
+    DefaultWorld dir;
+    if (!dir.open(state)) return;
+    const bool over = state.range(0) != 0;
+    std::error_code ec;
+    for (auto _ : state) {
+        if (!over) {
+            state.PauseTiming();
+            fs::remove_all(dir.out, ec);
+            state.ResumeTiming();
+        }
+        TILED_EXPORT result;
+        std::string error;
+        if (!export_tiled(*dir.world, dir.data, dir.out, result, error)) return state.SkipWithError(error.c_str());
+    }
+}
+
+// The yardstick of the one above: its output written again, file by file.
+void BM_DefaultWorld_WriteExportBytes(benchmark::State& state)
+{
+    DefaultWorld dir;
+    if (!dir.open(state)) return;
+    TILED_EXPORT result;
+    std::string error;
+    if (!export_tiled(*dir.world, dir.data, dir.out, result, error)) return state.SkipWithError(error.c_str());
+    const std::map<std::string, std::string> files = files_of(dir.out);
+    const fs::path copy = fs::path(dir.folder) / "copy";
+    std::error_code ec;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(copy, ec);
+        state.ResumeTiming();
+        for (const auto& [name, bytes] : files) {
+            const fs::path path = copy / name;
+            fs::create_directories(path.parent_path(), ec);
+            if (!write_file_atomic(path.string(), bytes, LINKS::REPLACE, error)) return state.SkipWithError(error.c_str());
+        }
+    }
+    state.counters["files"] = static_cast<double>(files.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_DefaultWorld_ExportTiled)->ArgName("over")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultWorld_WriteExportBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWorld_ExportTiled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWorld_ImportTiled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWorld_RoundTripTiled)->Unit(benchmark::kMillisecond);

@@ -266,6 +266,26 @@ TEST_F(ExportFolder, MapsEditedSinceTheExportAreNamedAndForceWritesOverThem)
     EXPECT_TRUE(fs::exists("out/" + std::string(TILED_MANIFEST)));
 }
 
+// The manifest lists every file the export wrote with the hash of its bytes on disk, the
+// pictures and a map big enough to be hashed while the next one is made among them.
+TEST_F(ExportFolder, TheManifestListsEveryFileWithTheHashOfItsBytes)
+{
+    for (int i = 0; i < 3000; ++i) world->mobs[200].push_back({i % MOB_TYPES, i % 600, i % 440});
+    export_ok(*world, "data", "out");
+    ASSERT_GT(read_text("out/map-200.tmx").size(), 256u * 1024) << "the map is not one hashed aside";
+    std::map<std::string, std::string> listed;
+    ASSERT_TRUE(parse_manifest(read_text("out/" + std::string(TILED_MANIFEST)), listed));
+    std::map<std::string, std::string> on_disk = snapshot("out");
+    on_disk.erase(TILED_MANIFEST);
+    for (auto it = on_disk.begin(); it != on_disk.end();)
+        it = it->second == "folder" ? on_disk.erase(it) : std::next(it);
+    ASSERT_EQ(listed.size(), on_disk.size());
+    for (const auto& [name, bytes] : on_disk) EXPECT_EQ(listed[name], content_hash(bytes)) << name;
+    EXPECT_TRUE(listed.count("map/1/0.png") && listed.count("map-200.tmx") && listed.count("world.world"));
+    std::string error;
+    EXPECT_TRUE(export_to(*world, "out", error)) << "an export as it was written goes again: " << error;
+}
+
 // What the user keeps at the export's names, or inside its picture folders, is theirs:
 // carried into the new export, or refused by name where the new export writes; --force
 // writes over the export's own names only.

@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,10 +22,8 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "memory.h"
-#include "atomic_file.h"
 #include "prog.h"
 #include "tiled_export_folder.h"
 #include "tiled_layout.h"
@@ -46,11 +45,18 @@ bool make_folder_of(const fs::path& file, std::string& error)
     return false;
 }
 
+// Straight into one string: a stream would copy the text once more.
+class StringWriter : public pugi::xml_writer {
+public:
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
 std::string xml_text(const pugi::xml_document& doc)
 {
-    std::ostringstream text;
-    doc.save(text, " ", pugi::format_default, pugi::encoding_utf8);
-    return text.str();
+    StringWriter writer;
+    doc.save(writer, " ", pugi::format_default, pugi::encoding_utf8);
+    return std::move(writer.text);
 }
 
 // Paths in the files are relative to the export folder and use forward slashes, as Tiled
@@ -111,29 +117,90 @@ SURFACE keyed(SDL_Surface* picture)
     return copy;
 }
 
+// A picture writer's output kept in memory, so that the file is written in one go through
+// the export folder (SDL's writers make a call per header field and row) and hashed as
+// it is written. Seeks as in a file: SDL's BMP writer goes back to fill in its header.
+class PictureBytes {
+public:
+    PictureBytes() : rw_(SDL_AllocRW())
+    {
+        if (!rw_) return;
+        rw_->type = SDL_RWOPS_UNKNOWN;
+        rw_->hidden.unknown.data1 = this;
+        rw_->size = [](SDL_RWops* rw) -> Sint64 { return static_cast<Sint64>(self(rw).bytes_.size()); };
+        rw_->seek = [](SDL_RWops* rw, Sint64 offset, int whence) -> Sint64 { return self(rw).seek(offset, whence); };
+        rw_->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+        rw_->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+            return self(rw).write(data, size * count) ? count : 0;
+        };
+        rw_->close = [](SDL_RWops*) { return 0; };  // freed with this object
+    }
+    ~PictureBytes()
+    {
+        if (rw_) SDL_FreeRW(rw_);
+    }
+    PictureBytes(const PictureBytes&) = delete;
+    PictureBytes& operator=(const PictureBytes&) = delete;
+
+    SDL_RWops*         rwops() { return rw_; }  // null when SDL could not make one
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    SDL_RWops*  rw_;
+    std::string bytes_;
+    size_t      at_ = 0;  // the write position
+
+    static PictureBytes& self(SDL_RWops* rw) { return *static_cast<PictureBytes*>(rw->hidden.unknown.data1); }
+
+    bool write(const void* data, size_t n)
+    {
+        if (n == 0) return false;
+        if (bytes_.size() < at_ + n) bytes_.resize(at_ + n);
+        std::memcpy(&bytes_[at_], data, n);
+        at_ += n;
+        return true;
+    }
+    Sint64 seek(Sint64 offset, int whence)
+    {
+        const Sint64 from = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? static_cast<Sint64>(at_)
+                                                                             : static_cast<Sint64>(bytes_.size());
+        if (from + offset < 0) return -1;
+        at_ = static_cast<size_t>(from + offset);
+        return static_cast<Sint64>(at_);
+    }
+};
+
 // Keyed pictures go out as PNG for their alpha channel; backgrounds, which have none, as
-// plain 24-bit BMP.
-bool save_copy(SURFACE copy, const fs::path& target, bool alpha, std::string& error)
+// plain 24-bit BMP. `bytes` are the file for `target`; false with `error` set when SDL
+// could not make or encode the copy.
+bool encoded_copy(SURFACE copy, const fs::path& target, bool alpha, std::string& bytes, std::string& error)
 {
     if (!copy) {
         error = "cannot copy a picture to " + target.string() + ": " + SDL_GetError();
         return false;
     }
-    if (!make_folder_of(target, error)) return false;
-    ATOMIC_FILE file;
-    if (!file.open(target.string(), LINKS::REPLACE, error)) return false;
+    PictureBytes out;
     bool encoded = false;
-    if (alpha) {
-        encoded = IMG_SavePNG_RW(copy.get(), file.rwops(), 0) == 0;
+    if (!out.rwops()) {
+    } else if (alpha) {
+        encoded = IMG_SavePNG_RW(copy.get(), out.rwops(), 0) == 0;
     } else {
         SURFACE plain = surface(SDL_ConvertSurfaceFormat(copy.get(), SDL_PIXELFORMAT_BGR24, 0));
-        encoded = plain && SDL_SaveBMP_RW(plain.get(), file.rwops(), 0) == 0;
+        encoded = plain && SDL_SaveBMP_RW(plain.get(), out.rwops(), 0) == 0;
     }
-    if (encoded) return file.commit(error);
-    // A failed write below says why better than the picture writer does.
-    if (file.finish(error)) error = target.string() + ": the picture writer failed: " + SDL_GetError();
-    file.abandon();
-    return false;
+    if (!encoded) {
+        error = target.string() + ": the picture writer failed: " + SDL_GetError();
+        return false;
+    }
+    bytes = out.bytes();
+    return true;
+}
+
+// `target` lies in the folder's stage.
+bool write_copy(EXPORT_FOLDER& folder, const fs::path& target, const std::string& bytes, std::string& error)
+{
+    return make_folder_of(target, error) &&
+           folder.write(target.lexically_relative(folder.stage()).generic_string(), bytes, error);
 }
 
 // Where the image layer of a background points, found once per background index.
@@ -146,8 +213,8 @@ struct BACKGROUND_REF {
 // the map: one that is not 640 × 480 goes out stretched.
 class Backgrounds {
 public:
-    Backgrounds(const std::string& data_dir, const EXPORT_FOLDER& folder, const Referrer& refer)
-        : data_(data_dir), stage_(folder.stage()), final_(folder.final_dir()), refer_(refer)
+    Backgrounds(const std::string& data_dir, EXPORT_FOLDER& folder, const Referrer& refer)
+        : data_(data_dir), folder_(folder), refer_(refer)
     {
         // Counted as the editor counts them: every .bmp file of the folder raises the count.
         count_ = static_cast<int>(get_all_files_names_within_folder(background_dir_path(data_dir)).size());
@@ -165,9 +232,12 @@ public:
             ref.picture = true;
             ref.source = refer_(path);
             if (picture->w != MAP_PX_W || picture->h != MAP_PX_H) {
-                const fs::path copy = background_path(index, stage_);
-                if (!save_copy(stretched(picture.get(), MAP_PX_W, MAP_PX_H), copy, false, error)) return nullptr;
-                ref.source = refer_(background_path(index, final_));
+                const fs::path copy = background_path(index, folder_.stage());
+                std::string bytes;
+                if (!encoded_copy(stretched(picture.get(), MAP_PX_W, MAP_PX_H), copy, false, bytes, error) ||
+                    !write_copy(folder_, copy, bytes, error))
+                    return nullptr;
+                ref.source = refer_(background_path(index, folder_.final_dir()));
                 result.backgrounds += 1;
             }
         }
@@ -176,8 +246,7 @@ public:
 
 private:
     std::string                   data_;       // the data folder
-    std::string                   stage_;      // where the export is written
-    std::string                   final_;      // where it will be found
+    EXPORT_FOLDER&                folder_;     // where the copies go
     const Referrer&               refer_;      // paths as the files write them
     int                           count_ = 0;  // background pictures, as bg_count
     std::map<int, BACKGROUND_REF> refs_;       // by background index
@@ -219,33 +288,107 @@ pugi::xml_document tileset_doc(const char* name, int first, const std::vector<st
 // at its own size; a sprite keeps its size, as Tiled stretches a tile object to the
 // object. A picture that does not load keeps its own path: Tiled shows it missing, the
 // editor draws nothing.
-bool write_tilesets(const std::string& data_dir, EXPORT_FOLDER& folder, const Referrer& refer,
-                    TILED_EXPORT& result, std::string& error)
-{
-    auto keyed_copy = [&](const std::string& path, const std::string& copy, const std::string& final_copy,
-                          bool to_cell, std::string& source) {
-        source = refer(path);
-        SURFACE picture = loaded(path);
-        if (!picture) return true;
-        SURFACE key = keyed(picture.get());
-        if (key && to_cell && (key->w != TILE_PX || key->h != TILE_PX)) key = stretched(key.get(), TILE_PX, TILE_PX);
-        if (!save_copy(std::move(key), copy, true, error)) return false;
-        source = refer(final_copy);
-        result.keyed += 1;
-        return true;
+//
+// Loading, keying and encoding the copies is most of an export's own work, and each
+// picture's is its own: a few threads do it while the export writes its maps; the files
+// are written afterwards by write(), one at a time and in order. The first copy is made
+// before any thread starts, so that what SDL and SDL_image set up on first use (the PNG
+// writer, the blitters' choice) is only read by the threads. A thread the system will
+// not start leaves its share to the others, and to write().
+class KeyedCopies {
+public:
+    KeyedCopies(const std::string& data_dir, const EXPORT_FOLDER& folder)
+    {
+        const auto add = [&](std::string path, std::string copy, std::string final_copy, bool to_cell) {
+            copies_.emplace_back();
+            copies_.back().path = std::move(path);
+            copies_.back().copy = std::move(copy);
+            copies_.back().final_copy = std::move(final_copy);
+            copies_.back().to_cell = to_cell;
+        };
+        const std::string& stage = folder.stage();
+        const std::string& final = folder.final_dir();
+        for (int n = 1; n < TILE_TYPES; ++n) add(tile_path(n, data_dir), tile_copy_path(n, stage), tile_copy_path(n, final), true);
+        for (int k = 0; k < MOB_TYPES; ++k) add(sprite_path(k, data_dir), sprite_copy_path(k, stage), sprite_copy_path(k, final), false);
+        make(copies_.front());
+        constexpr unsigned MOST_THREADS = 8;  // the pictures are few and small: more would only wait
+        const unsigned threads = std::min(static_cast<unsigned>(std::max(1, SDL_GetCPUCount())), MOST_THREADS);
+        // SDL's own threads: SDL frees what it keeps for a thread (its error text) as it ends.
+        for (unsigned t = 0; t < threads; ++t) {
+            SDL_Thread* thread = SDL_CreateThread(
+                [](void* self) {
+                    static_cast<KeyedCopies*>(self)->share();
+                    return 0;
+                },
+                "tirna-keyed", this);
+            if (!thread) break;
+            pool_.push_back(thread);
+        }
+    }
+    ~KeyedCopies() { wait(); }
+    KeyedCopies(const KeyedCopies&) = delete;
+    KeyedCopies& operator=(const KeyedCopies&) = delete;
+
+    // Once every copy is made: the copies, then tiles.tsx and mobs.tsx.
+    bool write(EXPORT_FOLDER& folder, const Referrer& refer, TILED_EXPORT& result, std::string& error)
+    {
+        wait();
+        std::vector<std::string> sources;
+        for (KEYED_COPY& c : copies_) {
+            sources.push_back(refer(c.path));
+            if (!c.loads) continue;
+            // A stretch makes a renderer: left to this thread.
+            if (c.key) c.made = encoded_copy(stretched(c.key.get(), TILE_PX, TILE_PX), c.copy, true, c.bytes, c.error);
+            if (!c.made) {
+                error = c.error;
+                return false;
+            }
+            if (!write_copy(folder, c.copy, c.bytes, error)) return false;
+            sources.back() = refer(c.final_copy);
+            result.keyed += 1;
+        }
+        const std::vector<std::string> tiles(sources.begin(), sources.begin() + (TILE_TYPES - 1));
+        const std::vector<std::string> sprites(sources.begin() + (TILE_TYPES - 1), sources.end());
+        return folder.write(TILED_TILES_TSX, xml_text(tileset_doc("tiles", 1, tiles)), error) &&
+               folder.write(TILED_MOBS_TSX, xml_text(tileset_doc("mobs", 0, sprites)), error);
+    }
+
+private:
+    struct KEYED_COPY {
+        std::string path;                        // the picture in the data folder
+        std::string copy;                        // its copy in the stage
+        std::string final_copy;                  // the copy where the export will be found
+        bool        to_cell = false;             // a tile: stretched to the cell
+        bool        loads   = false;             // the picture loaded
+        SURFACE     key     = surface(nullptr);  // keyed, waiting for its stretch
+        bool        made    = false;             // `bytes` hold the copy's file
+        std::string bytes;
+        std::string error;                       // why it could not be made
     };
-    std::vector<std::string> tiles(TILE_TYPES - 1), sprites(MOB_TYPES);
-    const std::string& stage = folder.stage();
-    const std::string& final = folder.final_dir();
-    for (int n = 1; n < TILE_TYPES; ++n)
-        if (!keyed_copy(tile_path(n, data_dir), tile_copy_path(n, stage), tile_copy_path(n, final), true, tiles[n - 1]))
-            return false;
-    for (int k = 0; k < MOB_TYPES; ++k)
-        if (!keyed_copy(sprite_path(k, data_dir), sprite_copy_path(k, stage), sprite_copy_path(k, final), false, sprites[k]))
-            return false;
-    return folder.write(TILED_TILES_TSX, xml_text(tileset_doc("tiles", 1, tiles)), error) &&
-           folder.write(TILED_MOBS_TSX, xml_text(tileset_doc("mobs", 0, sprites)), error);
-}
+    std::vector<KEYED_COPY>  copies_;  // tiles 1.., then sprites 0..
+    std::atomic<size_t>      next_{1};  // the next copy a thread takes
+    std::vector<SDL_Thread*> pool_;
+
+    static void make(KEYED_COPY& c)
+    {
+        SURFACE picture = loaded(c.path);
+        if (!picture) return;
+        c.loads = true;
+        c.key = keyed(picture.get());
+        if (c.key && c.to_cell && (c.key->w != TILE_PX || c.key->h != TILE_PX)) return;
+        c.made = encoded_copy(std::move(c.key), c.copy, true, c.bytes, c.error);
+    }
+    void share()
+    {
+        for (size_t i; (i = next_.fetch_add(1)) < copies_.size();) make(copies_[i]);
+    }
+    void wait()
+    {
+        share();
+        for (SDL_Thread* t : pool_) SDL_WaitThread(t, nullptr);
+        pool_.clear();
+    }
+};
 
 //-----------------------------------------------------------------------------
 // Maps
@@ -499,7 +642,7 @@ bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::s
         return false;
     };
     const Referrer refer(folder.final_dir());
-    if (!write_tilesets(data_dir, folder, refer, result, error)) return failed();
+    KeyedCopies copies(data_dir, folder);
 
     Backgrounds backgrounds(data_dir, folder, refer);
     std::vector<std::string> far_mobs;
@@ -510,6 +653,7 @@ bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::s
         if (!folder.write(tiled_map_file(mapid), xml_text(doc), error)) return failed();
         result.maps += 1;
     }
+    if (!copies.write(folder, refer, result, error)) return failed();
     if (!folder.write(TILED_WORLD_FILE, world_text(MAP_COUNT), error)) return failed();
     if (!folder.put_in_place(force, error)) return failed();
     if (!folder.left_behind().empty())

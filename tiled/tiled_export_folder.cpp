@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -253,9 +254,36 @@ bool EXPORT_FOLDER::begin(const std::string& out_dir, std::string& reason)
 
 bool EXPORT_FOLDER::write(const std::string& name, const std::string& bytes, std::string& reason)
 {
+    collect_hash();
     if (!write_file_atomic((fs::path(stage_) / name).string(), bytes, LINKS::REPLACE, reason)) return false;
-    if (listed_kind(name)) listed_[name] = content_hash(bytes);
+    hash_aside(name, bytes);
     return true;
+}
+
+// The hash goes byte after byte and takes about as long as making a big map: a big file's
+// is worked out on a thread of its own while the caller makes the next file; small files
+// are hashed here.
+void EXPORT_FOLDER::hash_aside(const std::string& name, const std::string& bytes)
+{
+    constexpr size_t BIG = 256 * 1024;  // below this, starting a thread costs about what it saves
+    if (bytes.size() >= BIG) {
+        hashed_name_ = name;
+        hashed_bytes_ = bytes;
+        try {
+            hasher_ = std::thread([this] { hash_ = content_hash(hashed_bytes_); });
+            return;
+        } catch (const std::system_error&) {
+        }
+    }
+    listed_[name] = content_hash(bytes);
+}
+
+void EXPORT_FOLDER::collect_hash()
+{
+    if (!hasher_.joinable()) return;
+    hasher_.join();
+    listed_[hashed_name_] = hash_;
+    hashed_bytes_.clear();
 }
 
 bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
@@ -264,10 +292,11 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         reason = "nothing was written to put in place";
         return false;
     }
+    collect_hash();
     const fs::path final(final_), stage(stage_);
     std::error_code ec;
     // Every file of the new export goes into the manifest, so the next export knows its
-    // own from the user's; the maps and tilesets were hashed as they were written.
+    // own from the user's; those written through write() were hashed as they went out.
     std::vector<std::string> written;
     entries_under(stage, stage, written, ec);
     if (ec) {
@@ -311,11 +340,13 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         std::map<std::string, std::string> previous;  // the old export's own files
         if (read_manifest(final, previous)) previous[TILED_MANIFEST] = "";
         std::vector<std::string> own, replaced;
+        // Asked once per entry: export_entry goes through every name an export writes.
+        std::set<std::string> export_named;
         for (fs::directory_iterator it(final, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
-            const bool picture_folder = export_entry(name) && it->symlink_status(ec).type() == fs::file_type::directory;
-            if (!export_entry(name)) own.push_back(name);
-            else if (picture_folder) entries_under(final, it->path(), own, ec);
+            const bool named = export_entry(name);
+            if (named) export_named.insert(name);
+            if (named && it->symlink_status(ec).type() == fs::file_type::directory) entries_under(final, it->path(), own, ec);
             else own.push_back(name);
             if (ec) break;
         }
@@ -325,7 +356,7 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         }
         std::vector<std::string> carried;
         for (const std::string& name : own) {
-            if (export_entry(fs::path(name).begin()->string()) && previous.count(name)) continue;  // the old export's
+            if (previous.count(name) && export_named.count(fs::path(name).begin()->string())) continue;  // the old export's
             if (!in_the_way(name)) carried.push_back(name);
             else replaced.push_back(name);
         }
@@ -399,6 +430,7 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
 
 void EXPORT_FOLDER::discard()
 {
+    collect_hash();
     if (holds_user_) stage_.clear();  // the user's files in it are not ours to remove
     holds_user_ = false;
     if (!stage_.empty()) {

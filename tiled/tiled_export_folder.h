@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A folder as the system finds it: links followed as far as the path exists, so two
@@ -75,8 +76,8 @@ public:
     const std::string& stage() const { return stage_; }
     const std::string& final_dir() const { return final_; }
 
-    // `bytes` as stage()/name through the checked writer; maps, tilesets and the world
-    // are listed in the manifest.
+    // `bytes` as stage()/name through the checked writer, hashed for the manifest as they
+    // go (its folder must exist).
     bool write(const std::string& name, const std::string& bytes, std::string& reason);
 
     // The manifest, the user's own entries of the old OUT_DIR moved in, every folder
@@ -99,9 +100,15 @@ private:
     std::string                        final_;  // OUT_DIR, links resolved
     std::string                        stage_;  // the fresh folder beside it; empty when none
     std::map<std::string, std::string> listed_;  // manifest: name → hash
+    std::thread                        hasher_;         // the last big file's hash, while the next is made
+    std::string                        hashed_name_;    // that file's name
+    std::string                        hashed_bytes_;   // its bytes
+    std::string                        hash_;           // its hash, once hasher_ is joined
     std::string                        left_;
     int                                lock_fd_ = -1;      // the fresh folder, locked while it is written
     bool                               holds_user_ = false;  // a move back failed: the fresh folder keeps theirs
 
     void unlock();
+    void hash_aside(const std::string& name, const std::string& bytes);
+    void collect_hash();  // joins hasher_ and lists its file
 };
