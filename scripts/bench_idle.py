@@ -6,7 +6,9 @@ the same machine load: the editor (tirna-tools) on the default world (the pictur
 demo world of tirna-mkdata, the DejaVu font); tirna-bare-window, which opens a window
 of the editor's size with the editor's first-choice renderer flags and paces its frames the
 same way (clear, present, 16 ms pause) with nothing drawn; the same bare window on SDL's
-software renderer, which the editor ends up with on a machine without a GPU; and, when it
+software renderer, which the editor ends up with on a machine without a GPU; that window
+with --loop-only ("loop only": the event pump and the 16 ms pause, nothing drawn, the
+least any program with the editor's frame loop can cost); and, when it
 is installed, Tiled (tiled --new-instance, on xcb) with map 0 of the default world open as
 tirna export-tiled writes it. The script times the launch until the program's window is
 mapped; once it has settled, it reads the CPU time of the process (all threads) and of the
@@ -150,7 +152,7 @@ def main():
         if not sep:
             parser.error(f"--editor: expected LABEL=PATH, got {e!r}")
         editors.append((label, os.path.abspath(path)))
-    bare = os.path.join(args.build, "tirna-bare-window")
+    bare = os.path.abspath(os.path.join(args.build, "tirna-bare-window"))
     mkdata = os.path.join(args.build, "tirna-mkdata")
     for _, path in editors + [("", bare), ("", mkdata)]:
         if not os.access(path, os.X_OK):
@@ -164,7 +166,8 @@ def main():
     programs += [(f"{label} [{keys}]", [path], editor_title, None, tuple(keys.split()))
                  for label, path in editors for keys in args.keys]
     programs += [("bare window", [bare], ("--name", "^Tirna bare window$"), None, ()),
-                 ("bare sw", [bare], ("--name", "^Tirna bare window$"), software, ())]
+                 ("bare sw", [bare], ("--name", "^Tirna bare window$"), software, ()),
+                 ("loop only", [bare, "--loop-only"], ("--name", "^Tirna bare window$"), software, ())]
     world = default_world(mkdata)
     # The editor's renderer verdict (and Tiled's cache) kept beside the world, never in the
     # user's cache folder; the first start of a run finds none, the later ones find it.
