@@ -340,7 +340,6 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         std::map<std::string, std::string> previous;  // the old export's own files
         if (read_manifest(final, previous)) previous[TILED_MANIFEST] = "";
         std::vector<std::string> own, replaced;
-        // Asked once per entry: export_entry goes through every name an export writes.
         std::set<std::string> export_named;
         for (fs::directory_iterator it(final, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <unordered_set>
 #include <vector>
 
 #include "prog.h"
@@ -39,13 +40,14 @@ std::vector<std::string> picture_folders()
 
 bool export_entry(const std::string& name)
 {
-    for (const char* file : {TILED_WORLD_FILE, TILED_TILES_TSX, TILED_MOBS_TSX, TILED_MANIFEST})
-        if (name == file) return true;
-    for (const std::string& folder : picture_folders())
-        if (name == folder) return true;
-    for (int mapid = 0; mapid < MAP_COUNT; ++mapid)
-        if (name == tiled_map_file(mapid)) return true;
-    return false;
+    // Asked for every entry of an old export: the names are put together once.
+    static const std::unordered_set<std::string> names = [] {
+        std::unordered_set<std::string> all{TILED_WORLD_FILE, TILED_TILES_TSX, TILED_MOBS_TSX, TILED_MANIFEST};
+        for (const std::string& folder : picture_folders()) all.insert(folder);
+        for (int mapid = 0; mapid < MAP_COUNT; ++mapid) all.insert(tiled_map_file(mapid));
+        return all;
+    }();
+    return names.count(name) != 0;
 }
 
 std::string tiled_key_colour()
