@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -264,6 +265,9 @@ TEST(MapLayout, MobPositionsInViewAreThoseWhoseBoxMeetsTheMapArea)
 // The brush, the panel's highlight and the map view each find the cell under a pointer:
 // they must agree for every window size, including sizes that leave a remainder strip
 // and points on cell corners, or the highlight marks one cell and the brush paints another.
+// Off the map they round apart, each as it always has: the panel floors (a pointer one
+// pixel left of the window is in column -1), the brush truncates (column 0) and paints
+// nothing there; the tools' "over the map" holds wherever a cell is on the map.
 TEST(MapLayout, BrushPanelAndViewFindTheSameCell)
 {
     struct Case { int w, h, panel, x, y; };
@@ -272,6 +276,15 @@ TEST(MapLayout, BrushPanelAndViewFindTheSameCell)
         {1000, 600, 200, 799, 599}, {1001, 610, 200, 760, 560}, {1001, 610, 200, 800, 609},
         {990, 590, 200, 38, 39},    {990, 590, 200, 741, 546},  {1000, 479, 200, 400, 31},
         {1000, 479, 200, 799, 465}, {823, 517, 160, 33, 34},    {823, 517, 160, 662, 516},
+        // Left of and above the map, around the corners of the cells there.
+        {1000, 600, 200, -1, -1},   {1000, 600, 200, -39, 0},   {1000, 600, 200, -40, -40},
+        {1000, 600, 200, -41, 5},   {1000, 600, 200, 5, -81},   {823, 517, 160, -1, 516},
+        {990, 590, 200, -2000000000, -2000000000},
+        // Past the map's edges: the panel, the remainder strips, far outside the window.
+        {1000, 600, 200, 800, 0},   {1000, 600, 200, 0, 600},   {1000, 600, 200, 999, 599},
+        {990, 590, 200, 780, 584},  {990, 590, 200, 779, 585},  {1000, 600, 200, INT_MAX, INT_MAX},
+        // Cells under a pixel wide or high: no cell anywhere.
+        {1000, 600, 990, 5, 5},     {1000, 14, 200, 5, 5},      {1000, 600, 1100, -5, 5},
     };
     for (const Case& c : cases) {
         GMAP view;
@@ -296,18 +309,58 @@ TEST(MapLayout, BrushPanelAndViewFindTheSameCell)
         SCOPED_TRACE(::testing::Message() << "window " << c.w << " x " << c.h << ", panel " << c.panel
                                           << ", pointer (" << c.x << ", " << c.y << ")");
         const bool on_grid = view_x >= 0;
-        EXPECT_EQ(brush.cur_x, on_grid ? view_x : brush.cur_x) << "brush column";
-        EXPECT_EQ(brush.cur_y, on_grid ? view_y : brush.cur_y) << "brush row";
-        EXPECT_EQ(panel.cur_x, brush.cur_x) << "panel column";
-        EXPECT_EQ(panel.cur_y, brush.cur_y) << "panel row";
+        const GRIDCELL under = tile_under(c.x, c.y, tile_cell(c.w - c.panel, c.h));
+        EXPECT_EQ(under.on, on_grid) << "cell (" << under.x << ", " << under.y << ") on the map";
         if (on_grid) {
+            EXPECT_TRUE(pointer_over_map(c.x, c.w, c.panel));
+            EXPECT_EQ(brush.cur_x, view_x) << "brush column";
+            EXPECT_EQ(brush.cur_y, view_y) << "brush row";
             EXPECT_TRUE(same_rect(highlight, view.tile_rect[view_x][view_y]))
                 << "highlight " << text(highlight) << ", view cell " << text(view.tile_rect[view_x][view_y]);
-        } else {
-            EXPECT_TRUE(brush.cur_x >= MAP_COLS || brush.cur_y >= MAP_ROWS)
-                << "a point in no view cell lies in the remainder strip: brush (" << brush.cur_x << ", "
-                << brush.cur_y << ")";
         }
+        const int cw = view.mob_rect.w, ch = view.mob_rect.h;  // the view's cell
+        if (cw < 1 || ch < 1) {
+            EXPECT_EQ(brush.cur_x, -1);
+            EXPECT_EQ(brush.cur_y, -1);
+            EXPECT_EQ(panel.cur_x, -1);
+            EXPECT_EQ(panel.cur_y, -1);
+            EXPECT_EQ(highlight.x, 0);
+            EXPECT_EQ(highlight.y, 0);
+            continue;
+        }
+        const double qx = static_cast<double>(c.x) / cw, qy = static_cast<double>(c.y) / ch;
+        EXPECT_EQ(panel.cur_x, static_cast<int>(std::floor(qx))) << "panel column";
+        EXPECT_EQ(panel.cur_y, static_cast<int>(std::floor(qy))) << "panel row";
+        EXPECT_EQ(brush.cur_x, static_cast<int>(std::trunc(qx))) << "brush column";
+        EXPECT_EQ(brush.cur_y, static_cast<int>(std::trunc(qy))) << "brush row";
+        EXPECT_EQ(highlight.x, panel.cur_x * cw);
+        EXPECT_EQ(highlight.y, panel.cur_y * ch);
+    }
+}
+
+// Window and map pixels: both ways truncated toward zero, at 1.25 window pixels per map
+// pixel; placing takes half a mob box off before truncating; a map coordinate whose
+// window one would not fit an int is pinned at 2^24.
+TEST(MapLayout, WindowAndMapPixelsConvertTruncatingTowardZero)
+{
+    struct ToWindow { int map, window; };
+    const ToWindow to_window[] = {
+        {0, 0},         {100, 125},     {60, 75},      {-16, -20},  {-3, -3},           {5, 6},
+        {-1, -1},       {1, 1},         {13421772, 16777215},       {13421773, 16777216},
+        {-13421773, -16777216},         {INT_MAX, 16777216},        {INT_MIN, -16777216},
+    };
+    for (const ToWindow& t : to_window) EXPECT_EQ(map_to_window(t.map), t.window) << "map " << t.map;
+
+    struct ToMap { int window, hit, place; };  // place: the corner of a box centred there
+    const ToMap to_map[] = {
+        {0, 0, -16},        {1, 0, -15},        {-1, 0, -16},       {4, 3, -12},
+        {-4, -3, -19},      {5, 4, -12},        {-5, -4, -20},      {19, 15, 0},
+        {20, 16, 0},        {21, 16, 0},        {400, 320, 304},    {300, 240, 224},
+        {INT_MAX, 1717986917, 1717986901},      {INT_MIN, -1717986918, -1717986934},
+    };
+    for (const ToMap& t : to_map) {
+        EXPECT_EQ(window_to_map(t.window), t.hit) << "window " << t.window;
+        EXPECT_EQ(window_to_map(t.window, -MOB_BOX / 2), t.place) << "window " << t.window << ", centred";
     }
 }
 
