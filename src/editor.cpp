@@ -34,20 +34,12 @@ void EDITOR::change_select(bool down)
 
 void EDITOR::update_curpos(int mouse_x, int mouse_y, int view_w, int view_h)
 {
-    const CELLSIZE size = tile_cell(view_w, view_h);
-    const int cell_w = size.w, cell_h = size.h;
-    if (cell_w < 1 || cell_h < 1) {
-        cur_x = -1;
-        cur_y = -1;
-        return;
-    }
-    cur_x = mouse_x / cell_w;
-    cur_y = mouse_y / cell_h;
-
-    // Truncation folds -cell+1..-1 onto column/row 0, so the sign of the mouse position
-    // is what tells a pointer left of or above the map from one over its first cells.
-    if (mouse_x < 0 || mouse_y < 0) return;
-    if (cur_x >= MAP_COLS || cur_y >= MAP_ROWS) return;
+    // Truncated: -cell+1..-1 fold onto column/row 0, so whether the pointer is on the map
+    // comes from the floored cell, which puts a pointer left of or above it at -1.
+    const GRIDCELL under = tile_under(mouse_x, mouse_y, tile_cell(view_w, view_h));
+    cur_x = under.trunc_x;
+    cur_y = under.trunc_y;
+    if (!under.on) return;
     if (!paint && !erase) return;
     if (!data || !data->mem || !mapid || *mapid < 0 || *mapid >= MAP_COUNT) return;
 

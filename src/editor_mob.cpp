@@ -16,12 +16,9 @@ namespace {
 
 constexpr int MOB_HALF = MOB_BOX / 2;  // centring offset, map pixels
 
-// Window to map pixels for hit tests; the cast truncates toward zero.
-int hit_pixel(int m) { return static_cast<int>(m / WINDOW_PER_MAP_PX); }
-
 // Window to map pixels of a box centred on the mouse: the offset is taken off before
 // truncating, so a mouse at 1 gives -15 and not -16.
-int place_pixel(int m) { return static_cast<int>(m / WINDOW_PER_MAP_PX - MOB_HALF); }
+int place_pixel(int m) { return window_to_map(m, -MOB_HALF); }
 
 // The mob list of the map shown, or null when the editor is not wired to a world.
 std::vector<MOBDATA>* shown_list(const EDITOR& ed)
@@ -34,7 +31,7 @@ std::vector<MOBDATA>* shown_list(const EDITOR& ed)
 // Position in `list` of the first mob whose box holds the window point, or -1.
 std::ptrdiff_t first_hit(const std::vector<MOBDATA>& list, int mouse_x, int mouse_y)
 {
-    const int px = hit_pixel(mouse_x), py = hit_pixel(mouse_y);
+    const int px = window_to_map(mouse_x), py = window_to_map(mouse_y);
     for (std::size_t i = 0; i < list.size(); ++i) {
         const SDL_Rect box{list[i].x, list[i].y, MOB_BOX, MOB_BOX};
         if (check_hitbox(box, px, py)) return static_cast<std::ptrdiff_t>(i);

@@ -79,28 +79,20 @@ void HUD::set_cursor_size()
 // Pointer and layout
 //-----------------------------------------------------------------------------
 
-// Rounds toward minus infinity, so that a pointer one pixel left of the window is in
-// column -1, not in column 0 where truncation would put it.
-static int floor_div(int a, int b)
-{
-    const int q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 void HUD::locate_pointer(int x, int y)
 {
     mouse_x = x;
     mouse_y = y;
     const int tw = cursor.w, th = cursor.h;
+    // Floored: a pointer one pixel left of the window is in column -1, not in column 0.
+    const GRIDCELL cell = tile_under(mouse_x, mouse_y, CELLSIZE{tw, th});
+    cur_x = cell.x;
+    cur_y = cell.y;
     if (tw < 1 || th < 1) {
-        cur_x = -1;
-        cur_y = -1;
         cursor.x = 0;
         cursor.y = 0;
         return;
     }
-    cur_x = floor_div(mouse_x, tw);
-    cur_y = floor_div(mouse_y, th);
     cursor.x = cur_x * tw;
     cursor.y = cur_y * th;
 }

@@ -1,10 +1,11 @@
 // map — the map view: moving through the world grid, the layout of the map area and
 // the drawing of the current map.
 //
-// Sections: set-up and layout; moving through the world grid; drawing (the pictures at
-// their drawn size, tiles by picture, batched outlines, the whole area; the kept layer:
-// what it was drawn from, cells drawn again after an edit, drawn whole otherwise);
-// render() and the record of what it would draw.
+// Sections: conversions (window and map pixels, the cell under a point); set-up and
+// layout; moving through the world grid; drawing (the pictures at their drawn size,
+// tiles by picture, batched outlines, the whole area; the kept layer: what it was drawn
+// from, cells drawn again after an edit, drawn whole otherwise); render() and the record
+// of what it would draw.
 #include "map.h"
 
 #include <algorithm>
@@ -15,15 +16,14 @@
 #include "memory.h"
 #include "prog.h"
 
-namespace {
+//-----------------------------------------------------------------------------
+// Conversions: window and map pixels, the cell under a point
+//-----------------------------------------------------------------------------
 
-constexpr double MOB_FAR = 16777216.0;  // 2^24 window pixels: beyond any window
-
-// Window coordinate of a mob's map coordinate: the product truncated toward zero.
-// A hand-edited mob file can hold any int, and the product of a large one does not fit
-// an int (converting it would be undefined). Such a mob is far outside any window, so it
-// is pinned at 2^24, where it stays off-screen and exact in SDL's float coordinates.
-int mob_to_window(int map_px)
+// A hand-edited mob file can hold any int, and the product of a large one does not fit an
+// int (converting it would be undefined). Such a mob is far outside any window, so it is
+// pinned at 2^24, where it stays off-screen and exact in SDL's float coordinates.
+int map_to_window(int map_px)
 {
     double px = map_px * WINDOW_PER_MAP_PX;
     if (px > MOB_FAR) px = MOB_FAR;
@@ -31,13 +31,34 @@ int mob_to_window(int map_px)
     return static_cast<int>(px);
 }
 
+// Rounds toward minus infinity; b > 0.
+static int floor_div(int a, int b)
+{
+    const int q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+GRIDCELL grid_cell(int x, int y, CELLSIZE cell, int cols, int rows)
+{
+    GRIDCELL c;
+    if (cell.w < 1 || cell.h < 1) return c;
+    c.x = floor_div(x, cell.w);
+    c.y = floor_div(y, cell.h);
+    c.trunc_x = x / cell.w;
+    c.trunc_y = y / cell.h;
+    c.on = c.x >= 0 && c.y >= 0 && c.x < cols && c.y < rows;
+    return c;
+}
+
+namespace {
+
 // The window box a mob is drawn in.
 SDL_Rect mob_box(const GMAP& g, const MOBDATA& mob)
 {
-    return SDL_Rect{mob_to_window(mob.x), mob_to_window(mob.y), g.mob_rect.w, g.mob_rect.h};
+    return SDL_Rect{map_to_window(mob.x), map_to_window(mob.y), g.mob_rect.w, g.mob_rect.h};
 }
 
-// The map pixels v whose window coordinate mob_to_window(v) lies in (-side, extent): a box
+// The map pixels v whose window coordinate map_to_window(v) lies in (-side, extent): a box
 // `side` wide at v meets 0..extent - 1. The coordinate never falls as v grows, so the
 // pixels form one range; its ends are found near v / factor and settled by the function
 // itself, so that the range agrees with it to the pixel. An end beyond the pinned far
@@ -48,9 +69,9 @@ void span_in_view(int side, int extent, int& lo, int& hi)
     lo = 0;
     hi = -1;
     if (first > last) return;
-    auto at = [](long long v) { return mob_to_window(static_cast<int>(v)); };
+    auto at = [](long long v) { return map_to_window(static_cast<int>(v)); };
     auto near = [](long long window) {
-        return std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, std::llround(window / WINDOW_PER_MAP_PX)));
+        return std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, std::llround(window_to_map_exact(window))));
     };
     long long l = INT_MIN, h = INT_MAX;
     if (first > -MOB_FAR) {
@@ -252,8 +273,8 @@ void draw_outlines(GMAP& g)
 // A mob in its box at its place; its outline joins the batch being gathered.
 void draw_mob(GMAP& g, const TEXBANK* tex, const MOBDATA& mob)
 {
-    g.mob_rect.x = mob_to_window(mob.x);
-    g.mob_rect.y = mob_to_window(mob.y);
+    g.mob_rect.x = map_to_window(mob.x);
+    g.mob_rect.y = map_to_window(mob.y);
     if (SDL_Texture* s = tex ? sprite_picture(g, *tex, mob.id) : nullptr) {
         if (batch_under_box(g)) draw_outlines(g);
         SDL_RenderCopy(g.renderer, s, nullptr, &g.mob_rect);

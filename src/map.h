@@ -3,6 +3,8 @@
 //
 // The world is a torus: every arrow key moves one map and wraps at the grid's edges.
 // Mob positions are map pixels, drawn at WINDOW_PER_MAP_PX window pixels per map pixel.
+// The layout's conversions are here for every tool: window and map pixels both ways, the
+// cell under a point, whether the pointer is over the map area.
 //
 // A frame draws the tiles one picture at a time and the mob outlines in batches, so a
 // driver switches texture once per picture, not once per cell; the order never changes a
@@ -28,7 +30,8 @@
 class DEBUG;
 class SHOWNKEY;
 
-constexpr double WINDOW_PER_MAP_PX = 1.25;  // window pixels per map pixel, fixed
+constexpr double WINDOW_PER_MAP_PX = 1.25;     // window pixels per map pixel, fixed
+constexpr double MOB_FAR = 16777216.0;         // 2^24 window pixels: beyond any window, exact in SDL's floats
 
 // Mobs drawn in one frame at most: the last ones of the map's list (those on top) whose
 // box meets the map area. At 20,000 boxes of one tile cell the area is covered some 67
@@ -48,6 +51,45 @@ struct CELLSIZE {
 // the divisions leave at the right and bottom shows only the background. The map view,
 // the brush and the panel's cursor all find their cells with this.
 inline CELLSIZE tile_cell(int area_w, int area_h) { return CELLSIZE{area_w / MAP_COLS, area_h / MAP_ROWS}; }
+
+// The cell under a window point in a grid of cells laid from the window's top-left corner.
+// Two roundings, because two fields keep different ones: the panel's cursor floors, so a
+// point one pixel left of the grid is in column -1; the brush truncates, so it is in column
+// 0 there, and only the point's sign tells it from one over the first column.
+struct GRIDCELL {
+    int  x       = -1;     // column: the point's x over the cell width, floored; any int
+    int  y       = -1;     // row: the point's y over the cell height, floored; any int
+    int  trunc_x = -1;     // column with the division truncated toward zero instead
+    int  trunc_y = -1;     // row with the division truncated toward zero instead
+    bool on      = false;  // the cell is one of the grid's cols × rows
+};
+
+// The cell of `cell` window pixels under (x, y) in a grid of cols × rows. A cell size
+// below one pixel holds no point: every field keeps its default.
+GRIDCELL grid_cell(int x, int y, CELLSIZE cell, int cols, int rows);
+
+// The tile cell under a window point of the map area of `cell`-sized tiles: on the map
+// implies over the map area, left of the panel.
+inline GRIDCELL tile_under(int x, int y, CELLSIZE cell) { return grid_cell(x, y, cell, MAP_COLS, MAP_ROWS); }
+
+// Whether a pointer at window column x is over the map area, left of the panel of a window
+// win_w wide, rather than over the panel: the test of the modes' tools and the tile pick.
+inline bool pointer_over_map(int x, int win_w, int panel_w) { return x < win_w - panel_w; }
+
+// Window coordinate of a mob's map coordinate: the product by WINDOW_PER_MAP_PX truncated
+// toward zero, pinned at ±MOB_FAR for a product beyond any window.
+int map_to_window(int map_px);
+
+// Map coordinate of a window coordinate, before any rounding.
+inline double window_to_map_exact(double window_px) { return window_px / WINDOW_PER_MAP_PX; }
+
+// Map coordinate of a window coordinate plus `offset` map pixels, truncated toward zero
+// after the offset is added: the hit test's point with 0, the corner of a box centred on
+// the pointer with minus half its side. Fits an int for every int and offset in ±2^28.
+inline int window_to_map(int window_px, int offset = 0)
+{
+    return static_cast<int>(window_to_map_exact(window_px) + offset);
+}
 
 // What a kept picture of the map area was drawn from. The bank's pictures never change
 // once loaded, so equal views (and equal mob lists) draw equal pixels.

@@ -217,10 +217,8 @@ void OVERVIEW::set_area(int w, int h)
 
 int OVERVIEW::map_at(int x, int y) const
 {
-    if (size.w < 1 || size.h < 1 || x < 0 || y < 0) return -1;
-    const int column = x / size.w, row = y / size.h;
-    if (column >= GRID_SIDE || row >= GRID_SIDE) return -1;
-    return grid_mapid(column, row);
+    const GRIDCELL cell = grid_cell(x, y, CELLSIZE{size.w, size.h}, GRID_SIDE, GRID_SIDE);
+    return cell.on ? grid_mapid(cell.x, cell.y) : -1;
 }
 
 void OVERVIEW::show(int pointer_x, int pointer_y)

@@ -673,7 +673,7 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
     GMAP* gmap = p.data->gmap;
     EDITOR* editor = p.editor;
     const bool map_mode = p.data->mode == MODE_MAP;
-    const bool over_map = p.mouse_x < p.win_w - p.panel_w;
+    const bool over_map = pointer_over_map(p.mouse_x, p.win_w, p.panel_w);
     const bool ctrl = ctrl_only(key.mod);
     const bool alt = alt_only(key.mod);
     const int mapid = gmap->mapid;
@@ -771,7 +771,7 @@ void PROG::Dispatch()
         const bool right = button == SDL_BUTTON_RIGHT;
         if (map_mode) {
             editor->mouseclick(right, true);
-        } else if (mouse_x < win_w - panel_w) {
+        } else if (pointer_over_map(mouse_x, win_w, panel_w)) {
             if (editor->mob_edit) {
                 if (right) editor->mob_move(mouse_x, mouse_y);
                 else editor->mob_select(mouse_x, mouse_y);

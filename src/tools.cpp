@@ -70,23 +70,9 @@ static bool ctrl_shift_only(Uint16 mod)
 
 static int area_w(const PROG& p) { return p.win_w - p.panel_w; }
 
-struct CELL {
-    int  x = 0, y = 0;  // may lie off the map
-    bool on = false;    // inside the 20 × 15 cells of the map area
-};
-
-// The cell under window pixel (x, y), as the brush finds it; a pixel left of or above
-// the map lies in column or row -1.
-static CELL cell_at(const PROG& p, int x, int y)
-{
-    const CELLSIZE size = tile_cell(area_w(p), p.win_h);
-    CELL c;
-    if (size.w < 1 || size.h < 1) return c;
-    c.x = x < 0 ? -1 : x / size.w;
-    c.y = y < 0 ? -1 : y / size.h;
-    c.on = x < area_w(p) && c.x >= 0 && c.y >= 0 && c.x < MAP_COLS && c.y < MAP_ROWS;
-    return c;
-}
+// The cell under window pixel (x, y) of the map area: on the map exactly where the brush
+// paints.
+static GRIDCELL cell_at(const PROG& p, int x, int y) { return tile_under(x, y, tile_cell(area_w(p), p.win_h)); }
 
 static void end_gestures(TOOLS& t)
 {
@@ -258,7 +244,7 @@ static bool tools_key_up(PROG& p, TOOLS& t, const SDL_Keysym& key)
     if (key.sym == SDLK_ESCAPE) t.escape_spent = false;
     if (key.sym != SDLK_f || !t.fill_aim) return false;
     t.fill_aim = false;
-    const CELL c = cell_at(p, p.mouse_x, p.mouse_y);
+    const GRIDCELL c = cell_at(p, p.mouse_x, p.mouse_y);
     if (c.on) fill_at(*p.data->mem, current_map(p), c.x, c.y, p.editor->select);
     return true;
 }
@@ -266,7 +252,7 @@ static bool tools_key_up(PROG& p, TOOLS& t, const SDL_Keysym& key)
 static bool tools_button(PROG& p, TOOLS& t, const SDL_MouseButtonEvent& b, bool down)
 {
     MEMORY& mem = *p.data->mem;
-    const CELL c = cell_at(p, b.x, b.y);
+    const GRIDCELL c = cell_at(p, b.x, b.y);
     if (down && t.help_open) {
         t.help_open = false;
         return true;
@@ -367,7 +353,7 @@ TOOLVIEW tools_view(const PROG& p)
     v.grab_armed = t.grab_armed;
     v.pasting = t.pasting && v.mode == MODE_MAP;
     v.stamp_serial = t.stamp_serial;
-    const CELL c = cell_at(p, p.mouse_x, p.mouse_y);
+    const GRIDCELL c = cell_at(p, p.mouse_x, p.mouse_y);
     v.drag = t.drag;
     if (v.drag != DRAG::NONE) v.rect = cell_rect(t.drag_x, t.drag_y, c.x, c.y);
     v.fill_aim = t.fill_aim;

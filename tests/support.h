@@ -155,6 +155,18 @@ inline std::string describe(SDL_Color c)
     return s.str();
 }
 
+inline std::string describe(const SDL_Rect& r)
+{
+    std::ostringstream s;
+    s << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}";
+    return s.str();
+}
+
+inline bool same_rect(const SDL_Rect& a, const SDL_Rect& b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
 // Colours equal within `tolerance` per channel (blends differ by ±1 between renderers).
 inline ::testing::AssertionResult near_color(SDL_Color got, SDL_Color want, int tolerance = 1)
 {

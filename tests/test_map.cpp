@@ -1,22 +1,23 @@
-// Tests of the map view: the torus of mapid_refresh, the integer layout of update_size,
-// and what render puts on screen, read back from an offscreen software renderer.
+// Tests of the map view: the torus of mapid_refresh, its set-up, and what render puts on
+// screen, read back from an offscreen software renderer (the layout and its conversions
+// are tested in test_map_layout.cpp).
+//
+// Sections: fixture; moving through the world grid; set-up; background and tiles; mobs;
+// ids that name no picture.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
 #include <functional>
-#include <sstream>
-#include <string>
 #include <vector>
 
-#include "editor.h"
-#include "hud.h"
 #include "map.h"
 #include "memory.h"
 #include "prog.h"
 #include "support.h"
 
+using testsupport::describe;
 using testsupport::near_color;
+using testsupport::same_rect;
 using testsupport::Screen;
 
 namespace {
@@ -30,18 +31,6 @@ const SDL_Color ORANGE = {200, 120, 40, 255};  // tiles
 const SDL_Color TEAL   = {40, 200, 220, 255};  // sprites
 const SDL_Color YELLOW = {230, 230, 0, 255};   // a second sprite
 const SDL_Color POISON = {255, 0, 255, 255};   // a picture that must never appear
-
-std::string text(const SDL_Rect& r)
-{
-    std::ostringstream out;
-    out << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}";
-    return out.str();
-}
-
-bool same_rect(const SDL_Rect& a, const SDL_Rect& b)
-{
-    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
 
 // One pixel that a frame must show.
 struct Probe {
@@ -191,125 +180,8 @@ TEST(MapRefresh, WrapsAtEveryEdgeOfTheGrid)
 }
 
 //-----------------------------------------------------------------------------
-// Layout
+// Set-up
 //-----------------------------------------------------------------------------
-
-TEST(MapLayout, IntegerCellsAndTheWholeAreaForTheBackground)
-{
-    struct Case { int w, h, panel, tw, th; SDL_Rect bg, last; };
-    const Case cases[] = {
-        {1000, 600, 200, 40, 40, {0, 0, 800, 600}, {760, 560, 40, 40}},
-        {1001, 610, 200, 40, 40, {0, 0, 801, 610}, {760, 560, 40, 40}},
-        {1200, 720, 240, 48, 48, {0, 0, 960, 720}, {912, 672, 48, 48}},
-        {990, 590, 200, 39, 39, {0, 0, 790, 590}, {741, 546, 39, 39}},
-        {1000, 479, 200, 40, 31, {0, 0, 800, 479}, {760, 434, 40, 31}},
-        {800, 480, 160, 32, 32, {0, 0, 640, 480}, {608, 448, 32, 32}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "update_size(" << c.w << ", " << c.h << ", " << c.panel << ")");
-        GMAP g;
-        g.mob_rect = {0, 0, 1, 1};
-        g.update_size(c.w, c.h, c.panel);
-        EXPECT_TRUE(same_rect(g.bg_rect, c.bg)) << "bg_rect " << text(g.bg_rect) << ", expected " << text(c.bg);
-        EXPECT_TRUE(same_rect(g.tile_rect[19][14], c.last))
-            << "tile_rect[19][14] " << text(g.tile_rect[19][14]) << ", expected " << text(c.last);
-        const SDL_Rect first = {0, 0, c.tw, c.th}, right = {c.tw, 0, c.tw, c.th}, down = {0, c.th, c.tw, c.th};
-        EXPECT_TRUE(same_rect(g.tile_rect[0][0], first)) << "[0][0] " << text(g.tile_rect[0][0]) << ", expected " << text(first);
-        EXPECT_TRUE(same_rect(g.tile_rect[1][0], right)) << "[1][0] " << text(g.tile_rect[1][0]) << ", expected " << text(right);
-        EXPECT_TRUE(same_rect(g.tile_rect[0][1], down)) << "[0][1] " << text(g.tile_rect[0][1]) << ", expected " << text(down);
-        const SDL_Rect mob = {0, 0, c.tw, c.th};
-        EXPECT_TRUE(same_rect(g.mob_rect, mob)) << "mob_rect " << text(g.mob_rect) << ", expected " << text(mob);
-    }
-}
-
-// A mob is drawn when its box meets the map area; the view keeps that test as a range of
-// map pixels, which must hold exactly the positions whose box (x × 1.25 truncated toward
-// zero, one cell wide) reaches into 0 .. area - 1, whatever the layout and the value.
-TEST(MapLayout, MobPositionsInViewAreThoseWhoseBoxMeetsTheMapArea)
-{
-    struct Case { int w, h, panel; };
-    const Case cases[] = {
-        {1000, 600, 200}, {990, 590, 200}, {1200, 720, 240}, {823, 517, 160},
-        {1000, 600, 990},   // cells 0 wide: only a box's left edge inside the area counts
-        {1000, 14, 200},    // cells 0 high
-        {1000, 600, 1100},  // no map area at all
-    };
-    std::vector<int> values;
-    for (int v = -120; v <= 1000; ++v) values.push_back(v);
-    for (int v : {INT_MIN, INT_MIN + 1, -2000000000, -13421773, 13421772, 2000000000, INT_MAX - 1, INT_MAX})
-        values.push_back(v);
-    for (const Case& c : cases) {
-        GMAP g;
-        g.update_size(c.w, c.h, c.panel);
-        const struct { int side, extent, lo, hi; const char* axis; } axes[] = {
-            {g.mob_rect.w, g.bg_rect.w, g.view.x_lo, g.view.x_hi, "x"},
-            {g.mob_rect.h, g.bg_rect.h, g.view.y_lo, g.view.y_hi, "y"},
-        };
-        for (const auto& a : axes) {
-            int wrong = 0;
-            for (int v : values) {
-                const double px = std::max(-16777216.0, std::min(16777216.0, v * 1.25));
-                const int at = static_cast<int>(px);
-                const bool want = at + a.side > 0 && at < a.extent;
-                const bool got = v >= a.lo && v <= a.hi;
-                if (got != want && wrong++ < 3)
-                    ADD_FAILURE() << "layout " << c.w << " x " << c.h << " panel " << c.panel << ", " << a.axis
-                                  << " = " << v << " (window " << at << "): in view " << got << ", expected " << want
-                                  << "; range " << a.lo << " .. " << a.hi;
-            }
-        }
-    }
-}
-
-// The brush, the panel's highlight and the map view each find the cell under a pointer:
-// they must agree for every window size, including sizes that leave a remainder strip
-// and points on cell corners, or the highlight marks one cell and the brush paints another.
-TEST(MapLayout, BrushPanelAndViewFindTheSameCell)
-{
-    struct Case { int w, h, panel, x, y; };
-    const Case cases[] = {
-        {1000, 600, 200, 0, 0},     {1000, 600, 200, 39, 39},   {1000, 600, 200, 40, 40},
-        {1000, 600, 200, 799, 599}, {1001, 610, 200, 760, 560}, {1001, 610, 200, 800, 609},
-        {990, 590, 200, 38, 39},    {990, 590, 200, 741, 546},  {1000, 479, 200, 400, 31},
-        {1000, 479, 200, 799, 465}, {823, 517, 160, 33, 34},    {823, 517, 160, 662, 516},
-    };
-    for (const Case& c : cases) {
-        GMAP view;
-        view.update_size(c.w, c.h, c.panel);
-        EDITOR brush;
-        brush.init_editor(nullptr);
-        brush.update_curpos(c.x, c.y, c.w - c.panel, c.h);
-        HUD panel;
-        panel.win_w = c.w;
-        panel.win_h = c.h;
-        panel.panel_w = c.panel;
-        panel.set_cursor_size();
-        panel.locate_pointer(c.x, c.y);
-
-        int view_x = -1, view_y = -1;  // the cell rectangle holding the point, if any
-        const SDL_Point point{c.x, c.y};
-        for (int x = 0; x < MAP_COLS; ++x)
-            for (int y = 0; y < MAP_ROWS; ++y)
-                if (SDL_PointInRect(&point, &view.tile_rect[x][y])) view_x = x, view_y = y;
-        const SDL_Rect highlight = panel.cursor;
-
-        SCOPED_TRACE(::testing::Message() << "window " << c.w << " x " << c.h << ", panel " << c.panel
-                                          << ", pointer (" << c.x << ", " << c.y << ")");
-        const bool on_grid = view_x >= 0;
-        EXPECT_EQ(brush.cur_x, on_grid ? view_x : brush.cur_x) << "brush column";
-        EXPECT_EQ(brush.cur_y, on_grid ? view_y : brush.cur_y) << "brush row";
-        EXPECT_EQ(panel.cur_x, brush.cur_x) << "panel column";
-        EXPECT_EQ(panel.cur_y, brush.cur_y) << "panel row";
-        if (on_grid) {
-            EXPECT_TRUE(same_rect(highlight, view.tile_rect[view_x][view_y]))
-                << "highlight " << text(highlight) << ", view cell " << text(view.tile_rect[view_x][view_y]);
-        } else {
-            EXPECT_TRUE(brush.cur_x >= MAP_COLS || brush.cur_y >= MAP_ROWS)
-                << "a point in no view cell lies in the remainder strip: brush (" << brush.cur_x << ", "
-                << brush.cur_y << ")";
-        }
-    }
-}
 
 TEST_F(MapView, InitStartsAtMapZeroWithItsOwnSizes)
 {
@@ -324,9 +196,9 @@ TEST_F(MapView, InitStartsAtMapZeroWithItsOwnSizes)
     EXPECT_EQ(gmap->mem, mem);
     EXPECT_EQ(gmap->debug, &debug);
     const SDL_Rect bg = {0, 0, 800, 600}, mob = {0, 0, 40, 40}, last = {760, 560, 40, 40};
-    EXPECT_TRUE(same_rect(gmap->bg_rect, bg)) << text(gmap->bg_rect);
-    EXPECT_TRUE(same_rect(gmap->mob_rect, mob)) << text(gmap->mob_rect);
-    EXPECT_TRUE(same_rect(gmap->tile_rect[19][14], last)) << text(gmap->tile_rect[19][14]);
+    EXPECT_TRUE(same_rect(gmap->bg_rect, bg)) << describe(gmap->bg_rect);
+    EXPECT_TRUE(same_rect(gmap->mob_rect, mob)) << describe(gmap->mob_rect);
+    EXPECT_TRUE(same_rect(gmap->tile_rect[19][14], last)) << describe(gmap->tile_rect[19][14]);
 }
 
 //-----------------------------------------------------------------------------
@@ -450,7 +322,7 @@ TEST_F(MapView, MobsAtOnePointTwentyFiveTruncatedTowardZeroWithRedOutline)
         frame();
         expect_pixels(mob_box(c.x, c.y, c.side, c.side, RED, TEAL, GREEN));
         const SDL_Rect rest = {0, 0, c.side, c.side};
-        EXPECT_TRUE(same_rect(gmap->mob_rect, rest)) << "mob_rect after render " << text(gmap->mob_rect);
+        EXPECT_TRUE(same_rect(gmap->mob_rect, rest)) << "mob_rect after render " << describe(gmap->mob_rect);
     }
 }
 
