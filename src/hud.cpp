@@ -105,7 +105,7 @@ static bool map_exists(const PRGDATA* data)
 bool HUD::pointer_on_grid() const
 {
     if (cursor.w < 1 || cursor.h < 1) return false;
-    if (mouse_x >= win_w - panel_w) return false;
+    if (!pointer_over_map(mouse_x, win_w, panel_w)) return false;
     if (cur_x < 0 || cur_x >= MAP_COLS || cur_y < 0 || cur_y >= MAP_ROWS) return false;
     return map_exists(data);
 }
