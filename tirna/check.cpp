@@ -3,7 +3,8 @@
 // writers would write and with what the game can show.
 //
 // Sections: findings (lines, JSON, status) · the checker's state · layout · map file ·
-// mob file · pictures · checking a world · the command.
+// mob file · pictures · a world as the editor writes it (the short way to no finding) ·
+// checking a world · the command.
 #include "check.h"
 
 #include <SDL.h>
@@ -622,6 +623,99 @@ void check_pictures(CHECKER& c, const PICTURES& pictures)
                 u.map);
 }
 
+//-----------------------------------------------------------------------------
+// A world as the editor writes it
+//-----------------------------------------------------------------------------
+
+// An output that keeps nothing: it tells whether what is written equals `expected`, so a
+// writer's text is compared with a file's without a copy of either.
+class SAME_AS : public std::streambuf {
+public:
+    explicit SAME_AS(const std::string& expected) : expected_(expected) {}
+    bool same() const { return same_ && at_ == expected_.size(); }
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        const size_t k = static_cast<size_t>(n);
+        if (same_ && (k > expected_.size() - at_ || expected_.compare(at_, k, s, k) != 0)) same_ = false;
+        if (same_) at_ += k;
+        return n;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        xsputn(&ch, 1);
+        return c;
+    }
+
+private:
+    const std::string& expected_;
+    size_t             at_   = 0;  // bytes of expected_ matched so far
+    bool               same_ = true;
+};
+
+// Whether every byte of `text` is one of `bytes`. The writers write only digits, "-" and
+// line breaks in a map file, and "pnj(", ",", ");" in a mob file besides: a file with any
+// other byte (a CR, a blank, another separator) cannot be their text, and is known so at
+// the cost of one look at each byte instead of a read and a write of the world.
+bool only_bytes(const std::string& text, const char* bytes)
+{
+    bool allowed[256] = {};
+    for (const char* b = bytes; *b; ++b) allowed[static_cast<unsigned char>(*b)] = true;
+    for (const char ch : text)
+        if (!allowed[static_cast<unsigned char>(ch)]) return false;
+    return true;
+}
+
+// True when the texts are byte for byte what the editor's writers write for the world the
+// plain readers make of them, and every value of it can be shown: then no finding can
+// arise (no form to find fault with, no value out of range, no picture missing), and the
+// world is checked at the cost of a load and a save's text, without the reports that say
+// where each value stood. `mem` then holds the world, and the result its figures; when
+// false, the world must be read afresh by the full check.
+bool clean_as_written(CHECKER& c, const std::string& maps_text, const std::string& mobs_text,
+                      const PICTURES* pictures)
+{
+    MEMORY& mem = c.mem;
+    // File by file, so that a map file laid out otherwise costs no read of the mobs here.
+    TEXTIN maps_buf(maps_text), mobs_buf(mobs_text);
+    SAME_AS as_maps(maps_text), as_mobs(mobs_text);
+    std::istream maps(&maps_buf), mobs(&mobs_buf);
+    std::ostream maps_out(&as_maps), mobs_out(&as_mobs);
+    if (!mem.read_maps(maps)) return false;
+    mem.write_maps(maps_out);
+    if (!as_maps.same()) return false;
+    if (mem.read_mobs(mobs) != 0) return false;
+    mem.write_mobs(mobs_out);
+    if (!as_mobs.same()) return false;
+
+    const TEXBANK* tex = pictures && pictures->loaded() ? &pictures->tex() : nullptr;
+    if (pictures && !tex) return false;
+    int tiles = 0, count = 0;
+    for (int m = 0; m < MAP_COUNT; ++m) {
+        if (tex && !tex->background(mem.map[m].bg)) return false;
+        for (const auto& column : mem.map[m].tile) {
+            for (int t : column) {
+                if (t < 0 || t >= TILE_TYPES) return false;
+                if (t == 0) continue;
+                ++tiles;
+                if (tex && (!tex->tile(0, t) || !tex->tile(1, t))) return false;
+            }
+        }
+        for (const MOBDATA& mob : mem.mobs[m]) {
+            if (mob.id < 0 || mob.id >= MOB_TYPES || !box_on_map(mob)) return false;
+            if (tex && !tex->sprite(mob.id)) return false;
+            ++count;
+        }
+    }
+    c.result.maps = MAP_COUNT;
+    c.result.tiles = tiles;
+    c.result.mobs = count;
+    return true;
+}
+
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -648,7 +742,11 @@ CHECK_RESULT check_world(const CHECK_INPUT& input, MEMORY* world)
     std::unique_ptr<PICTURES> pictures;
     if (input.pictures) pictures = std::make_unique<PICTURES>(mem.data_dir);
     result.readable = read[0] && read[1];
+    if (result.readable && only_bytes(text[0], "0123456789-\n") && only_bytes(text[1], "0123456789-pnj(,);\n") &&
+        clean_as_written(c, text[0], text[1], pictures.get()))
+        return result;
 
+    made_afresh();
     for (const bool is_maps : {true, false}) {
         const std::string& file = is_maps ? c.map_file : c.mob_file;
         const int i = is_maps ? 0 : 1;
