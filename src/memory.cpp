@@ -336,7 +336,8 @@ void MEMORY::load_texture()
 
 namespace {
 
-constexpr size_t REPORT_TEXT = 40;  // characters of a stray or unreadable text a report keeps
+constexpr size_t REPORT_TEXT    = 40;  // characters of a stray or unreadable text a report keeps
+constexpr size_t MOB_LINE_GUESS = sizeof "pnj(0,0,0,0);\n";  // a mob record at about its shortest, for room made ahead
 
 // Tokens straight from the stream, a chunk at a time. The readers need only "skip blanks,
 // take one character" and "skip blanks, take a decimal int"; doing it here rather than
@@ -354,7 +355,7 @@ public:
     // The next non-blank character; false at the end of the input.
     bool read_char(char& c)
     {
-        if constexpr (TRACK) failed_.clear();
+        if constexpr (TRACK) forget_failed();
         if (!skip_blanks()) return false;
         if constexpr (TRACK) token_line_ = line_;
         c = *pos_++;
@@ -365,7 +366,7 @@ public:
     // when there are no digits or the number lies outside the signed 32-bit range.
     bool read_int(int& value)
     {
-        if constexpr (TRACK) failed_.clear();
+        if constexpr (TRACK) forget_failed();
         if (!skip_blanks()) return false;
         if constexpr (TRACK) token_line_ = line_;
         bool negative = false;
@@ -378,6 +379,9 @@ public:
             if constexpr (TRACK) take_rest_of_token();
             return false;
         }
+        // The digits are copied for a report only when the number fails or its chunk ends
+        // under it: a number read fine costs a report nothing but its line.
+        [[maybe_unused]] const char* digits = pos_;
         const unsigned long long limit = negative ? 2147483648ull : 2147483647ull;
         unsigned long long n = 0;
         bool too_big = false;
@@ -388,20 +392,23 @@ public:
                     n = n * 10 + static_cast<unsigned>(*p - '0');
                     too_big = n > limit;
                 }
-                if constexpr (TRACK) {
-                    if (failed_.size() < REPORT_TEXT) failed_ += *p;
-                }
                 ++p;
             }
             pos_ = p;
-            if (p != end_ || !refill()) break;
+            if (p != end_) break;
+            if constexpr (TRACK) keep_text(digits, p);
+            if (!refill()) break;
+            if constexpr (TRACK) digits = pos_;
         }
         if (too_big) {
-            if constexpr (TRACK) take_rest_of_token();
+            if constexpr (TRACK) {
+                if (pos_ != end_) keep_text(digits, pos_);  // at the end, refill kept them already
+                take_rest_of_token();
+            }
             return false;
         }
         value = negative ? static_cast<int>(-static_cast<long long>(n)) : static_cast<int>(n);
-        if constexpr (TRACK) failed_.clear();  // kept only for a number that failed
+        if constexpr (TRACK) forget_failed();  // kept only for a number that failed
         return true;
     }
 
@@ -469,10 +476,13 @@ private:
         for (;;) {
             const char* p = pos_;
             if constexpr (TRACK) {
-                while (p != end_ && is_blank(*p)) {
-                    if (*p == '\n') ++line_;
-                    last_ = *p++;
-                }
+                // In locals: a store into a member through the loop could alias the chunk's
+                // bounds, which would then be loaded afresh at every character.
+                const char* const end = end_;
+                int line = line_;
+                while (p != end && is_blank(*p)) line += *p++ == '\n';
+                line_ = line;
+                if (p != pos_) last_ = p[-1];
             } else {
                 while (p != end_ && is_blank(*p)) ++p;
             }
@@ -483,6 +493,20 @@ private:
             }
             if (!refill()) return false;
         }
+    }
+
+    // Only a failed number leaves text: the test keeps a store into a string, which could
+    // alias the chunk's bounds, off the path of every value read fine.
+    void forget_failed()
+    {
+        if (!failed_.empty()) failed_.clear();
+    }
+
+    // [from, to) of the current chunk onto the text of a failing number, up to its cut.
+    void keep_text(const char* from, const char* to)
+    {
+        const size_t room = REPORT_TEXT - std::min(failed_.size(), REPORT_TEXT);
+        failed_.append(from, std::min(static_cast<size_t>(to - from), room));
     }
 
     // A report shows the whole unreadable text, "12ab" rather than "12".
@@ -583,12 +607,28 @@ bool read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPO
 }
 
 // Text the mob reader skips, held until it is known whether it was the keyword of the
-// next record, which is not stray.
+// next record, which is not stray. The last three characters wait apart, so that the
+// keyword of every record costs no trip through the list.
 struct SKIPPED {
-    std::vector<std::pair<int, char>> chars;  // line and character
+    using CHAR = std::pair<int, char>;  // line and character
+    std::vector<CHAR> chars;            // skipped, older than the last three
+    CHAR              last[3];          // the last ones skipped, oldest first
+    int               waiting = 0;      // of last, 0..3
 
+    void add(int line, char c)
+    {
+        if (waiting == 3) {
+            chars.push_back(last[0]);
+            last[0] = last[1];
+            last[1] = last[2];
+            waiting = 2;
+        }
+        last[waiting++] = {line, c};
+    }
     void flush(std::vector<LEVEL_READ_REPORT::STRAY>& stray)
     {
+        chars.insert(chars.end(), last, last + waiting);
+        waiting = 0;
         for (const auto& [line, c] : chars) {
             if (stray.empty() || stray.back().line != line) stray.push_back({line, std::string()});
             if (stray.back().text.size() < REPORT_TEXT) stray.back().text += c;
@@ -598,10 +638,8 @@ struct SKIPPED {
     // Before a "(": the writer's keyword right before it is no stray text.
     void open(std::vector<LEVEL_READ_REPORT::STRAY>& stray)
     {
-        const size_t n = chars.size();
-        if (n >= 3 && chars[n - 3].second == 'p' && chars[n - 2].second == 'n' && chars[n - 1].second == 'j')
-            chars.resize(n - 3);
-        flush(stray);
+        if (waiting == 3 && last[0].second == 'p' && last[1].second == 'n' && last[2].second == 'j') waiting = 0;
+        if (waiting > 0 || !chars.empty()) flush(stray);
     }
 };
 
@@ -615,13 +653,19 @@ int read_mobs_from(std::vector<MOBDATA> (&mobs)[MAP_COUNT], std::istream& in, LE
     LEVEL_READ_REPORT* r = report;
     SKIPPED skipped;
     bool after_record = false;  // the ";" that closes a record is no stray text
-    if constexpr (TRACK) start_report(*r);
+    if constexpr (TRACK) {
+        start_report(*r);
+        // Room for a record every shortest line of what the stream has at hand (a text
+        // read whole has all of it): the list is not grown and copied record by record.
+        const std::streamsize at_hand = in && in.rdbuf() ? in.rdbuf()->in_avail() : 0;
+        if (!r->stop_only && at_hand > 0) r->records.reserve(static_cast<size_t>(at_hand) / MOB_LINE_GUESS);
+    }
     int dropped = 0;
     char c = 0;
     while (scan.read_char(c)) {
         if (c != '(') {
             if constexpr (TRACK) {
-                if (!(after_record && c == ';') && !r->stop_only) skipped.chars.push_back({scan.token_line(), c});
+                if (!(after_record && c == ';') && !r->stop_only) skipped.add(scan.token_line(), c);
                 after_record = false;
             }
             continue;
@@ -1036,11 +1080,14 @@ private:
 // The room of one record: every number at its longest, with its line end or separator.
 constexpr size_t MAP_RECORD_ROOM = (1 + MAP_COLS * MAP_ROWS) * (INT_TEXT + 1) + sizeof "-\n";
 constexpr size_t MOB_RECORD_ROOM = sizeof "pnj(,,,);\n" + 4 * INT_TEXT;
-constexpr size_t MOB_LINE_GUESS  = sizeof "pnj(0,0,0,0);\n";
+// A map as it usually is, ids of up to two digits: room for the world at that size, and
+// for one record at its longest, is a quarter of the room of the world at its longest,
+// whose pages (zeroed by the string) cost more than writing the text does.
+constexpr size_t MAP_RECORD_GUESS = (1 + MAP_COLS * MAP_ROWS) * (sizeof "60\n" - 1) + sizeof "-\n" - 1;
 
 std::string map_text(const MEMORY& mem)
 {
-    TEXTBUF out(MAP_COUNT * MAP_RECORD_ROOM);
+    TEXTBUF out(MAP_COUNT * MAP_RECORD_GUESS + MAP_RECORD_ROOM);
     for (const MAPDATA& m : mem.map) {
         out.record(MAP_RECORD_ROOM, [&m](CURSOR& c) {
             c.put(m.bg);

@@ -151,7 +151,8 @@ struct LEVEL_READ_REPORT {
     // Asked for by the caller and kept by the read: only where reading stopped and what
     // stood after it (the fields of both files, `maps`, `map_values`, `separators`,
     // `unread_records`), whose memory stays small whatever the file holds; the lists of
-    // every value, record, dropped record and stray text stay empty. For the editor's loads.
+    // every value, record, dropped record and stray text stay empty. For the editor's loads,
+    // and for a map file whose values need no line each.
     bool stop_only = false;
 
     // Both files

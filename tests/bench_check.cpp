@@ -1,13 +1,18 @@
 // bench_check — tirna check of a full world (every tile non-empty) with 20,000 mobs, next
 // to the editor's own load of the same files: the level files alone, then with the
 // pictures, which the checker loads through the editor's texture bank as the editor does.
+// The same world is laid out in each of the ways the readers accept (as the writers write
+// it, CR LF line ends, blanks around the values, other separators), one data folder each:
+// a check must cost about the same whatever the layout.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -21,8 +26,74 @@ namespace fs = std::filesystem;
 
 constexpr int MOBS = 20000;
 
-// The world and pictures of the sizes of the default data, written once into a scratch
-// folder that lives as long as the program.
+// One way of laying out the writers' text that reads as the same world: each function
+// takes the writer's text of a file to the text on disk.
+struct LAYOUT {
+    const char* name;
+    std::string (*maps)(const std::string&);
+    std::string (*mobs)(const std::string&);
+};
+
+std::string as_written(const std::string& text) { return text; }
+
+std::string each_char(const std::string& text, std::string (*put)(char))
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text) out += put(c);
+    return out;
+}
+
+std::string crlf(const std::string& text)
+{
+    return each_char(text, [](char c) { return c == '\n' ? std::string("\r\n") : std::string(1, c); });
+}
+
+// Every value of the map file between blanks: "  12\t \n".
+std::string spaced_maps(const std::string& text)
+{
+    std::string out = "  ";
+    out.reserve(text.size() * 3);
+    for (const char c : text) out += c == '\n' ? std::string("\t \n  ") : std::string(1, c);
+    return out;
+}
+
+// "pnj( 1 , 2 , 3 , 4 ) ;"
+std::string spaced_mobs(const std::string& text)
+{
+    return each_char(text, [](char c) {
+        return c == '(' ? std::string("( ") : c == ',' ? std::string(" , ") : c == ')' ? std::string(" ) ") : std::string(1, c);
+    });
+}
+
+// "*" between the maps, ";" between a record's numbers.
+std::string other_separator_maps(const std::string& text)
+{
+    return each_char(text, [](char c) { return std::string(1, c == '-' ? '*' : c); });
+}
+
+std::string other_separator_mobs(const std::string& text)
+{
+    return each_char(text, [](char c) { return std::string(1, c == ',' ? ';' : c); });
+}
+
+const LAYOUT LAYOUTS[] = {
+    {"Written", as_written, as_written},
+    {"CrLf", crlf, crlf},
+    {"Spaced", spaced_maps, spaced_mobs},
+    {"OtherSeparators", other_separator_maps, other_separator_mobs},
+};
+
+std::string text_of(const MEMORY& m, bool maps)
+{
+    std::ostringstream out;
+    if (maps) m.write_maps(out);
+    else m.write_mobs(out);
+    return out.str();
+}
+
+// The world and pictures of the sizes of the default data, one data folder per layout,
+// written once into a scratch folder that lives as long as the program.
 class BenchWorld {
 public:
     BenchWorld()
@@ -30,8 +101,6 @@ public:
         std::string pattern = (fs::temp_directory_path() / "tirna-bench-check-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return;
         root_ = pattern;
-        data = (root_ / "data").string();
-        fs::create_directories(level_dir_path(data));
         auto m = std::make_unique<MEMORY>();
         unsigned n = 1;
         for (MAPDATA& d : m->map)
@@ -39,10 +108,17 @@ public:
                 for (int& t : column) t = static_cast<int>(1 + (n = n * 1103515245u + 12345u) % (TILE_TYPES - 1));
         for (int i = 0; i < MOBS; ++i)
             m->mobs[i * 7 % MAP_COUNT].push_back({i % MOB_TYPES, (i * 37) % 608, (i * 91) % 448});
-        ok = m->save_map(map_file_path(data)) && m->save_mobs(mob_file_path(data));
-        picture(background_path(0, data), 640, 480);
-        for (int t = 1; t < TILE_TYPES; ++t) picture(tile_path(t, data), 32, 32);
-        for (int k = 0; k < MOB_TYPES; ++k) picture(sprite_path(k, data), 32, 32);
+        const std::string maps = text_of(*m, true), mobs = text_of(*m, false);
+        ok = true;
+        for (const LAYOUT& layout : LAYOUTS) {
+            const std::string data = (root_ / layout.name / "data").string();
+            fs::create_directories(level_dir_path(data));
+            file(map_file_path(data), layout.maps(maps));
+            file(mob_file_path(data), layout.mobs(mobs));
+            picture(background_path(0, data), 640, 480);
+            for (int t = 1; t < TILE_TYPES; ++t) picture(tile_path(t, data), 32, 32);
+            for (int k = 0; k < MOB_TYPES; ++k) picture(sprite_path(k, data), 32, 32);
+        }
     }
     ~BenchWorld()
     {
@@ -50,10 +126,18 @@ public:
         if (!root_.empty()) fs::remove_all(root_, ec);
     }
 
-    std::string data;  // the data folder
-    bool        ok = false;
+    std::string data(const LAYOUT& layout) const { return (root_ / layout.name / "data").string(); }
+
+    bool ok = false;
 
 private:
+    void file(const std::string& path, const std::string& text)
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        ok = ok && out.good();
+    }
+
     void picture(const std::string& path, int w, int h)
     {
         fs::create_directories(fs::path(path).parent_path());
@@ -88,13 +172,13 @@ struct SoftRenderer {
 };
 
 // What init_mem does with the files: the pictures when asked, the maps, the mobs.
-void editor_load(benchmark::State& state, bool pictures)
+void editor_load(benchmark::State& state, const LAYOUT& layout, bool pictures)
 {
     if (!world().ok) return state.SkipWithError("cannot write the bench world");
     SoftRenderer soft;
     for (auto _ : state) {
         auto m = std::make_unique<MEMORY>();
-        m->data_dir = world().data;
+        m->data_dir = world().data(layout);
         if (pictures) {
             m->renderer = soft.renderer;
             m->tex = new TEXBANK;
@@ -107,27 +191,37 @@ void editor_load(benchmark::State& state, bool pictures)
     }
 }
 
-void check(benchmark::State& state, bool pictures)
+// Every layout but the writers' own gives warnings, never an error.
+void check(benchmark::State& state, const LAYOUT& layout, bool pictures)
 {
     if (!world().ok) return state.SkipWithError("cannot write the bench world");
     CHECK_INPUT input;
-    input.data_dir = world().data;
+    input.data_dir = world().data(layout);
     input.pictures = pictures;
+    const bool written = layout.maps == as_written;
     for (auto _ : state) {
         const CHECK_RESULT r = check_world(input);
-        if (!r.findings.empty() || r.mobs != MOBS) return state.SkipWithError("the bench world is not clean");
+        if (r.errors != 0 || r.mobs != MOBS || r.findings.empty() != written)
+            return state.SkipWithError("the bench world does not check as it should");
         benchmark::DoNotOptimize(r.tiles);
     }
 }
 
-void BM_World20000Mobs_EditorLoadsLevelFiles(benchmark::State& s) { editor_load(s, false); }
-void BM_World20000Mobs_CheckLevelFiles(benchmark::State& s) { check(s, false); }
-void BM_World20000Mobs_EditorLoadsWithPictures(benchmark::State& s) { editor_load(s, true); }
-void BM_World20000Mobs_CheckWithPictures(benchmark::State& s) { check(s, true); }
+// BM_World20000Mobs/<layout>/<what>, the editor's load next to the check of the same files.
+const int registered = [] {
+    for (const LAYOUT& layout : LAYOUTS) {
+        const std::string name = std::string("BM_World20000Mobs/") + layout.name + "/";
+        for (const bool pictures : {false, true}) {
+            const char* what = pictures ? "WithPictures" : "LevelFiles";
+            benchmark::RegisterBenchmark((name + "EditorLoads" + what).c_str(),
+                                         [&layout, pictures](benchmark::State& s) { editor_load(s, layout, pictures); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((name + "Check" + what).c_str(),
+                                         [&layout, pictures](benchmark::State& s) { check(s, layout, pictures); })
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return 0;
+}();
 
 }  // namespace
-
-BENCHMARK(BM_World20000Mobs_EditorLoadsLevelFiles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_World20000Mobs_CheckLevelFiles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_World20000Mobs_EditorLoadsWithPictures)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_World20000Mobs_CheckWithPictures)->Unit(benchmark::kMillisecond);

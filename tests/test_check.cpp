@@ -345,6 +345,46 @@ TEST(Check, FindingsNameTheirPlace)
     EXPECT_EQ(mob.findings[0].line, 4) << "after the fixture's records of map numbers 0 and 1";
 }
 
+// The layout warning quotes the line where the files part, wherever it lies: at the start,
+// deep in a long file, in its last line.
+TEST(Check, TheLayoutWarningQuotesTheLineWhereTheFilesPart)
+{
+    std::string mobs;  // 100 records, as the writer writes them
+    for (int i = 0; i < 100; ++i)
+        mobs += "pnj(" + std::to_string(i % 11) + "," + std::to_string(i / 10) + "," + std::to_string(i) + "," +
+                std::to_string(i) + ");\n";
+    const std::string& M = clean_maps();
+    const std::string line = first_lines(M, 40000).substr(first_lines(M, 39999).size());
+    const std::string deep = line.substr(0, line.size() - 1);  // without its line break
+    const std::string tail = ": the editor reads the same, and its next save writes the file its own way [layout]";
+    const struct {
+        const char* what;
+        std::string maps, mobs;
+        std::string want;  // the one finding's line
+    } cases[] = {
+        {"a leading zero deep in the map file", with_line(M, 40000, "0" + deep), mobs,
+         "data/level/0:40000: warning: '0" + deep + "' where the editor writes '" + deep + "'" + tail},
+        {"one CR LF deep in the map file", with_line(M, 40000, deep + "\r"), mobs,
+         "data/level/0:40000: warning: a CR LF line end where the editor writes LF" + tail},
+        {"no line break at the end of the map file", M.substr(0, M.size() - 1), mobs,
+         "data/level/0:77312: warning: no line break at the end" + tail},
+        {"blanks in record 60", M, with_line(mobs, 60, "pnj( 4,5,59,59);"),
+         "data/level/0M:60: warning: 'pnj( 4,5,59,59);' where the editor writes 'pnj(4,5,59,59);'" + tail},
+        {"a blank line after record 60", M, with_line(mobs, 60, "pnj(4,5,59,59);\n"),
+         "data/level/0M:61: warning: '' where the editor writes 'pnj(5,6,60,60);'" + tail},
+        {"no line break at the end of the mob file", M, mobs.substr(0, mobs.size() - 1),
+         "data/level/0M:100: warning: no line break at the end" + tail},
+        {"a blank line at the end of the mob file", M, mobs + "\n",
+         "data/level/0M:101: warning: a line the editor does not write" + tail},
+    };
+    CheckFolder folder;
+    for (const auto& c : cases) {
+        const CHECK_RESULT r = folder.check(c.maps, c.mobs);
+        ASSERT_EQ(r.findings.size(), 1u) << c.what << ":\n" << all_lines(r);
+        EXPECT_EQ(finding_line(r.findings[0]), c.want) << c.what;
+    }
+}
+
 //-----------------------------------------------------------------------------
 // Pictures
 //-----------------------------------------------------------------------------

@@ -3,6 +3,9 @@
 // itself must be the same with a report as without one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -135,6 +138,63 @@ TEST(MapReadReport, EveryValueOfAWrittenFileStandsOnItsFormulaLine)
     const LEVEL_READ_REPORT joined = read_maps_reported(replaced_all(written_maps(), "\n", " "));
     EXPECT_EQ(joined.value_line.back(), 1) << "one line holds every value";
     EXPECT_EQ(joined.lines, 1);
+}
+
+// A value that straddles the edge of a block the readers take at a time (16 KiB, 64 KiB):
+// its digits, its line, and the text a report keeps of it when it fails, all as for a
+// value inside a block, with LF and with CR LF line ends (a CR before the edge, its LF
+// after it).
+TEST(MapReadReport, AValueAcrossABlockEdge)
+{
+    const struct {
+        const char* name;
+        const char* value;      // starts 3 bytes before the edge
+        bool        read;       // read fine: the file is read to its end
+        int         next;       // values read of its map past it, when the read stops
+        const char* stop_text;  // when it stops
+    } cases[] = {
+        {"a number", "2147483647", true, 0, ""},
+        {"a number beyond 32 bits", "-2147483649", false, 0, "-2147483649"},
+        {"50 digits, cut to 40", "12345678901234567890123456789012345678901234567890", false, 0,
+         "1234567890123456789012345678901234567890"},
+        {"digits then text", "1234ab", false, 1, "ab"},
+    };
+    for (const char* brk : {"\n", "\r\n"}) {
+        const std::string file = replaced_all(written_maps(), "\n", brk);
+        for (const size_t edge : {size_t{16384}, size_t{65536}}) {
+            for (const auto& c : cases) {
+                // The tile line before the edge, blanks up to 3 bytes before it, then the value.
+                int line = 1 + static_cast<int>(std::count(file.begin(), file.begin() + edge - 3, '\n'));
+                while ((line - 1) % 302 == 0 || (line - 1) % 302 == 301) --line;
+                size_t start = 0;
+                for (int l = 1; l < line; ++l) start = file.find('\n', start) + 1;
+                const std::string text = with_line(file, line, std::string(edge - 3 - start, ' ') + c.value +
+                                                                   (brk[0] == '\r' ? "\r" : ""));
+                const std::string in = std::string(c.name) + " across " + std::to_string(edge) +
+                                       (brk[0] == '\r' ? " (CR LF): " : ": ");
+                ASSERT_EQ(text.compare(edge - 3, std::strlen(c.value), c.value), 0) << in << "where the value stands";
+
+                auto m = std::make_unique<MEMORY>();
+                const LEVEL_READ_REPORT r = read_maps_reported(text, m.get());
+                const int map = (line - 1) / 302, v = (line - 1) % 302;
+                EXPECT_EQ(r.lines, MAP_COUNT * 302) << in << "lines";
+                if (c.read) {
+                    EXPECT_EQ(r.maps, MAP_COUNT) << in;
+                    EXPECT_EQ(r.stop_line, 0) << in;
+                    ASSERT_EQ(r.value_line.size(), static_cast<size_t>(MAP_COUNT * 302)) << in;
+                    EXPECT_EQ(r.value_line[static_cast<size_t>(line - 1)], line) << in << "its line";
+                    EXPECT_EQ(r.value_line[static_cast<size_t>(line)], line + 1) << in << "the next value's line";
+                    EXPECT_EQ(m->map[map].tile[(v - 1) / MAP_ROWS][(v - 1) % MAP_ROWS], std::atoi(c.value)) << in;
+                } else {
+                    EXPECT_EQ(r.maps, map) << in;
+                    EXPECT_EQ(r.map_values, v + c.next) << in;
+                    EXPECT_EQ(r.stop_line, line) << in;
+                    EXPECT_EQ(r.stop_text, c.stop_text) << in;
+                    EXPECT_EQ(r.lines_after_stop, MAP_COUNT * 302 - line) << in;
+                }
+            }
+        }
+    }
 }
 
 //-----------------------------------------------------------------------------

@@ -17,7 +17,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string_view>
 
 #include "command.h"
@@ -111,6 +110,8 @@ struct CHECKER {
     std::string       mob_file;     // as named to the checker
     LEVEL_READ_REPORT maps_report;  // what the map reader met; empty when it could not run
     LEVEL_READ_REPORT mobs_report;  // what the mob reader met; empty when it could not run
+    const std::string* maps_text = nullptr;  // the map file's text, once read; not owned
+    bool              value_lines = false;   // maps_report holds the line of every value read
 
     void add(const std::string& file, int line, const char* severity, const char* code, std::string message,
              int map = -1, int column = -1, int row = -1)
@@ -130,24 +131,115 @@ struct CHECKER {
 
 };
 
+// A file's text read as a stream where it lies, without the copy an istringstream makes.
+class TEXTIN : public std::streambuf {
+public:
+    explicit TEXTIN(const std::string& text)
+    {
+        char* p = const_cast<char*>(text.data());  // only ever read: no put area is set
+        setg(p, p, p + text.size());
+    }
+};
+
+// A writer's text compared with a file's as it is written, without a copy of either: only
+// once they differ is the writer's text kept, the file's bytes before the difference and
+// the writer's to the end of the line where it lies, which is all that the layout warning
+// looks at. The mob records are put one by one; the map writer writes through the stream.
+class AS_WRITTEN : public std::streambuf {
+public:
+    explicit AS_WRITTEN(const std::string& file) : file_(file) {}
+
+    void put(const char* s, size_t n)
+    {
+        if (kept_line_) return;
+        if (!differs_) {
+            const size_t left = file_.size() - at_;
+            if (n <= left && std::memcmp(file_.data() + at_, s, n) == 0) {
+                at_ += n;
+                return;
+            }
+            const size_t k = std::min(n, left);
+            const size_t same = static_cast<size_t>(std::mismatch(s, s + k, file_.data() + at_).first - s);
+            differs_ = true;
+            kept_.assign(file_, 0, at_ + same);
+            s += same;
+            n -= same;
+        }
+        const char* end = static_cast<const char*>(std::memchr(s, '\n', n));
+        kept_line_ = end != nullptr;
+        kept_.append(s, end ? static_cast<size_t>(end + 1 - s) : n);
+    }
+
+    // The file is byte for byte what was written.
+    bool same() const { return !differs_ && at_ == file_.size(); }
+    // What was written, through the line of the first difference from the file.
+    std::string written() const { return differs_ ? kept_ : file_.substr(0, at_); }
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        put(s, static_cast<size_t>(n));
+        return n;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        put(&ch, 1);
+        return c;
+    }
+
+private:
+    const std::string& file_;
+    size_t             at_        = 0;      // bytes of the file matched so far
+    bool               differs_   = false;  // a byte differs, or the file ended first
+    bool               kept_line_ = false;  // kept_ holds the line of the difference whole
+    std::string        kept_;               // the writer's text kept once it differs
+};
+
+// Values of the map file that were read, background and separator included: those
+// before the stop.
+int read_values(const CHECKER& c) { return c.maps_report.maps * MAP_BLOCK_LINES + c.maps_report.map_values; }
+
+// The line of value v of the map file (as LEVEL_READ_REPORT::value_line), v < read_values.
+// The map file is first read without the line of each value, which only a finding about a
+// value asks for: the first such finding reads it again, for the very same report with the
+// lines, so that a world without one never holds them.
+int value_line(CHECKER& c, int v)
+{
+    if (!c.value_lines) {
+        c.value_lines = true;
+        TEXTIN buf(*c.maps_text);
+        std::istream in(&buf);
+        c.maps_report.stop_only = false;
+        c.mem.read_maps(in, &c.maps_report);
+    }
+    return c.maps_report.value_line[static_cast<size_t>(v)];
+}
+
 // The whole file, or false with the reason. The readers see the very bytes the editor's
 // loaders would; reading them once also lets the layout be compared line by line. Read
 // as the world store reads a level file, so a fifo or a device is refused, not waited on.
 bool read_file(const std::string& path, std::string& text, std::string& reason)
 {
     bool missing = false;
-    // Taken from the store's buffer a block at a time: a character at a time would cost
-    // as much as the whole check of a world the editor wrote.
-    // Room for the whole file at once where its size is known: grown a block at a time,
-    // the copies and the freed halves cost as much as reading it.
+    // Taken from the store's buffer in blocks, straight into the text: a character at a
+    // time would cost as much as the whole check. The room is made once where the size is
+    // known; a file that grows while it is read is read on a block at a time.
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
     const auto blocks = [&](std::istream& in) {
-        text.clear();
-        if (!ec && size < (uintmax_t{1} << 30)) text.reserve(static_cast<size_t>(size));
-        char block[1 << 16];
-        for (std::streamsize n; (n = in.rdbuf()->sgetn(block, sizeof block)) > 0;)
-            text.append(block, static_cast<size_t>(n));
+        constexpr size_t BLOCK = 1 << 16;
+        size_t have = 0;
+        text.resize(!ec && size < (uintmax_t{1} << 30) ? static_cast<size_t>(size) : 0);
+        for (;;) {
+            if (have == text.size()) text.resize(have + BLOCK);
+            const std::streamsize n =
+                in.rdbuf()->sgetn(text.data() + have, static_cast<std::streamsize>(text.size() - have));
+            if (n <= 0) break;
+            have += static_cast<size_t>(n);
+        }
+        text.resize(have);
     };
     if (read_level_stream(path, blocks, reason, &missing)) return true;
     text.clear();
@@ -244,7 +336,10 @@ void check_maps(CHECKER& c, const std::string& text)
     const std::string& file = c.map_file;
     const size_t before = c.result.findings.size();
     LEVEL_READ_REPORT& r = c.maps_report;
-    std::istringstream in(text);
+    TEXTIN buf(text);
+    std::istream in(&buf);
+    c.maps_text = &text;
+    r.stop_only = true;  // all of the report but the line of each value
     c.mem.read_maps(in, &r);
     c.result.maps = r.maps;
 
@@ -299,24 +394,25 @@ void check_maps(CHECKER& c, const std::string& text)
                   "text after the last map: the editor ignores it, and its next save drops it");
 
     // Only values that were read can be out of range: the others keep the editor's zeros.
-    const int read_values = static_cast<int>(r.value_line.size());
+    const int read = read_values(c);
     for (int m = 0; m < MAP_COUNT; ++m) {
         for (int x = 0; x < MAP_COLS; ++x) {
             for (int y = 0; y < MAP_ROWS; ++y) {
                 const int t = c.mem.map[m].tile[x][y];
                 if (t != 0) ++c.result.tiles;
                 const int v = m * MAP_BLOCK_LINES + 1 + x * MAP_ROWS + y;
-                if ((t < 0 || t >= TILE_TYPES) && v < read_values)
-                    c.error(file, r.value_line[static_cast<size_t>(v)], "tile-range",
+                if ((t < 0 || t >= TILE_TYPES) && v < read)
+                    c.error(file, value_line(c, v), "tile-range",
                             "tile id " + std::to_string(t) + " outside 0.." + std::to_string(TILE_TYPES - 1), m, x,
                             y);
             }
         }
     }
 
-    std::ostringstream written;
-    c.mem.write_maps(written);
-    check_layout(c, file, before, text, written.str());
+    AS_WRITTEN written(text);
+    std::ostream out(&written);
+    c.mem.write_maps(out);
+    if (!written.same()) check_layout(c, file, before, text, written.written());
 }
 
 //-----------------------------------------------------------------------------
@@ -331,19 +427,23 @@ bool box_on_map(const MOBDATA& mob)
     return x + MOB_BOX > 0 && x < MAP_PX_W && y + MOB_BOX > 0 && y < MAP_PX_H;
 }
 
-// "pnj(id,number,x,y);\n" as the mob writer writes a record, appended without the
-// temporaries of a chain of to_string: a world's worth of records is most of a check.
-void append_record(std::string& out, int id, int number, int x, int y)
+// "pnj(id,number,x,y);\n" as the mob writer writes a record, into `out`; its length.
+// Without the temporaries of a chain of to_string: a world's worth of records is most of
+// a check.
+constexpr size_t RECORD_ROOM = sizeof "pnj(,,,);\n" + 4 * 11;  // every number at its longest
+
+size_t record_text(char (&out)[RECORD_ROOM], int id, int number, int x, int y)
 {
     const int values[] = {id, number, x, y};
+    char* p = out;
     const char* before = "pnj(";
     for (int v : values) {
-        char digits[12];
-        out += before;
-        out.append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+        for (const char* b = before; *b; ++b) *p++ = *b;
+        p = std::to_chars(p, out + RECORD_ROOM, v).ptr;
         before = ",";
     }
-    out += ");\n";
+    for (const char* e = ");\n"; *e; ++e) *p++ = *e;
+    return static_cast<size_t>(p - out);
 }
 
 void check_mobs(CHECKER& c, const std::string& text)
@@ -351,7 +451,8 @@ void check_mobs(CHECKER& c, const std::string& text)
     const std::string& file = c.mob_file;
     const size_t before = c.result.findings.size();
     LEVEL_READ_REPORT& r = c.mobs_report;
-    std::istringstream in(text);
+    TEXTIN buf(text);
+    std::istream in(&buf);
     c.mem.read_mobs(in, &r);
     c.result.mobs = static_cast<int>(r.records.size());
 
@@ -377,12 +478,12 @@ void check_mobs(CHECKER& c, const std::string& text)
                                    "drops it");
 
     bool ordered = true;
-    std::string written;  // the writer's text of each record, in the file's order
-    written.reserve(text.size());
+    AS_WRITTEN written(text);  // the writer's text of each record, in the file's order
     for (size_t i = 0; i < r.records.size(); ++i) {
         const LEVEL_READ_REPORT::RECORD& rec = r.records[i];
         const MOBDATA& mob = c.mem.mobs[rec.mapid][rec.index];
-        append_record(written, mob.id, rec.number, mob.x, mob.y);
+        char record[RECORD_ROOM];
+        written.put(record, record_text(record, mob.id, rec.number, mob.x, mob.y));
         if (mob.id < 0 || mob.id >= MOB_TYPES)
             c.error(file, rec.line, "mob-type",
                     "mob type " + std::to_string(mob.id) + " outside 0.." + std::to_string(MOB_TYPES - 1) +
@@ -403,7 +504,7 @@ void check_mobs(CHECKER& c, const std::string& text)
                       rec.mapid);
         }
     }
-    check_layout(c, file, before, text, written);
+    if (!written.same()) check_layout(c, file, before, text, written.written());
 }
 
 //-----------------------------------------------------------------------------
@@ -478,20 +579,19 @@ void check_pictures(CHECKER& c, const PICTURES& pictures)
         return;
     }
     const TEXBANK& tex = pictures.tex();
-    const std::vector<int>& value_line = c.maps_report.value_line;
-    const int read_values = static_cast<int>(value_line.size());
+    const int read = read_values(c);
 
     std::map<int, USE> backgrounds, tiles, sprites;
     for (int m = 0; m < MAP_COUNT; ++m) {
         const int first = m * MAP_BLOCK_LINES;
-        if (first < read_values && !tex.background(c.mem.map[m].bg))
-            note_use(backgrounds, c.mem.map[m].bg, value_line[static_cast<size_t>(first)], m);
+        if (first < read && !tex.background(c.mem.map[m].bg))
+            note_use(backgrounds, c.mem.map[m].bg, value_line(c, first), m);
         for (int x = 0; x < MAP_COLS; ++x) {
             for (int y = 0; y < MAP_ROWS; ++y) {
                 const int t = c.mem.map[m].tile[x][y];
                 const int v = first + 1 + x * MAP_ROWS + y;
-                if (t > 0 && t < TILE_TYPES && v < read_values && (!tex.tile(0, t) || !tex.tile(1, t)))
-                    note_use(tiles, t, value_line[static_cast<size_t>(v)], m, x, y);
+                if (t > 0 && t < TILE_TYPES && v < read && (!tex.tile(0, t) || !tex.tile(1, t)))
+                    note_use(tiles, t, value_line(c, v), m, x, y);
             }
         }
     }
@@ -527,16 +627,6 @@ void check_pictures(CHECKER& c, const PICTURES& pictures)
 // A world as the editor writes it
 //-----------------------------------------------------------------------------
 
-// A file's text read as a stream where it lies, without the copy an istringstream makes.
-class TEXTIN : public std::streambuf {
-public:
-    explicit TEXTIN(const std::string& text)
-    {
-        char* p = const_cast<char*>(text.data());  // only ever read: no put area is set
-        setg(p, p, p + text.size());
-    }
-};
-
 // An output that keeps nothing: it tells whether what is written equals `expected`, so a
 // writer's text is compared with a file's without a copy of either.
 class SAME_AS : public std::streambuf {
@@ -565,6 +655,19 @@ private:
     size_t             at_   = 0;  // bytes of expected_ matched so far
     bool               same_ = true;
 };
+
+// Whether every byte of `text` is one of `bytes`. The writers write only digits, "-" and
+// line breaks in a map file, and "pnj(", ",", ");" in a mob file besides: a file with any
+// other byte (a CR, a blank, another separator) cannot be their text, and is known so at
+// the cost of one look at each byte instead of a read and a write of the world.
+bool only_bytes(const std::string& text, const char* bytes)
+{
+    bool allowed[256] = {};
+    for (const char* b = bytes; *b; ++b) allowed[static_cast<unsigned char>(*b)] = true;
+    for (const char ch : text)
+        if (!allowed[static_cast<unsigned char>(ch)]) return false;
+    return true;
+}
 
 // True when the texts are byte for byte what the editor's writers write for the world the
 // plain readers make of them, and every value of it can be shown: then no finding can
@@ -639,7 +742,9 @@ CHECK_RESULT check_world(const CHECK_INPUT& input, MEMORY* world)
     std::unique_ptr<PICTURES> pictures;
     if (input.pictures) pictures = std::make_unique<PICTURES>(mem.data_dir);
     result.readable = read[0] && read[1];
-    if (result.readable && clean_as_written(c, text[0], text[1], pictures.get())) return result;
+    if (result.readable && only_bytes(text[0], "0123456789-\n") && only_bytes(text[1], "0123456789-pnj(,);\n") &&
+        clean_as_written(c, text[0], text[1], pictures.get()))
+        return result;
 
     made_afresh();
     for (const bool is_maps : {true, false}) {
