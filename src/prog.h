@@ -3,10 +3,10 @@
 // PROG opens the window and its renderer (renderer_choice.h), builds the object graph
 // (world, map view, side panel, editing tools, debug log), runs the frame loop,
 // dispatches input and tears everything down again. It is also where the user is told
-// what went wrong (message_box.h) and where unsaved changes are guarded (recovery_copy.h,
-// which defines PROG's methods of the copy). PRGDATA is the shared context the other
-// units borrow. DEBUG, NTS and get_all_files_names_within_folder, the support utilities,
-// are declared in prog_support.h and reached through this header.
+// what went wrong (message_box.h) and where unsaved changes are guarded (recovery_copy.h;
+// PROG's methods of the copy are defined in recovery_copy.cpp). PRGDATA is the shared
+// context the other units borrow. DEBUG, NTS and get_all_files_names_within_folder, the
+// support utilities, are declared in prog_support.h and reached through this header.
 #pragma once
 
 #include <SDL.h>
