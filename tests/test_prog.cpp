@@ -11,6 +11,7 @@
 #include "map.h"
 #include "memory.h"
 #include "prog.h"
+#include "renderer_choice.h"
 #include "support.h"
 
 using namespace testsupport;

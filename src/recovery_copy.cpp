@@ -1,0 +1,461 @@
+// recovery_copy — see the header.
+//
+// Index
+//   The copy on disk
+//   The offer at start
+//   The tick and the ways out
+//   After a save or a reload
+#include "recovery_copy.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include <sys/stat.h>
+
+#include "editor.h"
+#include "level_watch.h"
+#include "memory.h"
+#include "outside_changes.h"
+#include "prog.h"
+
+//-----------------------------------------------------------------------------
+// The copy on disk
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// The answers of the boxes below.
+enum { RESTORE = 1, DISCARD, LATER, BACK, QUIT_ANYWAY };
+
+bool exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
+}
+
+bool copy_on_disk(const MEMORY& mem)
+{
+    return exists(unsaved_map_file_path(mem.data_dir)) || exists(unsaved_mob_file_path(mem.data_dir));
+}
+
+// When the unsaved changes were made: the later modification time of the copy's files,
+// in local time.
+std::string copy_time(const MEMORY& mem)
+{
+    std::time_t latest = 0;
+    for (const std::string& path : {unsaved_map_file_path(mem.data_dir), unsaved_mob_file_path(mem.data_dir)}) {
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && st.st_mtime > latest) latest = st.st_mtime;
+    }
+    const std::tm* local = latest ? std::localtime(&latest) : nullptr;
+    char text[64];
+    if (!local || std::strftime(text, sizeof text, "%Y-%m-%d at %H:%M", local) == 0) return "an unknown time";
+    return text;
+}
+
+// The copy is loaded only when both of its files read back whole. The readers are
+// tolerant, so "whole" is checked the strict way: what was read, written again, gives
+// back every byte of the file, as a file of the writers' does. A copy cut short, changed
+// by hand or missing one of its files fails, with the reason.
+bool read_copy(const MEMORY& mem, MEMORY& into, LEVELTEXT& text, std::string& reason)
+{
+    const std::string map_path = unsaved_map_file_path(mem.data_dir);
+    const std::string mob_path = unsaved_mob_file_path(mem.data_dir);
+    if (!read_level_text(map_path, text.map, reason) || !read_level_text(mob_path, text.mob, reason)) return false;
+    std::istringstream maps(text.map), mobs(text.mob);
+    into.read_maps(maps);
+    into.read_mobs(mobs);
+    const LEVELTEXT back = into.level_text();
+    if (back.map != text.map) reason = map_path + " does not read back whole: it is cut short or was changed";
+    else if (back.mob != text.mob) reason = mob_path + " does not read back whole: it is cut short or was changed";
+    return reason.empty();
+}
+
+// What the copy is made over: the level files as this session last read or wrote them,
+// and their world.
+COPY_BASE base_of(const PROG& p)
+{
+    COPY_BASE base;
+    for (int f = 0; f < 2 && f < static_cast<int>(p.watch.ours.size()); ++f) {
+        base.present[f] = p.watch.ours[static_cast<size_t>(f)].stat.present;
+        base.hash[f] = p.watch.ours[static_cast<size_t>(f)].hash;
+    }
+    base.print = p.recovery.saved;
+    return base;
+}
+
+// On the frame, through the level files' own safe writer: for the ways out, which wait
+// for it anyway.
+bool write_copy(PROG& p, std::string& reason) { return write_copy_with_base(*p.data->mem, base_of(p), reason); }
+
+// A write of the background writer has ended.
+void took_copy(PROG& p, const COPY_WRITTEN& w)
+{
+    RECOVERY& r = p.recovery;
+    if (w.ok) {
+        r.copy = COPY::OURS;
+        r.copied = w.print;
+        r.copy_known = true;
+        r.failing = false;
+        return;
+    }
+    r.copy_known = false;  // what is on disk is not known
+    const std::string line = "cannot save the recovery copy: " + w.reason;
+    std::fprintf(stderr, "tirna-tools: %s\n", line.c_str());
+    if (p.debug) p.debug->debug(line);
+    if (r.failing) return;  // told once; the next write that works ends the failure
+    r.failing = true;
+    p.Tell(MESSAGE{SDL_MESSAGEBOX_WARNING,
+                   "The unsaved changes cannot be kept in a recovery copy:\n" + w.reason +
+                       ".\n\nThe editor goes on trying while you edit; save with Ctrl+s to keep them.",
+                   {}});
+}
+
+// Whoever touches the copy waits for a write under way first.
+void settle(PROG& p)
+{
+    COPY_WRITTEN w;
+    if (p.recovery.writer.wait(w)) took_copy(p, w);
+}
+
+// Only a copy of this run's, or one the user chose to discard, is removed, with its base.
+void drop_copy(PROG& p)
+{
+    settle(p);
+    for (const std::string& path : {unsaved_map_file_path(p.data->mem->data_dir),
+                                    unsaved_mob_file_path(p.data->mem->data_dir),
+                                    copy_base_path(p.data->mem->data_dir)}) {
+        if (std::remove(path.c_str()) != 0 && errno != ENOENT && p.debug)
+            p.debug->debug("cannot remove the recovery copy " + path + ": " + std::strerror(errno));
+    }
+    p.recovery.copy = COPY::NONE;
+    p.recovery.copy_known = false;
+    p.recovery.looked = false;
+}
+
+// Whether this run may write its copy: never over an earlier run's, neither one that
+// could not be read nor one the user put off for later, until it is gone from disk.
+bool slot_free(PROG& p, std::string& reason)
+{
+    if (p.recovery.copy != COPY::DAMAGED && p.recovery.copy != COPY::KEPT) return true;
+    if (!copy_on_disk(*p.data->mem)) {
+        p.recovery.copy = COPY::NONE;
+        return true;
+    }
+    reason = std::string("a recovery copy of an earlier run, ") +
+             (p.recovery.copy == COPY::DAMAGED ? "which cannot be read" : "kept for the next start") +
+             ", stands where it would go (" + unsaved_map_file_path(p.data->mem->data_dir) + ")";
+    return false;
+}
+
+// The world as the copy holds it, or the maps of `plan` from it; the history of edits
+// made to the level files' world means nothing over it.
+void restore(PROG& p, MEMORY& copy, const RESTORE_PLAN* plan)
+{
+    MEMORY* mem = p.data->mem;
+    if (plan) {
+        apply_restore(*plan, copy, *mem);
+    } else {
+        std::copy(std::begin(copy.map), std::end(copy.map), std::begin(mem->map));
+        for (int m = 0; m < MAP_COUNT; ++m) mem->mobs[m].swap(copy.mobs[m]);
+    }
+    mem->actions->reset();
+    p.editor->mob = nullptr;
+}
+
+// The copy's base, when it has one that reads whole.
+bool read_base(const PROG& p, COPY_BASE& base)
+{
+    std::string text, reason;
+    return read_level_text(copy_base_path(p.data->mem->data_dir), text, reason) && parse_copy_base(text, base);
+}
+
+// The level files are no longer those the base names: they were saved after the copy was
+// made.
+bool files_newer(const PROG& p, const COPY_BASE& base)
+{
+    for (int f = 0; f < 2; ++f) {
+        const FILE_ID& now = p.watch.ours[static_cast<size_t>(f)];
+        if (now.stat.present != base.present[f] || (now.stat.present && now.hash != base.hash[f])) return true;
+    }
+    return false;
+}
+
+// When the newer of the two level files was written, "HH:MM".
+std::string files_time(const PROG& p)
+{
+    const FILE_STAT* latest = nullptr;
+    for (const FILE_ID& id : p.watch.ours)
+        if (id.stat.present && (!latest || id.stat.mtime_ns > latest->mtime_ns)) latest = &id.stat;
+    return latest ? local_hh_mm(*latest) : local_hh_mm(FILE_STAT{});
+}
+
+// The box's account of a restore over a newer save, map by map.
+std::string plan_text(const RESTORE_PLAN& plan)
+{
+    std::string text;
+    if (plan.from_copy.empty() && plan.conflicts.empty())
+        text += "No map of the copy differs from that save where these changes were made:\n"
+                "restoring brings nothing back.\n";
+    if (!plan.from_copy.empty()) text += "Taken from the copy: " + map_list(plan.from_copy) + ".\n";
+    if (!plan.kept.empty()) text += "Kept from the newer save: " + map_list(plan.kept) + ".\n";
+    if (!plan.conflicts.empty())
+        text += "Changed in both, differently: " + map_list(plan.conflicts) +
+                ".\nRestore takes the copy's version of them; the next Ctrl+s writes it over the newer save's.\n";
+    return text;
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// The offer at start
+//-----------------------------------------------------------------------------
+
+void PROG::OfferRecovery()
+{
+    MEMORY* mem = data->mem;
+    if (!copy_on_disk(*mem)) return;
+    Show();  // the level files' world behind the box
+    const std::string when = copy_time(*mem);
+    auto copy = std::make_unique<MEMORY>();
+    LEVELTEXT text;
+    std::string reason;
+    if (!read_copy(*mem, *copy, text, reason)) {
+        recovery.copy = COPY::DAMAGED;
+        recovery.failing = true;  // this box says so once; leaving with changes asks again
+        debug->debug("recovery copy not loaded: " + reason + "; it is left as it is");
+        Tell(MESSAGE{SDL_MESSAGEBOX_WARNING,
+                     "A recovery copy of unsaved changes from " + when + " was found, but it cannot be read whole:\n" +
+                         reason + ".\n\nIt is not loaded and is left as it is; the editor starts from the level files.\n"
+                         "While it is there, changes made now cannot be kept in a recovery copy: move it away to "
+                         "have them kept.",
+                     {}});
+        return;
+    }
+    const WORLD_PRINT copy_print = print_world(*copy);
+    COPY_BASE base;
+    const bool based = read_base(*this, base);
+    const bool newer = based && files_newer(*this, base);
+    const RESTORE_PLAN plan = newer ? plan_restore(base.print, copy_print, recovery.saved) : RESTORE_PLAN{};
+    const std::string intro = "Unsaved changes from " + when + " were kept in a recovery copy (" +
+                              unsaved_map_file_path(mem->data_dir) + ", " + unsaved_mob_file_path(mem->data_dir) +
+                              ").\n\n";
+    const std::string later = "Later: start from the level files and keep the copy for the next start; until then, "
+                              "changes made now are not kept in a recovery copy.";
+    MESSAGE box;
+    box.kind = SDL_MESSAGEBOX_INFORMATION;
+    if (!newer) {
+        box.text = intro +
+                   "Restore: load them into the editor; the level files stay as they are until you save with Ctrl+s.\n"
+                   "Discard: delete the copy.\n" + later;
+        box.buttons = {{RESTORE, "Restore", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT},
+                       {DISCARD, "Discard", 0},
+                       {LATER, "Later", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT}};
+    } else {
+        // Enter must not put an older world back over a save made since.
+        box.kind = SDL_MESSAGEBOX_WARNING;
+        box.text = intro + "The level files were saved at " + files_time(*this) +
+                   " after these changes were made;\nrestoring puts the older world back over that save. Restore "
+                   "takes only the maps these changes touched:\n" + plan_text(plan) +
+                   "\nRestore: load those maps into the editor as unsaved changes; the level files stay as they are\n"
+                   "until you save with Ctrl+s.\nDiscard: delete the copy.\n" + later;
+        box.buttons = {{RESTORE, "Restore", 0},
+                       {DISCARD, "Discard", 0},
+                       {LATER, "Later", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT}};
+    }
+    const int answer = Tell(box);
+    if (answer == RESTORE) {
+        restore(*this, *copy, newer ? &plan : nullptr);
+        recovery.copy = COPY::OURS;
+        // Over a newer save the world is no longer the copy's, and a copy without a base
+        // lacks what the next start needs: the next tick writes it again.
+        recovery.copied = copy_print;
+        recovery.copy_known = based && !newer;
+        recovery.looked = false;
+    } else if (answer == DISCARD) {
+        drop_copy(*this);
+    } else {
+        recovery.copy = COPY::KEPT;  // Later, a closed box, or none shown
+    }
+}
+
+//-----------------------------------------------------------------------------
+// The tick and the ways out
+//-----------------------------------------------------------------------------
+
+void PROG::KeepRecoveryCopy()
+{
+    RECOVERY& r = recovery;
+    if (r.writer.busy()) return;  // Tick takes in its end
+    const WORLD_PRINT now = print_world(*data->mem);
+    // Nothing changed since the last tick, which left the copy in step: nothing to do. A
+    // failing copy is tried again on every tick.
+    if (r.looked && !r.failing && now == r.ticked) return;
+    r.ticked = now;
+    r.looked = true;
+    if (now == r.saved) {  // nothing unsaved, or undone back to the saved state
+        if (r.copy == COPY::OURS) drop_copy(*this);
+        r.failing = false;
+        r.looked = true;
+        return;
+    }
+    if (r.copy == COPY::OURS && r.copy_known && now == r.copied) return;  // nothing new since the last copy
+    std::string reason;
+    if (slot_free(*this, reason)) {
+        r.writer.start(*data->mem, base_of(*this), now);
+        return;
+    }
+    if (r.failing) return;
+    r.failing = true;
+    Tell(MESSAGE{SDL_MESSAGEBOX_WARNING,
+                 "The unsaved changes cannot be kept in a recovery copy:\n" + reason +
+                     ".\n\nThe editor goes on trying while you edit; save with Ctrl+s to keep them.",
+                 {}});
+}
+
+void PROG::Tick()
+{
+    COPY_WRITTEN w;
+    if (recovery.writer.ended(w)) took_copy(*this, w);
+    if (SDL_GetTicks64() < recovery.next_tick) return;
+    look_outside(*this);
+    KeepRecoveryCopy();
+    recovery.next_tick = SDL_GetTicks64() + recovery.tick_ms;
+}
+
+void PROG::FinishCopy() { settle(*this); }
+
+bool PROG::Leave()
+{
+    settle(*this);
+    MEMORY* mem = data->mem;
+    const WORLD_PRINT now = print_world(*mem);
+    if (now == recovery.saved) {
+        if (recovery.copy == COPY::OURS) drop_copy(*this);
+        return true;
+    }
+    if (recovery.copy == COPY::OURS && recovery.copy_known && now == recovery.copied) return true;
+    std::string reason;
+    if (slot_free(*this, reason) && write_copy(*this, reason)) {
+        recovery.copy = COPY::OURS;
+        recovery.copied = now;
+        recovery.copy_known = true;
+        return true;
+    }
+    recovery.copy_known = false;
+    if (!quit_asked) {
+        // A SIGTERM or SIGINT: whoever sent it (a logout, a service manager) will not
+        // answer a box, and one that waited would keep the editor from ending.
+        const std::string line = "quitting on a signal; the unsaved changes cannot be kept in a recovery copy: " + reason;
+        std::fprintf(stderr, "tirna-tools: %s\n", line.c_str());
+        if (debug) debug->debug(line);
+        return true;
+    }
+    const int answer = Tell(MESSAGE{SDL_MESSAGEBOX_ERROR,
+                                    "The unsaved changes cannot be kept in a recovery copy:\n" + reason +
+                                        ".\n\nGo back to the editor to save them with Ctrl+s, or quit and lose them.",
+                                    {{BACK, "Back to the editor",
+                                      SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT},
+                                     {QUIT_ANYWAY, "Quit", 0}}});
+    // With no box to ask, quitting stays possible: the reason is on standard error.
+    if (answer == QUIT_ANYWAY || answer == BOX_FAILED) return true;
+    quit = false;
+    quit_asked = false;
+    return false;
+}
+
+bool PROG::SetAside(std::string& reason)
+{
+    settle(*this);
+    const WORLD_PRINT now = print_world(*data->mem);
+    if (now == recovery.saved) return true;  // nothing to keep
+    const bool in_step = recovery.copy == COPY::OURS && recovery.copy_known && now == recovery.copied;
+    if (!in_step && !(slot_free(*this, reason) && write_copy(*this, reason))) return false;
+    // From here on the copy is an earlier state's, as one put off at start: offered at
+    // the next start, never written over or removed by this session.
+    recovery.copy = COPY::KEPT;
+    recovery.copy_known = false;
+    recovery.looked = false;
+    recovery.failing = false;
+    return true;
+}
+
+void PROG::ReloadLevel()
+{
+    settle(*this);
+    MEMORY* mem = data->mem;
+    for (int m = 0; m < MAP_COUNT; ++m) {
+        mem->map[m] = MAPDATA{};
+        mem->mobs[m].clear();
+    }
+    mem->load_maps();
+    mem->load_mobs();
+    mem->saved = mem->level_text();
+    mem->actions->reset();
+    editor->mob = nullptr;
+    recovery.saved = print_world(*mem);
+    recovery.looked = false;
+    watch.note();
+    if (recovery.copy == COPY::OURS) drop_copy(*this);  // what it kept was over the files as they were
+}
+
+//-----------------------------------------------------------------------------
+// After a save or a reload
+//-----------------------------------------------------------------------------
+
+// A save that worked: the level files hold the world, so a copy of this run's has done
+// its work. One that failed leaves the world, the files and the copy as they were.
+void after_save(PROG& p, bool saved)
+{
+    MEMORY* mem = p.data->mem;
+    if (saved) {
+        settle(p);  // a copy still being written lands first, so that it goes with the rest
+        mem->saved = mem->level_text();
+        p.recovery.saved = print_world(*mem);
+        p.recovery.looked = false;
+        p.watch.note();
+        if (p.recovery.copy == COPY::OURS) drop_copy(p);
+        p.recovery.failing = false;
+        return;
+    }
+    p.Tell(MESSAGE{SDL_MESSAGEBOX_ERROR,
+                   "The level could not be saved:\n" + mem->save_error + "\n\n" + mem->save_left +
+                       "; the changes are still in the editor.",
+                   {}});
+}
+
+// What the map file holds is now the saved state of the maps: the file read on its own
+// into an empty world, not the world after the reload. A file cut short leaves the maps
+// beyond its end as they were, and edits there stay unsaved. A reload that could not read
+// the file says so; what it could not read keeps the edits.
+void after_reload(PROG& p, bool read)
+{
+    MEMORY* mem = p.data->mem;
+    if (!read) {
+        // The loader is silent about a missing file, which at start only means no level
+        // yet; asked for by Ctrl+r, it is a failure like any other.
+        if (!exists(map_file_path(mem->data_dir))) {
+            const std::string line = "cannot read " + mem->load_error + "; the world keeps what it held";
+            std::fprintf(stderr, "tirna-tools: %s\n", line.c_str());
+            if (p.debug) p.debug->debug(line);
+        }
+        p.Tell(MESSAGE{SDL_MESSAGEBOX_ERROR,
+                       "The map file could not be read again:\n" + mem->load_error +
+                           "\n\nWhat could not be read keeps what the editor held, changes since the last save included.",
+                       {}});
+        return;
+    }
+    auto file = std::make_unique<MEMORY>();
+    std::string reason;
+    read_level_stream(map_file_path(mem->data_dir), [&file](std::istream& in) { file->read_maps(in); }, reason);
+    mem->saved.map = file->level_text().map;
+    for (int m = 0; m < MAP_COUNT; ++m) p.recovery.saved.maps[m] = print_map(file->map[m]);
+    p.recovery.looked = false;
+    p.watch.note(0);
+}
