@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #ifdef __GLIBC__
-#include <malloc.h>
 #endif
 
 #include "edit_tools.h"
@@ -59,22 +58,6 @@ bool alt_only(Uint16 mod)
 static void report_start_failure(const char* what)
 {
     std::fprintf(stderr, "tirna-tools: %s failed: %s\n", what, SDL_GetError());
-}
-
-// glibc hands the free top of its heap back to the system once it passes the trim
-// threshold, and moves both thresholds as it sees large blocks come and go; a frame that
-// makes and frees a few large blocks then grows and trims the heap every frame. Fixed
-// thresholds end that: blocks of HEAP_MMAP_BYTES and more are mapped on their own and
-// returned when freed, and up to HEAP_KEEP_BYTES of free heap top is kept for reuse.
-constexpr int HEAP_MMAP_BYTES = 32 << 20;  // glibc's own ceiling for the moving threshold
-constexpr int HEAP_KEEP_BYTES = 64 << 20;  // twice that, as glibc pairs them
-
-static void fix_heap_thresholds()
-{
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, HEAP_MMAP_BYTES);
-    mallopt(M_TRIM_THRESHOLD, HEAP_KEEP_BYTES);
-#endif
 }
 
 bool PROG::Init()

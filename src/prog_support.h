@@ -1,5 +1,5 @@
 // prog_support — the part of prog the world store uses: the debug log, number text, the
-// folder listing. Declared apart so that a unit needing only these does not take in the
+// folder listing, the heap's settings. Declared apart so that a unit needing only these does not take in the
 // application shell; prog.h includes this header, so every one is reached through it too.
 #pragma once
 
@@ -23,3 +23,7 @@ public:
 
     void debug(std::string line);
 };
+
+// Fixed heap thresholds for the whole process (glibc; nothing elsewhere): called once at the
+// start of each program, before any large block is made.
+void fix_heap_thresholds();

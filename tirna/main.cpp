@@ -10,6 +10,7 @@
 
 #include "check.h"
 #include "command.h"
+#include "prog_support.h"
 #include "render.h"
 #include "tiled_commands.h"
 
@@ -63,5 +64,9 @@ int tirna_main(int argc, const char* const* argv)
 }
 
 #ifndef TIRNA_NO_PROCESS_MAIN
-int main(int argc, char** argv) { return tirna_main(argc, argv); }
+int main(int argc, char** argv)
+{
+    fix_heap_thresholds();
+    return tirna_main(argc, argv);
+}
 #endif
