@@ -1,3 +1,14 @@
+// The world store: the described MEMORY, its texture bank and undo history. Index:
+//   World values
+//   Undo history
+//   Life cycle and world operations
+//   Asset bank
+//   Level files: the formats on streams
+//   Level files: loading
+//   Level files: saving
+//   World scrambler
+// The scanner is in level_scan, the writers' text in level_text, the file reader in
+// level_read, the checked writer in level_save and atomic_file.
 #include "memory.h"
 
 #include <SDL_image.h>
@@ -301,12 +312,26 @@ void MEMORY::load_texture()
 }
 
 //-----------------------------------------------------------------------------
-// Level files: reading
+// Level files: the formats on streams
 //-----------------------------------------------------------------------------
 
 bool MEMORY::read_maps(std::istream& in, LEVEL_READ_REPORT* report) { return scan_maps(*this, in, report); }
 
 int MEMORY::read_mobs(std::istream& in, LEVEL_READ_REPORT* report) { return scan_mobs(*this, in, report); }
+
+LEVELTEXT MEMORY::level_text() const { return LEVELTEXT{map_text(*this), mob_text(*this)}; }
+
+void MEMORY::write_maps(std::ostream& out) const
+{
+    const std::string text = map_text(*this);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void MEMORY::write_mobs(std::ostream& out) const
+{
+    const std::string text = mob_text(*this);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
 
 //-----------------------------------------------------------------------------
 // Level files: loading
@@ -443,7 +468,7 @@ bool MEMORY::load_mobs()
 }
 
 //-----------------------------------------------------------------------------
-// Level files: the safe writer
+// Level files: saving
 //-----------------------------------------------------------------------------
 
 namespace {
@@ -492,20 +517,6 @@ BEFORE_WRITING keeping_unread(MEMORY& mem)
 }
 
 }  // namespace
-
-LEVELTEXT MEMORY::level_text() const { return LEVELTEXT{map_text(*this), mob_text(*this)}; }
-
-void MEMORY::write_maps(std::ostream& out) const
-{
-    const std::string text = map_text(*this);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-void MEMORY::write_mobs(std::ostream& out) const
-{
-    const std::string text = mob_text(*this);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
 
 bool MEMORY::save_map(std::string path)
 {

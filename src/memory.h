@@ -9,6 +9,12 @@
 // what a reader could not read: the first save over a file read short keeps it first.
 // The loaders take only regular files, never wait on one, and never throw: what went
 // wrong is told, one line to the debug log and stderr, and kept for the shell.
+//
+// Index:
+//   World records
+//   Texture bank
+//   Undo history
+//   The world (LEVELTEXT, SAVEDTEXT, MEMORY, the map file's lines)
 #pragma once
 
 #include <SDL.h>
