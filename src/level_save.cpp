@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <istream>
 #include <sstream>
 #include <thread>
 #include <tuple>
