@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-#include "memory.h"
+#include "data_paths.h"
 
 std::string lock_file_path(const std::string& data_dir) { return level_dir_path(data_dir) + "/lock"; }
 

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <istream>
 #include <sstream>
 #include <thread>
 #include <tuple>
@@ -30,6 +29,7 @@
 
 #include "atomic_file.h"
 #include "kept_copy.h"
+#include "level_read.h"
 #include "memory.h"
 
 namespace fs = std::filesystem;
@@ -55,23 +55,6 @@ bool is_plain_file(const std::string& path)
 //-----------------------------------------------------------------------------
 // What a file is
 //-----------------------------------------------------------------------------
-
-// A file read whole as the loaders open it (plain files only, never waiting), in big
-// chunks: a save reads the mob file it replaces, and must not cost more than writing it.
-bool read_whole(const std::string& path, std::string& text, std::string& reason, bool* missing = nullptr)
-{
-    text.clear();
-    const bool read = read_level_stream(
-        path,
-        [&text](std::istream& in) {
-            char chunk[1 << 16];
-            for (std::streamsize got; (got = in.rdbuf()->sgetn(chunk, sizeof chunk)) > 0;)
-                text.append(chunk, static_cast<size_t>(got));
-        },
-        reason, missing);
-    if (!read) text.clear();
-    return read;
-}
 
 // Which file stands at a name, links followed: a rename over it gives another one, a write
 // in place another size or time.
@@ -134,7 +117,7 @@ NOW now_is(const std::string& path, const FILE_ID& before, const std::string& ou
     std::string text, reason;
     bool missing = false;
     const FILE_ID id = file_id(path);
-    if (!read_whole(path, text, reason, &missing) && !missing)
+    if (!read_level_text(path, text, reason, &missing) && !missing)
         return id == before ? NOW::AS_IT_WAS : NOW::UNREADABLE;  // a folder there before and after, say
     if (!missing && text == ours) return NOW::OURS;
     return id == before || (missing && !before.exists) ? NOW::AS_IT_WAS : NOW::CHANGED;
@@ -295,7 +278,7 @@ bool holds(const std::string& path, const JOURNAL::ONE& one)
 {
     std::string text, reason;
     bool missing = false;
-    if (!read_whole(path, text, reason, &missing)) return missing && one.size == 0 && one.hash == 0;
+    if (!read_level_text(path, text, reason, &missing)) return missing && one.size == 0 && one.hash == 0;
     return text.size() == one.size && hash_of(text) == one.hash;
 }
 
@@ -414,7 +397,7 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
     // The mob file as the second rename will find it: a start that finds another there
     // must not rename over it.
     std::string mob_now;
-    if (read_whole(files[1].target(), mob_now, reason)) j.mob_before = one_of(mob_now);
+    if (read_level_text(files[1].target(), mob_now, reason)) j.mob_before = one_of(mob_now);
     const std::string journal = journal_path(map_path, tag);
     if (!write_file_atomic(journal, journal_text(j), LINKS::REPLACE, reason))
         return fail(failed, reason, watched, 2, lock);
@@ -491,7 +474,7 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
 {
     std::string text, reason;
     JOURNAL j;
-    if (!read_whole(journal, text, reason) || !parse_journal(text, j) || j.tag != tag)
+    if (!read_level_text(journal, text, reason) || !parse_journal(text, j) || j.tag != tag)
         return keep_by_tag(s, journal, tag);
     const std::string map_temp = temp_path(j.map.target, tag), mob_temp = temp_path(j.mob.target, tag);
     const bool mob_left = is_plain_file(mob_temp), map_left = is_plain_file(map_temp);

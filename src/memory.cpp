@@ -1,37 +1,30 @@
+// The world store: the described MEMORY, its texture bank and undo history. Index:
+//   World values
+//   Undo history
+//   Life cycle and world operations
+//   Asset bank
+//   Level files: the formats on streams
+//   Level files: loading
+//   Level files: saving
+//   World scrambler
+// The scanner is in level_scan, the writers' text in level_text, the file reader in
+// level_read, the checked writer in level_save and atomic_file.
 #include "memory.h"
 
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <iterator>
-#include <filesystem>
 #include <istream>
 #include <ostream>
-#include <streambuf>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include "level_save.h"
-#include "file_kind.h"
-#include "prog.h"
+#include "level_text.h"
+#include "prog_support.h"
 
 //-----------------------------------------------------------------------------
-// World values and paths
+// World values
 //-----------------------------------------------------------------------------
 
 int step_wrapped(int id, bool up, int first, int last)
@@ -41,18 +34,6 @@ int step_wrapped(int id, bool up, int first, int last)
     return id <= first ? last : id - 1;
 }
 
-std::string level_dir_path(const std::string& data) { return data + "/level"; }
-std::string map_file_path(const std::string& data) { return level_dir_path(data) + "/0"; }
-std::string mob_file_path(const std::string& data) { return level_dir_path(data) + "/0M"; }
-std::string corrupt_file_path(const std::string& data) { return level_dir_path(data) + "/0.corrupt"; }
-std::string unsaved_map_file_path(const std::string& data) { return level_dir_path(data) + "/0.unsaved"; }
-std::string unsaved_mob_file_path(const std::string& data) { return level_dir_path(data) + "/0M.unsaved"; }
-std::string background_dir_path(const std::string& data) { return data + "/background/"; }
-std::string background_path(int i, const std::string& data) { return background_dir_path(data) + NTS(i) + ".bmp"; }
-std::string tile_path(int n, const std::string& data) { return data + "/map/" + NTS(n) + "/0.bmp"; }
-std::string sprite_path(int k, const std::string& data) { return data + "/character/" + NTS(k) + "/0.bmp"; }
-std::string icon_path(const std::string& data) { return data + "/ico/ico.bmp"; }
-std::string font_path(const std::string& data) { return data + "/font/0.ttf"; }
 
 //-----------------------------------------------------------------------------
 // Undo history
@@ -331,547 +312,30 @@ void MEMORY::load_texture()
 }
 
 //-----------------------------------------------------------------------------
-// Level files: reading
+// Level files: the formats on streams
 //-----------------------------------------------------------------------------
 
-namespace {
+bool MEMORY::read_maps(std::istream& in, LEVEL_READ_REPORT* report) { return scan_maps(*this, in, report); }
 
-constexpr size_t REPORT_TEXT    = 40;  // characters of a stray or unreadable text a report keeps
-constexpr size_t MOB_LINE_GUESS = sizeof "pnj(0,0,0,0);\n";  // a mob record at about its shortest, for room made ahead
+int MEMORY::read_mobs(std::istream& in, LEVEL_READ_REPORT* report) { return scan_mobs(*this, in, report); }
 
-// Tokens straight from the stream, a chunk at a time. The readers need only "skip blanks,
-// take one character" and "skip blanks, take a decimal int"; doing it here rather than
-// with operator>> keeps a failed read from storing anything and reads a full world in a
-// fraction of a millisecond, while a file of any size needs only the one chunk.
-//
-// TRACK adds what a read report needs: line numbers, the text of a value that could not
-// be read, and a look at the rest of the file once reading stops. The editor's own loads
-// use the plain scanner, which compiles to the same loops as before there were reports.
-template <bool TRACK>
-class Scanner {
-public:
-    explicit Scanner(std::istream& in) : buf_(in ? in.rdbuf() : nullptr) {}
+LEVELTEXT MEMORY::level_text() const { return LEVELTEXT{map_text(*this), mob_text(*this)}; }
 
-    // The next non-blank character; false at the end of the input.
-    bool read_char(char& c)
-    {
-        if constexpr (TRACK) forget_failed();
-        if (!skip_blanks()) return false;
-        if constexpr (TRACK) token_line_ = line_;
-        c = *pos_++;
-        return true;
-    }
-
-    // An optional sign and decimal digits after any blanks. False, with `value` untouched,
-    // when there are no digits or the number lies outside the signed 32-bit range.
-    bool read_int(int& value)
-    {
-        if constexpr (TRACK) forget_failed();
-        if (!skip_blanks()) return false;
-        if constexpr (TRACK) token_line_ = line_;
-        bool negative = false;
-        if (*pos_ == '-' || *pos_ == '+') {
-            negative = *pos_ == '-';
-            ++pos_;
-            if constexpr (TRACK) failed_ += negative ? '-' : '+';
-        }
-        if (!is_digit(peek())) {
-            if constexpr (TRACK) take_rest_of_token();
-            return false;
-        }
-        // The digits are copied for a report only when the number fails or its chunk ends
-        // under it: a number read fine costs a report nothing but its line.
-        [[maybe_unused]] const char* digits = pos_;
-        const unsigned long long limit = negative ? 2147483648ull : 2147483647ull;
-        unsigned long long n = 0;
-        bool too_big = false;
-        for (;;) {  // digits to the end of the chunk, then on into the next one
-            const char* p = pos_;
-            while (p != end_ && is_digit(*p)) {
-                if (!too_big) {
-                    n = n * 10 + static_cast<unsigned>(*p - '0');
-                    too_big = n > limit;
-                }
-                ++p;
-            }
-            pos_ = p;
-            if (p != end_) break;
-            if constexpr (TRACK) keep_text(digits, p);
-            if (!refill()) break;
-            if constexpr (TRACK) digits = pos_;
-        }
-        if (too_big) {
-            if constexpr (TRACK) {
-                if (pos_ != end_) keep_text(digits, pos_);  // at the end, refill kept them already
-                take_rest_of_token();
-            }
-            return false;
-        }
-        value = negative ? static_cast<int>(-static_cast<long long>(n)) : static_cast<int>(n);
-        if constexpr (TRACK) forget_failed();  // kept only for a number that failed
-        return true;
-    }
-
-    // What a report asks of the scanner; only the tracking scanner has it.
-
-    // Line of the last character or number taken, or of the text a failed read met.
-    int token_line() const { return token_line_; }
-    // The text of the number that could not be read; empty when the input had ended.
-    const std::string& failed_text() const { return failed_; }
-    // True when text follows the last character taken without a blank in between.
-    bool glued() { return peek() != END && !is_blank(peek()); }
-    // Line of the next non-blank character; 0 when only blanks remain. Takes nothing.
-    int next_line()
-    {
-        if (!skip_blanks()) return 0;
-        return line_;
-    }
-
-    // Reads the rest of the input without taking values from it. Returns the number of
-    // lines of the whole input; counts in `opens` every "(" met on the way.
-    int drain(int& opens)
-    {
-        for (;;) {
-            for (const char* p = pos_; p != end_; ++p) {
-                if (*p == '\n') ++line_;
-                else if (*p == '(') ++opens;
-            }
-            if (pos_ != end_) last_ = end_[-1];
-            pos_ = end_;
-            if (!refill()) break;
-        }
-        return last_ == '\n' ? line_ - 1 : line_;
-    }
-
-private:
-    static constexpr int END = -1;
-
-    static bool is_digit(int c) { return c >= '0' && c <= '9'; }
-    // The blanks of the classic locale: a file saved on Windows (CR LF) reads the same.
-    static bool is_blank(int c)
-    {
-        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
-    }
-
-    // The character at the read position, or END when the input is used up.
-    int peek()
-    {
-        if (pos_ == end_ && !refill()) return END;
-        return static_cast<unsigned char>(*pos_);
-    }
-
-    bool refill()
-    {
-        if (!buf_) return false;
-        const std::streamsize got = buf_->sgetn(chunk_, sizeof chunk_);
-        pos_ = chunk_;
-        end_ = chunk_ + (got > 0 ? got : 0);
-        if (got <= 0) buf_ = nullptr;
-        return got > 0;
-    }
-
-    // False when only blanks remain.
-    bool skip_blanks()
-    {
-        for (;;) {
-            const char* p = pos_;
-            if constexpr (TRACK) {
-                // In locals: a store into a member through the loop could alias the chunk's
-                // bounds, which would then be loaded afresh at every character.
-                const char* const end = end_;
-                int line = line_;
-                while (p != end && is_blank(*p)) line += *p++ == '\n';
-                line_ = line;
-                if (p != pos_) last_ = p[-1];
-            } else {
-                while (p != end_ && is_blank(*p)) ++p;
-            }
-            pos_ = p;
-            if (p != end_) {
-                if constexpr (TRACK) last_ = 0;  // a non-blank follows: not a line end
-                return true;
-            }
-            if (!refill()) return false;
-        }
-    }
-
-    // Only a failed number leaves text: the test keeps a store into a string, which could
-    // alias the chunk's bounds, off the path of every value read fine.
-    void forget_failed()
-    {
-        if (!failed_.empty()) failed_.clear();
-    }
-
-    // [from, to) of the current chunk onto the text of a failing number, up to its cut.
-    void keep_text(const char* from, const char* to)
-    {
-        const size_t room = REPORT_TEXT - std::min(failed_.size(), REPORT_TEXT);
-        failed_.append(from, std::min(static_cast<size_t>(to - from), room));
-    }
-
-    // A report shows the whole unreadable text, "12ab" rather than "12".
-    void take_rest_of_token()
-    {
-        int c = peek();
-        while (c != END && !is_blank(c)) {
-            if (failed_.size() < REPORT_TEXT) failed_ += static_cast<char>(c);
-            ++pos_;
-            c = peek();
-        }
-    }
-
-    std::streambuf* buf_;           // the stream's buffer; null once used up or failed
-    char            chunk_[16384];  // what was taken from it and not yet scanned
-    const char*     pos_ = chunk_;  // next character to scan
-    const char*     end_ = chunk_;  // end of the valid part of chunk_
-    // TRACK only
-    int         line_       = 1;     // line of the read position
-    int         token_line_ = 0;     // line of the last token, or of the failed one
-    char        last_       = '\n';  // last character taken: was the input's end a line end?
-    std::string failed_;             // text of the number being read, kept when it fails
-};
-
-// Each read fills its report afresh; only what the caller asked for stays.
-void start_report(LEVEL_READ_REPORT& r)
+void MEMORY::write_maps(std::ostream& out) const
 {
-    const bool stop_only = r.stop_only;
-    r = LEVEL_READ_REPORT{};
-    r.stop_only = stop_only;
+    const std::string text = map_text(*this);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-// Where reading stopped, and the lines of the rest of the file.
-template <class SCAN>
-void report_stop(SCAN& scan, LEVEL_READ_REPORT& r, bool stopped)
+void MEMORY::write_mobs(std::ostream& out) const
 {
-    r.stop_text = stopped ? scan.failed_text() : std::string();
-    const int stop = scan.token_line();
-    r.lines = scan.drain(r.unread_records);
-    if (!stopped) return;
-    // A file that ended too early stopped on its last line.
-    r.stop_line = r.stop_text.empty() ? std::max(r.lines, 1) : stop;
-    r.lines_after_stop = std::max(r.lines - r.stop_line, 0);
+    const std::string text = mob_text(*this);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
-
-// Every value is stored the moment it has been read whole; the first one that cannot be
-// read ends the reading, so it and everything after it keep their content. True when all
-// 256 maps were read.
-template <bool TRACK>
-bool read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPORT* report)
-{
-    Scanner<TRACK> scan(in);
-    LEVEL_READ_REPORT* r = report;
-    if constexpr (TRACK) {
-        start_report(*r);
-        if (!r->stop_only) r->value_line.reserve(MAP_COUNT * MAP_BLOCK_LINES);
-    }
-    // The value just read stood on the line the scanner names.
-    auto stored = [&]() {
-        if constexpr (TRACK) {
-            if (!r->stop_only) r->value_line.push_back(scan.token_line());
-            ++r->map_values;
-        }
-    };
-    auto stop = [&]() {
-        if constexpr (TRACK) report_stop(scan, *r, true);
-        return false;
-    };
-    for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
-        MAPDATA& m = map[mapid];
-        int value = 0;
-        if (!scan.read_int(value)) return stop();
-        m.bg = value;
-        stored();
-        for (auto& column : m.tile) {
-            for (int& t : column) {
-                if (!scan.read_int(value)) return stop();
-                t = value;
-                stored();
-            }
-        }
-        char separator = 0;  // "-" in a file we wrote; whatever stands there is consumed
-        if (!scan.read_char(separator)) return stop();
-        if constexpr (TRACK) {
-            stored();
-            const bool glued = scan.glued();
-            if (separator != '-' || glued) r->separators.push_back({scan.token_line(), mapid, separator, glued});
-            ++r->maps;
-            r->map_values = 0;
-        }
-    }
-    if constexpr (TRACK) {
-        r->trailing_line = scan.next_line();
-        int opens = 0;
-        r->lines = scan.drain(opens);
-    }
-    return true;
-}
-
-// Text the mob reader skips, held until it is known whether it was the keyword of the
-// next record, which is not stray. The last three characters wait apart, so that the
-// keyword of every record costs no trip through the list.
-struct SKIPPED {
-    using CHAR = std::pair<int, char>;  // line and character
-    std::vector<CHAR> chars;            // skipped, older than the last three
-    CHAR              last[3];          // the last ones skipped, oldest first
-    int               waiting = 0;      // of last, 0..3
-
-    void add(int line, char c)
-    {
-        if (waiting == 3) {
-            chars.push_back(last[0]);
-            last[0] = last[1];
-            last[1] = last[2];
-            waiting = 2;
-        }
-        last[waiting++] = {line, c};
-    }
-    void flush(std::vector<LEVEL_READ_REPORT::STRAY>& stray)
-    {
-        chars.insert(chars.end(), last, last + waiting);
-        waiting = 0;
-        for (const auto& [line, c] : chars) {
-            if (stray.empty() || stray.back().line != line) stray.push_back({line, std::string()});
-            if (stray.back().text.size() < REPORT_TEXT) stray.back().text += c;
-        }
-        chars.clear();
-    }
-    // Before a "(": the writer's keyword right before it is no stray text.
-    void open(std::vector<LEVEL_READ_REPORT::STRAY>& stray)
-    {
-        if (waiting == 3 && last[0].second == 'p' && last[1].second == 'n' && last[2].second == 'j') waiting = 0;
-        if (waiting > 0 || !chars.empty()) flush(stray);
-    }
-};
-
-// A record is stored only when all four numbers were read: one cut short is dropped and
-// ends the reading. A map number outside 0..255 drops its record too, but its numbers were
-// read fine, so reading goes on with the next record.
-template <bool TRACK>
-int read_mobs_from(std::vector<MOBDATA> (&mobs)[MAP_COUNT], std::istream& in, LEVEL_READ_REPORT* report)
-{
-    Scanner<TRACK> scan(in);
-    LEVEL_READ_REPORT* r = report;
-    SKIPPED skipped;
-    bool after_record = false;  // the ";" that closes a record is no stray text
-    if constexpr (TRACK) {
-        start_report(*r);
-        // Room for a record every shortest line of what the stream has at hand (a text
-        // read whole has all of it): the list is not grown and copied record by record.
-        const std::streamsize at_hand = in && in.rdbuf() ? in.rdbuf()->in_avail() : 0;
-        if (!r->stop_only && at_hand > 0) r->records.reserve(static_cast<size_t>(at_hand) / MOB_LINE_GUESS);
-    }
-    int dropped = 0;
-    char c = 0;
-    while (scan.read_char(c)) {
-        if (c != '(') {
-            if constexpr (TRACK) {
-                if (!(after_record && c == ';') && !r->stop_only) skipped.add(scan.token_line(), c);
-                after_record = false;
-            }
-            continue;
-        }
-        [[maybe_unused]] const int line = scan.token_line();
-        if constexpr (TRACK) {
-            skipped.open(r->stray);
-            after_record = false;
-        }
-        int id = 0, n = 0, x = 0, y = 0;
-        char sep = 0;
-        const bool whole = scan.read_int(id) && scan.read_char(sep) && scan.read_int(n) && scan.read_char(sep) &&
-                           scan.read_int(x) && scan.read_char(sep) && scan.read_int(y);
-        if (!whole) {
-            if constexpr (TRACK) {
-                if (!r->stop_only) r->dropped.push_back({line, LEVEL_READ_REPORT::DROP::CUT, 0});
-                report_stop(scan, *r, true);
-            }
-            return dropped + 1;
-        }
-        scan.read_char(sep);  // the closing ")"; a last record may end without one
-        if constexpr (TRACK) after_record = true;
-        if (n < 0 || n >= MAP_COUNT) {
-            if constexpr (TRACK) {
-                if (!r->stop_only) r->dropped.push_back({line, LEVEL_READ_REPORT::DROP::MAP_RANGE, n});
-            }
-            ++dropped;
-            continue;
-        }
-        std::vector<MOBDATA>& list = mobs[mob_file_map(n)];
-        list.push_back(MOBDATA{id, x, y});
-        if constexpr (TRACK) {
-            if (!r->stop_only) r->records.push_back({line, n, mob_file_map(n), list.size() - 1});
-        }
-    }
-    if constexpr (TRACK) {
-        skipped.flush(r->stray);
-        report_stop(scan, *r, false);
-    }
-    return dropped;
-}
-
-}  // namespace
-
-bool MEMORY::read_maps(std::istream& in, LEVEL_READ_REPORT* report)
-{
-    return report ? read_maps_from<true>(map, in, report) : read_maps_from<false>(map, in, nullptr);
-}
-
-int MEMORY::read_mobs(std::istream& in, LEVEL_READ_REPORT* report)
-{
-    return report ? read_mobs_from<true>(mobs, in, report) : read_mobs_from<false>(mobs, in, nullptr);
-}
-
-//-----------------------------------------------------------------------------
-// Level files: what the system does for them
-//-----------------------------------------------------------------------------
-
-namespace {
-
-// What loading and saving need from the system, in one place: everything else is portable.
-namespace platform {
-
-constexpr int NO_FILE = -1;  // the descriptor of a file that could not be had
-
-#ifndef _WIN32
-// A level file opened for reading, or NO_FILE with the reason. The open does not wait:
-// on a fifo it would block until a writer came, with a window that never draws. Only a
-// regular file is taken. `missing` tells a plain missing file (no level yet) from the rest.
-int open_level(const std::string& path, std::string& reason, bool& missing)
-{
-    missing = false;
-    reason.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        missing = errno == ENOENT;
-        reason = std::strerror(errno);
-        return NO_FILE;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0) reason = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode)) reason = std::string("it is ") + file_kind(st.st_mode) + ", not a file";
-    if (!reason.empty()) {
-        close(fd);
-        return NO_FILE;
-    }
-    const int flags = fcntl(fd, F_GETFL);  // a plain file never makes a read wait; reads may block again
-    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
-
-// Up to n bytes into `into`: how many, 0 at the end of the file, −1 with errno on failure.
-long read_some(int fd, char* into, size_t n)
-{
-    ssize_t got;
-    do got = read(fd, into, n);
-    while (got < 0 && errno == EINTR);
-    return static_cast<long>(got);
-}
-
-bool close_file(int fd) { return close(fd) == 0; }
-
-bool seek_to(int fd, long long pos) { return lseek(fd, static_cast<off_t>(pos), SEEK_SET) == static_cast<off_t>(pos); }
-
-#else
-int open_level(const std::string& path, std::string& reason, bool& missing)
-{
-    const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
-    missing = fd < 0 && errno == ENOENT;
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return NO_FILE;
-    }
-    struct _stat64 st;
-    if (_fstat64(fd, &st) != 0 || !(st.st_mode & _S_IFREG)) {
-        reason = "it is not a file";
-        _close(fd);
-        return NO_FILE;
-    }
-    return fd;
-}
-long read_some(int fd, char* into, size_t n)
-{
-    return _read(fd, into, static_cast<unsigned>(std::min<size_t>(n, 1 << 30)));
-}
-bool close_file(int fd) { return _close(fd) == 0; }
-bool seek_to(int fd, long long pos) { return _lseeki64(fd, pos, SEEK_SET) == pos; }
-
-#endif
-
-}  // namespace platform
-
-}  // namespace
 
 //-----------------------------------------------------------------------------
 // Level files: loading
 //-----------------------------------------------------------------------------
-
-namespace {
-
-// An open file's bytes for the readers, taken from the system a block at a time: a reader
-// that goes a character at a time (getline, istreambuf_iterator) costs one system call per
-// block, not one per byte. The scanner asks for whole chunks, which go from the system
-// straight into them once the block is used up; besides, the loaders only go back to the
-// start. A read that fails ends the input as the end of the file would, and `error` keeps
-// it for the loader.
-class FILEBUF : public std::streambuf {
-public:
-    explicit FILEBUF(int fd) : fd_(fd) {}
-
-    int error = 0;  // errno of the read that failed; 0 while none has
-
-protected:
-    int_type underflow() override
-    {
-        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        const long got = take(block_, sizeof block_);
-        if (got <= 0) {
-            setg(block_, block_, block_);
-            return traits_type::eof();
-        }
-        setg(block_, block_, block_ + got);
-        return traits_type::to_int_type(*gptr());
-    }
-
-    std::streamsize xsgetn(char* s, std::streamsize n) override
-    {
-        std::streamsize done = 0;
-        if (n > 0 && gptr() < egptr()) {  // what a block read left over
-            done = std::min<std::streamsize>(n, egptr() - gptr());
-            std::memcpy(s, gptr(), static_cast<size_t>(done));
-            gbump(static_cast<int>(done));
-        }
-        while (done < n) {
-            const long got = take(s + done, static_cast<size_t>(n - done));
-            if (got <= 0) break;
-            done += got;
-        }
-        return done;
-    }
-
-    pos_type seekpos(pos_type pos, std::ios_base::openmode) override
-    {
-        if (!platform::seek_to(fd_, static_cast<long long>(pos))) return pos_type(off_type(-1));
-        setg(nullptr, nullptr, nullptr);
-        error = 0;
-        return pos;
-    }
-
-private:
-    long take(char* into, size_t n)
-    {
-        if (error != 0) return 0;
-        const long got = platform::read_some(fd_, into, n);
-        if (got < 0) {
-            error = errno;
-            return 0;
-        }
-        return got;
-    }
-
-    int  fd_;               // the open file; borrowed
-    char block_[1 << 16];   // get area of underflow, for whoever reads a character at a time
-};
-
-}  // namespace
 
 void tell(const MEMORY& mem, const std::string& line)
 {
@@ -907,23 +371,17 @@ template <class READ>
 bool load_level_file(MEMORY& mem, const std::string& path, bool& began, READ read)
 {
     mem.load_error.clear();
-    began = false;
-    std::string reason;
-    bool missing = false;
-    const int fd = platform::open_level(path, reason, missing);
-    if (fd == platform::NO_FILE) {
-        mem.load_error = path + ": " + reason;
-        if (!missing) tell(mem, "cannot read " + mem.load_error + "; the world keeps what it held");
+    int stop_line = 0;
+    LEVEL_READING result;
+    const bool whole = read_level_file(path, [&](std::istream& in) { stop_line = read(in); }, result);
+    began = result.began;
+    if (whole) return true;
+    mem.load_error = path + ": " + result.why;
+    if (!began) {
+        if (!result.missing) tell(mem, "cannot read " + mem.load_error + "; the world keeps what it held");
         return false;
     }
-    FILEBUF buf(fd);
-    std::istream in(&buf);
-    began = true;
-    const int stop_line = read(in);
-    platform::close_file(fd);
-    if (buf.error == 0) return true;
-    mem.load_error = path + ": " + std::strerror(buf.error);
-    tell(mem, "cannot read " + path + " past line " + NTS(stop_line) + ": " + std::strerror(buf.error) +
+    tell(mem, "cannot read " + path + " past line " + NTS(stop_line) + ": " + result.why +
                   "; what was read before stays read");
     return false;
 }
@@ -1010,128 +468,7 @@ bool MEMORY::load_mobs()
 }
 
 //-----------------------------------------------------------------------------
-// Level files: the text of the writers
-//-----------------------------------------------------------------------------
-
-namespace {
-
-// The writers fill one buffer and cut it to length once: appending piece by piece costs
-// more than the disk does. A record asks once for the room it should need and puts its
-// pieces through a cursor that never writes past that room; should a record ever need
-// more (its text grew, its bound did not), it is put again into twice the room, so a
-// wrong bound costs time, never a cut-off or overrun record.
-constexpr size_t INT_TEXT = 11;  // "-2147483648"
-
-struct CURSOR {
-    char* p;                // next byte to write
-    char* end;              // end of the room
-    bool  short_of_room;    // a piece did not fit; the record is put again
-
-    void put(int v)
-    {
-        const std::to_chars_result r = std::to_chars(p, end, v);
-        if (r.ec != std::errc()) short_of_room = true;
-        else p = r.ptr;
-    }
-    void put(char c)
-    {
-        if (p == end) short_of_room = true;
-        else *p++ = c;
-    }
-    template <size_t N> void put(const char (&text)[N])
-    {
-        if (static_cast<size_t>(end - p) < N - 1) {
-            short_of_room = true;
-            return;
-        }
-        std::memcpy(p, text, N - 1);
-        p += N - 1;
-    }
-};
-
-class TEXTBUF {
-public:
-    explicit TEXTBUF(size_t guess) : buf_(guess, '\0') {}
-
-    template <class Record> void record(size_t room, Record put_pieces)
-    {
-        for (;;) {
-            if (buf_.size() - len_ < room) buf_.resize(std::max(2 * buf_.size(), len_ + room));
-            CURSOR c{buf_.data() + len_, buf_.data() + len_ + room, false};
-            put_pieces(c);
-            if (!c.short_of_room) {
-                len_ = static_cast<size_t>(c.p - buf_.data());
-                return;
-            }
-            room *= 2;
-        }
-    }
-    std::string take()
-    {
-        buf_.resize(len_);
-        return std::move(buf_);
-    }
-
-private:
-    std::string buf_;      // the text so far, then spare room
-    size_t      len_ = 0;  // bytes of buf_ that are text
-};
-
-// The room of one record: every number at its longest, with its line end or separator.
-constexpr size_t MAP_RECORD_ROOM = (1 + MAP_COLS * MAP_ROWS) * (INT_TEXT + 1) + sizeof "-\n";
-constexpr size_t MOB_RECORD_ROOM = sizeof "pnj(,,,);\n" + 4 * INT_TEXT;
-// A map as it usually is, ids of up to two digits: room for the world at that size, and
-// for one record at its longest, is a quarter of the room of the world at its longest,
-// whose pages (zeroed by the string) cost more than writing the text does.
-constexpr size_t MAP_RECORD_GUESS = (1 + MAP_COLS * MAP_ROWS) * (sizeof "60\n" - 1) + sizeof "-\n" - 1;
-
-std::string map_text(const MEMORY& mem)
-{
-    TEXTBUF out(MAP_COUNT * MAP_RECORD_GUESS + MAP_RECORD_ROOM);
-    for (const MAPDATA& m : mem.map) {
-        out.record(MAP_RECORD_ROOM, [&m](CURSOR& c) {
-            c.put(m.bg);
-            c.put('\n');
-            for (const auto& column : m.tile) {
-                for (int t : column) {
-                    c.put(t);
-                    c.put('\n');
-                }
-            }
-            c.put("-\n");
-        });
-    }
-    return out.take();
-}
-
-// By map number 0..255, the mob file's own numbering (16 × row + column).
-std::string mob_text(const MEMORY& mem)
-{
-    size_t count = 0;
-    for (const auto& list : mem.mobs) count += list.size();
-    TEXTBUF out(count * MOB_LINE_GUESS);
-    for (int i = 0; i < MAP_COUNT; ++i) {
-        for (const MOBDATA& mob : mem.mobs[mob_file_map(i)]) {
-            out.record(MOB_RECORD_ROOM, [&mob, i](CURSOR& c) {
-                c.put("pnj(");
-                c.put(mob.id);
-                c.put(',');
-                c.put(i);
-                c.put(',');
-                c.put(mob.x);
-                c.put(',');
-                c.put(mob.y);
-                c.put(");\n");
-            });
-        }
-    }
-    return out.take();
-}
-
-}  // namespace
-
-//-----------------------------------------------------------------------------
-// Level files: the safe writer
+// Level files: saving
 //-----------------------------------------------------------------------------
 
 namespace {
@@ -1180,47 +517,6 @@ BEFORE_WRITING keeping_unread(MEMORY& mem)
 }
 
 }  // namespace
-
-bool read_level_stream(const std::string& path, const std::function<void(std::istream&)>& read, std::string& reason,
-                       bool* missing)
-{
-    bool absent = false;
-    const int fd = platform::open_level(path, reason, absent);
-    if (missing) *missing = absent;
-    if (fd == platform::NO_FILE) {
-        reason = path + ": " + reason;
-        return false;
-    }
-    FILEBUF buf(fd);
-    std::istream in(&buf);
-    read(in);
-    platform::close_file(fd);
-    if (buf.error == 0) return true;
-    reason = path + ": " + std::strerror(buf.error);
-    return false;
-}
-
-bool read_level_text(const std::string& path, std::string& text, std::string& reason, bool* missing)
-{
-    const bool read = read_level_stream(
-        path, [&text](std::istream& in) { text.assign(std::istreambuf_iterator<char>(in), {}); }, reason, missing);
-    if (!read) text.clear();
-    return read;
-}
-
-LEVELTEXT MEMORY::level_text() const { return LEVELTEXT{map_text(*this), mob_text(*this)}; }
-
-void MEMORY::write_maps(std::ostream& out) const
-{
-    const std::string text = map_text(*this);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-void MEMORY::write_mobs(std::ostream& out) const
-{
-    const std::string text = mob_text(*this);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
 
 bool MEMORY::save_map(std::string path)
 {

@@ -9,16 +9,24 @@
 // what a reader could not read: the first save over a file read short keeps it first.
 // The loaders take only regular files, never wait on one, and never throw: what went
 // wrong is told, one line to the debug log and stderr, and kept for the shell.
+//
+// Index:
+//   World records
+//   Texture bank
+//   Undo history
+//   The world (LEVELTEXT, SAVEDTEXT, MEMORY, the map file's lines)
 #pragma once
 
 #include <SDL.h>
 
-#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-#include "kept_copy.h"  // the copies a save keeps beside a level file
+#include "data_paths.h"  // where the files live, DATA_DIR
+#include "kept_copy.h"   // the copies a save keeps beside a level file
+#include "level_read.h"  // the one way a level file is read, which the tools use as the loaders do
+#include "level_scan.h"  // LEVEL_READ_REPORT
 
 class DEBUG;
 
@@ -63,37 +71,6 @@ struct MAPDATA {
     int bg;                        // background index; a picture when 0..bg_count − 1
 };
 
-//-----------------------------------------------------------------------------
-// Where the files live
-//-----------------------------------------------------------------------------
-
-// Every file the editor reads or writes lies below one data folder: "data", relative to
-// the working directory, for the editor; the tools may name another.
-constexpr char DATA_DIR[] = "data";
-
-std::string level_dir_path(const std::string& data = DATA_DIR);           // <data>/level
-std::string map_file_path(const std::string& data = DATA_DIR);            // <data>/level/0
-std::string mob_file_path(const std::string& data = DATA_DIR);            // <data>/level/0M
-std::string corrupt_file_path(const std::string& data = DATA_DIR);        // <data>/level/0.corrupt
-std::string unsaved_map_file_path(const std::string& data = DATA_DIR);    // <data>/level/0.unsaved
-std::string unsaved_mob_file_path(const std::string& data = DATA_DIR);    // <data>/level/0M.unsaved
-std::string background_dir_path(const std::string& data = DATA_DIR);      // <data>/background/
-std::string background_path(int i, const std::string& data = DATA_DIR);   // <data>/background/<i>.bmp
-std::string tile_path(int n, const std::string& data = DATA_DIR);         // <data>/map/<n>/0.bmp
-std::string sprite_path(int k, const std::string& data = DATA_DIR);       // <data>/character/<k>/0.bmp
-std::string icon_path(const std::string& data = DATA_DIR);                // <data>/ico/ico.bmp
-std::string font_path(const std::string& data = DATA_DIR);                // <data>/font/0.ttf
-
-// A level file read whole, as the loaders open it: regular files only, without waiting
-// on a fifo, read errors as a reason ("<path>: <reason>"), never an exception. `missing`,
-// when not null, tells a file that is not there from the rest. For the tools and for
-// what is read back after a load.
-bool read_level_text(const std::string& path, std::string& text, std::string& reason, bool* missing = nullptr);
-// The same open, with `read` handed a stream over the file: it reads as much as it needs
-// (nothing, to test that the file opens), so a huge file is never held whole.
-bool read_level_stream(const std::string& path, const std::function<void(std::istream&)>& read, std::string& reason,
-                       bool* missing = nullptr);
-
 // One line to the store's debug log and to stderr (unless it is quiet): what the user is
 // told about their files.
 class MEMORY;
@@ -136,72 +113,6 @@ struct TEXBANK {
         if (b < 0 || b >= static_cast<int>(bg.size())) return nullptr;
         return bg[static_cast<size_t>(b)];
     }
-};
-
-//-----------------------------------------------------------------------------
-// Read report: where each value of a level file stood and what the reader met
-//-----------------------------------------------------------------------------
-
-// Filled by read_maps and read_mobs when asked for, so that a tool can tell the user where
-// a file differs from what the writers write, or where the reading stopped and why. The
-// reading itself is the same with or without a report. Lines are counted from 1; a line
-// ends at "\n", so a file with CR LF line ends counts the same lines. A report is filled
-// afresh by each read; the fields of the other file's kind stay empty.
-struct LEVEL_READ_REPORT {
-    // Asked for by the caller and kept by the read: only where reading stopped and what
-    // stood after it (the fields of both files, `maps`, `map_values`, `separators`,
-    // `unread_records`), whose memory stays small whatever the file holds; the lists of
-    // every value, record, dropped record and stray text stay empty. For the editor's loads,
-    // and for a map file whose values need no line each.
-    bool stop_only = false;
-
-    // Both files
-    int         lines     = 0;  // lines of the file; a last line without a line break counts
-    int         stop_line = 0;  // line where reading stopped short; 0 when it read to the end
-    std::string stop_text;      // the text that stood there, cut to 40 characters; empty
-                                // when the file ended too early
-    int         lines_after_stop = 0;  // lines after stop_line, which the reader never looked at
-
-    // Map file
-    struct SEPARATOR {
-        int  line;   // where it stood
-        int  map;    // the map it ended, 0..255
-        char text;   // what stood there instead of "-"
-        bool glued;  // more text followed without a blank: the next value is read from
-                     // the rest, so every later map is read out of step
-    };
-    int                    maps       = 0;  // maps read whole, separator included, 0..256
-    int                    map_values = 0;  // values read of map `maps` when it was cut: 0..301
-    std::vector<int>       value_line;      // line of value v of map m at m × MAP_BLOCK_LINES + v
-                                            // (v 0 the background, 1 + x × 15 + y the tiles,
-                                            // 301 the separator); as far as reading went
-    std::vector<SEPARATOR> separators;      // every separator but a "-" standing alone, in
-                                            // file order
-    int                    trailing_line = 0;  // first line holding text after the 256th map
-
-    // Mob file
-    enum class DROP { CUT, MAP_RANGE };
-    struct RECORD {
-        int    line;    // line of its "("
-        int    number;  // map number as written, 0..255 (16 × row + column)
-        int    mapid;   // the list it went into
-        size_t index;   // its position in that list
-    };
-    struct DROPPED {
-        int  line;    // line of its "("
-        DROP why;     // cut short (which ends the reading), or map number outside 0..255
-        int  number;  // the map number for MAP_RANGE; 0 for CUT
-    };
-    struct STRAY {
-        int         line;  // line of the text
-        std::string text;  // the non-blank characters skipped there, cut to 40
-    };
-    std::vector<RECORD>  records;       // every stored record, in file order
-    std::vector<DROPPED> dropped;       // every dropped record, in file order
-    std::vector<STRAY>   stray;         // text between records that the reader skipped,
-                                        // one entry per line; the keyword right before "("
-                                        // and the ";" right after ")" are not stray
-    int                  unread_records = 0;  // "(" after the stop, never looked at
 };
 
 //-----------------------------------------------------------------------------

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "data_paths.h"
+
 class MEMORY;
 struct COMMAND;
 namespace CLI {
@@ -61,7 +63,7 @@ std::string findings_json(const std::vector<FINDING>& findings);
 //-----------------------------------------------------------------------------
 
 struct CHECK_INPUT {
-    std::string data_dir = "data";  // the data folder: level files and pictures
+    std::string data_dir = DATA_DIR;  // the data folder: level files and pictures
     std::string map_file;           // empty: the map file of data_dir
     std::string mob_file;           // empty: the mob file of data_dir
     bool        pictures = true;    // also look for the pictures the world uses

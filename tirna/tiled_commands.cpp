@@ -177,7 +177,7 @@ int run_import(const std::string& world_file, const std::string& data_dir, const
 COMMAND add_export_tiled(CLI::App& parent)
 {
     struct OPTIONS {
-        std::string data_dir = "data";
+        std::string data_dir = DATA_DIR;
         std::string out_dir;
         bool        force = false;
     };
@@ -194,7 +194,7 @@ COMMAND add_export_tiled(CLI::App& parent)
 COMMAND add_import_tiled(CLI::App& parent)
 {
     struct OPTIONS {
-        std::string    data_dir = "data";
+        std::string    data_dir = DATA_DIR;
         std::string    world_file;
         IMPORT_OPTIONS import;
     };

@@ -1,0 +1,219 @@
+// Opening a level file the safe way and reading it. The index of its sections:
+//   What the system does for it
+//   The block stream
+//   Reading
+#include "level_read.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <istream>
+#include <streambuf>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "file_kind.h"
+
+namespace {
+
+//-----------------------------------------------------------------------------
+// What the system does for it
+//-----------------------------------------------------------------------------
+
+// What loading and saving need from the system, in one place: everything else is portable.
+namespace platform {
+
+constexpr int NO_FILE = -1;  // the descriptor of a file that could not be had
+
+#ifndef _WIN32
+// A level file opened for reading, or NO_FILE with the reason. The open does not wait:
+// on a fifo it would block until a writer came, with a window that never draws. Only a
+// regular file is taken. `missing` tells a plain missing file (no level yet) from the rest.
+int open_level(const std::string& path, std::string& reason, bool& missing)
+{
+    missing = false;
+    reason.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        reason = std::strerror(errno);
+        return NO_FILE;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) reason = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) reason = std::string("it is ") + file_kind(st.st_mode) + ", not a file";
+    if (!reason.empty()) {
+        close(fd);
+        return NO_FILE;
+    }
+    const int flags = fcntl(fd, F_GETFL);  // a plain file never makes a read wait; reads may block again
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+// Up to n bytes into `into`: how many, 0 at the end of the file, −1 with errno on failure.
+long read_some(int fd, char* into, size_t n)
+{
+    ssize_t got;
+    do got = read(fd, into, n);
+    while (got < 0 && errno == EINTR);
+    return static_cast<long>(got);
+}
+
+bool close_file(int fd) { return close(fd) == 0; }
+
+bool seek_to(int fd, long long pos) { return lseek(fd, static_cast<off_t>(pos), SEEK_SET) == static_cast<off_t>(pos); }
+
+#else
+int open_level(const std::string& path, std::string& reason, bool& missing)
+{
+    const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+    missing = fd < 0 && errno == ENOENT;
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return NO_FILE;
+    }
+    struct _stat64 st;
+    if (_fstat64(fd, &st) != 0 || !(st.st_mode & _S_IFREG)) {
+        reason = "it is not a file";
+        _close(fd);
+        return NO_FILE;
+    }
+    return fd;
+}
+long read_some(int fd, char* into, size_t n)
+{
+    return _read(fd, into, static_cast<unsigned>(std::min<size_t>(n, 1 << 30)));
+}
+bool close_file(int fd) { return _close(fd) == 0; }
+bool seek_to(int fd, long long pos) { return _lseeki64(fd, pos, SEEK_SET) == pos; }
+
+#endif
+
+}  // namespace platform
+
+//-----------------------------------------------------------------------------
+// The block stream
+//-----------------------------------------------------------------------------
+
+// An open file's bytes for the readers, taken from the system a block at a time: a reader
+// that goes a character at a time (getline, istreambuf_iterator) costs one system call per
+// block, not one per byte. The scanner asks for whole chunks, which go from the system
+// straight into them once the block is used up; besides, the loaders only go back to the
+// start. A read that fails ends the input as the end of the file would, and `error` keeps
+// it for the loader.
+class FILEBUF : public std::streambuf {
+public:
+    explicit FILEBUF(int fd) : fd_(fd) {}
+
+    int error = 0;  // errno of the read that failed; 0 while none has
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        const long got = take(block_, sizeof block_);
+        if (got <= 0) {
+            setg(block_, block_, block_);
+            return traits_type::eof();
+        }
+        setg(block_, block_, block_ + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+    std::streamsize xsgetn(char* s, std::streamsize n) override
+    {
+        std::streamsize done = 0;
+        if (n > 0 && gptr() < egptr()) {  // what a block read left over
+            done = std::min<std::streamsize>(n, egptr() - gptr());
+            std::memcpy(s, gptr(), static_cast<size_t>(done));
+            gbump(static_cast<int>(done));
+        }
+        while (done < n) {
+            const long got = take(s + done, static_cast<size_t>(n - done));
+            if (got <= 0) break;
+            done += got;
+        }
+        return done;
+    }
+
+    pos_type seekpos(pos_type pos, std::ios_base::openmode) override
+    {
+        if (!platform::seek_to(fd_, static_cast<long long>(pos))) return pos_type(off_type(-1));
+        setg(nullptr, nullptr, nullptr);
+        error = 0;
+        return pos;
+    }
+
+private:
+    long take(char* into, size_t n)
+    {
+        if (error != 0) return 0;
+        const long got = platform::read_some(fd_, into, n);
+        if (got < 0) {
+            error = errno;
+            return 0;
+        }
+        return got;
+    }
+
+    int  fd_;               // the open file; borrowed
+    char block_[1 << 16];   // get area of underflow, for whoever reads a character at a time
+};
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// Reading
+//-----------------------------------------------------------------------------
+
+bool read_level_file(const std::string& path, const std::function<void(std::istream&)>& read, LEVEL_READING& result)
+{
+    result = LEVEL_READING{};
+    const int fd = platform::open_level(path, result.why, result.missing);
+    if (fd == platform::NO_FILE) return false;
+    FILEBUF buf(fd);
+    std::istream in(&buf);
+    result.began = true;
+    read(in);
+    platform::close_file(fd);
+    if (buf.error == 0) return true;
+    result.why = std::strerror(buf.error);
+    return false;
+}
+
+bool read_level_stream(const std::string& path, const std::function<void(std::istream&)>& read, std::string& reason,
+                       bool* missing)
+{
+    LEVEL_READING result;
+    const bool read_whole = read_level_file(path, read, result);
+    if (missing) *missing = result.missing;
+    reason = read_whole ? std::string() : path + ": " + result.why;
+    return read_whole;
+}
+
+// In big chunks, which the block stream reads from the system straight into them: a save
+// reads the mob file it replaces, and must not cost more than writing it.
+bool read_level_text(const std::string& path, std::string& text, std::string& reason, bool* missing)
+{
+    text.clear();
+    const bool read = read_level_stream(
+        path,
+        [&text](std::istream& in) {
+            char chunk[1 << 16];
+            for (std::streamsize got; (got = in.rdbuf()->sgetn(chunk, sizeof chunk)) > 0;)
+                text.append(chunk, static_cast<size_t>(got));
+        },
+        reason, missing);
+    if (!read) text.clear();
+    return read;
+}

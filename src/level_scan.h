@@ -1,0 +1,83 @@
+// level_scan — the tolerant reader of the level files, behind MEMORY::read_maps and
+// read_mobs, and its read report: where each value of a file stood and what the reader met.
+//
+// Line breaks are only white space; the first value that cannot be read ends the reading,
+// and it and everything after it keep what they held. A number beyond the signed 32-bit
+// range is as unreadable as text.
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class MEMORY;
+
+// Filled by read_maps and read_mobs when asked for, so that a tool can tell the user where
+// a file differs from what the writers write, or where the reading stopped and why. The
+// reading itself is the same with or without a report. Lines are counted from 1; a line
+// ends at "\n", so a file with CR LF line ends counts the same lines. A report is filled
+// afresh by each read; the fields of the other file's kind stay empty.
+struct LEVEL_READ_REPORT {
+    // Asked for by the caller and kept by the read: only where reading stopped and what
+    // stood after it (the fields of both files, `maps`, `map_values`, `separators`,
+    // `unread_records`), whose memory stays small whatever the file holds; the lists of
+    // every value, record, dropped record and stray text stay empty. For the editor's loads,
+    // and for a map file whose values need no line each.
+    bool stop_only = false;
+
+    // Both files
+    int         lines     = 0;  // lines of the file; a last line without a line break counts
+    int         stop_line = 0;  // line where reading stopped short; 0 when it read to the end
+    std::string stop_text;      // the text that stood there, cut to 40 characters; empty
+                                // when the file ended too early
+    int         lines_after_stop = 0;  // lines after stop_line, which the reader never looked at
+
+    // Map file
+    struct SEPARATOR {
+        int  line;   // where it stood
+        int  map;    // the map it ended, 0..255
+        char text;   // what stood there instead of "-"
+        bool glued;  // more text followed without a blank: the next value is read from
+                     // the rest, so every later map is read out of step
+    };
+    int                    maps       = 0;  // maps read whole, separator included, 0..256
+    int                    map_values = 0;  // values read of map `maps` when it was cut: 0..301
+    std::vector<int>       value_line;      // line of value v of map m at m × MAP_BLOCK_LINES + v
+                                            // (v 0 the background, 1 + x × 15 + y the tiles,
+                                            // 301 the separator); as far as reading went
+    std::vector<SEPARATOR> separators;      // every separator but a "-" standing alone, in
+                                            // file order
+    int                    trailing_line = 0;  // first line holding text after the 256th map
+
+    // Mob file
+    enum class DROP { CUT, MAP_RANGE };
+    struct RECORD {
+        int    line;    // line of its "("
+        int    number;  // map number as written, 0..255 (16 × row + column)
+        int    mapid;   // the list it went into
+        size_t index;   // its position in that list
+    };
+    struct DROPPED {
+        int  line;    // line of its "("
+        DROP why;     // cut short (which ends the reading), or map number outside 0..255
+        int  number;  // the map number for MAP_RANGE; 0 for CUT
+    };
+    struct STRAY {
+        int         line;  // line of the text
+        std::string text;  // the non-blank characters skipped there, cut to 40
+    };
+    std::vector<RECORD>  records;       // every stored record, in file order
+    std::vector<DROPPED> dropped;       // every dropped record, in file order
+    std::vector<STRAY>   stray;         // text between records that the reader skipped,
+                                        // one entry per line; the keyword right before "("
+                                        // and the ";" right after ")" are not stray
+    int                  unread_records = 0;  // "(" after the stop, never looked at
+};
+
+// Into mem.map: true when all 256 maps were read. With `report`, it is filled as well;
+// what is read into the world is the same.
+bool scan_maps(MEMORY& mem, std::istream& in, LEVEL_READ_REPORT* report);
+// Into mem.mobs: how many records were dropped (one cut short, which ends the reading, and
+// each whose map number lies outside 0..255).
+int scan_mobs(MEMORY& mem, std::istream& in, LEVEL_READ_REPORT* report);
