@@ -15,6 +15,7 @@
 #endif
 
 #include "atomic_file.h"
+#include "level_read.h"
 
 namespace fs = std::filesystem;
 
@@ -59,55 +60,25 @@ std::string oldest_copies(const std::string& path, const std::string& mark)
     return list;
 }
 
-#ifndef _WIN32
-// The file whole, as the loaders take it: a plain file, opened without waiting.
+// The file whole, as the loaders take it (a plain file, opened without waiting), and its
+// permissions, which the copy is given too.
 bool read_file(const std::string& path, std::string& bytes, bool& missing, unsigned& mode, std::string& reason)
 {
-    missing = false;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        missing = errno == ENOENT;
-        reason = std::strerror(errno);
-        return false;
-    }
+    LEVEL_READING result;
+    const bool read = read_level_bytes(path, bytes, result);
+    missing = result.missing;
+    reason = result.why;
+    mode = 0;
+#ifndef _WIN32
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        reason = "it is not a plain file";
-        close(fd);
-        return false;
-    }
-    mode = st.st_mode & 07777;
-    bytes.clear();
-    std::string chunk(1 << 16, '\0');
-    for (;;) {
-        const ssize_t got = read(fd, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            reason = std::strerror(errno);
-            close(fd);
-            return false;
-        }
-        if (got == 0) break;
-        bytes.append(chunk, 0, static_cast<size_t>(got));
-    }
-    close(fd);
-    return true;
+    if (read && stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+#endif
+    return read;
 }
+
+#ifndef _WIN32
 void set_mode(const std::string& name, unsigned mode) { chmod(name.c_str(), static_cast<mode_t>(mode)); }
 #else
-bool read_file(const std::string& path, std::string& bytes, bool& missing, unsigned& mode, std::string& reason)
-{
-    std::error_code ec;
-    missing = !fs::exists(path, ec);
-    mode = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = "cannot open it";
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    return true;
-}
 void set_mode(const std::string&, unsigned) {}
 #endif
 

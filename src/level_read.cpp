@@ -203,17 +203,26 @@ bool read_level_stream(const std::string& path, const std::function<void(std::is
 
 // In big chunks, which the block stream reads from the system straight into them: a save
 // reads the mob file it replaces, and must not cost more than writing it.
-bool read_level_text(const std::string& path, std::string& text, std::string& reason, bool* missing)
+bool read_level_bytes(const std::string& path, std::string& text, LEVEL_READING& result)
 {
     text.clear();
-    const bool read = read_level_stream(
+    const bool read = read_level_file(
         path,
         [&text](std::istream& in) {
             char chunk[1 << 16];
             for (std::streamsize got; (got = in.rdbuf()->sgetn(chunk, sizeof chunk)) > 0;)
                 text.append(chunk, static_cast<size_t>(got));
         },
-        reason, missing);
+        result);
     if (!read) text.clear();
+    return read;
+}
+
+bool read_level_text(const std::string& path, std::string& text, std::string& reason, bool* missing)
+{
+    LEVEL_READING result;
+    const bool read = read_level_bytes(path, text, result);
+    if (missing) *missing = result.missing;
+    reason = read ? std::string() : path + ": " + result.why;
     return read;
 }

@@ -23,5 +23,7 @@ bool read_level_file(const std::string& path, const std::function<void(std::istr
 // that is not there from the rest. For the tools and for what is read back after a load.
 bool read_level_stream(const std::string& path, const std::function<void(std::istream&)>& read, std::string& reason,
                        bool* missing = nullptr);
-// The file read whole, as read_level_stream reads it; `text` is empty when it failed.
+// The file read whole, as read_level_file reads it; `text` is empty when it failed.
+bool read_level_bytes(const std::string& path, std::string& text, LEVEL_READING& result);
+// The same, with the reason as read_level_stream words it.
 bool read_level_text(const std::string& path, std::string& text, std::string& reason, bool* missing = nullptr);
