@@ -623,7 +623,7 @@ bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::s
     if (export_lands_on_data(data_dir, out_dir, error)) return false;
     const std::vector<std::string> unfit = tiled_unfit(world);
     if (!unfit.empty()) {
-        error = "Tiled cannot hold " + std::to_string(unfit.size()) + (unfit.size() == 1 ? " value" : " values") +
+        error = "Tiled cannot hold " + counted(static_cast<long long>(unfit.size()), "value") +
                 " of this world, the first " + unfit.front() + "; nothing was written";
         return false;
     }

@@ -103,10 +103,10 @@ std::string describe_change(const MAP_CHANGE& c)
 {
     std::string parts;
     const auto add = [&](const std::string& part) { parts += (parts.empty() ? "" : ", ") + part; };
-    if (c.tiles) add(NTS(c.tiles) + (c.tiles == 1 ? " tile" : " tiles"));
+    if (c.tiles) add(counted(c.tiles, "tile"));
     if (c.bg) add("background " + NTS(c.bg_from) + " → " + NTS(c.bg_to));
     const auto mobs = [&](int n, const char* what) {
-        if (n) add(NTS(n) + (n == 1 ? " mob " : " mobs ") + what);
+        if (n) add(counted(n, "mob") + " " + what);
     };
     mobs(c.added, "added");
     mobs(c.removed, "removed");

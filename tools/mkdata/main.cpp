@@ -128,8 +128,7 @@ int cmd_pictures(const fs::path& data)
         ++drawn;
     }
     if (drawn > 0)
-        std::printf("tirna-mkdata: drew %d missing picture%s in %s\n", drawn, drawn == 1 ? "" : "s",
-                    data.string().c_str());
+        std::printf("tirna-mkdata: drew %s in %s\n", counted(drawn, "missing picture").c_str(), data.string().c_str());
     return 0;
 }
 
