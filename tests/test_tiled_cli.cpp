@@ -33,7 +33,7 @@
 #include <sys/wait.h>
 
 #include "memory.h"
-#include "prog.h"
+#include "prog_support.h"
 #include "support.h"
 #include "tiled_encoding.h"
 #include "tiled_layout.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "prog.h"
+#include "prog_support.h"
 #include "tiled_file.h"
 #include "tiled_layer_data.h"
 #include "tiled_refusal.h"

@@ -24,7 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "memory.h"
-#include "prog.h"
+#include "prog_support.h"
 #include "tiled_export_folder.h"
 #include "tiled_layout.h"
 

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "prog.h"
+#include "prog_support.h"
 
 namespace fs = std::filesystem;
 

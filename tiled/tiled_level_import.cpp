@@ -8,7 +8,7 @@
 #include "kept_copy.h"
 #include "level_lock.h"
 #include "memory.h"
-#include "prog.h"
+#include "prog_support.h"
 
 namespace {
 

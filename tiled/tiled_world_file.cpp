@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <map>
 
-#include "prog.h"
+#include "prog_support.h"
 #include "tiled_json_reader.h"
 #include "tiled_layout.h"
 #include "tiled_refusal.h"
