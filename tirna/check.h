@@ -3,32 +3,14 @@
 // writers would write, or hold what the game cannot show (ids without a picture, mobs
 // outside their map). Other commands call it to refuse a world they cannot export.
 //
-// Finding codes (stable; scripts and other commands match on them):
-//   file-missing    error    a level file that cannot be opened or read
-//   read-stop       error    the first value that cannot be read; the editor ignores the rest
-//   short-file      error    the map file ends before the 256th map is whole
-//   out-of-step     error    a separator that is a number or has text glued to it: later
-//                            maps are read shifted
-//   separator       warning  a separator other than "-" that stands alone
-//   trailing-text   warning  text after the last map; the editor ignores it
-//   layout          warning  the first line that reads the same but is not as the writer
-//                            writes it, when no other finding of the file's form explains it
-//   tile-range      error    a tile id outside 0..60
-//   tile-missing    error    a tile id the world uses whose picture cannot be loaded
-//   bg-missing      error    a background index with no picture
-//   mob-cut         error    a mob record cut short; the editor drops it and stops reading
-//   mob-map         error    a mob record with a map number outside 0..255; dropped
-//   stray-text      warning  text between mob records that is not a record; ignored
-//   mob-type        error    a mob type outside 0..10
-//   sprite-missing  error    a mob type the world uses whose sprite cannot be loaded
-//   mob-outside     error    a mob whose box lies wholly outside its map
-//   mob-order       warning  mob records not in the writer's order; the next save reorders
+// The finding codes, their names and severities are listed in finding.h.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "data_paths.h"
+#include "finding.h"
 
 class MEMORY;
 struct COMMAND;
@@ -37,36 +19,14 @@ class App;
 }
 
 //-----------------------------------------------------------------------------
-// Findings
-//-----------------------------------------------------------------------------
-
-struct FINDING {
-    std::string file;          // the file as named to the checker: "data/level/0"
-    int         line   = -1;   // line in that file, from 1; -1 for the file as a whole
-    std::string severity;      // "error" or "warning"
-    std::string code;          // one of the codes above
-    std::string message;       // what is wrong and what the editor makes of it
-    int         map    = -1;   // map 0..255 (16 × column + row); -1 where none applies
-    int         column = -1;   // tile column 0..19; -1 where none applies
-    int         row    = -1;   // tile row 0..14; -1 where none applies
-};
-
-// The line compilers print, which CI annotations and editors pick up:
-//   data/level/0:1234: error: tile id 75 outside 0..60 (map 4, column 1, row 3) [tile-range]
-std::string finding_line(const FINDING& f);
-
-// The findings as a JSON array of objects with the fields of FINDING, in the same order.
-std::string findings_json(const std::vector<FINDING>& findings);
-
-//-----------------------------------------------------------------------------
 // Checking a world
 //-----------------------------------------------------------------------------
 
 struct CHECK_INPUT {
     std::string data_dir = DATA_DIR;  // the data folder: level files and pictures
-    std::string map_file;           // empty: the map file of data_dir
-    std::string mob_file;           // empty: the mob file of data_dir
-    bool        pictures = true;    // also look for the pictures the world uses
+    std::string map_file;             // empty: the map file of data_dir
+    std::string mob_file;             // empty: the mob file of data_dir
+    bool        pictures = true;      // also look for the pictures the world uses
 };
 
 struct CHECK_RESULT {

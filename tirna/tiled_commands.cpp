@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The codes of the checker's findings that name values Tiled cannot hold.
-bool tiled_cannot_hold(const FINDING& f) { return f.code == "tile-range" || f.code == "mob-type"; }
+bool tiled_cannot_hold(const FINDING& f) { return f.id == FINDING_CODE::TILE_RANGE || f.id == FINDING_CODE::MOB_TYPE; }
 
 // "0, 3-7, 200": the unlisted maps in a line that stays short for a sparse world.
 std::string ranges(const std::vector<int>& ids)
@@ -41,7 +41,7 @@ std::string ranges(const std::vector<int>& ids)
 // out, and an import would replace the file without it.
 // A map file that ends early was read whole, and its missing maps are empty in the editor
 // as in the export: only a stop before the end leaves something unread.
-bool read_in_part(const FINDING& f) { return f.code == "read-stop" || f.code == "mob-cut"; }
+bool read_in_part(const FINDING& f) { return f.id == FINDING_CODE::READ_STOP || f.id == FINDING_CODE::MOB_CUT; }
 
 int run_export(const std::string& data_dir, const std::string& out_dir, bool force)
 {
