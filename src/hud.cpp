@@ -1,3 +1,10 @@
+// hud — the side panel: its font, where the pointer is, the eight text lines, drawing.
+//
+// Sections:
+//   Font
+//   Pointer and layout
+//   Text lines
+//   Drawing
 #include "hud.h"
 
 #include <cmath>

@@ -1,4 +1,9 @@
 // tiled_export_folder — see the header.
+//
+// Sections:
+//   Hashes and the manifest
+//   What changed since the last export
+//   EXPORT_FOLDER
 #include "tiled_export_folder.h"
 
 #include <algorithm>

@@ -90,7 +90,7 @@ int run_export(const std::string& data_dir, const std::string& out_dir, bool for
     }
     if (unfit > 0 || !partial.empty()) {
         std::string why;
-        if (unfit > 0) why = std::to_string(unfit) + (unfit == 1 ? " value" : " values") + " that Tiled cannot hold";
+        if (unfit > 0) why = counted(unfit, "value") + " that Tiled cannot hold";
         if (!partial.empty()) {
             std::string files;
             for (const std::string& file : partial) files += (files.empty() ? "" : " and ") + file;
@@ -112,8 +112,7 @@ int run_export(const std::string& data_dir, const std::string& out_dir, bool for
               << TILED_WORLD_FILE << " to " << out_dir;
     std::cout << ": " << result.keyed << " tiles and sprites keyed";
     if (result.backgrounds > 0)
-        std::cout << ", " << result.backgrounds << (result.backgrounds == 1 ? " background" : " backgrounds")
-                  << " stretched to " << MAP_PX_W << " × " << MAP_PX_H;
+        std::cout << ", " << counted(result.backgrounds, "background") << " stretched to " << MAP_PX_W << " × " << MAP_PX_H;
     std::cout << "\n";
     return EXIT_CLEAN;
 }

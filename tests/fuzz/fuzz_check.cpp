@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -24,11 +23,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Findings of the values a world holds: a world with them, saved again, still holds them.
-const std::set<std::string> VALUE_CODES = {"tile-range", "mob-type", "mob-outside", "bg-missing", "tile-missing",
-                                           "sprite-missing"};
-const std::set<std::string> FORM_CODES = {"file-missing", "read-stop", "short-file", "out-of-step", "separator",
-                                          "trailing-text", "layout", "mob-cut", "mob-map", "stray-text", "mob-order"};
+// A finding as the table of codes has it: its printed name and severity are its code's.
+bool as_in_table(const FINDING& f)
+{
+    const FINDING_KIND& kind = finding_kind(f.id);
+    return f.code == kind.name && f.severity == (kind.error ? "error" : "warning");
+}
+
+// About the file's form, not a value it holds: a world with values findings, saved again,
+// still holds them, but the writer's own form is never found wrong.
+bool about_the_form(const FINDING& f) { return !finding_kind(f.id).a_value; }
 
 const std::string& data_dir()
 {
@@ -83,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     if (!result.readable) __builtin_trap();  // two plain files are always readable
     const size_t lines[2] = {line_count(data, cut), line_count(data + cut, rest - cut)};
     for (const FINDING& f : result.findings) {
-        if (!VALUE_CODES.count(f.code) && !FORM_CODES.count(f.code)) __builtin_trap();
-        if (f.severity != "error" && f.severity != "warning") __builtin_trap();
+        if (!as_in_table(f)) __builtin_trap();
         const int which = f.file == map_file_path(dir) ? 0 : f.file == mob_file_path(dir) ? 1 : -1;
         if (which < 0 || f.line == 0 || f.line < -1 || (f.line > 0 && size_t(f.line) > lines[which])) __builtin_trap();
         if (f.map < -1 || f.map >= MAP_COUNT || f.column < -1 || f.column >= MAP_COLS || f.row < -1 ||
@@ -99,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     write_file(mob_file_path(dir), mobs.str().data(), mobs.str().size());
     const CHECK_RESULT again = check_world(input);
     for (const FINDING& f : again.findings)
-        if (f.file == mob_file_path(dir) && FORM_CODES.count(f.code)) {
+        if (f.file == mob_file_path(dir) && about_the_form(f)) {
             std::fprintf(stderr, "the writers' own files: %s\n", finding_line(f).c_str());
             __builtin_trap();
         }

@@ -1,5 +1,10 @@
 // The backgrounds: skies with banded, dithered gradients, and layers of hills, dunes
 // or rock in front, farthest first.
+//
+// Sections:
+//   Helpers
+//   The ridges of the backgrounds, farthest first in each
+//   Backgrounds
 #include "backgrounds.h"
 
 #include <algorithm>

@@ -4,6 +4,15 @@
 // takes one name instead of three colours. Colours that belong to no ramp (an outline's
 // ink, an eye, a gem's glint) are single names. The numbers are in palette.cpp; no other
 // file of the tool writes a colour as numbers.
+//
+// Sections:
+//   Colours and their arithmetic
+//   Shared by many pictures
+//   Tiles
+//   Mob sprites
+//   Window icon
+//   Backgrounds
+//   Contact sheet
 #pragma once
 
 #include <SDL.h>

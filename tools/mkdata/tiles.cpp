@@ -2,6 +2,15 @@
 // (under a TILING scope); objects and plants are figures on key, so the keyed set shows
 // the scene behind them. Tiles that differ only in their numbers share one painter and
 // are rows of a recipe table; every other tile is a function of its own.
+//
+// Sections:
+//   Textures shared by several tiles
+//   Tiles: ground
+//   Tiles: water and lava
+//   Tiles: buildings
+//   Tiles: objects (most on key, so the keyed set shows the scene behind them)
+//   Tiles: plants and sky
+//   The table: ids 1..60 in order
 #include "tiles.h"
 
 #include <algorithm>
