@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "checker.h"
+#include "level_text.h"
 
 //-----------------------------------------------------------------------------
 // Reading where values stood
@@ -248,9 +249,13 @@ void check_maps(CHECKER& c, const std::string& text)
         }
     }
 
+    // A few maps of the writer's text at a time, up to the line where it parts from the file.
     AS_WRITTEN written(text);
-    std::ostream out(&written);
-    c.mem.write_maps(out);
+    constexpr int MAPS_AT_A_TIME = 16;
+    for (int m = 0; m < MAP_COUNT && !written.complete(); m += MAPS_AT_A_TIME) {
+        const std::string part = map_text(c.mem, m, MAPS_AT_A_TIME);
+        written.put(part.data(), part.size());
+    }
     if (!written.same()) check_layout(c, file, before, text, written.written());
 }
 
@@ -265,29 +270,6 @@ bool box_on_map(const MOBDATA& mob)
     const long long x = mob.x, y = mob.y;
     return x + MOB_BOX > 0 && x < MAP_PX_W && y + MOB_BOX > 0 && y < MAP_PX_H;
 }
-
-namespace {
-
-// "pnj(id,number,x,y);\n" as the mob writer writes a record, into `out`; its length.
-// Without the temporaries of a chain of to_string: a world's worth of records is most of
-// a check.
-constexpr size_t RECORD_ROOM = sizeof "pnj(,,,);\n" + 4 * 11;  // every number at its longest
-
-size_t record_text(char (&out)[RECORD_ROOM], int id, int number, int x, int y)
-{
-    const int values[] = {id, number, x, y};
-    char* p = out;
-    const char* before = "pnj(";
-    for (int v : values) {
-        for (const char* b = before; *b; ++b) *p++ = *b;
-        p = std::to_chars(p, out + RECORD_ROOM, v).ptr;
-        before = ",";
-    }
-    for (const char* e = ");\n"; *e; ++e) *p++ = *e;
-    return static_cast<size_t>(p - out);
-}
-
-}  // namespace
 
 void check_mobs(CHECKER& c, const std::string& text)
 {
@@ -325,8 +307,10 @@ void check_mobs(CHECKER& c, const std::string& text)
     for (size_t i = 0; i < r.records.size(); ++i) {
         const LEVEL_READ_REPORT::RECORD& rec = r.records[i];
         const MOBDATA& mob = c.mem.mobs[rec.mapid][rec.index];
-        char record[RECORD_ROOM];
-        written.put(record, record_text(record, mob.id, rec.number, mob.x, mob.y));
+        if (!written.complete()) {
+            char record[MOB_RECORD_MAX];
+            written.put(record, mob_record_text(record, mob.id, rec.number, mob.x, mob.y));
+        }
         if (mob.id < 0 || mob.id >= MOB_TYPES)
             c.add(FINDING_CODE::MOB_TYPE, file, rec.line,
                   "mob type " + std::to_string(mob.id) + " outside 0.." + std::to_string(MOB_TYPES - 1) +

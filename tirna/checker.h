@@ -54,6 +54,8 @@ public:
 
     // The file is byte for byte what was written.
     bool same() const { return !differs_ && at_ == file_.size(); }
+    // The line of the first difference is kept whole: nothing written later matters.
+    bool complete() const { return kept_line_; }
     // What was written, through the line of the first difference from the file.
     std::string written() const { return differs_ ? kept_ : file_.substr(0, at_); }
 

@@ -74,7 +74,6 @@ private:
 
 // The room of one record: every number at its longest, with its line end or separator.
 constexpr size_t MAP_RECORD_ROOM = (1 + MAP_COLS * MAP_ROWS) * (INT_TEXT + 1) + sizeof "-\n";
-constexpr size_t MOB_RECORD_ROOM = sizeof "pnj(,,,);\n" + 4 * INT_TEXT;
 // A map as it usually is, ids of up to two digits: room for the world at that size, and
 // for one record at its longest, is a quarter of the room of the world at its longest,
 // whose pages (zeroed by the string) cost more than writing the text does.
@@ -82,10 +81,15 @@ constexpr size_t MAP_RECORD_GUESS = (1 + MAP_COLS * MAP_ROWS) * (sizeof "60\n" -
 
 }  // namespace
 
-std::string map_text(const MEMORY& mem)
+std::string map_text(const MEMORY& mem) { return map_text(mem, 0, MAP_COUNT); }
+
+std::string map_text(const MEMORY& mem, int first, int count)
 {
-    TEXTBUF out(MAP_COUNT * MAP_RECORD_GUESS + MAP_RECORD_ROOM);
-    for (const MAPDATA& m : mem.map) {
+    first = std::clamp(first, 0, MAP_COUNT);
+    count = std::clamp(count, 0, MAP_COUNT - first);
+    TEXTBUF out(static_cast<size_t>(count) * MAP_RECORD_GUESS + MAP_RECORD_ROOM);
+    for (int i = first; i < first + count; ++i) {
+        const MAPDATA& m = mem.map[i];
         out.record(MAP_RECORD_ROOM, [&m](CURSOR& c) {
             c.put(m.bg);
             c.put('\n');
@@ -101,6 +105,20 @@ std::string map_text(const MEMORY& mem)
     return out.take();
 }
 
+size_t mob_record_text(char* out, int id, int number, int x, int y)
+{
+    const int values[] = {id, number, x, y};
+    char* p = out;
+    const char* before = "pnj(";
+    for (int v : values) {
+        for (const char* b = before; *b; ++b) *p++ = *b;
+        p = std::to_chars(p, out + MOB_RECORD_MAX, v).ptr;  // the room holds every number at its longest
+        before = ",";
+    }
+    for (const char* e = ");\n"; *e; ++e) *p++ = *e;
+    return static_cast<size_t>(p - out);
+}
+
 std::string mob_text(const MEMORY& mem)
 {
     size_t count = 0;
@@ -108,19 +126,11 @@ std::string mob_text(const MEMORY& mem)
     TEXTBUF out(count * MOB_LINE_GUESS);
     for (int i = 0; i < MAP_COUNT; ++i) {
         for (const MOBDATA& mob : mem.mobs[mob_file_map(i)]) {
-            out.record(MOB_RECORD_ROOM, [&mob, i](CURSOR& c) {
-                c.put("pnj(");
-                c.put(mob.id);
-                c.put(',');
-                c.put(i);
-                c.put(',');
-                c.put(mob.x);
-                c.put(',');
-                c.put(mob.y);
-                c.put(");\n");
+            out.record(MOB_RECORD_MAX, [&mob, i](CURSOR& c) {
+                if (static_cast<size_t>(c.end - c.p) < MOB_RECORD_MAX) c.short_of_room = true;
+                else c.p += mob_record_text(c.p, mob.id, i, mob.x, mob.y);
             });
         }
     }
     return out.take();
 }
-
