@@ -1,4 +1,4 @@
-// The world store: the described MEMORY, its texture bank and undo history. Index:
+// The world store: MEMORY, its texture bank and undo history. Index:
 //   World values
 //   Undo history
 //   Life cycle and world operations

@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
-#include <unistd.h>
 
+#include "atomic_file.h"
+#include "memory.h"
 #include "prog.h"
 
 namespace fs = std::filesystem;
@@ -60,8 +61,10 @@ bool read_all(const std::string& path, std::vector<RENDERER_VERDICT>& out)
 {
     out.clear();
     if (path.empty()) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    // Read as a level file is: a fifo or a device at the name would hold the start forever.
+    std::string text, reason;
+    if (!read_level_text(path, text, reason)) return false;
+    std::istringstream in(text);
     RENDERER_VERDICT v;
     while (std::getline(in, v.display)) {
         if (!std::getline(in, v.name) || !std::getline(in, v.gl) || v.name.empty() ||
@@ -85,20 +88,9 @@ bool write_all(const std::string& path, const std::vector<RENDERER_VERDICT>& all
 {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string scratch = path + "." + std::to_string(static_cast<long>(getpid()));
-    {
-        std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
-        for (const RENDERER_VERDICT& v : all) out << v.display << '\n' << v.name << '\n' << v.gl << '\n';
-        if (!out.flush()) {
-            out.close();
-            fs::remove(scratch, ec);
-            return false;
-        }
-    }
-    fs::rename(scratch, path, ec);
-    if (!ec) return true;
-    fs::remove(scratch, ec);
-    return false;
+    std::string text, reason;
+    for (const RENDERER_VERDICT& v : all) text += v.display + '\n' + v.name + '\n' + v.gl + '\n';
+    return write_file_atomic(path, text, LINKS::REPLACE, reason);
 }
 
 // Each start without a kept verdict probes again; the user hears why once, not at every
