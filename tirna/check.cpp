@@ -14,7 +14,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -23,7 +22,6 @@
 #include "command.h"
 #include "memory.h"
 
-namespace fs = std::filesystem;
 
 //-----------------------------------------------------------------------------
 // Status and summary
@@ -53,33 +51,13 @@ namespace {
 
 // The whole file, or false with the reason. The readers see the very bytes the editor's
 // loaders would; reading them once also lets the layout be compared line by line. Read
-// as the world store reads a level file, so a fifo or a device is refused, not waited on.
+// as the world store reads a level file, so a fifo or a device is refused, not waited on;
+// the finding names the path, so the reason does not.
 bool read_file(const std::string& path, std::string& text, std::string& reason)
 {
-    bool missing = false;
-    // Taken from the store's buffer in blocks, straight into the text: a character at a
-    // time would cost as much as the whole check. The room is made once where the size is
-    // known; a file that grows while it is read is read on a block at a time.
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    const auto blocks = [&](std::istream& in) {
-        constexpr size_t BLOCK = 1 << 16;
-        size_t have = 0;
-        text.resize(!ec && size < (uintmax_t{1} << 30) ? static_cast<size_t>(size) : 0);
-        for (;;) {
-            if (have == text.size()) text.resize(have + BLOCK);
-            const std::streamsize n =
-                in.rdbuf()->sgetn(text.data() + have, static_cast<std::streamsize>(text.size() - have));
-            if (n <= 0) break;
-            have += static_cast<size_t>(n);
-        }
-        text.resize(have);
-    };
-    if (read_level_stream(path, blocks, reason, &missing)) return true;
-    text.clear();
-    // The store names the path first; the finding names it already.
-    if (reason.compare(0, path.size() + 2, path + ": ") == 0) reason.erase(0, path.size() + 2);
-    reason = missing ? "does not exist" : "cannot be read: " + reason;
+    LEVEL_READING result;
+    if (read_level_bytes(path, text, result)) return true;
+    reason = result.missing ? "does not exist" : "cannot be read: " + result.why;
     return false;
 }
 

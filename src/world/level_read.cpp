@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <istream>
 #include <streambuf>
 
@@ -201,17 +202,28 @@ bool read_level_stream(const std::string& path, const std::function<void(std::is
     return read_whole;
 }
 
-// In big chunks, which the block stream reads from the system straight into them: a save
-// reads the mob file it replaces, and must not cost more than writing it.
+// In blocks, which the block stream reads from the system straight into the text: a
+// character at a time would cost as much as a whole check. A save reads the mob file it
+// replaces and must not cost more than writing it. The room is made once where the size
+// is known; a file that grows while it is read is read on a block at a time.
 bool read_level_bytes(const std::string& path, std::string& text, LEVEL_READING& result)
 {
-    text.clear();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
     const bool read = read_level_file(
         path,
-        [&text](std::istream& in) {
-            char chunk[1 << 16];
-            for (std::streamsize got; (got = in.rdbuf()->sgetn(chunk, sizeof chunk)) > 0;)
-                text.append(chunk, static_cast<size_t>(got));
+        [&](std::istream& in) {
+            constexpr size_t BLOCK = 1 << 16;
+            size_t have = 0;
+            text.resize(!ec && size < (uintmax_t{1} << 30) ? static_cast<size_t>(size) : 0);
+            for (;;) {
+                if (have == text.size()) text.resize(have + BLOCK);
+                const std::streamsize n =
+                    in.rdbuf()->sgetn(text.data() + have, static_cast<std::streamsize>(text.size() - have));
+                if (n <= 0) break;
+                have += static_cast<size_t>(n);
+            }
+            text.resize(have);
         },
         result);
     if (!read) text.clear();
