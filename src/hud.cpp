@@ -77,7 +77,7 @@ void HUD::set_size(int w, int h, int panel)
 
 void HUD::set_cursor_size()
 {
-    const CELLSIZE cell = tile_cell(win_w - panel_w, win_h);
+    const CELLSIZE cell = tile_cell(map_area_w(win_w, panel_w), win_h);
     cursor.w = cell.w;
     cursor.h = cell.h;
 }

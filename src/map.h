@@ -72,9 +72,12 @@ GRIDCELL grid_cell(int x, int y, CELLSIZE cell, int cols, int rows);
 // implies over the map area, left of the panel.
 inline GRIDCELL tile_under(int x, int y, CELLSIZE cell) { return grid_cell(x, y, cell, MAP_COLS, MAP_ROWS); }
 
+// The map area's width: the window left of the side panel, pixels.
+inline int map_area_w(int win_w, int panel_w) { return win_w - panel_w; }
+
 // Whether a pointer at window column x is over the map area, left of the panel of a window
 // win_w wide, rather than over the panel: the test of the modes' tools and the tile pick.
-inline bool pointer_over_map(int x, int win_w, int panel_w) { return x < win_w - panel_w; }
+inline bool pointer_over_map(int x, int win_w, int panel_w) { return x < map_area_w(win_w, panel_w); }
 
 // Window coordinate of a mob's map coordinate: the product by WINDOW_PER_MAP_PX truncated
 // toward zero, pinned at ±MOB_FAR for a product beyond any window.

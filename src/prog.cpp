@@ -189,7 +189,7 @@ static void overview_shown_state(PROG& p, SHOWNKEY& key)
         // The thumbnails brought up to date first, so that the record says what this frame
         // draws: drawing them later would leave the next frame's record differing by the
         // redraw itself, and present a frame twice for one change.
-        if (p.overview->open) p.overview->refresh(p.win_w - p.panel_w, p.win_h);
+        if (p.overview->open) p.overview->refresh(map_area_w(p.win_w, p.panel_w), p.win_h);
         const OVERVIEW_SHOWN s = p.overview->drawn_state();
         key.add(s.open);
         if (s.open) {
@@ -320,7 +320,7 @@ void PROG::Show()
 void PROG::Input()
 {
     SDL_GetMouseState(&mouse_x, &mouse_y);
-    editor->update_curpos(mouse_x, mouse_y, win_w - panel_w, win_h);
+    editor->update_curpos(mouse_x, mouse_y, map_area_w(win_w, panel_w), win_h);
     while (SDL_PollEvent(&event)) Dispatch();
     TellNotices();
 }

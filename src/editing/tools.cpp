@@ -68,7 +68,7 @@ static bool ctrl_shift_only(Uint16 mod)
            one_of(h & KMOD_SHIFT, KMOD_LSHIFT, KMOD_RSHIFT);
 }
 
-static int area_w(const PROG& p) { return p.win_w - p.panel_w; }
+static int area_w(const PROG& p) { return map_area_w(p.win_w, p.panel_w); }
 
 // The cell under window pixel (x, y) of the map area: on the map exactly where the brush
 // paints.

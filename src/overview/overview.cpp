@@ -264,7 +264,7 @@ bool OVERVIEW::dispatch(PROG& p)
     const SDL_Event& e = p.event;
     const Uint16 held = e.type == SDL_KEYDOWN ? e.key.keysym.mod : 0;
     const bool plain = (held & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
-    set_area(p.win_w - p.panel_w, p.win_h);
+    set_area(map_area_w(p.win_w, p.panel_w), p.win_h);
     if (held_key != SDLK_UNKNOWN) {
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == held_key && e.key.repeat != 0) return true;
         // Let go, or pressed anew (its release lost to another window): no longer held.
@@ -513,7 +513,7 @@ void OVERVIEW::render(PROG& p)
         shown = OVERVIEW_SHOWN{};
         return;
     }
-    refresh(p.win_w - p.panel_w, p.win_h);
+    refresh(map_area_w(p.win_w, p.panel_w), p.win_h);
     compose();
     if (picture && picture_drawn) {
         const SDL_Rect area = {0, 0, area_w, area_h};
