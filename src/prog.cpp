@@ -20,6 +20,7 @@
 
 #include "edit_tools.h"
 #include "editor.h"
+#include "heap_settings.h"
 #include "history.h"
 #include "hud.h"
 #include "level_save.h"

@@ -23,7 +23,3 @@ public:
 
     void debug(std::string line);
 };
-
-// Fixed heap thresholds for the whole process (glibc; nothing elsewhere): called once at the
-// start of each program, before any large block is made.
-void fix_heap_thresholds();

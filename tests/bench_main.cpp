@@ -2,7 +2,7 @@
 // that a figure is what the editor or a command would see.
 #include <benchmark/benchmark.h>
 
-#include "prog_support.h"
+#include "heap_settings.h"
 
 int main(int argc, char** argv)
 {

@@ -42,10 +42,16 @@ def main():
     for top in ("src", "tiled", "tirna", "tools/mkdata"):
         for folder, _, names in os.walk(os.path.join(root, top)):
             files += [os.path.relpath(os.path.join(folder, n), root) for n in names if SOURCE.match(n)]
-    header_layer = {}
+    # The sources include by name alone, so a name is one header: two would make its layer
+    # (and the compiler's pick) a matter of include order.
+    header_layer, header_path = {}, {}
     for f in files:
         if f.endswith(".h"):
-            header_layer.setdefault(os.path.basename(f), layer_of(f))
+            name = os.path.basename(f)
+            if name in header_path:
+                print(f"{f}: a header of this name is also {header_path[name]}")
+                return 1
+            header_layer[name], header_path[name] = layer_of(f), f
     allowed = {name: set(uses) | {name} for name, _, uses in LAYERS}
     crossings = 0
     for f in sorted(files):

@@ -10,7 +10,7 @@
 
 #include "check.h"
 #include "command.h"
-#include "prog_support.h"
+#include "heap_settings.h"
 #include "render.h"
 #include "tiled_commands.h"
 

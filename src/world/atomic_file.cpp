@@ -6,6 +6,7 @@
 //   Temp names and stale temporaries
 //   ATOMIC_FILE
 //   SDL stream
+//   One call
 #include "atomic_file.h"
 #include "file_kind.h"
 
