@@ -305,10 +305,10 @@ bool read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPO
 // next record, which is not stray. The last three characters wait apart, so that the
 // keyword of every record costs no trip through the list.
 struct SKIPPED {
-    using CHAR = std::pair<int, char>;  // line and character
-    std::vector<CHAR> chars;            // skipped, older than the last three
-    CHAR              last[3];          // the last ones skipped, oldest first
-    int               waiting = 0;      // of last, 0..3
+    using SKIPPED_CHAR = std::pair<int, char>;  // line and character
+    std::vector<SKIPPED_CHAR> chars;        // skipped, older than the last three
+    SKIPPED_CHAR              last[3];      // the last ones skipped, oldest first
+    int                       waiting = 0;  // of last, 0..3
 
     void add(int line, char c)
     {
