@@ -95,26 +95,39 @@ TEST_F(ExportFolder, LinksPlantedAtItsFilesAreReplacedAndNeverFollowed)
     EXPECT_EQ(beside("out"), (std::vector<std::string>{"data", "victim"}));
 }
 
-// What a killed export left beside OUT_DIR goes with the next one; a live export's folder
-// (locked, or made by a running process that has not locked it yet), and the user's own,
-// stay. The dead ones' process ids are above any the system gives out.
-TEST_F(ExportFolder, AFolderAKilledExportLeftGoesAndALiveOnesStays)
+// A folder named as an export's beside OUT_DIR that no export is writing, and that is not
+// a stage (the kills of tiled_export_steps leave those): what in it OUT_DIR lacks goes
+// into OUT_DIR, what OUT_DIR holds the same goes, the rest stays, told. A live export's
+// folder (locked, or made by a running process that has not locked it yet), and the
+// user's own, stay untouched. The dead ones' process ids are above any the system gives out.
+TEST_F(ExportFolder, AFolderAKilledExportLeftIsEmptiedBackAndALiveOnesStays)
 {
+    export_ok(*world, "data", "out");
     const std::string unlocked = ".out.tmp-" + std::to_string(getpid()) + "-999";
-    for (const std::string left : {".out.tmp-99999999-1", ".out.old.tmp-99999999-2", ".out.tmp-live", ".outside",
-                                   unlocked.c_str()}) {
+    for (const std::string left : {".out.tmp-99999999-1", ".out.tmp-live", ".outside", unlocked.c_str()}) {
         fs::create_directories(left + "/map");
         write_text(left + "/map-000.tmx", "half an export");
+        write_text(left + "/map/notes.txt", "the user's, moved here by an older export");
+        fs::copy_file("out/world.world", left + "/world.world");
     }
     const int live = ::open(".out.tmp-live", O_RDONLY | O_DIRECTORY);
     ASSERT_GE(live, 0);
     ASSERT_EQ(flock(live, LOCK_EX), 0);
+    TILED_EXPORT result;
     std::string error;
-    EXPECT_TRUE(export_to(*world, "out", error)) << error;
+    EXPECT_TRUE(export_tiled(*world, "data", "out", result, error)) << error;
     ::close(live);
-    std::vector<std::string> stay = {".out.tmp-live", ".outside", unlocked, "data"};
+    std::vector<std::string> stay = {".out.tmp-99999999-1", ".out.tmp-live", ".outside", unlocked, "data"};
     std::sort(stay.begin(), stay.end());
     EXPECT_EQ(beside("out"), stay);
+    EXPECT_EQ(read_text("out/map/notes.txt"), "the user's, moved here by an older export");
+    EXPECT_EQ(snapshot(".out.tmp-99999999-1"), (std::map<std::string, std::string>{{"map-000.tmx", "half an export"}}));
+    ASSERT_EQ(result.notes.size(), 2u);
+    EXPECT_NE(result.notes[0].find("out/map/notes.txt came back from"), std::string::npos) << result.notes[0];
+    EXPECT_NE(result.notes[1].find(".out.tmp-99999999-1 was left by a killed export and is kept: it holds map-000.tmx"),
+              std::string::npos) << result.notes[1];
+    for (const std::string left : {".out.tmp-live", ".outside", unlocked.c_str()})
+        EXPECT_EQ(read_text(left + "/map/notes.txt"), "the user's, moved here by an older export") << left;
 }
 
 TEST_F(ExportFolder, APictureFolderThatIsALinkIsRefusedAndOutDirThatIsOneIsFollowed)

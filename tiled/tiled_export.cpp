@@ -36,15 +36,6 @@ namespace {
 // Files
 //-----------------------------------------------------------------------------
 
-bool make_folder_of(const fs::path& file, std::string& error)
-{
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    if (!ec) return true;
-    error = "cannot make the folder " + file.parent_path().string() + ": " + ec.message();
-    return false;
-}
-
 // Straight into one string: a stream would copy the text once more.
 class StringWriter : public pugi::xml_writer {
 public:
@@ -199,8 +190,7 @@ bool encoded_copy(SURFACE copy, const fs::path& target, bool alpha, std::string&
 // `target` lies in the folder's stage.
 bool write_copy(EXPORT_FOLDER& folder, const fs::path& target, const std::string& bytes, std::string& error)
 {
-    return make_folder_of(target, error) &&
-           folder.write(target.lexically_relative(folder.stage()).generic_string(), bytes, error);
+    return folder.write(target.lexically_relative(folder.stage()).generic_string(), bytes, error);
 }
 
 // Where the image layer of a background points, found once per background index.
@@ -591,12 +581,11 @@ std::string some_names(const std::string& out_dir, const std::vector<std::string
     return text;
 }
 
-// True when OUT_DIR holds nothing an export would write over unseen: no map or tileset
-// changed since the export its manifest tells of, and, without a manifest, nothing at
-// the names an export writes.
-bool edited_since_export(const std::string& folder, const std::string& out_dir, std::string& error)
+// True when OUT_DIR holds nothing an export would write over unseen: no map, tileset or
+// picture copy changed since the export its manifest tells of, and, without a manifest,
+// nothing at the names an export writes.
+bool edited_since_export(const EXPORT_CHANGES& changes, const std::string& out_dir, std::string& error)
 {
-    const EXPORT_CHANGES changes = changes_since_export(folder);
     if (!changes.manifest && !changes.export_named.empty()) {
         const bool one = changes.export_named.size() == 1;
         error = out_dir + " holds no " + TILED_MANIFEST + " of an export, so " +
@@ -606,11 +595,23 @@ bool edited_since_export(const std::string& folder, const std::string& out_dir, 
         return false;
     }
     if (changes.changed.empty()) return true;
+    std::vector<std::string> tiled, pictures;
+    for (const std::string& name : changes.changed) (picture_copy_name(name) ? pictures : tiled).push_back(name);
+    std::string what;
+    if (!tiled.empty()) {
+        const bool one = tiled.size() == 1;
+        what = some_names(out_dir, tiled) + (one ? " was" : " were") +
+               " changed since the export (edited in Tiled?): bring " + (one ? "it" : "them") +
+               " back first with tirna import-tiled " + (fs::path(out_dir) / TILED_WORLD_FILE).generic_string();
+    }
+    if (!pictures.empty()) {
+        const bool one = pictures.size() == 1;
+        what += (what.empty() ? "" : "; ") + some_names(out_dir, pictures) + (one ? " was" : " were") +
+                " changed since the export: the export's picture copies are made from the data folder's "
+                "pictures, so edit those instead (keep a copy of " + (one ? "this one" : "these") + " first)";
+    }
     const bool one = changes.changed.size() == 1;
-    error = some_names(out_dir, changes.changed) + (one ? " was" : " were") +
-            " changed since the export (edited in Tiled?): bring " + (one ? "it" : "them") +
-            " back first with tirna import-tiled " + (fs::path(out_dir) / TILED_WORLD_FILE).generic_string() +
-            ", or --force to write over " + (one ? "it" : "them") + "; nothing was written";
+    error = what + ", or --force to write over " + (one ? "it" : "them") + "; nothing was written";
     return false;
 }
 
@@ -633,7 +634,7 @@ bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::s
         error += "; nothing was written";
         return false;
     }
-    if (!force && !edited_since_export(folder.final_dir(), out_dir, error)) return false;
+    if (!force && !edited_since_export(folder.changes(), out_dir, error)) return false;
 
     // From here on a failure leaves the fresh folder, which goes; OUT_DIR was never touched.
     const auto failed = [&] {
@@ -655,10 +656,9 @@ bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::s
     }
     if (!copies.write(folder, refer, result, error)) return failed();
     if (!folder.write(TILED_WORLD_FILE, world_text(MAP_COUNT), error)) return failed();
-    if (!folder.put_in_place(force, error)) return failed();
-    if (!folder.left_behind().empty())
-        result.notes.push_back("the previous export could not be removed whole and is left as " +
-                               folder.left_behind() + "; it may go");
+    const bool put = folder.put_in_place(force, error);
+    result.notes = folder.notes();
+    if (!put) return failed();
 
     if (!far_mobs.empty())
         result.notes.push_back(std::to_string(far_mobs.size()) +

@@ -1,22 +1,29 @@
 // tiled_export_folder — see the header.
 //
 // Sections:
+//   Handles: folders and files opened without following links
+//   Carrying and emptying
 //   Hashes and the manifest
 //   What changed since the last export
+//   Steps, for tests
 //   EXPORT_FOLDER
 #include "tiled_export_folder.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,12 +38,21 @@ namespace {
 
 constexpr char MANIFEST_HEADER[] = "# tirna export-tiled: the files of this export and their FNV-1a hashes";
 
-// The files a later export compares: what Tiled edits and saves.
-bool listed_kind(const std::string& name)
-{
-    const std::string ext = fs::path(name).extension().string();
-    return ext == ".tmx" || ext == ".tsx" || ext == ".world";
-}
+// The first file of every stage: a folder holding it holds nothing but what an export
+// made (its files, and links to or copies of what OUT_DIR still holds), so a stage a
+// killed export left may go whole. Never in a manifest, never carried.
+constexpr char STAGE_MARK[]      = ".tirna-export-stage";
+constexpr char STAGE_MARK_TEXT[] = "tirna export-tiled: the export's own folder, written only by it\n";
+
+// How long put_in_place waits for another export's lock on OUT_DIR (its check and swap take
+// milliseconds; a process stopped there must not hang this one).
+constexpr int OUT_LOCK_WAIT_MS = 5000;
+
+// The states a file of the manifest is compared by, besides its hash.
+constexpr char STATE_ABSENT[]   = "absent";
+constexpr char STATE_NOT_FILE[] = "not a file";
+
+std::string system_words(int err) { return std::strerror(err); }
 
 bool plain_name(const std::string& name)
 {
@@ -54,6 +70,347 @@ bool relative_name(const std::string& name)
         if (to == std::string::npos) return true;
         from = to + 1;
     }
+}
+
+std::string joined(const std::string& folder, const std::string& name) { return folder.empty() ? name : folder + "/" + name; }
+
+//-----------------------------------------------------------------------------
+// Handles: folders and files opened without following links
+//-----------------------------------------------------------------------------
+
+// A descriptor closed with its scope.
+class FD {
+public:
+    explicit FD(int fd = -1) : fd_(fd) {}
+    FD(FD&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    FD& operator=(FD&& o) noexcept
+    {
+        std::swap(fd_, o.fd_);
+        return *this;
+    }
+    FD(const FD&) = delete;
+    FD& operator=(const FD&) = delete;
+    ~FD()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int  get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// The folder `name` of the folder `at`, never through a link.
+FD folder_at(int at, const std::string& name)
+{
+    return FD(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The folder `rel` ("map/3") under `root`, each step opened without following a link;
+// with `make` the missing ones are made. Invalid with `why` set when it cannot be had.
+FD folder_under(int root, const std::string& rel, bool make, std::string& why)
+{
+    FD at(::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    size_t from = 0;
+    while (at.ok() && from < rel.size()) {
+        size_t to = rel.find('/', from);
+        if (to == std::string::npos) to = rel.size();
+        const std::string part = rel.substr(from, to - from);
+        from = to + 1;
+        if (make && ::mkdirat(at.get(), part.c_str(), 0777) != 0 && errno != EEXIST) {
+            why = rel + ": cannot make the folder: " + system_words(errno);
+            return FD();
+        }
+        FD next = folder_at(at.get(), part);
+        if (!next.ok()) {
+            why = rel + (errno == ELOOP || errno == ENOTDIR ? ": a link or a file stands at a folder's name"
+                                                             : ": cannot open the folder: " + system_words(errno));
+            return FD();
+        }
+        at = std::move(next);
+    }
+    if (!at.ok() && why.empty()) why = rel + ": cannot open the folder: " + system_words(errno);
+    return at;
+}
+
+// The names in the folder `dir` but "." and "..".
+std::vector<std::string> names_in(int dir)
+{
+    std::vector<std::string> names;
+    const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool stat_at(int dir, const std::string& name, struct stat& st)
+{
+    return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Writes all of `n` bytes.
+bool write_all(int fd, const char* data, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        data += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// `bytes` as the new file `name` of `dir`: created exclusively, never through a link,
+// written, synced. Nothing is left of it on failure.
+bool create_file_at(int dir, const std::string& name, const std::string& bytes, mode_t mode, std::string& why)
+{
+    const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        why = errno == EEXIST ? "something stands at its name already in the export's own folder, which no one else writes"
+                              : "cannot be made: " + system_words(errno);
+        return false;
+    }
+    const bool written = write_all(fd, bytes.data(), bytes.size());
+    const int err = errno;
+    const bool synced = written && ::fsync(fd) == 0;
+    const int sync_err = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written && synced && closed) return true;
+    why = !written ? "cannot be written: " + system_words(err)
+                   : !synced ? "cannot be synced: " + system_words(sync_err) : "cannot be closed: " + system_words(errno);
+    ::unlinkat(dir, name.c_str(), 0);
+    return false;
+}
+
+void fnv(unsigned long long& h, const unsigned char* p, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 0x100000001b3ull;
+    }
+}
+
+constexpr unsigned long long FNV_START = 0xcbf29ce484222325ull;
+
+std::string hex_of(unsigned long long h)
+{
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", h);
+    return hex;
+}
+
+// How a manifest's file stands in `dir`: the hash of its bytes, read piece by piece (no
+// bound: nothing is kept), STATE_ABSENT or STATE_NOT_FILE (a link, a folder, a fifo, a
+// file that cannot be read).
+std::string state_at(int dir, const std::string& rel)
+{
+    const int fd = ::openat(dir, rel.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat st;
+        return ::fstatat(dir, rel.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT ? STATE_ABSENT
+                                                                                              : STATE_NOT_FILE;
+    }
+    FD file(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return STATE_NOT_FILE;
+    unsigned long long h = FNV_START;
+    static thread_local std::vector<unsigned char> block(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(fd, block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return STATE_NOT_FILE;
+        if (n == 0) break;
+        fnv(h, block.data(), static_cast<size_t>(n));
+    }
+    return hex_of(h);
+}
+
+// The inode of an entry and when it last changed: what tells a file from its replacement.
+struct IDENTITY {
+    dev_t     dev   = 0;
+    ino_t     ino   = 0;
+    off_t     size  = 0;
+    timespec  mtime = {};
+    timespec  ctime = {};
+};
+
+bool identity_at(int dir, const std::string& rel, IDENTITY& id)
+{
+    struct stat st;
+    if (!stat_at(dir, rel, st)) return false;
+    id = IDENTITY{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return true;
+}
+
+bool operator==(const IDENTITY& a, const IDENTITY& b)
+{
+    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
+           a.mtime.tv_nsec == b.mtime.tv_nsec && a.ctime.tv_sec == b.ctime.tv_sec && a.ctime.tv_nsec == b.ctime.tv_nsec;
+}
+
+std::string link_target_at(int dir, const std::string& name)
+{
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlinkat(dir, name.c_str(), target.data(), target.size());
+    if (n < 0) return {};
+    target.resize(static_cast<size_t>(n));
+    return target;
+}
+
+//-----------------------------------------------------------------------------
+// Carrying and emptying
+//-----------------------------------------------------------------------------
+
+// The entry `name` of `from` as the entry of that name in `to`, without moving it: a hard
+// link, a copy (of a file's bytes, of a link's target) where the file system links
+// none, a folder made anew with its entries carried. False with `why` set.
+bool carry(int from, int to, const std::string& name, const std::string& shown, std::string& why)
+{
+    struct stat st;
+    if (!stat_at(from, name, st)) {
+        why = "cannot look at " + shown + ": " + system_words(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (::mkdirat(to, name.c_str(), st.st_mode & 07777) != 0 && errno != EEXIST) {
+            why = "cannot make " + shown + " in the new export: " + system_words(errno);
+            return false;
+        }
+        FD src = folder_at(from, name), dst = folder_at(to, name);
+        if (!src.ok() || !dst.ok()) {
+            why = "cannot open " + shown + ": " + system_words(errno);
+            return false;
+        }
+        ::fchmod(dst.get(), st.st_mode & 07777);
+        for (const std::string& inner : names_in(src.get()))
+            if (!carry(src.get(), dst.get(), inner, shown + "/" + inner, why)) return false;
+        return true;
+    }
+    if (::linkat(from, name.c_str(), to, name.c_str(), 0) == 0) return true;
+    const int err = errno;
+    if (err != EXDEV && err != EPERM && err != EMLINK && err != ENOTSUP && err != EOPNOTSUPP && err != ENOSYS) {
+        why = "cannot carry " + shown + " into the new export: " + system_words(err);
+        return false;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        const std::string target = link_target_at(from, name);
+        if (!target.empty() && ::symlinkat(target.c_str(), to, name.c_str()) == 0) return true;
+        why = "cannot copy the link " + shown + " into the new export: " + system_words(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = "cannot carry " + shown + " into the new export (the file system links none): " + system_words(err);
+        return false;
+    }
+    const int fd = ::openat(from, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = "cannot read " + shown + ": " + system_words(errno);
+        return false;
+    }
+    FD file(fd);
+    std::string bytes;
+    char block[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = "cannot read " + shown + ": " + system_words(errno);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(block, static_cast<size_t>(n));
+    }
+    std::string failed;
+    if (create_file_at(to, name, bytes, st.st_mode & 07777, failed)) return true;
+    why = "cannot copy " + shown + " into the new export: " + failed;
+    return false;
+}
+
+// Whether the entry `name` of `a` is the one of that name in `b`, or a copy of it: one
+// inode, or two files of the same bytes, or two links to the same place.
+bool same_entry(int a, int b, const std::string& name)
+{
+    struct stat sa, sb;
+    if (!stat_at(a, name, sa) || !stat_at(b, name, sb)) return false;
+    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+    if (S_ISLNK(sa.st_mode) && S_ISLNK(sb.st_mode)) return link_target_at(a, name) == link_target_at(b, name);
+    if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
+    const std::string ha = state_at(a, name);
+    return ha != STATE_NOT_FILE && ha == state_at(b, name);
+}
+
+// What emptying a folder did with what it could not simply remove.
+struct EMPTIED {
+    std::vector<std::string> moved;  // into the export, where nothing stood at their name
+    std::vector<std::string> kept;   // left where they are: the export holds another entry at the name
+};
+
+// Empties the folder `old` (the previous export, or what a killed export left) into `out`,
+// the export in place: what `own` says is the previous export's goes, so does an entry
+// the export holds too (a carried link, a copy); one whose name is free in `out` moves
+// there; every other stays. Folders left empty go. `rel` is the path of `old` inside.
+void empty_into(int old, int out, const std::string& rel,
+                const std::function<bool(const std::string&, int, const std::string&)>& own, EMPTIED& done)
+{
+    for (const std::string& name : names_in(old)) {
+        const std::string path = joined(rel, name);
+        struct stat st, there;
+        if (!stat_at(old, name, st)) continue;
+        const bool in_out = out >= 0 && stat_at(out, name, there);
+        if (S_ISDIR(st.st_mode)) {
+            const size_t kept_before = done.kept.size();
+            FD inner = folder_at(old, name);
+            FD inner_out = in_out && S_ISDIR(there.st_mode) ? folder_at(out, name) : FD();
+            if (inner.ok()) empty_into(inner.get(), inner_out.get(), path, own, done);
+            if (::unlinkat(old, name.c_str(), AT_REMOVEDIR) == 0) continue;
+            if (!in_out && out >= 0 && ::renameat(old, name.c_str(), out, name.c_str()) == 0) {
+                done.kept.resize(kept_before);  // what stayed in it went along
+                done.moved.push_back(path);
+            }
+            continue;
+        }
+        if (own(path, old, name) || (in_out && same_entry(old, out, name))) {
+            ::unlinkat(old, name.c_str(), 0);
+        } else if (!in_out && out >= 0 && ::renameat(old, name.c_str(), out, name.c_str()) == 0) {
+            done.moved.push_back(path);
+        } else {
+            done.kept.push_back(path);
+        }
+    }
+}
+
+// Whether `dir` holds a stage's mark: a plain file of the mark's text.
+bool marked_as_stage(int dir)
+{
+    const int fd = ::openat(dir, STAGE_MARK, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    FD file(fd);
+    struct stat st;
+    char text[sizeof STAGE_MARK_TEXT] = {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(std::strlen(STAGE_MARK_TEXT)) &&
+           ::read(fd, text, sizeof text - 1) == st.st_size && std::strcmp(text, STAGE_MARK_TEXT) == 0;
+}
+
+// Up to five names, the rest counted.
+std::string some_of(const std::string& folder, const std::vector<std::string>& names)
+{
+    constexpr size_t NAMED = 5;
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < NAMED; ++i) text += (i ? ", " : "") + joined(folder, names[i]);
+    if (names.size() > NAMED) text += " and " + std::to_string(names.size() - NAMED) + " more";
+    return text;
 }
 
 // The manifest of `folder`, or false when it holds none that reads.
@@ -82,14 +439,13 @@ void sync_folder(const std::string& folder)
     ::close(fd);
 }
 
-std::string system_words(int err) { return std::strerror(err); }
-
-// One rename that swaps two folders; false with errno when the system has none.
-bool exchange(const std::string& a, const std::string& b)
+// One rename that swaps two entries of `dir`; false with errno when the system has none.
+bool exchange(int dir, const std::string& a, const std::string& b)
 {
 #if defined(__linux__) && defined(RENAME_EXCHANGE)
-    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+    return ::renameat2(dir, a.c_str(), dir, b.c_str(), RENAME_EXCHANGE) == 0;
 #else
+    (void)dir;
     (void)a;
     (void)b;
     errno = ENOSYS;
@@ -106,19 +462,62 @@ bool own_sibling(const fs::path& final, const std::string& name)
            name.compare(0, stem.size() + 4 + std::strlen(TEMP_MARK), stem + ".old" + TEMP_MARK) == 0;
 }
 
-// A folder of ours that a killed export left: no live export holds its lock, and the
-// process its name tells of is gone (a live one may not have locked it yet). Only such a
-// one is removed; a live export's, or a link of the name, is left alone.
-void remove_if_stale(const fs::path& folder)
+bool old_sibling(const fs::path& final, const std::string& name)
 {
-    if (made_by_live_process(folder.string())) return;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    const std::string stem = "." + final.filename().string() + ".old" + TEMP_MARK;
+    return name.compare(0, stem.size(), stem) == 0;
+}
+
+// The previous export's own files in a folder that a killed export left: those its
+// manifest lists, at an export's names, that still hold what it says.
+std::function<bool(const std::string&, int, const std::string&)> listed_and_unchanged(const fs::path& folder)
+{
+    auto listed = std::make_shared<std::map<std::string, std::string>>();
+    const bool has = read_manifest(folder, *listed);
+    return [listed, has](const std::string& path, int dir, const std::string& name) {
+        if (!has) return false;
+        if (path == TILED_MANIFEST) return true;
+        const auto found = listed->find(path);
+        return found != listed->end() && export_entry(fs::path(path).begin()->string()) &&
+               state_at(dir, name) == found->second;
+    };
+}
+
+// What a killed export left beside OUT_DIR, put right: a stage goes whole; the old folder
+// of a swap is emptied into OUT_DIR (or, when OUT_DIR is gone, put back as OUT_DIR).
+// A live export's folder (locked, or made by a running process that has not locked it
+// yet) stays; so does what cannot be told to be ours, and the note says where.
+void put_right(int parent, const fs::path& final, const std::string& name, std::vector<std::string>& notes)
+{
+    const fs::path path = final.parent_path() / name;
+    if (made_by_live_process(path.string())) return;
+    FD left = folder_at(parent, name);
+    if (!left.ok() || flock(left.get(), LOCK_EX | LOCK_NB) != 0) return;
+    if (marked_as_stage(left.get())) {
         std::error_code ec;
-        fs::remove_all(folder, ec);
+        fs::remove_all(path, ec);  // a link in it goes, never what it points to
+        return;
     }
-    ::close(fd);
+    struct stat st;
+    const std::string final_name = final.filename().string();
+    if (!stat_at(parent, final_name, st)) {
+        if (old_sibling(final, name) && ::renameat(parent, name.c_str(), parent, final_name.c_str()) == 0)
+            notes.push_back(final.string() + " was put back from " + path.string() + ", where a killed export left it");
+        else
+            notes.push_back(path.string() + " was left by a killed export and is kept: it may hold files of yours");
+        return;
+    }
+    FD out = folder_at(parent, final_name);
+    EMPTIED done;
+    empty_into(left.get(), out.get(), "", listed_and_unchanged(path), done);
+    ::unlinkat(left.get(), TILED_MANIFEST, 0);
+    if (!done.moved.empty())
+        notes.push_back(some_of(final.string(), done.moved) + " came back from " + path.string() +
+                        ", where a killed export left " + (done.moved.size() == 1 ? "it" : "them"));
+    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
+        notes.push_back(path.string() + " was left by a killed export and is kept: it holds " +
+                        (done.kept.empty() ? std::string("what could not be removed")
+                                           : some_of("", done.kept) + ", which " + final.string() + " holds otherwise"));
 }
 
 }  // namespace
@@ -139,14 +538,9 @@ std::filesystem::path resolved_folder(const std::filesystem::path& folder)
 
 std::string content_hash(const std::string& bytes)
 {
-    unsigned long long h = 0xcbf29ce484222325ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 0x100000001b3ull;
-    }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", h);
-    return hex;
+    unsigned long long h = FNV_START;
+    fnv(h, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return hex_of(h);
 }
 
 std::string manifest_text(const std::map<std::string, std::string>& hashes)
@@ -175,39 +569,70 @@ bool parse_manifest(const std::string& text, std::map<std::string, std::string>&
 // What changed since the last export
 //-----------------------------------------------------------------------------
 
-EXPORT_CHANGES changes_since_export(const std::string& out_dir)
+namespace {
+
+// OUT_DIR against its manifest; `states` gets how the manifest and each file it lists
+// stand, to be compared again before the swap.
+EXPORT_CHANGES look_at(const std::string& out_dir, std::map<std::string, std::string>* states)
 {
     EXPORT_CHANGES changes;
-    std::error_code ec;
-    if (!fs::is_directory(out_dir, ec)) return changes;
-    for (fs::directory_iterator it(out_dir, ec), end; !ec && it != end; it.increment(ec))
-        if (export_entry(it->path().filename().string())) changes.export_named.push_back(it->path().filename().string());
-    std::sort(changes.export_named.begin(), changes.export_named.end());
-
-    std::string reason;
+    FD out(::open(out_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!out.ok()) return changes;
+    for (const std::string& name : names_in(out.get()))
+        if (export_entry(name)) changes.export_named.push_back(name);
+    if (states) (*states)[TILED_MANIFEST] = state_at(out.get(), TILED_MANIFEST);
     std::map<std::string, std::string> hashes;
-    const fs::path out(out_dir);
-    if (!read_manifest(out, hashes)) return changes;
+    if (!read_manifest(out_dir, hashes)) return changes;
     changes.manifest = true;
     for (const auto& [name, hash] : hashes) {
-        if (!listed_kind(name)) continue;
-        const fs::path path = out / name;
-        if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) continue;
-        std::string bytes;
-        if (!read_named_file(path.string(), NAMED_LINK::REFUSE, bytes, reason) || content_hash(bytes) != hash)
-            changes.changed.push_back(name);
+        const std::string now = state_at(out.get(), name);
+        if (states) (*states)[name] = now;
+        if (now != STATE_ABSENT && now != hash) changes.changed.push_back(name);
     }
     return changes;
 }
+
+}  // namespace
+
+EXPORT_CHANGES changes_since_export(const std::string& out_dir) { return look_at(out_dir, nullptr); }
+
+bool picture_copy_name(const std::string& name)
+{
+    const std::vector<std::string> folders = picture_folders();
+    const std::string first = fs::path(name).begin()->string();
+    return name.find('/') != std::string::npos && std::find(folders.begin(), folders.end(), first) != folders.end();
+}
+
+//-----------------------------------------------------------------------------
+// Steps, for tests
+//-----------------------------------------------------------------------------
+
+const char* const EXPORT_STEPS[6] = {"begun", "written", "checked", "carried", "swapped", "emptied"};
+std::function<void(const std::string& step)> export_step_hook;
+
+namespace {
+
+void export_step(const char* step)
+{
+    if (export_step_hook) export_step_hook(step);
+    const char* stop = std::getenv(EXPORT_STOP_AT_ENV);
+    if (stop && std::strcmp(stop, step) == 0) std::raise(SIGKILL);
+}
+
+}  // namespace
 
 //-----------------------------------------------------------------------------
 // EXPORT_FOLDER
 //-----------------------------------------------------------------------------
 
+EXPORT_CHANGES EXPORT_FOLDER::changes() const { return changes_; }
+
 bool EXPORT_FOLDER::begin(const std::string& out_dir, std::string& reason)
 {
     discard();
     listed_.clear();
+    seen_.clear();
+    notes_.clear();
     left_.clear();
     std::error_code ec;
     if (fs::is_symlink(out_dir, ec) && !fs::exists(out_dir, ec)) {
@@ -216,6 +641,7 @@ bool EXPORT_FOLDER::begin(const std::string& out_dir, std::string& reason)
     }
     const fs::path final = resolved_folder(out_dir);
     final_ = final.string();
+    shown_ = fs::path(out_dir).generic_string();
     // The swap replaces the folder itself: the working folder would be left standing in
     // the removed old export, and the root has no folder beside it.
     if (!final.has_parent_path() || final == final.root_path() || final == resolved_folder(".")) {
@@ -242,25 +668,69 @@ bool EXPORT_FOLDER::begin(const std::string& out_dir, std::string& reason)
         reason = "cannot make the folder " + parent.string() + ": " + ec.message();
         return false;
     }
-    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec))
-        if (own_sibling(final, it->path().filename().string())) remove_if_stale(it->path());
-    const std::string stage = (parent / ("." + final.filename().string() + TEMP_MARK + unique_temp_tag())).string();
-    if (::mkdir(stage.c_str(), 0777) != 0) {
+    FD parent_fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent_fd.ok()) {
+        reason = "cannot open the folder " + parent.string() + ": " + system_words(errno);
+        return false;
+    }
+    for (const std::string& name : names_in(parent_fd.get()))
+        if (own_sibling(final, name)) put_right(parent_fd.get(), final, name, notes_);
+    // A kill right after a swap leaves the stage's mark in OUT_DIR.
+    if (FD out = folder_at(parent_fd.get(), final.filename().string()); out.ok() && marked_as_stage(out.get()))
+        ::unlinkat(out.get(), STAGE_MARK, 0);
+    changes_ = look_at(final_, &seen_);
+
+    const std::string name = "." + final.filename().string() + TEMP_MARK + unique_temp_tag();
+    const std::string stage = (parent / name).string();
+    if (::mkdirat(parent_fd.get(), name.c_str(), 0777) != 0) {
         reason = "cannot make the folder " + stage + " beside " + out_dir + ": " + system_words(errno);
         return false;
     }
-    // Held until the folder is in place or gone: it tells a live export's folder from
-    // one a killed export left, and goes with the process however it ends.
-    lock_fd_ = ::open(stage.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lock_fd_ >= 0) flock(lock_fd_, LOCK_EX);
+    // Held until the folder is in place or gone: it tells a live export's folder from one
+    // a killed export left, and goes with the process however it ends.
+    FD stage_fd = folder_at(parent_fd.get(), name);
+    struct stat made;
+    if (!stage_fd.ok() || flock(stage_fd.get(), LOCK_EX) != 0 || ::fstat(stage_fd.get(), &made) != 0) {
+        reason = "cannot open the folder " + stage + ": " + system_words(errno);
+        ::unlinkat(parent_fd.get(), name.c_str(), AT_REMOVEDIR);
+        return false;
+    }
+    // Only this process may look into it while it is written; a new OUT_DIR gets the mode
+    // a folder made here would have.
+    fresh_mode_ = made.st_mode & 07777;
+    std::string why;
+    if (::fchmod(stage_fd.get(), 0700) != 0 ||
+        !create_file_at(stage_fd.get(), STAGE_MARK, STAGE_MARK_TEXT, 0600, why)) {
+        reason = stage + ": cannot be made the export's own: " + (why.empty() ? system_words(errno) : why);
+        ::unlinkat(stage_fd.get(), STAGE_MARK, 0);
+        ::unlinkat(parent_fd.get(), name.c_str(), AT_REMOVEDIR);
+        return false;
+    }
     stage_ = stage;
+    stage_fd_ = ::dup(stage_fd.get());  // keeps the lock: it is on the open folder, shared by both
+    if (stage_fd_ < 0) {
+        reason = stage + ": cannot be held open: " + system_words(errno);
+        discard();
+        return false;
+    }
+    export_step("begun");
     return true;
 }
 
 bool EXPORT_FOLDER::write(const std::string& name, const std::string& bytes, std::string& reason)
 {
     collect_hash();
-    if (!write_file_atomic((fs::path(stage_) / name).string(), bytes, LINKS::REPLACE, reason)) return false;
+    if (stage_fd_ < 0 || !relative_name(name) || name == STAGE_MARK) {
+        reason = (fs::path(stage_) / name).string() + ": not a name inside the export";
+        return false;
+    }
+    const size_t slash = name.rfind('/');
+    std::string why;
+    FD dir = folder_under(stage_fd_, slash == std::string::npos ? "" : name.substr(0, slash), true, why);
+    if (!dir.ok() || !create_file_at(dir.get(), name.substr(slash == std::string::npos ? 0 : slash + 1), bytes, 0666, why)) {
+        reason = (fs::path(stage_) / name).string() + ": " + why;
+        return false;
+    }
     hash_aside(name, bytes);
     return true;
 }
@@ -293,31 +763,25 @@ void EXPORT_FOLDER::collect_hash()
 
 bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
 {
-    if (stage_.empty()) {
+    if (stage_.empty() || stage_fd_ < 0) {
         reason = "nothing was written to put in place";
         return false;
     }
     collect_hash();
     const fs::path final(final_), stage(stage_);
+    const std::string final_name = final.filename().string(), stage_name = stage.filename().string();
     std::error_code ec;
     // Every file of the new export goes into the manifest, so the next export knows its
-    // own from the user's; those written through write() were hashed as they went out.
+    // own from the user's; all of them were written through write() and hashed there.
     std::vector<std::string> written;
     entries_under(stage, stage, written, ec);
     if (ec) {
         reason = "cannot list " + stage_ + ": " + ec.message();
         return false;
     }
-    for (const std::string& name : written) {
-        if (listed_.count(name)) continue;
-        std::ifstream in(stage / name, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.eof() && in.fail()) {
-            reason = "cannot read back " + (stage / name).string();
-            return false;
-        }
-        listed_[name] = content_hash(bytes);
-    }
+    written.erase(std::remove(written.begin(), written.end(), STAGE_MARK), written.end());
+    for (const std::string& name : written)
+        if (!listed_.count(name)) listed_[name] = state_at(stage_fd_, name);
     if (!write(TILED_MANIFEST, manifest_text(listed_), reason)) return false;
     std::set<std::string> files(written.begin(), written.end()), folders;
     files.insert(TILED_MANIFEST);
@@ -332,22 +796,68 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
             if (files.count(up.generic_string())) return true;
         return false;
     };
+    export_step("written");
 
-    const bool had_old = fs::exists(fs::symlink_status(final, ec));
-    // The user's own entries go along with the new export, and back if it cannot go in.
-    std::vector<std::string> moved;
-    const auto move_back = [&] {
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-            if (::rename((stage / *it).c_str(), (final / *it).c_str()) != 0) holds_user_ = true;
-        if (holds_user_) reason += "; what could not be moved back is kept in " + stage_;
-    };
+    FD parent(::open(final.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.ok()) {
+        reason = "cannot open the folder " + final.parent_path().string() + ": " + system_words(errno);
+        return false;
+    }
+    FD out = folder_at(parent.get(), final_name);
+    const bool had_old = out.ok();
+    if (!had_old && errno != ENOENT) {
+        reason = "cannot open " + final_ + ": " + system_words(errno);
+        return false;
+    }
+    // From the compare to the swap, no other export puts its folder in OUT_DIR's place.
     if (had_old) {
-        std::map<std::string, std::string> previous;  // the old export's own files
-        if (read_manifest(final, previous)) previous[TILED_MANIFEST] = "";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(OUT_LOCK_WAIT_MS);
+        while (flock(out.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) break;  // a system without locks: the compare still holds
+            if (std::chrono::steady_clock::now() > until) {
+                reason = "another export into " + shown_ + " is putting its files in place; try again";
+                return false;
+            }
+            ::poll(nullptr, 0, 10);
+        }
+    }
+    std::map<std::string, std::string> now;
+    look_at(final_, &now);
+    std::vector<std::string> changed;
+    for (const auto& [name, state] : now) {
+        const auto then = seen_.find(name);
+        if (then == seen_.end() ? state != STATE_ABSENT : then->second != state) changed.push_back(name);
+    }
+    for (const auto& [name, state] : seen_)
+        if (!now.count(name) && state != STATE_ABSENT) changed.push_back(name);
+    if (seen_[TILED_MANIFEST] != now[TILED_MANIFEST]) changed = {TILED_MANIFEST};  // what it lists says nothing now
+    if (!changed.empty()) {
+        std::sort(changed.begin(), changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        const bool one = changed.size() == 1;
+        reason = some_of(shown_, changed) + (one ? " was" : " were") +
+                 " changed while the export ran (saved in Tiled?); nothing was swapped: bring " + (one ? "it" : "them") +
+                 " back with tirna import-tiled, or export again";
+        return false;
+    }
+    // The previous export's own files, as they stand now: only those go with the old
+    // folder, never one saved over them after this look.
+    std::map<std::string, std::string> previous;
+    std::map<std::string, IDENTITY> own_ids;
+    if (had_old && read_manifest(final, previous)) previous[TILED_MANIFEST] = "";
+    for (const auto& [name, hash] : previous) {
+        IDENTITY id;
+        if (identity_at(out.get(), name, id)) own_ids[name] = id;
+    }
+    export_step("checked");
+
+    std::set<std::string> overwritten;  // the user's, written over with `force`
+    if (had_old) {
         std::vector<std::string> own, replaced;
         std::set<std::string> export_named;
         for (fs::directory_iterator it(final, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
+            if (name == STAGE_MARK) continue;
             const bool named = export_entry(name);
             if (named) export_named.insert(name);
             if (named && it->symlink_status(ec).type() == fs::file_type::directory) entries_under(final, it->path(), own, ec);
@@ -366,78 +876,106 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         }
         if (!replaced.empty() && !force) {
             std::sort(replaced.begin(), replaced.end());
-            constexpr size_t NAMED = 5;  // the rest are counted
-            std::string names;
-            for (size_t i = 0; i < replaced.size() && i < NAMED; ++i)
-                names += (i ? ", " : "") + (final / replaced[i]).string();
-            if (replaced.size() > NAMED) names += " and " + std::to_string(replaced.size() - NAMED) + " more";
-            reason = names + (replaced.size() == 1 ? " is not a file" : " are not files") +
+            reason = some_of(shown_, replaced) + (replaced.size() == 1 ? " is not a file" : " are not files") +
                      " of the export its manifest lists, and the new export writes there: move " +
                      (replaced.size() == 1 ? "it" : "them") + " away, or --force to write over " +
                      (replaced.size() == 1 ? "it" : "them");
             return false;
         }
+        overwritten.insert(replaced.begin(), replaced.end());
+        // Carried, not moved: until the swap, OUT_DIR keeps all of them, whatever happens to
+        // this process.
         for (const std::string& name : carried) {
-            fs::create_directories((stage / name).parent_path(), ec);
-            if (ec || ::rename((final / name).c_str(), (stage / name).c_str()) != 0) {
-                reason = "cannot move " + (final / name).string() + " into the new export: " +
-                         (ec ? ec.message() : system_words(errno));
-                move_back();
+            const size_t slash = name.rfind('/');
+            const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash);
+            const std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
+            std::string why;
+            FD from = folder_under(out.get(), folder, false, why);
+            FD to = from.ok() ? folder_under(stage_fd_, folder, true, why) : FD();
+            if (!to.ok() || !carry(from.get(), to.get(), base, joined(shown_, name), why)) {
+                reason = why;
                 return false;
             }
-            moved.push_back(name);
         }
+    }
+    export_step("carried");
+
+    // OUT_DIR's own mode, owner and group go to the folder that takes its place.
+    struct stat was;
+    if (had_old && ::fstat(out.get(), &was) == 0) {
+        if (::fchown(stage_fd_, was.st_uid, was.st_gid) != 0) {
+            struct stat is;
+            if (::fstat(stage_fd_, &is) == 0 && (is.st_uid != was.st_uid || is.st_gid != was.st_gid))
+                notes_.push_back(shown_ + " could not keep its owner and group (" + system_words(errno) +
+                                 "): it is now this user's");
+        }
+        ::fchmod(stage_fd_, was.st_mode & 07777);
+    } else {
+        ::fchmod(stage_fd_, fresh_mode_);
     }
     for (fs::recursive_directory_iterator it(stage_, ec), end; !ec && it != end; it.increment(ec))
         if (it->symlink_status(ec).type() == fs::file_type::directory) sync_folder(it->path().string());
-    sync_folder(stage_);
+    ::fsync(stage_fd_);
 
-    std::string old;  // where the old export is once the new one is in place
+    std::string old_name;  // where the old export is once the new one is in place
     if (!had_old) {
-        if (::rename(stage_.c_str(), final_.c_str()) != 0) {
+        if (::renameat(parent.get(), stage_name.c_str(), parent.get(), final_name.c_str()) != 0) {
             reason = "cannot rename " + stage_ + " to " + final_ + ": " + system_words(errno);
             return false;
         }
-    } else if (exchange(stage_, final_)) {
-        old = stage_;
+    } else if (exchange(parent.get(), stage_name, final_name)) {
+        old_name = stage_name;
     } else {
-        // Two renames: for a moment OUT_DIR is absent, never a mix of two exports.
-        old = (final.parent_path() / ("." + final.filename().string() + ".old" + TEMP_MARK + unique_temp_tag())).string();
-        // Locked under its passing name too, so no other export takes it for a leftover.
-        const int old_fd = ::open(final_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (old_fd >= 0) flock(old_fd, LOCK_EX);
-        struct CLOSE {
-            int fd;
-            ~CLOSE() { if (fd >= 0) ::close(fd); }
-        } closer{old_fd};
-        if (::rename(final_.c_str(), old.c_str()) != 0) {
+        // Two renames: for a moment OUT_DIR is absent, never a mix of two exports. The old
+        // folder stays locked under its passing name (the lock is on `out`).
+        old_name = "." + final_name + ".old" + TEMP_MARK + unique_temp_tag();
+        if (::renameat(parent.get(), final_name.c_str(), parent.get(), old_name.c_str()) != 0) {
             reason = "cannot rename " + final_ + " out of the way: " + system_words(errno);
-            move_back();
             return false;
         }
-        if (::rename(stage_.c_str(), final_.c_str()) != 0) {
+        if (::renameat(parent.get(), stage_name.c_str(), parent.get(), final_name.c_str()) != 0) {
             reason = "cannot rename " + stage_ + " to " + final_ + ": " + system_words(errno);
-            ::rename(old.c_str(), final_.c_str());
-            move_back();
+            ::renameat(parent.get(), old_name.c_str(), parent.get(), final_name.c_str());
             return false;
         }
     }
-    sync_folder(final.parent_path().string());
+    ::fsync(parent.get());
+    export_step("swapped");
+    ::unlinkat(stage_fd_, STAGE_MARK, 0);  // the folder is OUT_DIR now
     stage_.clear();
-    unlock();  // the folder locked is OUT_DIR now
-    if (!old.empty()) {
-        fs::remove_all(old, ec);  // a link in it goes, never what it points to
-        if (ec) left_ = old;
+
+    if (had_old) {
+        // The old folder: what came into OUT_DIR while the export ran goes into the new one;
+        // an entry saved over one of the new export's is kept, and said.
+        const auto own = [&](const std::string& path, int dir, const std::string& name) {
+            if (overwritten.count(path)) return true;
+            const auto found = own_ids.find(path);
+            IDENTITY id;
+            return found != own_ids.end() && identity_at(dir, name, id) && id == found->second;
+        };
+        EMPTIED done;
+        empty_into(out.get(), stage_fd_, "", own, done);
+        if (!done.moved.empty())
+            notes_.push_back(some_of(shown_, done.moved) + " came into " + shown_ + " while the export ran and " +
+                             (done.moved.size() == 1 ? "is" : "are") + " kept in it");
+        if (::unlinkat(parent.get(), old_name.c_str(), AT_REMOVEDIR) != 0) {
+            left_ = (final.parent_path() / old_name).string();
+            if (!done.kept.empty())
+                notes_.push_back(some_of("", done.kept) + (done.kept.size() == 1 ? " was" : " were") +
+                                 " saved in " + shown_ + " while the export ran, over the new export's; " +
+                                 (done.kept.size() == 1 ? "it is" : "they are") + " kept in " + left_);
+        }
     }
+    export_step("emptied");
+    unlock();
     return true;
 }
 
 void EXPORT_FOLDER::discard()
 {
     collect_hash();
-    if (holds_user_) stage_.clear();  // the user's files in it are not ours to remove
-    holds_user_ = false;
     if (!stage_.empty()) {
+        // Nothing in it but what the export made and links to what OUT_DIR holds.
         std::error_code ec;
         fs::remove_all(stage_, ec);
         stage_.clear();
@@ -447,7 +985,7 @@ void EXPORT_FOLDER::discard()
 
 void EXPORT_FOLDER::unlock()
 {
-    if (lock_fd_ < 0) return;
-    ::close(lock_fd_);
-    lock_fd_ = -1;
+    if (stage_fd_ < 0) return;
+    ::close(stage_fd_);
+    stage_fd_ = -1;
 }
