@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "level_lock.h"
 #include "level_text.h"
 #include "memory.h"
@@ -97,7 +100,8 @@ TEST(TiledCommands, ExportRefusesAFolderWhereItsCopiesWouldLandOnTheDataFolder)
         {"the level folder", "data/level", "", "", 2},
         {"a link to the level folder", "link", "link", "data/level", 2},
         {"a folder inside the level folder", "data/level/tiled", "", "", 2},
-        {"a folder inside the data folder", "data/tiled", "", "", 0},
+        {"a folder inside the data folder", "data/tiled", "", "", 2},
+        {"a link to the working folder, which holds the data folder", "link", "link", ".", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,17 +123,83 @@ TEST(TiledCommands, ExportRefusesAFolderWhereItsCopiesWouldLandOnTheDataFolder)
 
         const RUN run = tirna({"export-tiled", c.out});
         EXPECT_EQ(run.status, c.status) << run.err;
-        if (c.status == 0) {
-            const auto after = files_of("data");
-            for (const auto& [file, bytes] : before) EXPECT_EQ(after.at(file), bytes) << file;
-            EXPECT_TRUE(std::filesystem::exists("data/tiled/background/0.bmp"));
-            continue;
-        }
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_TRUE(contains(run.err, "choose another folder")) << run.err;
         EXPECT_EQ(files_of("data"), before) << "the data folder changed";
         EXPECT_FALSE(std::filesystem::exists("out/world.world"));
     }
+}
+
+// The swap replaces OUT_DIR whole: a folder that holds the data folder, the working folder
+// or the folder an editor works in would come back as another folder, the old one
+// removed under whoever works there. Compared by device and inode, whatever the spelling.
+TEST(TiledCommands, ExportRefusesAFolderThatHoldsTheDataTheWorkingOrAnEditorsFolder)
+{
+    namespace fs = std::filesystem;
+    ScratchDir dir;
+    auto world = std::make_unique<MEMORY>();
+    for (const char* data : {"project/data", "data"}) {
+        fs::create_directories(fs::path(data) / "level");
+        write_text(map_file_path(data), text_of(*world, true));
+        write_text(mob_file_path(data), text_of(*world, false));
+    }
+    fs::create_directories("project/tools");
+    fs::create_directories("work/editor");
+    const fs::path top = fs::current_path();
+    fs::current_path("project/tools");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* refusal;
+    } cases[] = {
+        {"the folder above, holding the data folder", {"export-tiled", "..", "--data", "../data"},
+         ".. holds the data folder ../data: an export replaces its folder whole"},
+        {"the folder above, holding the working folder", {"export-tiled", "..", "--data", "../../data"},
+         ".. holds the working folder"},
+        {"the working folder spelled otherwise", {"export-tiled", "../tools/.", "--data", "../../data"},
+         "../tools/. is the working folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RUN run = tirna(c.args);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_TRUE(contains(run.err, c.refusal)) << run.err;
+        EXPECT_TRUE(contains(run.err, "choose another folder")) << run.err;
+        EXPECT_TRUE(fs::exists("../data/level/0"));
+        EXPECT_FALSE(fs::exists("../world.world"));
+    }
+    fs::current_path(top);
+
+    // An editor of the data folder working in work/editor.
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t editor = fork();
+    ASSERT_GE(editor, 0);
+    if (editor == 0) {
+        LEVEL_LOCK lock;
+        LOCK_HOLDER other;
+        std::string reason;
+        const bool held = lock.acquire((top / "data").string(), "tirna-tools", other, reason);
+        const bool moved = ::chdir("work/editor") == 0;
+        char c = held && moved ? 'y' : 'n';
+        (void)!write(ready[1], &c, 1);
+        (void)!read(done[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    const RUN above = tirna({"export-tiled", "work"});
+    EXPECT_EQ(above.status, 2) << above.err;
+    EXPECT_TRUE(contains(above.err, "work holds the folder an editor works in (" + (top / "work/editor").string() + ")"))
+        << above.err;
+    const RUN inside = tirna({"export-tiled", "work/editor/tiled"});
+    EXPECT_EQ(inside.status, 0) << "a folder inside the editor's goes: " << inside.err;
+    (void)!write(done[1], &c, 1);
+    int status = 0;
+    waitpid(editor, &status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 // A level file the editor stops reading part-way would go out without its unread part,

@@ -23,6 +23,10 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "level_lock.h"
 #include "memory.h"
 #include "prog_support.h"
 #include "tiled_export_folder.h"
@@ -536,26 +540,83 @@ bool same_folder(const fs::path& a, const fs::path& b)
     return resolved_folder(a) == resolved_folder(b);
 }
 
+// A folder as the system knows it, whatever the path that leads there.
+struct NODE {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const NODE& o) const { return dev == o.dev && ino == o.ino; }
+};
+
+// The folders from `folder` up to the root, links resolved, as device and inode: the
+// first is `folder` itself when it exists (`exists` says), else the nearest folder above
+// it that does.
+std::vector<NODE> folders_up(const fs::path& folder, bool& exists)
+{
+    std::vector<NODE> chain;
+    exists = false;
+    fs::path p = resolved_folder(folder);
+    for (bool first = true;; first = false) {
+        struct stat st;
+        if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (first) exists = true;
+            chain.push_back({st.st_dev, st.st_ino});
+        }
+        if (!p.has_parent_path() || p.parent_path() == p) break;
+        p = p.parent_path();
+    }
+    return chain;
+}
+
+// How OUT_DIR stands to another folder: it is that folder, holds it, or lies inside it.
+enum class KIN { NONE, IS, HOLDS, INSIDE };
+
+KIN kin_of(const fs::path& out, const fs::path& other)
+{
+    bool out_exists = false, other_exists = false;
+    const std::vector<NODE> out_up = folders_up(out, out_exists), other_up = folders_up(other, other_exists);
+    if (!other_exists) return KIN::NONE;
+    if (out_exists && out_up.front() == other_up.front()) return KIN::IS;
+    if (out_exists && std::find(other_up.begin() + 1, other_up.end(), out_up.front()) != other_up.end()) return KIN::HOLDS;
+    if (std::find(out_up.begin(), out_up.end(), other_up.front()) != out_up.end()) return KIN::INSIDE;
+    return KIN::NONE;
+}
+
+// The working folder of the editor that holds the data folder's lock, or empty.
+std::string editors_folder(const std::string& data_dir)
+{
+    LOCK_HOLDER holder;
+    if (!lock_held_by_other(data_dir, holder) || holder.pid <= 0) return {};
+    std::error_code ec;
+    const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(holder.pid) + "/cwd", ec);
+    return ec ? std::string() : cwd.string();
+}
+
 }  // namespace
 
 bool export_lands_on_data(const std::string& data_dir, const std::string& out_dir, std::string& reason)
 {
     const fs::path data(data_dir), out(out_dir);
-    if (same_folder(out, data)) {
-        reason = out_dir + " is the data folder " + data_dir +
-                 ": the export's copies would be written over and beside its pictures; choose another folder";
+    // The export replaces its folder whole: a folder it holds would go and come back as
+    // another (an editor working there finds itself in a removed folder), and one inside
+    // the data folder puts the export among the game's own files.
+    const auto refused = [&](KIN kin, const std::string& what, const std::string& why) {
+        reason = out_dir + (kin == KIN::IS ? " is " : kin == KIN::HOLDS ? " holds " : " is inside ") + what + ": " +
+                 why + "; choose another folder";
         return true;
+    };
+    if (const KIN kin = kin_of(out, data); kin != KIN::NONE) {
+        const std::string what = "the data folder " + data_dir;
+        if (kin == KIN::IS) return refused(kin, what, "the export's copies would be written over and beside its pictures");
+        if (kin == KIN::HOLDS)
+            return refused(kin, what, "an export replaces its folder whole and would take the data folder with it");
+        return refused(kin, what, "the export would lie among the game's own files, and an export replaces its folder whole");
     }
-    // The export replaces its folder whole: the level folder would go, level files and all.
-    const fs::path level = resolved_folder(level_dir_path(data_dir)), target = resolved_folder(out);
-    const auto [past_level, in_target] = std::mismatch(level.begin(), level.end(), target.begin(), target.end());
-    (void)in_target;
-    if (same_folder(out, level_dir_path(data_dir)) || past_level == level.end()) {
-        reason = out_dir + " is " + (same_folder(out, level_dir_path(data_dir)) ? "" : "inside ") +
-                 "the level folder " + level_dir_path(data_dir) +
-                 ": an export replaces its folder whole and would take the level files with it; choose another folder";
-        return true;
-    }
+    if (const KIN kin = kin_of(out, "."); kin == KIN::IS || kin == KIN::HOLDS)
+        return refused(kin, "the working folder", "an export replaces its folder whole, and the working folder would be left removed: name it from the folder above");
+    if (const std::string editor = editors_folder(data_dir); !editor.empty())
+        if (const KIN kin = kin_of(out, editor); kin == KIN::IS || kin == KIN::HOLDS)
+            return refused(kin, "the folder an editor works in (" + editor + ")",
+                           "an export replaces its folder whole, and the editor's folder would be left removed");
     // A copy lies in the export as its picture lies in a data folder (tiled_layout.h).
     for (const std::string& sub : picture_folders()) {
         std::error_code ec;

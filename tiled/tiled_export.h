@@ -30,11 +30,12 @@ struct TILED_EXPORT {
 // line each in world order; empty when the world can be exported.
 std::vector<std::string> tiled_unfit(const MEMORY& world);
 
-// Whether files an export into out_dir would write land on the data folder's own: the
-// stretched backgrounds on the pictures they are made from, the keyed copies among the
-// art. True with `reason` set (one line) when out_dir is the data folder, is its level
-// folder or lies inside it (the export would replace it whole), or one of the folders an
-// export writes pictures into is the data folder's of that name.
+// Whether an export into out_dir would land on what is not its own. True with `reason`
+// set (one line) when out_dir is, holds or lies inside the data folder; is or holds the
+// working folder, or the working folder of the editor that has the data folder open (the
+// export replaces its folder whole: a folder it holds would be removed under whoever
+// works there); or when one of the folders an export writes pictures into is the data
+// folder's of that name. Folders are compared by device and inode, links resolved.
 bool export_lands_on_data(const std::string& data_dir, const std::string& out_dir, std::string& reason);
 
 // Writes the world into out_dir (made if missing); pictures are referred to in data_dir.

@@ -2,6 +2,7 @@
 #include "tiled_commands.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -187,7 +188,16 @@ COMMAND add_export_tiled(CLI::App& parent)
     add_data_option(cmd, options->data_dir);
     cmd->add_flag("--force", options->force,
                   "write over maps and tilesets changed since the last export, or .tmx files of no export");
-    return COMMAND{cmd, [options]() { return run_export(options->data_dir, options->out_dir, options->force); }};
+    return COMMAND{cmd, [options]() {
+        // Whatever fails below is told as a refusal: the export folder's stage goes with
+        // its owner as the stack unwinds, and OUT_DIR was never touched before the swap.
+        try {
+            return run_export(options->data_dir, options->out_dir, options->force);
+        } catch (const std::exception& e) {
+            std::cerr << "tirna export-tiled: " << e.what() << "; " << options->out_dir << " is as it was\n";
+            return EXIT_FINDINGS;
+        }
+    }};
 }
 
 COMMAND add_import_tiled(CLI::App& parent)
@@ -206,5 +216,12 @@ COMMAND add_import_tiled(CLI::App& parent)
     cmd->add_flag("--empty-missing", options->import.empty_missing,
                   "empty the maps the world leaves out (they are kept as they are otherwise)");
     cmd->add_flag("--force", options->import.force, "write even while an editor has the level files open");
-    return COMMAND{cmd, [options]() { return run_import(options->world_file, options->data_dir, options->import); }};
+    return COMMAND{cmd, [options]() {
+        try {
+            return run_import(options->world_file, options->data_dir, options->import);
+        } catch (const std::exception& e) {
+            std::cerr << "tirna import-tiled: " << e.what() << "; the level files are written whole or not at all\n";
+            return EXIT_FINDINGS;
+        }
+    }};
 }
