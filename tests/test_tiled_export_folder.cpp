@@ -248,7 +248,8 @@ TEST_F(ExportFolder, AFolderThatCannotBeWrittenIsToldAndKept)
     }
 }
 
-// A map saved in Tiled since the export is not written over unseen; --force does.
+// A map saved in Tiled since the export, or a picture copy painted over, is not written
+// over unseen; --force does.
 TEST_F(ExportFolder, MapsEditedSinceTheExportAreNamedAndForceWritesOverThem)
 {
     export_ok(*world, "data", "out");
@@ -270,6 +271,17 @@ TEST_F(ExportFolder, MapsEditedSinceTheExportAreNamedAndForceWritesOverThem)
     ASSERT_TRUE(export_to(*world, "out", error, true)) << error;
     EXPECT_EQ(read_text("out/map-003.tmx"), exported);
     ASSERT_TRUE(export_to(*world, "out", error)) << "an export as it was written goes again: " << error;
+
+    // A picture copy painted over in OUT_DIR: refused like a map, the data folder's named.
+    const std::string copy = read_text("out/map/1/0.png");
+    write_text("out/map/1/0.png", copy + "painted");
+    EXPECT_FALSE(export_to(*world, "out", error));
+    EXPECT_NE(error.find("out/map/1/0.png was changed since the export: the export's picture copies are made from "
+                         "the data folder's pictures, so edit those instead"),
+              std::string::npos) << error;
+    EXPECT_EQ(read_text("out/map/1/0.png"), copy + "painted");
+    ASSERT_TRUE(export_to(*world, "out", error, true)) << error;
+    EXPECT_EQ(read_text("out/map/1/0.png"), copy);
 
     // .tmx files and no manifest: maps of someone's, as far as the export can tell.
     fs::remove("out/" + std::string(TILED_MANIFEST));
