@@ -464,7 +464,8 @@ TEST(TiledImport, BringsBackWhatTheUserChangedInTiled)
         return R"( <objectgroup id="3" name="mobs" draworder="index">)" + objects + "</objectgroup>\n";
     };
     const struct { const char* name; std::string map; int bg; const char* mobs; } cases[] = {
-        {"the picture swapped, the property left behind", props(1) + image("../data/background/2.bmp") + tiles, 2, "none"},
+        {"the picture swapped, the property with it", props(2) + image("../data/background/2.bmp") + tiles, 2, "none"},
+        {"the picture swapped, no property", image("../data/background/2.bmp") + tiles, 2, "none"},
         {"the stretched copy of a background", image("background/4.bmp") + tiles, 4, "none"},
         {"no picture: the property", props(7) + R"( <imagelayer id="1" name="background"/>)" + tiles, 7, "none"},
         {"no picture and no property: background 0", tiles, 0, "none"},
@@ -509,8 +510,12 @@ TEST(TiledImport, PlacesMapsByTheirPlaceInTheWorldAndKeepsOrEmptiesTheRest)
     world->mobs[33] = {{2, 3, 4}};
     world->mobs[40] = {{1, 5, 6}};
     export_ok(*world, "data", "out");
-    // map-033 at column 1, row 2 is mapid 18; map-000 stays where it is; the level had
-    // content everywhere before.
+    // map-033 at column 1, row 2 is mapid 18, its mapid property set to match; map-000
+    // stays where it is; the level had content everywhere before.
+    const std::string moved = read_text("out/map-033.tmx");
+    const std::string said = R"(name="mapid" type="int" value="33")";
+    ASSERT_NE(moved.find(said), std::string::npos);
+    write_text("out/map-033.tmx", std::string(moved).replace(moved.find(said), said.size(), R"(name="mapid" type="int" value="18")"));
     write_text("out/two.world", world_of({{"map-033.tmx", 1 * MAP_PX_W, 2 * MAP_PX_H}, {"map-000.tmx", 0, 0}}));
     for (const bool empty_missing : {false, true}) {
         SCOPED_TRACE(empty_missing ? "--empty-missing" : "kept");

@@ -299,6 +299,7 @@ TEST(TiledCommands, ImportSaysWhatChangesKeepsTheRestAndTheOldPair)
     replace(R"(x="40" y="72")", R"(x="48" y="72")");  // mob 1 moved
     replace(R"(gid="63" x="80")", R"(gid="64" x="80")");  // mob 2 retyped
     replace(R"(value="1")", R"(value="2")");
+    replace(R"(name="mapid" type="int" value="5")", R"(name="mapid" type="int" value="0")");  // its new place
     write_text("out/edited.tmx", map5);
     write_text("out/two.world", R"({"type":"world","maps":[{"fileName":"edited.tmx","x":0,"y":0},)"
                                 R"({"fileName":"map-018.tmx","x":)" + std::to_string(grid_column(18) * MAP_PX_W) +
@@ -326,7 +327,9 @@ TEST(TiledCommands, ImportSaysWhatChangesKeepsTheRestAndTheOldPair)
     EXPECT_EQ(read_text(mob_file_path()), text_of(*world, false));
 
     // Against the level files as they are now: a mob moved back, one retyped back.
-    write_text("out/edited.tmx", read_text("out/map-005.tmx"));
+    std::string map5_again = read_text("out/map-005.tmx");
+    const std::string said = R"(name="mapid" type="int" value="5")";
+    write_text("out/edited.tmx", map5_again.replace(map5_again.find(said), said.size(), R"(name="mapid" type="int" value="0")"));
     const RUN back = tirna({"import-tiled", "out/two.world", "--dry-run"});
     EXPECT_TRUE(contains(back.out, "map 0: 1 mob moved, 1 mob retyped\n")) << back.out;
 
@@ -370,7 +373,10 @@ TEST(TiledCommands, ImportRefusesWhileAnEditorHoldsTheFolderAndWhatItCannotRead)
     EXPECT_EQ(read_text(mob_file_path()), mobs);
 
     // A level file read only in part cannot give the maps the world leaves out.
-    write_text("out/map-018.tmx", read_text("out/map-017.tmx"));
+    std::string copied = read_text("out/map-017.tmx");  // a map copied to the next place, its mapid set to match
+    const std::string said = R"(name="mapid" type="int" value="17")";
+    copied.replace(copied.find(said), said.size(), R"(name="mapid" type="int" value="18")");
+    write_text("out/map-018.tmx", copied);
     write_text(map_file_path(), "0\n1\nnot a number\n");
     const RUN cut = tirna({"import-tiled", "out/two.world"});
     EXPECT_EQ(cut.status, 1);

@@ -1,6 +1,9 @@
 // What an import would drop without a word is refused by name: an object's name, type or
-// class, a custom property on an object, a layer, a tileset or the map other than those
-// the export writes, and a type property that disagrees with the mob's picture. TMX and
+// class, a custom property on an object, a layer, a tileset, the map or the world other
+// than those the export writes, a type property that disagrees with the mob's picture, a
+// background or mapid property that disagrees with the image layer or the map's place, a
+// class on a map or a layer, a map's background colour, an object layer's colour, a type,
+// animation or collision shapes on a tileset's tile, and a flipped or rotated mob. TMX and
 // JSON alike; the level files keep their bytes.
 #include <gtest/gtest.h>
 
@@ -68,6 +71,66 @@ TEST(TiledDropped, EachDatumTheEditorCannotKeepIsRefusedByName)
          tmj({tmj_tiles()}, json::array({{{"firstgid", 1}, {"name", "t"}, {"properties", prop_json},
                                           {"tiles", json::array({{{"id", 9}, {"image", "map/10/0.png"}}})}}})),
          "tileset \"t\" (the map): the custom property \"note\" would be lost"},
+        {"a background property that disagrees with the image layer",
+         tmx(R"( <properties><property name="background" type="int" value="0"/></properties>)"
+             R"( <imagelayer id="1" name="background"><image source="background/1.bmp"/></imagelayer>)" + tiles),
+         "the map: its \"background\" property says 0 but the image layer \"background\" shows background 1"},
+        {"a mapid that disagrees with the map's place in the world",
+         tmx(R"( <properties><property name="mapid" type="int" value="5"/></properties>)" + tiles),
+         "the map: its mapid property says 5 but the world places it as map 0"},
+        {"a class on the map", tmx(tiles, R"(width="20" height="15" tilewidth="32" tileheight="32" class="dungeon")"),
+         "the map: its class \"dungeon\" would be lost"},
+        {"a map's background colour",
+         tmx(tiles, R"(width="20" height="15" tilewidth="32" tileheight="32" backgroundcolor="#204060")"),
+         "the map: its backgroundcolor \"#204060\" would be lost"},
+        {"a class on a layer",
+         tmx(R"( <layer id="2" name="tiles" class="floor" width="20" height="15"><data encoding="csv">)" +
+             csv_with(10, 4, 2) + "</data></layer>"),
+         "tile layer \"tiles\": its class \"floor\" would be lost"},
+        {"an object layer's colour", tmx(tiles + R"( <objectgroup id="3" name="mobs" color="#ff0000"/>)"),
+         "object layer \"mobs\": its colour \"#ff0000\" would be lost"},
+        {"a type on a tileset's tile",
+         R"(<map orientation="orthogonal" width="20" height="15" tilewidth="32" tileheight="32"><tileset firstgid="1" name="t">)"
+         R"(<tile id="9" type="wall"><image source="map/10/0.png"/></tile></tileset>)" + tiles + "</map>",
+         "tileset \"t\" (the map): tile 9: its type \"wall\" would be lost"},
+        {"a tile animation",
+         R"(<map orientation="orthogonal" width="20" height="15" tilewidth="32" tileheight="32"><tileset firstgid="1" name="t">)"
+         R"(<tile id="9"><image source="map/10/0.png"/><animation><frame tileid="9" duration="100"/></animation></tile></tileset>)" +
+             tiles + "</map>",
+         "tileset \"t\" (the map): tile 9: its animation would be lost"},
+        {"a tile's collision shapes",
+         R"(<map orientation="orthogonal" width="20" height="15" tilewidth="32" tileheight="32"><tileset firstgid="1" name="t">)"
+         R"(<tile id="9"><image source="map/10/0.png"/><objectgroup><object id="1" width="32" height="8"/></objectgroup></tile></tileset>)" +
+             tiles + "</map>",
+         "tileset \"t\" (the map): tile 9: its collision shapes would be lost"},
+        {"a flipped object gid", tmx(tiles + mobs(R"(<object id="4" gid="2147483713" x="3" y="35"/>)")),
+         "object layer \"mobs\", object 4 at (3, 35): its tile is flipped horizontally (gid 2147483713)"},
+        {"a rotated object gid", tmx(tiles + mobs(R"(<object id="4" gid="2684354625" x="3" y="35"/>)")),
+         "object 4 at (3, 35): its tile is flipped horizontally and rotated (flipped diagonally) (gid 2684354625)"},
+        {"a JSON flipped object gid", tmj({tmj_tiles(), tmj_mob({{"gid", 1073741889}})}),
+         "object 4 at (3, 35): its tile is flipped vertically (gid 1073741889)"},
+        {"a JSON class on the map", with(json::parse(tmj({tmj_tiles()})), {{"class", "dungeon"}}).dump(),
+         "the map: its class \"dungeon\" would be lost"},
+        {"a JSON map's background colour", with(json::parse(tmj({tmj_tiles()})), {{"backgroundcolor", "#204060"}}).dump(),
+         "the map: its backgroundcolor \"#204060\" would be lost"},
+        {"a JSON class on a layer", tmj({with(tmj_tiles(), {{"class", "floor"}})}),
+         "tile layer \"tiles\": its class \"floor\" would be lost"},
+        {"a JSON object layer's colour", tmj({tmj_tiles(), with(tmj_mob(), {{"color", "#ff0000"}})}),
+         "object layer \"mobs\": its colour \"#ff0000\" would be lost"},
+        {"a JSON type on a tileset's tile",
+         tmj({tmj_tiles()}, json::array({{{"firstgid", 1}, {"name", "t"},
+                                          {"tiles", json::array({{{"id", 9}, {"image", "map/10/0.png"}, {"type", "wall"}}})}}})),
+         "tileset \"t\" (the map): tile 9: its type \"wall\" would be lost"},
+        {"a JSON tile animation",
+         tmj({tmj_tiles()}, json::array({{{"firstgid", 1}, {"name", "t"},
+                                          {"tiles", json::array({{{"id", 9}, {"image", "map/10/0.png"},
+                                                                  {"animation", json::array({{{"tileid", 9}, {"duration", 100}}})}}})}}})),
+         "tile 9: its animation would be lost"},
+        {"JSON collision shapes",
+         tmj({tmj_tiles()}, json::array({{{"firstgid", 1}, {"name", "t"},
+                                          {"tiles", json::array({{{"id", 9}, {"image", "map/10/0.png"},
+                                                                  {"objectgroup", {{"type", "objectgroup"}, {"objects", json::array()}}}}})}}})),
+         "tile 9: its collision shapes would be lost"},
     };
     ScratchDir dir;
     write_pictures("data");
@@ -88,4 +151,17 @@ TEST(TiledDropped, EachDatumTheEditorCannotKeepIsRefusedByName)
         EXPECT_EQ(read_text("data/level/0"), "the user's map file");
         EXPECT_EQ(read_text("data/level/0M"), "the user's mob file");
     }
+
+    // The world file's own properties.
+    write_text("out/m.tmx", tmx(tiles));
+    json world = json::parse(world_of({{"m.tmx", 0, 0}}));
+    world["properties"] = json::array({{{"name", "author"}, {"type", "string"}, {"value", "me"}}});
+    write_text("out/w.world", world.dump());
+    TILED_IMPORT result;
+    EXPECT_FALSE(import_tiled("out/w.world", "data", result));
+    ASSERT_FALSE(result.errors.empty());
+    EXPECT_EQ(result.errors.front().file, "out/w.world");
+    EXPECT_NE(result.errors.front().message.find("the world: the custom property \"author\" would be lost"), std::string::npos)
+        << result.errors.front().message;
+    EXPECT_EQ(read_text("data/level/0"), "the user's map file");
 }

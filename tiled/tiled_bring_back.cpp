@@ -44,13 +44,6 @@ const TILE_PICTURE& gid_picture(const RAW_MAP& raw, uint32_t gid, const WHERE& w
     return found->second;
 }
 
-std::string number_text(double v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", v);
-    return text;
-}
-
 template <class WHERE>
 int to_int(double v, const WHERE& where)
 {
@@ -193,7 +186,13 @@ void bring_back(const RAW_MAP& raw, MAPDATA& m, std::vector<MOBDATA>& mobs)
         }
     }
 
-    // The picture is what Tiled shows, so it wins over a property that Tiled left as it was.
+    // The export writes both alike; one changed without the other leaves no telling which
+    // was meant.
+    if (picture_bg >= 0 && raw.has_background && raw.background != picture_bg)
+        refuse("the map: its " + in_quotes(PROP_BACKGROUND) + " property says " + std::to_string(raw.background) +
+               " but the image layer " + in_quotes(LAYER_BACKGROUND) + " shows background " + NTS(picture_bg) +
+               "; one of the two would be lost: set the property to " + NTS(picture_bg) +
+               ", or remove it, if the picture was meant to change");
     if (picture_bg >= 0) m.bg = picture_bg;
     else if (raw.has_background) {
         if (raw.background < -2147483648ll || raw.background > 2147483647ll)

@@ -19,6 +19,7 @@
 #include "memory.h"
 #include "tiled_bring_back.h"
 #include "tiled_json_reader.h"
+#include "tiled_layout.h"
 #include "tiled_refusal.h"
 #include "tiled_tmx_reader.h"
 #include "tiled_world_file.h"
@@ -29,13 +30,20 @@ using json = nlohmann::json;
 namespace {
 
 // One map file into a map and its mobs; the file's first problem as a Refusal.
-void read_map_file(const fs::path& path, TILESET_CACHE& cache, MAPDATA& m, std::vector<MOBDATA>& mobs)
+void read_map_file(const fs::path& path, int mapid, TILESET_CACHE& cache, MAPDATA& m, std::vector<MOBDATA>& mobs)
 {
     const std::string text = read_whole(path);
     try {
         RAW_MAP raw = starts_like_xml(text) ? tmx_map(text, path.parent_path(), cache)
                                             : json_map(text, path.parent_path(), cache);
         order_tilesets(raw);
+        // The map's number is its place in the world; a property that says another one
+        // was changed on its own, or the file listed where it was not meant to be.
+        if (raw.has_mapid && raw.mapid != mapid)
+            refuse("the map: its " + std::string(PROP_MAPID) + " property says " + std::to_string(raw.mapid) +
+                   " but the world places it as map " + std::to_string(mapid) +
+                   "; one of the two would be lost: set the property to " + std::to_string(mapid) +
+                   ", or remove it, if the map was meant to move");
         bring_back(raw, m, mobs);
     } catch (const json::exception& e) {
         refuse(std::string("not a Tiled map: ") + library_words(e));
@@ -58,7 +66,7 @@ bool read_tiled_world(const std::string& world_file, MEMORY& world, TILED_IMPORT
     TILESET_CACHE cache;
     for (const WORLD_ENTRY& entry : entries) {
         try {
-            read_map_file(entry.path, cache, fresh->map[entry.mapid], fresh->mobs[entry.mapid]);
+            read_map_file(entry.path, entry.mapid, cache, fresh->map[entry.mapid], fresh->mobs[entry.mapid]);
             listed[static_cast<size_t>(entry.mapid)] = true;
         } catch (const Refusal& r) {
             result.errors.push_back({entry.path.generic_string(), r.what()});

@@ -146,13 +146,21 @@ TILESET json_tileset(const json& set, const fs::path& folder, const std::string&
         out.offset_y = json_integer(*offset, "y", 0, where);
     }
     out.dropped = JSON_NODE{set}.dropped_property({});
+    if (out.dropped.empty() && !json_text(set, "class").empty())
+        out.dropped = kept_nowhere("its class " + in_quotes(json_text(set, "class")));
     const auto tiles = set.find("tiles");
     if (tiles != set.end() && tiles->is_array()) {
         for (const json& tile : *tiles) {
             if (!tile.is_object()) continue;
-            if (out.dropped.empty())
-                if (const std::string d = JSON_NODE{tile}.dropped_property({}); !d.empty())
-                    out.dropped = "tile " + json_quote(tile.value("id", json())) + ": " + d;
+            if (out.dropped.empty()) {
+                std::string d = JSON_NODE{tile}.dropped_property({});
+                for (const char* member : {"type", "class"})
+                    if (d.empty() && !json_text(tile, member).empty())
+                        d = kept_nowhere(std::string("its ") + member + " " + in_quotes(json_text(tile, member)));
+                if (d.empty() && tile.contains("animation")) d = kept_nowhere("its animation");
+                if (d.empty() && tile.contains("objectgroup")) d = kept_nowhere("its collision shapes");
+                if (!d.empty()) out.dropped = "tile " + json_quote(tile.value("id", json())) + ": " + d;
+            }
             const std::string image = json_text(tile, "image");
             if (image.empty()) continue;
             const long long id = json_integer(tile, "id", -1, "tileset " + in_quotes(out.name));

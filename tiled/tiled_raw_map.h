@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tiled_layout.h"
 #include "tiled_refusal.h"
 #include "tiled_tileset.h"
 
@@ -62,6 +63,8 @@ struct RAW_MAP {
     bool                     infinite = false;
     bool                     has_background = false;         // the background property
     long long                background = 0;
+    bool                     has_mapid = false;              // the mapid property
+    long long                mapid = 0;
     std::vector<TILESET_REF> tilesets;                       // in the map's order
     std::vector<TILESET_REF> by_first;                       // by first gid, each first gid once
     std::vector<RAW_LAYER>   layers;                         // bottom first
@@ -91,7 +94,11 @@ void read_map_header(const NODE& map, RAW_MAP& raw)
     raw.tileheight = map.integer("tileheight", 0, "the map");
     raw.infinite = map.integer("infinite", 0, "the map") != 0;
     raw.has_background = map.int_property(PROP_BACKGROUND, raw.background, "the map");
+    raw.has_mapid = map.int_property(PROP_MAPID, raw.mapid, "the map");
     raw.dropped = map.dropped_property({PROP_MAPID, PROP_BACKGROUND});
+    for (const char* attribute : {"class", "backgroundcolor"})
+        if (raw.dropped.empty() && !map.text(attribute).empty())
+            raw.dropped = kept_nowhere(std::string("its ") + attribute + " " + in_quotes(map.text(attribute)));
 }
 
 // The first gid of a tileset the map refers to.
@@ -133,6 +140,10 @@ RAW_LAYER read_layer_head(const NODE& node, RAW_LAYER::KIND kind, const std::str
     layer.name = node.text("name");
     layer.look = read_look(node, tag + " " + in_quotes(layer.name));
     layer.dropped = node.dropped_property({});
+    if (layer.dropped.empty() && !node.text("class").empty())
+        layer.dropped = kept_nowhere("its class " + in_quotes(node.text("class")));
+    if (layer.dropped.empty() && kind == RAW_LAYER::OBJECTS && !node.text("color").empty())
+        layer.dropped = kept_nowhere("its colour " + in_quotes(node.text("color")));
     if (kind == RAW_LAYER::TILES) {
         const std::string where = layer_label(layer);
         layer.width = node.integer("width", 0, where);
@@ -148,10 +159,14 @@ RAW_OBJECT read_object(const NODE& o, const RAW_LAYER& layer)
     RAW_OBJECT object;
     object.id = o.integer("id", 0, layer_label(layer));
     const std::string where = layer_label(layer) + ", object " + std::to_string(object.id);
-    object.has_gid = o.has("gid");
-    if (object.has_gid) object.gid = o.gid(where);
     object.x = o.real("x", where, 0);
     object.y = o.real("y", where, 0);
+    object.has_gid = o.has("gid");
+    if (object.has_gid) object.gid = o.gid(where);
+    // Tiled keeps a tile object's flips in its gid's top bits, as a cell's.
+    if (object.gid & GID_FLIP_BITS)
+        refuse(where + " at (" + number_text(object.x) + ", " + number_text(object.y) + "): its tile is " +
+               flip_words(object.gid) + " (gid " + std::to_string(object.gid) + "); mobs stand upright");
     object.width = o.real("width", where, 0);
     object.height = o.real("height", where, 0);
     object.rotation = o.real("rotation", where, 0);

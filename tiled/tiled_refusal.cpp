@@ -1,6 +1,8 @@
 // tiled_refusal — the import's refusals and what their messages quote (tiled_refusal.h).
 #include "tiled_refusal.h"
 
+#include <cstdio>
+
 #include "tiled_file.h"
 
 namespace fs = std::filesystem;
@@ -19,6 +21,31 @@ std::string attribute_dropped(const char* attribute, const std::string& value)
     if (value.empty()) return std::string();
     return std::string("its ") + attribute + " " + in_quotes(value) + " would be lost; a mob has none";
 }
+
+std::string number_text(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
+std::string flip_words(uint32_t gid)
+{
+    // Tiled's bits, from the top: horizontal, vertical, diagonal, the hexagonal 120°.
+    const struct {
+        uint32_t    bit;
+        const char* words;
+    } flips[] = {{0x80000000u, "flipped horizontally"},
+                 {0x40000000u, "flipped vertically"},
+                 {0x20000000u, "rotated (flipped diagonally)"},
+                 {0x10000000u, "rotated by 120°"}};
+    std::string text;
+    for (const auto& f : flips)
+        if (gid & f.bit) text += (text.empty() ? "" : " and ") + std::string(f.words);
+    return text;
+}
+
+std::string kept_nowhere(const std::string& datum) { return datum + " would be lost; the editor has no place for it"; }
 
 std::string library_words(const std::exception& e) { return value_prefix(e.what(), 200); }
 

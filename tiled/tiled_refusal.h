@@ -4,6 +4,7 @@
 // failure is a refusal like any other).
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -27,6 +28,17 @@ std::string property_dropped(const std::string& name);
 // An object's name and type or class, which the editor's mobs do not have; "" when
 // `value` is empty.
 std::string attribute_dropped(const char* attribute, const std::string& value);
+
+// A number from a file as a message writes it: "%.10g".
+std::string number_text(double v);
+
+// The flips and rotations the top bits of a gid hold, in words: "flipped horizontally",
+// "flipped horizontally and vertically", "rotated (flipped diagonally)"...
+std::string flip_words(uint32_t gid);
+
+// A datum of a map, a layer or a tileset that nothing in the editor holds (a class, a
+// colour, an animation): "<datum> would be lost; the editor has no place for it".
+std::string kept_nowhere(const std::string& datum);
 
 // A library's own words about a file, which may quote from it.
 std::string library_words(const std::exception& e);

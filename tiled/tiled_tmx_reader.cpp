@@ -115,10 +115,19 @@ void tsx_tiles(const pugi::xml_node& set, const fs::path& folder, TILESET& out)
         out.offset_y = TMX_NODE{offset}.integer("y", 0, where);
     }
     out.dropped = TMX_NODE{set}.dropped_property({});
+    if (out.dropped.empty() && set.attribute("class"))
+        out.dropped = kept_nowhere("its class " + in_quotes(set.attribute("class").value()));
     for (const pugi::xml_node& tile : set.children("tile")) {
-        if (out.dropped.empty() && tile.child("properties"))
-            if (const std::string d = TMX_NODE{tile}.dropped_property({}); !d.empty())
-                out.dropped = "tile " + value_prefix(tile.attribute("id").value()) + ": " + d;
+        if (!out.dropped.empty()) break;
+        std::string d = tile.child("properties") ? TMX_NODE{tile}.dropped_property({}) : std::string();
+        for (const char* attribute : {"type", "class"})
+            if (d.empty() && tile.attribute(attribute))
+                d = kept_nowhere(std::string("its ") + attribute + " " + in_quotes(tile.attribute(attribute).value()));
+        if (d.empty() && tile.child("animation")) d = kept_nowhere("its animation");
+        if (d.empty() && tile.child("objectgroup")) d = kept_nowhere("its collision shapes");
+        if (!d.empty()) out.dropped = "tile " + value_prefix(tile.attribute("id").value()) + ": " + d;
+    }
+    for (const pugi::xml_node& tile : set.children("tile")) {
         const pugi::xml_node image = tile.child("image");
         if (!image) continue;  // a tile with only properties or an animation
         uint32_t id = 0;

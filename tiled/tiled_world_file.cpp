@@ -41,6 +41,10 @@ std::vector<WORLD_ENTRY> world_entries(const fs::path& world_file, TILED_IMPORT&
         return entries;
     }
     result.world_read = true;
+    if (const auto props = world.find("properties"); props != world.end() && props->is_array() && !props->empty()) {
+        const json& first = props->front();
+        errors.push_back({name, "the world: " + property_dropped(first.is_object() ? json_text(first, "name") : std::string())});
+    }
     if (world.contains("patterns") && world["patterns"].is_array() && !world["patterns"].empty())
         errors.push_back({name, "finds its maps by patterns; list the maps one by one, as an export does"});
 
