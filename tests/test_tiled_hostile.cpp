@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tiled_export_folder.h"
 #include "tiled_file.h"
 #include "tiled_fixture.h"
 
@@ -148,4 +149,42 @@ TEST(TiledHostile, TheReaderStopsAtItsBound)
     EXPECT_FALSE(read_named_file("link", NAMED_LINK::REFUSE, bytes, reason));
     EXPECT_EQ(reason, "is a link, not a file");
     EXPECT_TRUE(read_named_file("link", NAMED_LINK::FOLLOW, bytes, reason)) << reason;
+}
+
+// A name from a file (a map the world lists, an entry of OUT_DIR) is escaped in every
+// message it reaches: a line break never splits the refusal, an escape sequence never
+// reaches the terminal.
+TEST(TiledHostile, NamesFromFilesAreEscapedInEveryMessage)
+{
+    ScratchDir dir;
+    write_pictures("data");
+    export_ok(*empty_world(), "data", "out");
+    const std::string odd = "evil\n\x1b[31mred.tmx";
+    const struct {
+        const char* name;
+        std::string world;
+        const char* wanted;  // in the file or the message
+    } cases[] = {
+        {"a map that cannot be opened", world_of({{odd, 0, 0}}), "evil\\n\\x1b[31mred.tmx"},
+        {"a map off the grid", world_of({{odd, 3, 0}}), "evil\\n\\x1b[31mred.tmx at (3, 0) is off the grid"},
+        {"two maps in one place", world_of({{"map-000.tmx", 0, 0}, {odd, 0, 0}}), "overlaps map-000.tmx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text("out/w.world", c.world);
+        TILED_IMPORT result;
+        EXPECT_FALSE(import_tiled("out/w.world", "data", result));
+        ASSERT_FALSE(result.errors.empty());
+        const std::string line = result.errors.front().file + ": " + result.errors.front().message;
+        EXPECT_NE(line.find(c.wanted), std::string::npos) << line;
+        EXPECT_EQ(line.find_first_of("\n\x1b"), std::string::npos) << line;
+    }
+    // A name in OUT_DIR's manifest, of a file changed since the export.
+    TILED_EXPORT exported;
+    std::string error;
+    write_text("out/map/w\x1b[0m", "x");  // the manifest says "y"
+    write_text("out/" + std::string(TILED_MANIFEST), manifest_text({{"map/w\x1b[0m", content_hash("y")}}));
+    EXPECT_FALSE(export_tiled(*empty_world(), "data", "out", exported, error));
+    EXPECT_NE(error.find("out/map/w\\x1b[0m was changed since the export"), std::string::npos) << error;
+    EXPECT_EQ(error.find_first_of("\n\x1b"), std::string::npos) << error;
 }

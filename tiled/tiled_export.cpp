@@ -30,6 +30,7 @@
 #include "memory.h"
 #include "prog_support.h"
 #include "tiled_export_folder.h"
+#include "tiled_file.h"
 #include "tiled_layout.h"
 
 namespace fs = std::filesystem;
@@ -637,7 +638,7 @@ std::string some_names(const std::string& out_dir, const std::vector<std::string
     constexpr size_t NAMED = 5;
     std::string text;
     for (size_t i = 0; i < names.size() && i < NAMED; ++i)
-        text += (i ? ", " : "") + (fs::path(out_dir) / names[i]).generic_string();
+        text += (i ? ", " : "") + escaped((fs::path(out_dir) / names[i]).generic_string());
     if (names.size() > NAMED) text += " and " + std::to_string(names.size() - NAMED) + " more";
     return text;
 }

@@ -408,7 +408,7 @@ std::string some_of(const std::string& folder, const std::vector<std::string>& n
 {
     constexpr size_t NAMED = 5;
     std::string text;
-    for (size_t i = 0; i < names.size() && i < NAMED; ++i) text += (i ? ", " : "") + joined(folder, names[i]);
+    for (size_t i = 0; i < names.size() && i < NAMED; ++i) text += (i ? ", " : "") + escaped(joined(folder, names[i]));
     if (names.size() > NAMED) text += " and " + std::to_string(names.size() - NAMED) + " more";
     return text;
 }
@@ -892,7 +892,7 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
             std::string why;
             FD from = folder_under(out.get(), folder, false, why);
             FD to = from.ok() ? folder_under(stage_fd_, folder, true, why) : FD();
-            if (!to.ok() || !carry(from.get(), to.get(), base, joined(shown_, name), why)) {
+            if (!to.ok() || !carry(from.get(), to.get(), base, escaped(joined(shown_, name)), why)) {
                 reason = why;
                 return false;
             }

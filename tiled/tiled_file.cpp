@@ -69,6 +69,8 @@ bool read_named_file(const std::string& path, NAMED_LINK links, std::string& byt
     return ok;
 }
 
+std::string escaped(const std::string& name) { return value_prefix(name, std::string::npos); }
+
 std::string value_prefix(const std::string& value, size_t keep)
 {
     size_t cut = value.size();

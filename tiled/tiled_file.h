@@ -28,6 +28,11 @@ bool read_named_file(const std::string& path, NAMED_LINK links, std::string& byt
 // value so the user can find it, not to print a hundred megabytes.
 std::string value_prefix(const std::string& value, size_t keep = 40);
 
+// All of a name for a message (a path a world lists, a file found in a folder), with line
+// breaks and other control characters as escapes, as value_prefix writes them: a name from
+// a file never splits a line or reaches the terminal as a control sequence.
+std::string escaped(const std::string& name);
+
 // How deep Tiled's files nest: a map, a group layer within a group layer, an object, its
 // properties, a class property's members. Far below what a recursive walk can stand.
 constexpr int TILED_DEPTH_MAX = 100;

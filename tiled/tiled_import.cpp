@@ -18,6 +18,7 @@
 
 #include "memory.h"
 #include "tiled_bring_back.h"
+#include "tiled_file.h"
 #include "tiled_json_reader.h"
 #include "tiled_layout.h"
 #include "tiled_refusal.h"
@@ -69,9 +70,9 @@ bool read_tiled_world(const std::string& world_file, MEMORY& world, TILED_IMPORT
             read_map_file(entry.path, entry.mapid, cache, fresh->map[entry.mapid], fresh->mobs[entry.mapid]);
             listed[static_cast<size_t>(entry.mapid)] = true;
         } catch (const Refusal& r) {
-            result.errors.push_back({entry.path.generic_string(), r.what()});
+            result.errors.push_back({escaped(entry.path.generic_string()), r.what()});
         } catch (const std::exception& e) {  // whatever a file makes of a library, it is the file's fault
-            result.errors.push_back({entry.path.generic_string(), std::string("cannot be read: ") + library_words(e)});
+            result.errors.push_back({escaped(entry.path.generic_string()), std::string("cannot be read: ") + library_words(e)});
         }
     }
     if (!result.errors.empty()) return false;

@@ -238,7 +238,7 @@ RAW_MAP json_map(const std::string& text, const fs::path& folder, TILESET_CACHE&
 {
     const json map = parse_json(text);
     if (!map.is_object()) refuse("is not a Tiled map: not a JSON object");
-    if (map.contains("type") && json_text(map, "type") != "map") refuse("is a Tiled " + json_text(map, "type") + ", not a map");
+    if (map.contains("type") && json_text(map, "type") != "map") refuse("is a Tiled " + in_quotes(json_text(map, "type")) + ", not a map");
     RAW_MAP raw;
     read_map_header(JSON_NODE{map}, raw);
 

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "prog_support.h"
+#include "tiled_file.h"
 #include "tiled_json_reader.h"
 #include "tiled_layout.h"
 #include "tiled_refusal.h"
@@ -24,7 +25,7 @@ constexpr size_t PATH_NAME_MAX = 4096;
 std::vector<WORLD_ENTRY> world_entries(const fs::path& world_file, TILED_IMPORT& result)
 {
     std::vector<TILED_ERROR>& errors = result.errors;
-    const std::string name = world_file.generic_string();
+    const std::string name = escaped(world_file.generic_string());
     std::vector<WORLD_ENTRY> entries;
     json world;
     try {
@@ -59,9 +60,9 @@ std::vector<WORLD_ENTRY> world_entries(const fs::path& world_file, TILED_IMPORT&
             if (file.size() > PATH_NAME_MAX)
                 refuse("has a fileName of " + std::to_string(file.size()) + " bytes, " + in_quotes(file) +
                        "; no file has so long a name");
-            const long long x = json_integer(entry, "x", 0, file);
-            const long long y = json_integer(entry, "y", 0, file);
-            const std::string at = file + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            const long long x = json_integer(entry, "x", 0, escaped(file));
+            const long long y = json_integer(entry, "y", 0, escaped(file));
+            const std::string at = escaped(file) + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
             if (x % MAP_PX_W != 0 || y % MAP_PX_H != 0)
                 refuse(at + " is off the grid of " + NTS(MAP_PX_W) + " × " + NTS(MAP_PX_H) + " maps");
             const long long column = x / MAP_PX_W, row = y / MAP_PX_H;
@@ -69,7 +70,7 @@ std::vector<WORLD_ENTRY> world_entries(const fs::path& world_file, TILED_IMPORT&
                 refuse(at + " lies outside the " + NTS(GRID_SIDE) + " × " + NTS(GRID_SIDE) + " grid of maps");
             const int mapid = grid_mapid(static_cast<int>(column), static_cast<int>(row));
             const auto [it, fresh] = taken.emplace(mapid, file);
-            if (!fresh) refuse(at + " overlaps " + it->second);
+            if (!fresh) refuse(at + " overlaps " + escaped(it->second));
             entries.push_back(WORLD_ENTRY{file, world_file.parent_path() / fs::path(file), mapid});
         } catch (const Refusal& r) {
             errors.push_back({name, label + ": " + r.what()});
