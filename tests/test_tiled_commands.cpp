@@ -202,6 +202,47 @@ TEST(TiledCommands, ExportRefusesAFolderThatHoldsTheDataTheWorkingOrAnEditorsFol
     for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
+// An import from an export folder brings back what the export wrote: its manifest learns
+// the files the import read, so the next export there goes without --force; a dry run
+// teaches it nothing, and a map saved in Tiled after the import still stops the export.
+TEST(TiledCommands, AnExportAfterAnImportFromItNeedsNoForce)
+{
+    ScratchDir dir;
+    auto world = std::make_unique<MEMORY>();
+    world->map[3].tile[2][2] = 5;
+    write_text(map_file_path(), text_of(*world, true));
+    write_text(mob_file_path(), text_of(*world, false));
+    ASSERT_EQ(tirna({"export-tiled", "out"}).status, 0);
+    // Tiled saves map 3 with another tile at (2, 2), in its own way of writing.
+    std::string map3 = read_text("out/map-003.tmx");
+    const std::string csv_row = "0,0,6,0";  // row 2 starts with the tile's gid 6 (tile 5) at column 2
+    ASSERT_NE(map3.find(csv_row), std::string::npos);
+    map3.replace(map3.find(csv_row), csv_row.size(), "0,0,8,0");
+    write_text("out/map-003.tmx", map3 + "<!-- saved by Tiled -->\n");
+
+    const RUN refused = tirna({"export-tiled", "out"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(contains(refused.err, "out/map-003.tmx was changed since the export")) << refused.err;
+    EXPECT_EQ(tirna({"import-tiled", "out/world.world", "--dry-run"}).status, 0);
+    EXPECT_EQ(tirna({"export-tiled", "out"}).status, 1) << "a dry run brings nothing back";
+
+    const RUN imported = tirna({"import-tiled", "out/world.world"});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_TRUE(contains(imported.out, "the export's tirna-export.manifest knows 1 imported file as its own now"))
+        << imported.out;
+    const RUN again = tirna({"export-tiled", "out"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    world->map[3].tile[2][2] = 7;
+    EXPECT_EQ(read_text(map_file_path()), text_of(*world, true));
+    EXPECT_EQ(read_text("out/map-003.tmx").find("saved by Tiled"), std::string::npos) << "the export's own map again";
+
+    write_text("out/map-003.tmx", read_text("out/map-003.tmx") + "<!-- saved after the import -->\n");
+    EXPECT_EQ(tirna({"import-tiled", "out/world.world", "--dry-run"}).status, 0);
+    const RUN later = tirna({"export-tiled", "out"});
+    EXPECT_EQ(later.status, 1);
+    EXPECT_TRUE(contains(later.err, "out/map-003.tmx was changed since the export")) << later.err;
+}
+
 // A level file the editor stops reading part-way would go out without its unread part,
 // and an import would then replace it: refused like values Tiled cannot hold. What the
 // editor reads whole, warnings and all, goes out.

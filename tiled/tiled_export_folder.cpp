@@ -596,6 +596,22 @@ EXPORT_CHANGES look_at(const std::string& out_dir, std::map<std::string, std::st
 
 EXPORT_CHANGES changes_since_export(const std::string& out_dir) { return look_at(out_dir, nullptr); }
 
+bool note_imported(const fs::path& folder, const std::map<std::string, std::string>& read, int& updated,
+                   std::string& reason)
+{
+    updated = 0;
+    std::map<std::string, std::string> listed;
+    if (!read_manifest(folder, listed)) return true;
+    for (auto& [name, hash] : listed) {
+        const auto found = read.find((folder / name).lexically_normal().generic_string());
+        if (found == read.end() || found->second.empty() || found->second == hash) continue;
+        hash = found->second;
+        ++updated;
+    }
+    if (updated == 0) return true;
+    return write_file_atomic((folder / TILED_MANIFEST).string(), manifest_text(listed), LINKS::REPLACE, reason);
+}
+
 bool picture_copy_name(const std::string& name)
 {
     const std::vector<std::string> folders = picture_folders();

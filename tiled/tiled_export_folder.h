@@ -73,6 +73,15 @@ EXPORT_CHANGES changes_since_export(const std::string& out_dir);
 // Whether a name of the manifest is one of the export's picture copies (not a Tiled file).
 bool picture_copy_name(const std::string& name);
 
+// After an import from an export folder: each file its manifest lists that the import
+// read is listed with the hash of the bytes the import read (`read`: path as opened,
+// normalised → content_hash), so the next export into the folder takes them for its own
+// instead of edits not yet brought back. A file changed since it was read keeps looking
+// changed. `updated` counts the names whose hash changed; false with `reason` when the
+// manifest could not be written (a folder without one is left alone, true).
+bool note_imported(const std::filesystem::path& folder, const std::map<std::string, std::string>& read, int& updated,
+                   std::string& reason);
+
 //-----------------------------------------------------------------------------
 // Steps, for tests
 //-----------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 
 #include "memory.h"
 #include "tiled_bring_back.h"
+#include "tiled_export_folder.h"
 #include "tiled_file.h"
 #include "tiled_json_reader.h"
 #include "tiled_layout.h"
@@ -31,9 +32,11 @@ using json = nlohmann::json;
 namespace {
 
 // One map file into a map and its mobs; the file's first problem as a Refusal.
-void read_map_file(const fs::path& path, int mapid, TILESET_CACHE& cache, MAPDATA& m, std::vector<MOBDATA>& mobs)
+void read_map_file(const fs::path& path, int mapid, TILESET_CACHE& cache, MAPDATA& m, std::vector<MOBDATA>& mobs,
+                   std::map<std::string, std::string>& read)
 {
     const std::string text = read_whole(path);
+    read[path.lexically_normal().generic_string()] = content_hash(text);
     try {
         RAW_MAP raw = starts_like_xml(text) ? tmx_map(text, path.parent_path(), cache)
                                             : json_map(text, path.parent_path(), cache);
@@ -67,7 +70,7 @@ bool read_tiled_world(const std::string& world_file, MEMORY& world, TILED_IMPORT
     TILESET_CACHE cache;
     for (const WORLD_ENTRY& entry : entries) {
         try {
-            read_map_file(entry.path, entry.mapid, cache, fresh->map[entry.mapid], fresh->mobs[entry.mapid]);
+            read_map_file(entry.path, entry.mapid, cache, fresh->map[entry.mapid], fresh->mobs[entry.mapid], result.read);
             listed[static_cast<size_t>(entry.mapid)] = true;
         } catch (const Refusal& r) {
             result.errors.push_back({escaped(entry.path.generic_string()), r.what()});
@@ -76,6 +79,7 @@ bool read_tiled_world(const std::string& world_file, MEMORY& world, TILED_IMPORT
         }
     }
     if (!result.errors.empty()) return false;
+    for (const auto& [path, set] : cache) result.read[fs::path(path).generic_string()] = set->hash;
 
     for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
         if (!listed[static_cast<size_t>(mapid)]) {

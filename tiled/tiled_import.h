@@ -12,6 +12,7 @@
 // written. Bringing it into the level files is tiled_level_import's.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct TILED_IMPORT {
     std::vector<MAP_CHANGE>  changes;             // every map that differs from the level files, by mapid
     std::vector<std::string> kept;                // the copies of the old level files, as keep_copy named them
     std::vector<TILED_ERROR> errors;              // the first problem of each file; empty on success
+    std::map<std::string, std::string> read;      // every file read: its path as opened, normalised → content_hash of its bytes
+    std::string              manifest_note;       // what the export folder's manifest was told; "" when it was not
 };
 
 // Reads the world into `world`'s maps and mob lists. A map the world does not list is

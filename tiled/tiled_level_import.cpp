@@ -9,6 +9,8 @@
 #include "level_lock.h"
 #include "memory.h"
 #include "prog_support.h"
+#include "tiled_export_folder.h"
+#include "tiled_layout.h"
 
 namespace {
 
@@ -155,8 +157,22 @@ bool import_tiled(const std::string& world_file, const std::string& data_dir, TI
     }
     if (options.dry_run) return true;
 
+    // The level files hold what the world's files say: an export folder's manifest learns
+    // them, so that the next export there does not take them for edits still to bring back.
+    const auto remember = [&] {
+        int updated = 0;
+        std::string failed;
+        const std::filesystem::path folder = std::filesystem::path(world_file).parent_path();
+        if (!note_imported(folder.empty() ? "." : folder, result.read, updated, failed))
+            result.manifest_note = "the export's manifest could not learn the imported files (" + failed +
+                                   "): the next export-tiled there asks for --force";
+        else if (updated > 0)
+            result.manifest_note = "the export's " + std::string(TILED_MANIFEST) + " knows " +
+                                   counted(updated, "imported file") + " as its own now";
+        return true;
+    };
     const bool both_there = std::filesystem::exists(map_file) && std::filesystem::exists(mob_file);
-    if (result.changes.empty() && both_there && before->short_reads.empty()) return true;
+    if (result.changes.empty() && both_there && before->short_reads.empty()) return remember();
 
     // Held while writing, so an editor that starts meanwhile sees the import. A folder
     // where no lock can be made is no reason to refuse: the check above stands.
@@ -186,5 +202,5 @@ bool import_tiled(const std::string& world_file, const std::string& data_dir, TI
         return false;
     }
     result.written = true;
-    return true;
+    return remember();
 }

@@ -1,6 +1,8 @@
 // tiled_tileset — the tilesets a map uses and the reading of a tileset file (tiled_tileset.h).
 #include "tiled_tileset.h"
 
+#include "tiled_export_folder.h"
+
 #include <nlohmann/json.hpp>
 
 #include "tiled_file.h"
@@ -50,5 +52,6 @@ std::shared_ptr<const TILESET> external_tileset(const fs::path& path, TILESET_CA
     } catch (const json::exception& e) {
         refuse("tileset " + set->file + ": " + library_words(e));
     }
+    set->hash = content_hash(text);
     return cache.emplace(key, set).first->second;
 }

@@ -28,6 +28,7 @@ struct TILESET {
     long long                       offset_y = 0;   // this many pixels right and down
     std::map<uint32_t, TILE_PICTURE> pictures;      // by tile id
     std::string                     dropped;        // the first datum the editor would not keep; "" for none
+    std::string                     hash;           // its own file's bytes as read (content_hash); "" in a map
 };
 
 struct TILESET_REF {

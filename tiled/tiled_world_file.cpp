@@ -7,6 +7,7 @@
 #include <map>
 
 #include "prog_support.h"
+#include "tiled_export_folder.h"
 #include "tiled_file.h"
 #include "tiled_json_reader.h"
 #include "tiled_layout.h"
@@ -29,7 +30,9 @@ std::vector<WORLD_ENTRY> world_entries(const fs::path& world_file, TILED_IMPORT&
     std::vector<WORLD_ENTRY> entries;
     json world;
     try {
-        world = parse_json(read_whole(world_file));
+        const std::string text = read_whole(world_file);
+        result.read[world_file.lexically_normal().generic_string()] = content_hash(text);
+        world = parse_json(text);
     } catch (const Refusal& r) {
         errors.push_back({name, r.what()});
         return entries;

@@ -169,6 +169,7 @@ int run_import(const std::string& world_file, const std::string& data_dir, const
         for (const std::string& name : result.kept) names += (names.empty() ? "" : " and ") + name;
         std::cout << "the level files as they were before are kept as " << names << "\n";
     }
+    if (!result.manifest_note.empty()) std::cout << result.manifest_note << "\n";
     return EXIT_CLEAN;
 }
 
