@@ -7,6 +7,8 @@
 // JSON alike; the level files keep their bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "tiled_fixture.h"
@@ -164,4 +166,52 @@ TEST(TiledDropped, EachDatumTheEditorCannotKeepIsRefusedByName)
     EXPECT_NE(result.errors.front().message.find("the world: the custom property \"author\" would be lost"), std::string::npos)
         << result.errors.front().message;
     EXPECT_EQ(read_text("data/level/0"), "the user's map file");
+}
+
+// The change summary pairs mobs as one would by hand, first come first paired: the same
+// mob, then one in the same place (retyped), then one of the same type (moved); the
+// rest were added or removed. Against that rule written out the slow way, over random
+// lists crowded into a few places and types so that every pass has work.
+TEST(TiledChange, MobsArePairedFirstComeFirstPaired)
+{
+    const auto by_hand = [](std::vector<MOBDATA> a, std::vector<MOBDATA> b) {
+        MAP_CHANGE c;
+        c.mapid = 5;
+        const auto pass = [&](auto match) {
+            int pairs = 0;
+            for (size_t i = 0; i < a.size();) {
+                const auto found = std::find_if(b.begin(), b.end(), [&](const MOBDATA& m) { return match(a[i], m); });
+                if (found == b.end()) {
+                    ++i;
+                    continue;
+                }
+                b.erase(found);
+                a.erase(a.begin() + static_cast<ptrdiff_t>(i));
+                ++pairs;
+            }
+            return pairs;
+        };
+        pass([](const MOBDATA& o, const MOBDATA& n) { return o.id == n.id && o.x == n.x && o.y == n.y; });
+        c.retyped = pass([](const MOBDATA& o, const MOBDATA& n) { return o.x == n.x && o.y == n.y; });
+        c.moved = pass([](const MOBDATA& o, const MOBDATA& n) { return o.id == n.id; });
+        c.removed = static_cast<int>(a.size());
+        c.added = static_cast<int>(b.size());
+        return c;
+    };
+    std::mt19937 random(27);
+    auto before = empty_world(), after = empty_world();
+    for (int round = 0; round < 200; ++round) {
+        const auto mobs = [&](size_t n) {
+            std::vector<MOBDATA> list;
+            for (size_t i = 0; i < n; ++i)
+                list.push_back({static_cast<int>(random() % 3), static_cast<int>(random() % 3) - 1, static_cast<int>(random() % 2)});
+            return list;
+        };
+        before->mobs[5] = mobs(random() % 12);
+        after->mobs[5] = mobs(random() % 12);
+        const MAP_CHANGE got = map_change(5, *before, *after), want = by_hand(before->mobs[5], after->mobs[5]);
+        const auto text = [](const MAP_CHANGE& c) { return describe_change(c); };
+        ASSERT_EQ(text(got), text(want)) << "round " << round << ": " << describe_mobs(before->mobs[5]) << " → "
+                                         << describe_mobs(after->mobs[5]);
+    }
 }

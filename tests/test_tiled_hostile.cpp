@@ -99,8 +99,9 @@ TEST(TiledHostile, EachIsRefusedQuicklyWithOneLineAndTheLevelFilesKeepTheirBytes
          tmj({tmj_tiles(), tmj_mob({{"x", huge}})}), "out/m.tmx", "x \"77777777"},
         {"a huge layer name", "out/w.world", one, tmx(R"( <objectgroup id="3" name=")" + huge + R"("/>)"),
          "out/m.tmx", "object layer \"77777777"},
-        {"a huge file name in the world", "out/w.world", world_of({{huge, 0, 0}}), "", "out/w.world",
-         "has a fileName of 20971520 bytes"},
+        {"a huge file name in the world", "out/w.world", world_of({{huge.substr(0, 10u << 20), 0, 0}}), "", "out/w.world",
+         "has a fileName of 10485760 bytes"},
+        {"a world file past its bound", "out/w.world", world_of({{huge, 0, 0}}), "", "out/w.world", "is more than 16 MB"},
         {"a line break inside a CSV value", "out/w.world", one,
          tmx(R"( <layer id="2" name="tiles" width="20" height="15"><data encoding="csv">1,x
 y,0</data></layer>)"),
@@ -187,4 +188,49 @@ TEST(TiledHostile, NamesFromFilesAreEscapedInEveryMessage)
     EXPECT_FALSE(export_tiled(*empty_world(), "data", "out", exported, error));
     EXPECT_NE(error.find("out/map/w\\x1b[0m was changed since the export"), std::string::npos) << error;
     EXPECT_EQ(error.find_first_of("\n\x1b"), std::string::npos) << error;
+}
+
+// Each kind of file has a bound fit for what it holds: a map as many mobs as the largest
+// world puts on one (each as an export writes it at its longest, with room for Tiled's
+// wordier JSON), a world file or a tileset a few kilobytes. A sparse file just past its
+// kind's bound is refused by name and size, unread.
+TEST(TiledHostile, EachKindOfFileHasABoundFitForWhatItHolds)
+{
+    ScratchDir dir;
+    write_pictures("data");
+    auto world = empty_world();
+    constexpr size_t MOBS = 300;
+    for (size_t i = 0; i < MOBS; ++i) world->mobs[9].push_back({MOB_TYPES - 1, -2147483647 + static_cast<int>(i), -2147483647});
+    export_ok(*world, "data", "out");
+    const size_t per_mob = (fs::file_size("out/map-009.tmx") - fs::file_size("out/map-008.tmx")) / MOBS;
+    EXPECT_LE(per_mob * 2, TILED_OBJECT_ROOM) << "an exported mob takes " << per_mob << " bytes";
+
+    write_text("data/level/0", "the user's map file");
+    const struct {
+        const char* name;
+        const char* file;
+        size_t      size;
+        const char* world;
+        std::string message;
+    } cases[] = {
+        {"a map past its bound", "out/map-000.tmx", TILED_MAP_MAX + 1, R"({"maps":[{"fileName":"map-000.tmx","x":0,"y":0}]})",
+         "is more than " + std::to_string(TILED_MAP_MAX >> 20) + " MB"},
+        {"a world file past its bound", "out/w.world", TILED_FILE_MAX + 1, nullptr, "is more than 16 MB"},
+        {"a tileset past its bound", "out/tiles.tsx", TILED_FILE_MAX + 1, R"({"maps":[{"fileName":"map-000.tmx","x":0,"y":0}]})",
+         "is more than 16 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("out");
+        export_ok(*empty_world(), "data", "out");
+        write_text("out/w.world", c.world ? c.world : "");
+        fs::resize_file(fs::path(c.file), 0);
+        fs::resize_file(fs::path(c.file), c.size);  // sparse: nothing is on disk
+        TILED_IMPORT result;
+        EXPECT_FALSE(import_tiled("out/w.world", "data", result));
+        ASSERT_FALSE(result.errors.empty());
+        const std::string line = result.errors.front().file + ": " + result.errors.front().message;
+        EXPECT_NE(line.find(c.message), std::string::npos) << line;
+        EXPECT_EQ(read_text("data/level/0"), "the user's map file");
+    }
 }

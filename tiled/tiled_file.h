@@ -10,15 +10,22 @@
 #include <cstdint>
 #include <string>
 
-// The most a Tiled file may hold: an export's map is a few kilobytes.
-constexpr size_t TILED_FILE_MAX = 64u * 1024 * 1024;
+// The most a file of each kind may hold. A map of ours may hold as many mobs as the
+// largest world the formats hold puts on one map, each as Tiled writes a tile object at
+// its longest (pretty-printed JSON with its type property); a world file, a tileset or a
+// manifest of ours is a few kilobytes. Larger is refused unread.
+constexpr size_t TILED_MOBS_MAX    = 2'000'000;  // mobs on one map
+constexpr size_t TILED_OBJECT_ROOM = 512;        // bytes of one mob object, with room to spare
+constexpr size_t TILED_MAP_ROOM    = 1u << 20;   // bytes of a map without its mobs: header, tilesets, layers
+constexpr size_t TILED_MAP_MAX     = TILED_MAP_ROOM + TILED_MOBS_MAX * TILED_OBJECT_ROOM;
+constexpr size_t TILED_FILE_MAX    = 16u << 20;  // every other file: a world, a tileset, a manifest
 
 // Whether a link at the name may be followed. The files a world names may be links (a
 // map shared between projects); the files of an export folder are looked at themselves.
 enum class NAMED_LINK { FOLLOW, REFUSE };
 
 // The bytes of `path`, or false with `reason` set: "is a folder, not a file", "is more
-// than 64 MB", "cannot be opened: <the system's words>". The reason does not repeat
+// than 16 MB", "cannot be opened: <the system's words>". The reason does not repeat
 // the path.
 bool read_named_file(const std::string& path, NAMED_LINK links, std::string& bytes, std::string& reason,
                      size_t limit = TILED_FILE_MAX);

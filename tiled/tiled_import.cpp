@@ -35,7 +35,7 @@ namespace {
 void read_map_file(const fs::path& path, int mapid, TILESET_CACHE& cache, MAPDATA& m, std::vector<MOBDATA>& mobs,
                    std::map<std::string, std::string>& read)
 {
-    const std::string text = read_whole(path);
+    const std::string text = read_whole(path, TILED_MAP_MAX);
     read[path.lexically_normal().generic_string()] = content_hash(text);
     try {
         RAW_MAP raw = starts_like_xml(text) ? tmx_map(text, path.parent_path(), cache)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 
 #include "kept_copy.h"
 #include "level_lock.h"
@@ -59,7 +60,20 @@ bool read_level(const std::string& data_dir, bool whole, MEMORY& world, TILED_IM
     return true;
 }
 
-bool same_mob(const MOBDATA& a, const MOBDATA& b) { return a.id == b.id && a.x == b.x && a.y == b.y; }
+// What two mobs are paired by: type and place, place, or type (the rest zero).
+struct MOB_KEY {
+    int id, x, y;
+    bool operator==(const MOB_KEY& o) const { return id == o.id && x == o.x && y == o.y; }
+};
+struct MOB_KEY_HASH {
+    size_t operator()(const MOB_KEY& k) const
+    {
+        const auto u = [](int v) { return static_cast<unsigned long long>(static_cast<uint32_t>(v)); };
+        unsigned long long h = (u(k.x) << 32 | u(k.y)) ^ (u(k.id) * 0x9E3779B97F4A7C15ull);
+        h ^= h >> 29;
+        return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull);
+    }
+};
 
 }  // namespace
 
@@ -76,28 +90,33 @@ MAP_CHANGE map_change(int mapid, const MEMORY& before, const MEMORY& after)
     c.bg_from = a.bg;
     c.bg_to = b.bg;
 
-    std::vector<MOBDATA> old_mobs = before.mobs[mapid], new_mobs = after.mobs[mapid];
-    // Takes from both lists each pair that `match` pairs, first come first paired.
-    const auto pair_off = [&](auto match) {
+    // Each pass pairs every old mob still unpaired, in order, with the first new one still
+    // unpaired that has the same key: a queue of the new mobs per key, so a map of a
+    // million mobs costs a million steps per pass, not a million squared.
+    const std::vector<MOBDATA>& old_mobs = before.mobs[mapid];
+    const std::vector<MOBDATA>& new_mobs = after.mobs[mapid];
+    std::vector<char> old_paired(old_mobs.size(), 0), new_paired(new_mobs.size(), 0);
+    const auto pair_off = [&](auto key) {
+        std::unordered_map<MOB_KEY, std::vector<size_t>, MOB_KEY_HASH> waiting;  // key → new mobs, in order
+        for (size_t j = new_mobs.size(); j-- > 0;)
+            if (!new_paired[j]) waiting[key(new_mobs[j])].push_back(j);  // the first last: popped first
         int pairs = 0;
-        for (size_t i = 0; i < old_mobs.size();) {
-            const auto found = std::find_if(new_mobs.begin(), new_mobs.end(),
-                                            [&](const MOBDATA& m) { return match(old_mobs[i], m); });
-            if (found == new_mobs.end()) {
-                ++i;
-                continue;
-            }
-            new_mobs.erase(found);
-            old_mobs.erase(old_mobs.begin() + static_cast<ptrdiff_t>(i));
+        for (size_t i = 0; i < old_mobs.size(); ++i) {
+            if (old_paired[i]) continue;
+            const auto found = waiting.find(key(old_mobs[i]));
+            if (found == waiting.end() || found->second.empty()) continue;
+            new_paired[found->second.back()] = 1;
+            found->second.pop_back();
+            old_paired[i] = 1;
             ++pairs;
         }
         return pairs;
     };
-    pair_off(same_mob);
-    c.retyped = pair_off([](const MOBDATA& o, const MOBDATA& n) { return o.x == n.x && o.y == n.y; });
-    c.moved = pair_off([](const MOBDATA& o, const MOBDATA& n) { return o.id == n.id; });
-    c.removed = static_cast<int>(old_mobs.size());
-    c.added = static_cast<int>(new_mobs.size());
+    pair_off([](const MOBDATA& m) { return MOB_KEY{m.id, m.x, m.y}; });
+    c.retyped = pair_off([](const MOBDATA& m) { return MOB_KEY{0, m.x, m.y}; });
+    c.moved = pair_off([](const MOBDATA& m) { return MOB_KEY{m.id, 0, 0}; });
+    c.removed = static_cast<int>(std::count(old_paired.begin(), old_paired.end(), 0));
+    c.added = static_cast<int>(std::count(new_paired.begin(), new_paired.end(), 0));
     return c;
 }
 

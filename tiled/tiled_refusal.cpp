@@ -49,9 +49,9 @@ std::string kept_nowhere(const std::string& datum) { return datum + " would be l
 
 std::string library_words(const std::exception& e) { return value_prefix(e.what(), 200); }
 
-std::string read_whole(const fs::path& path)
+std::string read_whole(const fs::path& path, size_t limit)
 {
     std::string text, reason;
-    if (!read_named_file(path.string(), NAMED_LINK::FOLLOW, text, reason)) refuse(reason);
+    if (!read_named_file(path.string(), NAMED_LINK::FOLLOW, text, reason, limit)) refuse(reason);
     return text;
 }

@@ -45,4 +45,5 @@ std::string library_words(const std::exception& e);
 
 // Every file a world names, and the world itself, through the bounded reader; a file that
 // cannot be read is refused with the reader's reason.
-std::string read_whole(const std::filesystem::path& path);
+// `limit` is the file kind's (tiled_file.h).
+std::string read_whole(const std::filesystem::path& path, size_t limit);

@@ -38,7 +38,7 @@ std::shared_ptr<const TILESET> external_tileset(const fs::path& path, TILESET_CA
     if (found != cache.end()) return found->second;
     std::string text;
     try {
-        text = read_whole(path);
+        text = read_whole(path, TILED_FILE_MAX);
     } catch (const Refusal& r) {
         refuse("tileset " + value_prefix(path.generic_string(), 200) + " " + r.what());
     }

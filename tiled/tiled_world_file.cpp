@@ -30,7 +30,7 @@ std::vector<WORLD_ENTRY> world_entries(const fs::path& world_file, TILED_IMPORT&
     std::vector<WORLD_ENTRY> entries;
     json world;
     try {
-        const std::string text = read_whole(world_file);
+        const std::string text = read_whole(world_file, TILED_FILE_MAX);
         result.read[world_file.lexically_normal().generic_string()] = content_hash(text);
         world = parse_json(text);
     } catch (const Refusal& r) {
