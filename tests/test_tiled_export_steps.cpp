@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -246,4 +247,23 @@ TEST_F(ExportSteps, OutDirKeepsItsModeOwnerAndGroup)
         EXPECT_EQ(st.st_gid, gid);
         ASSERT_EQ(chown("out", geteuid(), getegid()), 0);
     }
+}
+
+// A mount point cannot be replaced by a rename: refused before anything is written, on
+// either disk.
+TEST_F(ExportSteps, AMountPointIsRefusedBeforeAnythingIsWritten)
+{
+    fs::create_directories("disk");
+    if (geteuid() != 0 || std::system(("mount -t tmpfs -o size=8m tirna-test " + fs::absolute("disk").string() + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no file system can be mounted here";
+    std::string error;
+    const bool done = export_to(*world, "disk", error);
+    const std::vector<std::string> left = beside("disk");
+    const bool empty = fs::is_empty("disk");
+    std::system(("umount " + fs::absolute("disk").string()).c_str());
+    EXPECT_FALSE(done);
+    EXPECT_NE(error.find("disk is a mount point"), std::string::npos) << error;
+    EXPECT_TRUE(empty);
+    EXPECT_EQ(left, (std::vector<std::string>{"data"}));
+    ASSERT_TRUE(export_to(*world, "disk/tiled", error)) << "a folder inside it goes: " << error;
 }

@@ -670,6 +670,16 @@ bool EXPORT_FOLDER::begin(const std::string& out_dir, std::string& reason)
         reason = out_dir + " is not a folder";
         return false;
     }
+    // The new export is made beside OUT_DIR and takes its place by a rename, which cannot
+    // move a folder onto another file system: a mount point would have it written on the
+    // disk below, all for nothing.
+    struct stat here, above;
+    if (::stat(final.c_str(), &here) == 0 && ::stat(final.parent_path().c_str(), &above) == 0 &&
+        here.st_dev != above.st_dev) {
+        reason = out_dir + " is a mount point: an export replaces its folder whole, which a mount point cannot be; "
+                 "name a folder inside it";
+        return false;
+    }
     // The new export never writes into the old one, but a link there says the folder is
     // not what an export left: its pictures would seem to be somewhere else.
     for (const std::string& sub : picture_folders()) {
