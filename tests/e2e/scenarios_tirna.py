@@ -163,3 +163,57 @@ def the_world_the_editor_saves_checks_clean(ctx):
                          capture_output=True, text=True, timeout=DEADLINE)
     if run.returncode != 0 or run.stdout.count("\n") != 1:
         raise Failure(f"tirna check of the saved world: status {run.returncode}, {run.stdout!r} {run.stderr!r}")
+
+
+EXPORT_STEPS = ("begun", "written", "checked", "carried", "swapped", "emptied")  # as export-tiled names them
+
+
+def tirna(ctx, args, cwd, stop_at=None):
+    env = dict(os.environ)
+    if stop_at:
+        env["TIRNA_EXPORT_STOP_AT"] = stop_at
+    return subprocess.run([ctx.tools["tirna"], *args], cwd=cwd, env=env, capture_output=True, text=True,
+                          timeout=DEADLINE)
+
+
+@scenario
+def an_export_never_takes_the_editors_folder_or_the_users_files(ctx):
+    # An editor works in root. tirna export-tiled from root/tools into root (which holds
+    # the data folder and the editor's working folder) is refused; an export into
+    # root/tiled killed at each of its steps leaves the user's files there, and the next
+    # export puts right what it left. The editor saves as before.
+    root = ctx.folder()
+    os.makedirs(f"{root}/tools")
+    with ctx.running(root) as ed:
+        park(ed)
+        above = tirna(ctx, ["export-tiled", "..", "--data", "../data"], f"{root}/tools")
+        if above.returncode != 2 or ".. holds the data folder ../data" not in above.stderr:
+            raise Failure(f"an export over the data folder: status {above.returncode}, {above.stderr!r}")
+        first = tirna(ctx, ["export-tiled", "tiled"], root)
+        if first.returncode != 0:
+            raise Failure(f"the first export: status {first.returncode}, {first.stderr!r}")
+        users = {"tiled/notes.txt": "the user's notes\n", "tiled/map/mine.txt": "a tile of my own\n"}
+        for name, text in users.items():
+            with open(f"{root}/{name}", "w") as f:
+                f.write(text)
+
+        def users_kept(when):
+            for name, text in users.items():
+                path = f"{root}/{name}"
+                got = open(path).read() if os.path.isfile(path) else None
+                if got != text:
+                    raise Failure(f"{when}: {name} holds {got!r}, wanted {text!r}")
+
+        for step in EXPORT_STEPS:
+            killed = tirna(ctx, ["export-tiled", "tiled"], root, stop_at=step)
+            if killed.returncode != -9:
+                raise Failure(f"the export to be killed at {step!r}: status {killed.returncode}, {killed.stderr!r}")
+            users_kept(f"after a kill at {step!r}")
+            again = tirna(ctx, ["export-tiled", "tiled"], root)
+            if again.returncode != 0:
+                raise Failure(f"the export after a kill at {step!r}: status {again.returncode}, {again.stderr!r}")
+            users_kept(f"after the export that followed a kill at {step!r}")
+            left = sorted(n for n in os.listdir(root) if n.startswith(".tiled"))
+            if left:
+                raise Failure(f"after the export that followed a kill at {step!r}, beside the export: {left}")
+        ed.save_and_read()
