@@ -4,6 +4,10 @@
 // the tilesets, the copies and the world file; import reads them all back and writes
 // the two level files through the safe writers.
 //
+// Then mobs:N mobs all on one map: the import into fresh level files (its change summary
+// against an empty map), and the export into its own untouched export, whose files it
+// compares with its manifest first.
+//
 // Beside them, the export of the default world (the data tool's pictures and demo world),
 // into a fresh folder and over the previous export, and its yardstick: the same files
 // with the same bytes written into a fresh folder the same safe way, one
@@ -132,6 +136,38 @@ void BM_FullWorld_RoundTripTiled(benchmark::State& state)
         if (!exported(state, *world, dir) || !imported(state, dir)) return;
 }
 
+std::unique_ptr<MEMORY> one_crowded_map(long long mobs)
+{
+    auto m = std::make_unique<MEMORY>();
+    for (long long i = 0; i < mobs; ++i)
+        m->mobs[0].push_back({static_cast<int>(i % MOB_TYPES), static_cast<int>((i * 37) % 700 - 30),
+                              static_cast<int>((i * 91) % 520 - 20)});
+    return m;
+}
+
+void BM_OneMap_ImportTiled(benchmark::State& state)
+{
+    PictureFolder dir;
+    auto world = one_crowded_map(state.range(0));
+    if (!exported(state, *world, dir)) return;
+    std::error_code ec;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(dir.back, ec);
+        state.ResumeTiming();
+        if (!imported(state, dir)) return;
+    }
+}
+
+void BM_OneMap_ExportOverItsOwnTiled(benchmark::State& state)
+{
+    PictureFolder dir;
+    auto world = one_crowded_map(state.range(0));
+    if (!exported(state, *world, dir)) return;
+    for (auto _ : state)
+        if (!exported(state, *world, dir)) return;
+}
+
 // The default world loaded as the command loads it, and the folder it is exported into.
 struct DefaultWorld {
     std::string             folder;  // the data tool's fresh folder; removed at the end
@@ -225,3 +261,5 @@ BENCHMARK(BM_DefaultWorld_WriteExportBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWorld_ExportTiled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWorld_ImportTiled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWorld_RoundTripTiled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneMap_ImportTiled)->ArgName("mobs")->Arg(350000)->Arg(2000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneMap_ExportOverItsOwnTiled)->ArgName("mobs")->Arg(450000)->Arg(2000000)->Iterations(2)->Unit(benchmark::kMillisecond);
