@@ -692,7 +692,9 @@ bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::s
     }
 
     EXPORT_FOLDER folder;
-    if (!folder.begin(out_dir, error)) {
+    const bool begun = folder.begin(out_dir, error);
+    result.notes = folder.notes();  // what a killed export left, put right, whatever follows
+    if (!begun) {
         error += "; nothing was written";
         return false;
     }

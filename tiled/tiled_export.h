@@ -23,7 +23,8 @@ struct TILED_EXPORT {
     int                      maps        = 0;  // map files written
     int                      backgrounds = 0;  // backgrounds written stretched to the map
     int                      keyed       = 0;  // tiles and sprites written with their key transparent
-    std::vector<std::string> notes;            // what Tiled may change when it saves; the export went on
+    std::vector<std::string> notes;            // what Tiled may change when it saves, and what the export put right or
+                                               // left beside OUT_DIR (told on a refusal too)
 };
 
 // The values Tiled cannot hold (a tile id outside 0..60, a mob type outside 0..10), one

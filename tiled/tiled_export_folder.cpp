@@ -284,7 +284,7 @@ bool carry(int from, int to, const std::string& name, const std::string& shown, 
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
-        if (::mkdirat(to, name.c_str(), st.st_mode & 07777) != 0 && errno != EEXIST) {
+        if (::mkdirat(to, name.c_str(), 0700) != 0 && errno != EEXIST) {
             why = "cannot make " + shown + " in the new export: " + system_words(errno);
             return false;
         }
@@ -293,9 +293,9 @@ bool carry(int from, int to, const std::string& name, const std::string& shown, 
             why = "cannot open " + shown + ": " + system_words(errno);
             return false;
         }
-        ::fchmod(dst.get(), st.st_mode & 07777);
         for (const std::string& inner : names_in(src.get()))
             if (!carry(src.get(), dst.get(), inner, shown + "/" + inner, why)) return false;
+        ::fchmod(dst.get(), st.st_mode & 07777);  // last: a folder of theirs may be read-only
         return true;
     }
     if (::linkat(from, name.c_str(), to, name.c_str(), 0) == 0) return true;

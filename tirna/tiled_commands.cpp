@@ -105,6 +105,7 @@ int run_export(const std::string& data_dir, const std::string& out_dir, bool for
     TILED_EXPORT result;
     std::string error;
     if (!export_tiled(*world, data_dir, out_dir, result, error, force)) {
+        for (const std::string& note : result.notes) std::cerr << "tirna export-tiled: note: " << note << "\n";
         std::cerr << "tirna export-tiled: " << error << "\n";
         return EXIT_FINDINGS;
     }
