@@ -151,7 +151,9 @@ TEST_F(ExportSteps, WhatChangesInOutDirWhileTheExportRunsIsNeverLost)
         {"a map saved before the swap", "written", "map-003.tmx", "out/map-003.tmx was changed while the export ran"},
         {"the manifest replaced", "written", "tirna-export.manifest", "tirna-export.manifest was changed while"},
         {"a picture copy saved", "written", "map/1/0.png", "out/map/1/0.png was changed while the export ran"},
-        {"a project file of the user's saved", "checked", "project.tiled-project", ""},
+        {"a project file of the user's saved before it is carried", "checked", "project.tiled-project", ""},
+        {"a project file of the user's saved after it is carried", "carried", "project.tiled-project", ""},
+        {"a note of the user's in a folder of theirs saved after it is carried", "carried", "notes/old/a.txt", ""},
         {"a new file of the user's", "carried", "late.txt", ""},
     };
     for (const auto& c : cases) {

@@ -360,9 +360,12 @@ struct EMPTIED {
 // Empties the folder `old` (the previous export, or what a killed export left) into `out`,
 // the export in place: what `own` says is the previous export's goes, so does an entry
 // the export holds too (a carried link, a copy); one whose name is free in `out` moves
-// there; every other stays. Folders left empty go. `rel` is the path of `old` inside.
-void empty_into(int old, int out, const std::string& rel,
-                const std::function<bool(const std::string&, int, const std::string&)>& own, EMPTIED& done)
+// there, and so does one whose name in `out` `carried` says holds what was carried from
+// it (saved again since: the newer is theirs); every other stays. Folders left empty go.
+// `rel` is the path of `old` inside.
+using OWN_TEST = std::function<bool(const std::string& path, int dir, const std::string& name)>;
+void empty_into(int old, int out, const std::string& rel, const OWN_TEST& own,
+                const std::function<bool(const std::string& path)>& carried, EMPTIED& done)
 {
     for (const std::string& name : names_in(old)) {
         const std::string path = joined(rel, name);
@@ -373,7 +376,7 @@ void empty_into(int old, int out, const std::string& rel,
             const size_t kept_before = done.kept.size();
             FD inner = folder_at(old, name);
             FD inner_out = in_out && S_ISDIR(there.st_mode) ? folder_at(out, name) : FD();
-            if (inner.ok()) empty_into(inner.get(), inner_out.get(), path, own, done);
+            if (inner.ok()) empty_into(inner.get(), inner_out.get(), path, own, carried, done);
             if (::unlinkat(old, name.c_str(), AT_REMOVEDIR) == 0) continue;
             if (!in_out && out >= 0 && ::renameat(old, name.c_str(), out, name.c_str()) == 0) {
                 done.kept.resize(kept_before);  // what stayed in it went along
@@ -383,7 +386,8 @@ void empty_into(int old, int out, const std::string& rel,
         }
         if (own(path, old, name) || (in_out && same_entry(old, out, name))) {
             ::unlinkat(old, name.c_str(), 0);
-        } else if (!in_out && out >= 0 && ::renameat(old, name.c_str(), out, name.c_str()) == 0) {
+        } else if ((!in_out || (!S_ISDIR(there.st_mode) && carried(path))) && out >= 0 &&
+                   ::renameat(old, name.c_str(), out, name.c_str()) == 0) {
             done.moved.push_back(path);
         } else {
             done.kept.push_back(path);
@@ -509,7 +513,7 @@ void put_right(int parent, const fs::path& final, const std::string& name, std::
     }
     FD out = folder_at(parent, final_name);
     EMPTIED done;
-    empty_into(left.get(), out.get(), "", listed_and_unchanged(path), done);
+    empty_into(left.get(), out.get(), "", listed_and_unchanged(path), [](const std::string&) { return false; }, done);
     ::unlinkat(left.get(), TILED_MANIFEST, 0);
     if (!done.moved.empty())
         notes.push_back(some_of(final.string(), done.moved) + " came back from " + path.string() +
@@ -877,7 +881,8 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
     }
     export_step("checked");
 
-    std::set<std::string> overwritten;  // the user's, written over with `force`
+    std::set<std::string> overwritten;    // the user's, written over with `force`
+    std::set<std::string> carried_names;  // the user's, carried into the new export
     if (had_old) {
         std::vector<std::string> own, replaced;
         std::set<std::string> export_named;
@@ -909,6 +914,7 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
             return false;
         }
         overwritten.insert(replaced.begin(), replaced.end());
+        carried_names.insert(carried.begin(), carried.end());
         // Carried, not moved: until the swap, OUT_DIR keeps all of them, whatever happens to
         // this process.
         for (const std::string& name : carried) {
@@ -979,8 +985,14 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
             IDENTITY id;
             return found != own_ids.end() && identity_at(dir, name, id) && id == found->second;
         };
+        const auto was_carried = [&](const std::string& path) {
+            for (std::string p = path;; p = fs::path(p).parent_path().generic_string()) {
+                if (carried_names.count(p)) return true;
+                if (p.find('/') == std::string::npos) return false;
+            }
+        };
         EMPTIED done;
-        empty_into(out.get(), stage_fd_, "", own, done);
+        empty_into(out.get(), stage_fd_, "", own, was_carried, done);
         if (!done.moved.empty())
             notes_.push_back(some_of(shown_, done.moved) + " came into " + shown_ + " while the export ran and " +
                              (done.moved.size() == 1 ? "is" : "are") + " kept in it");
