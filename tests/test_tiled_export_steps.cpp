@@ -252,7 +252,7 @@ TEST_F(ExportSteps, OutDirKeepsItsModeOwnerAndGroup)
 }
 
 // A mount point cannot be replaced by a rename: refused before anything is written, on
-// either disk.
+// either disk; one inside OUT_DIR stops the export before the swap.
 TEST_F(ExportSteps, AMountPointIsRefusedBeforeAnythingIsWritten)
 {
     fs::create_directories("disk");
@@ -268,4 +268,15 @@ TEST_F(ExportSteps, AMountPointIsRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(empty);
     EXPECT_EQ(left, (std::vector<std::string>{"data"}));
     ASSERT_TRUE(export_to(*world, "disk/tiled", error)) << "a folder inside it goes: " << error;
+
+    // A disk mounted inside OUT_DIR: the export stops before the swap, the disk as it was.
+    fs::create_directories("disk/tiled/usb");
+    ASSERT_EQ(std::system(("mount -t tmpfs -o size=8m tirna-test " + fs::absolute("disk/tiled/usb").string()).c_str()), 0);
+    write_text("disk/tiled/usb/photo.txt", "on the other disk");
+    const bool over = export_to(*world, "disk/tiled", error);
+    const std::string kept = read_text("disk/tiled/usb/photo.txt");
+    std::system(("umount " + fs::absolute("disk/tiled/usb").string()).c_str());
+    EXPECT_FALSE(over);
+    EXPECT_NE(error.find("disk/tiled/usb is a mount point"), std::string::npos) << error;
+    EXPECT_EQ(kept, "on the other disk");
 }

@@ -284,6 +284,12 @@ bool carry(int from, int to, const std::string& name, const std::string& shown, 
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
+        // Another disk mounted there would be copied whole and then emptied with the old folder.
+        struct stat holder;
+        if (::fstat(from, &holder) == 0 && holder.st_dev != st.st_dev) {
+            why = shown + " is a mount point, and an export replaces its folder whole: unmount it, or choose another folder";
+            return false;
+        }
         if (::mkdirat(to, name.c_str(), 0700) != 0 && errno != EEXIST) {
             why = "cannot make " + shown + " in the new export: " + system_words(errno);
             return false;
