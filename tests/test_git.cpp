@@ -1,0 +1,276 @@
+// The world in a real git repository: tirna git-setup puts the drivers to work, git merges
+// two branches' level files through tirna merge-driver, and git diff shows them through
+// tirna textconv. git is the peer; each test makes its own scratch repository.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "git_commands.h"
+#include "level_text.h"
+#include "memory.h"
+#include "support.h"
+#include "tirna.h"
+#include "world_merge.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct RUN {
+    int         status = -1;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+RUN tirna(const std::vector<std::string>& args)
+{
+    std::vector<const char*> argv{"tirna"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    RUN run;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    run.status = tirna_main(static_cast<int>(argv.size()), argv.data());
+    run.out = testing::internal::GetCapturedStdout();
+    run.err = testing::internal::GetCapturedStderr();
+    return run;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// git in the scratch folder, its output; the status through `status`.
+std::string git(const std::vector<std::string>& args, int* status = nullptr)
+{
+    std::string out;
+    run_git(".", args, out, status);
+    return out;
+}
+
+// A scratch repository set up by tirna git-setup, with a world committed on main: one
+// mob on map 0, and everything else empty.
+class GitRepo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Neither the user's nor the system's git config plays a part.
+        setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
+        setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+        int status = 0;
+        std::string out;
+        if (!run_git(".", {"--version"}, out, &status) && status < 0) GTEST_SKIP() << "git is not installed";
+        git({"init", "-q", "-b", "main", "."});
+        git({"config", "user.email", "t@example.org"});
+        git({"config", "user.name", "t"});
+        base.mobs[0].push_back({1, 10, 10});
+        save(base);
+        const RUN setup = tirna({"git-setup", ".", "--tirna", TIRNA_EXE});
+        ASSERT_EQ(setup.status, 0) << setup.err;
+        commit("base");
+    }
+
+    static void save(const MEMORY& w)
+    {
+        write_text(map_file_path(), maps_text(w));
+        write_text(mob_file_path(), mobs_text(w));
+    }
+    static void commit(const std::string& what)
+    {
+        git({"add", "-A"});
+        git({"commit", "-q", "-m", what});
+    }
+    // A branch from main with the world `w` committed on it.
+    void branch(const std::string& name, const MEMORY& w)
+    {
+        git({"checkout", "-q", "-b", name, "main"});
+        save(w);
+        commit(name);
+    }
+    std::unique_ptr<MEMORY> side() const
+    {
+        auto w = std::make_unique<MEMORY>();
+        for (int m = 0; m < MAP_COUNT; ++m) w->map[m] = base.map[m], w->mobs[m] = base.mobs[m];
+        return w;
+    }
+
+    ScratchDir dir;
+    MEMORY     base;
+};
+
+}  // namespace
+
+TEST_F(GitRepo, BranchesPaintingOneMapAndPlacingMobsOnTwoMapsMergeCleanly)
+{
+    auto a = side(), b = side();
+    a->map[10].tile[4][5] = 12;
+    a->mobs[16].push_back({2, 20, 20});
+    b->map[10].tile[4][6] = 13;
+    b->mobs[1].push_back({3, 30, 30});
+    branch("a", *a);
+    branch("b", *b);
+    int status = -1;
+    git({"merge", "-q", "a", "-m", "merged"}, &status);
+    ASSERT_EQ(status, 0) << git({"status"});
+
+    MEMORY merged;
+    std::string reason;
+    ASSERT_TRUE(read_world_whole(map_file_path(), mob_file_path(), merged, reason)) << reason;
+    EXPECT_EQ(merged.map[10].tile[4][5], 12);
+    EXPECT_EQ(merged.map[10].tile[4][6], 13);
+    EXPECT_EQ(merged.mobs[16].size(), 1u);
+    EXPECT_EQ(merged.mobs[1].size(), 1u);
+    EXPECT_EQ(merged.mobs[0].size(), 1u);
+    CHECK_INPUT input;
+    input.pictures = false;
+    const CHECK_RESULT checked = check_world(input);
+    EXPECT_TRUE(checked.findings.empty()) << finding_line(checked.findings.front());
+    EXPECT_FALSE(std::filesystem::exists(conflict_report_path(map_file_path())));
+}
+
+TEST_F(GitRepo, TheSameCellOnBothBranchesIsAConflictInAWholeFileAndAReport)
+{
+    auto a = side(), b = side();
+    a->map[10].tile[4][5] = 12;
+    b->map[10].tile[4][5] = 13;
+    b->map[10].tile[0][0] = 7;  // merged all the same
+    branch("a", *a);
+    branch("b", *b);
+    int status = -1;
+    git({"merge", "-q", "a", "-m", "merged"}, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(contains(git({"status", "--short"}), "UU data/level/0")) << git({"status"});
+
+    MEMORY merged;
+    std::string reason, text;
+    ASSERT_TRUE(read_level_whole(LEVEL_FILE::MAP, map_file_path(), merged, reason, &text)) << reason;
+    EXPECT_TRUE(find_conflict_markers(text).empty());
+    EXPECT_EQ(merged.map[10].tile[4][5], 13);  // ours: the branch merged into
+    EXPECT_EQ(merged.map[10].tile[0][0], 7);
+    const std::string report = read_text(conflict_report_path(map_file_path()));
+    EXPECT_TRUE(contains(report, "map 10 (X 0, Y 10), column 4, row 5: tile 0 in the base, 13 in ours, 12 in theirs"))
+        << report;
+}
+
+TEST_F(GitRepo, AOneTileChangeIsAOneLineDiffUnderItsMapsName)
+{
+    struct CASE {
+        int map, column, row;
+    };
+    for (const CASE c : {CASE{10, 4, 5}, CASE{37, 0, 0}, CASE{255, 19, 14}}) {
+        auto w = side();
+        w->map[c.map].tile[c.column][c.row] = 42;
+        save(*w);
+        const std::string diff = git({"diff", "-U3", "--", map_file_path()});
+        int minus = 0, plus = 0;
+        std::string hunk;
+        for (size_t at = 0; at < diff.size();) {
+            const size_t end = diff.find('\n', at);
+            const std::string line = diff.substr(at, end - at);
+            if (line.rfind("@@", 0) == 0) hunk = line;
+            else if (line[0] == '-' && line.rfind("---", 0) != 0) ++minus;
+            else if (line[0] == '+' && line.rfind("+++", 0) != 0) ++plus;
+            at = end == std::string::npos ? diff.size() : end + 1;
+        }
+        const std::string where = "map " + std::to_string(c.map) + " (X " + std::to_string(c.map / 16) + ", Y " +
+                                  std::to_string(c.map % 16) + ")";
+        EXPECT_EQ(minus, 1) << where << "\n" << diff;
+        EXPECT_EQ(plus, 1) << where << "\n" << diff;
+        EXPECT_TRUE(contains(hunk, where)) << "got the hunk header " << hunk << ", wanted " << where;
+        EXPECT_TRUE(contains(diff, "+row " + std::string(c.row < 10 ? " " : "") + std::to_string(c.row) + " |"))
+            << diff;
+    }
+}
+
+TEST_F(GitRepo, SetUpTwiceChangesNothingAndADryRunNothingAtAll)
+{
+    const std::string attributes = read_text(".gitattributes"), ignore = read_text(".gitignore");
+    const RUN again = tirna({"git-setup", ".", "--tirna", TIRNA_EXE});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_TRUE(contains(again.out, "nothing to change")) << again.out;
+    EXPECT_EQ(read_text(".gitattributes"), attributes);
+    EXPECT_EQ(read_text(".gitignore"), ignore);
+
+    // A file of the user's own is completed, its lines kept; a dry run only tells.
+    write_text(".gitattributes", "*.png binary");
+    git({"config", "--local", "--unset", "merge.tirna.driver"});
+    const RUN dry = tirna({"git-setup", ".", "--dry-run", "--tirna", TIRNA_EXE});
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_TRUE(contains(dry.out, "would add to ./.gitattributes: data/level/0 diff=tirna merge=tirna")) << dry.out;
+    EXPECT_TRUE(contains(dry.out, "would set git config merge.tirna.driver")) << dry.out;
+    EXPECT_EQ(read_text(".gitattributes"), "*.png binary");
+    EXPECT_EQ(git({"config", "--local", "--get", "merge.tirna.driver"}), "");
+    ASSERT_EQ(tirna({"git-setup", ".", "--tirna", TIRNA_EXE}).status, 0);
+    EXPECT_EQ(read_text(".gitattributes"), "*.png binary\n\n" + attributes);
+    EXPECT_TRUE(contains(git({"check-attr", "merge", "--", mob_file_path()}), "merge: tirna"));
+    EXPECT_TRUE(contains(git({"check-ignore", "data/level/0.unsaved", "data/level/0M.theirs.2", "debug.txt"}),
+                         "debug.txt"));
+}
+
+TEST(GitSetup, OutsideARepositoryNothingIsWritten)
+{
+    setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
+    ScratchDir dir;
+    std::string out;
+    int status = 0;
+    if (!run_git(".", {"--version"}, out, &status) && status < 0) GTEST_SKIP() << "git is not installed";
+    setenv("GIT_CEILING_DIRECTORIES", dir.path().parent_path().c_str(), 1);
+    const RUN r = tirna({"git-setup", "."});
+    unsetenv("GIT_CEILING_DIRECTORIES");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, "not in a git repository")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(".gitattributes"));
+}
+
+//-----------------------------------------------------------------------------
+// The merge driver and the readable form on their own
+//-----------------------------------------------------------------------------
+
+TEST(MergeDriver, ASideThatCannotBeReadWholeLeavesOursAsItWas)
+{
+    ScratchDir dir;
+    MEMORY w;
+    const std::string maps = maps_text(w);
+    write_text("base", maps);
+    write_text("theirs", maps);
+    write_text("ours", "<<<<<<< HEAD\n" + maps);
+    const RUN r = tirna({"merge-driver", "base", "ours", "theirs", "data/level/0"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, "ours cannot be read whole")) << r.err;
+    EXPECT_TRUE(contains(r.err, "conflict marker '<<<<<<< HEAD'")) << r.err;
+    EXPECT_EQ(read_text("ours"), "<<<<<<< HEAD\n" + maps);
+
+    // Mob files: both sides added a mob, the base is empty (a file both sides made).
+    write_text("base", "");
+    write_text("ours", "pnj(1,0,0,0);\n");
+    write_text("theirs", "pnj(2,3,0,0);\n");
+    const RUN m = tirna({"merge-driver", "base", "ours", "theirs", "data/level/0M"});
+    EXPECT_EQ(m.status, 0) << m.err;
+    EXPECT_EQ(read_text("ours"), "pnj(1,0,0,0);\npnj(2,3,0,0);\n");
+}
+
+TEST(Textconv, WhatTheEditorDoesNotReadFollowsAsItStands)
+{
+    ScratchDir dir;
+    MEMORY w;
+    w.map[0].bg = 3;
+    w.map[0].tile[2][1] = 5;
+    const std::string maps = maps_text(w);
+    write_text("0", maps.substr(0, 2 * 302 * 2) + "<<<<<<< HEAD\n7\n=======\n8\n>>>>>>> b\n");
+    const RUN r = tirna({"textconv", "0"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.out, "map 0 (X 0, Y 0) background 3\n\ncolumn   0  1  2")) << r.out;
+    EXPECT_TRUE(contains(r.out, "row  1 |  0  0  5  0")) << r.out;
+    EXPECT_TRUE(contains(r.out, "not read by the editor: 0 from line 605, map 2 on, with conflict markers, as it "
+                                "stands:\n<<<<<<< HEAD\n7\n"))
+        << r.out;
+
+    write_text("0M", "pnj(1,1,2,3);\n<<<<<<< HEAD\npnj(4,0,5,6);\n");
+    const RUN m = tirna({"textconv", "0M"});
+    EXPECT_EQ(m.status, 0);
+    EXPECT_EQ(m.out,
+              "map 0 (X 0, Y 0), number 0 in the mob file\nmap 0: mob type 4 at (5, 6)\n\n"
+              "map 16 (X 1, Y 0), number 1 in the mob file\nmap 16: mob type 1 at (2, 3)\n\n"
+              "not read by the editor: lines of 0M, with conflict markers, as they stand:\n<<<<<<< HEAD\n");
+}
