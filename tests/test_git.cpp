@@ -274,3 +274,59 @@ TEST(Textconv, WhatTheEditorDoesNotReadFollowsAsItStands)
               "map 16 (X 1, Y 0), number 1 in the mob file\nmap 16: mob type 1 at (2, 3)\n\n"
               "not read by the editor: lines of 0M, with conflict markers, as they stand:\n<<<<<<< HEAD\n");
 }
+
+//-----------------------------------------------------------------------------
+// tirna check: what a merge left unresolved, and mobs twice in one place
+//-----------------------------------------------------------------------------
+
+TEST(CheckMergeLeftovers, ConflictMarkersAreErrorsAtTheirLinesAndTwinMobsWarnings)
+{
+    ScratchDir dir;
+    MEMORY w;
+    const std::string maps = maps_text(w);
+    struct CASE {
+        const char* name;
+        std::string maps, mobs;
+        // code:line of each finding, in order
+        std::vector<std::string> want;
+    };
+    const std::string marked = "<<<<<<< HEAD\n" + maps + "=======\n" + maps + ">>>>>>> b\n";
+    const CASE cases[] = {
+        {"markers in the map file", marked, "", {"merge-conflict:1", "read-stop:1", "merge-conflict:77314",
+                                                   "merge-conflict:154627"}},
+        {"markers in the mob file", maps, "<<<<<<< HEAD\npnj(1,0,0,0);\n=======\npnj(2,0,0,0);\n>>>>>>> b\n",
+         {"merge-conflict:1", "merge-conflict:3", "merge-conflict:5"}},
+        {"markers of the diff3 style", maps, "<<<<<<< a\n||||||| base\n=======\n>>>>>>> b\n",
+         {"merge-conflict:1", "merge-conflict:2", "merge-conflict:3", "merge-conflict:4"}},
+        // Out of order, so that the records are read with a report.
+        {"twin mobs on one map", maps, "pnj(1,5,0,0);\npnj(1,0,32,32);\npnj(1,5,0,0);\npnj(1,5,0,0);\npnj(2,5,0,0);\n",
+         {"mob-order:2", "duplicate-mob:3", "duplicate-mob:4"}},
+        {"the same record on two maps is no twin", maps, "pnj(1,0,0,0);\npnj(1,1,0,0);\n", {}},
+    };
+    for (const CASE& c : cases) {
+        write_text("0", c.maps);
+        write_text("0M", c.mobs);
+        CHECK_INPUT input;
+        input.map_file = "0";
+        input.mob_file = "0M";
+        input.pictures = false;
+        const CHECK_RESULT r = check_world(input);
+        std::vector<std::string> got;
+        std::string lines;
+        for (const FINDING& f : r.findings) {
+            got.push_back(f.code + ":" + std::to_string(f.line));
+            lines += finding_line(f) + "\n";
+        }
+        EXPECT_EQ(got, c.want) << c.name << "\n" << lines;
+    }
+    // The lines as printed.
+    write_text("0M", "pnj(1,5,0,0);\npnj(3,0,100,200);\npnj(3,0,100,200);\n<<<<<<< HEAD\n");
+    const RUN r = tirna({"check", "--map-file", "0", "--mob-file", "0M", "--data", "none"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "0M:3: warning: mob type 3 at (100, 200) a second time on its map, as on line 2: the "
+                                "game shows two in one place (map 0) [duplicate-mob]"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "0M:4: error: conflict marker '<<<<<<< HEAD' left by a merge: the file holds versions "
+                                "of both sides, and the editor skips the markers"))
+        << r.out;
+}
