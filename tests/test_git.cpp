@@ -330,3 +330,22 @@ TEST(CheckMergeLeftovers, ConflictMarkersAreErrorsAtTheirLinesAndTwinMobsWarning
                                 "of both sides, and the editor skips the markers"))
         << r.out;
 }
+
+TEST_F(GitRepo, DiffReadsARevisionThroughGit)
+{
+    auto w = side();
+    w->map[10].tile[4][5] = 12;
+    w->mobs[0].clear();
+    save(*w);
+    const RUN now = tirna({"diff", "--rev", "HEAD"});
+    EXPECT_EQ(now.status, 1) << now.err;
+    EXPECT_EQ(now.out, "map 0 (X 0, Y 0):\n  mob removed: type 1 at (10, 10)\nmap 10 (X 0, Y 10):\n"
+                       "  cell column 4, row 5: 0 -> 12\n"
+                       "2 maps changed: 1 cell, 0 backgrounds, 0 mobs added, 1 removed, 0 moved, 0 retyped\n");
+    commit("painted");
+    const RUN revs = tirna({"diff", "--rev", "HEAD~1", "--rev", "HEAD", "--json"});
+    EXPECT_EQ(revs.status, 1) << revs.err;
+    const RUN none = tirna({"diff", "--rev", "no-such-branch"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("no-such-branch is not a revision"), std::string::npos) << none.err;
+}
