@@ -125,7 +125,11 @@ std::string readable_maps(const std::string& path, const std::string& text)
         }
         out += "\n";
     }
-    if (!all || r.trailing_line > 0) {
+    if (!all && r.stop_text.empty()) {
+        out += path + " ends here, after " + std::to_string(r.maps) + " of 256 maps" +
+               (r.map_values > 0 ? " and " + counted(r.map_values, "value") + " of map " + std::to_string(r.maps) : "") +
+               ": the editor has the rest empty\n";
+    } else if (!all || r.trailing_line > 0) {
         const int from = all ? r.trailing_line
                              : (r.maps * MAP_BLOCK_LINES < static_cast<int>(r.value_line.size())
                                     ? r.value_line[static_cast<size_t>(r.maps * MAP_BLOCK_LINES)]

@@ -227,19 +227,19 @@ bool read_level_whole_text(LEVEL_FILE kind, const std::string& path, const std::
     if (kind == LEVEL_FILE::MAP) {
         r.stop_only = true;
         const bool all = world.read_maps(in, &r);
-        if (all && r.trailing_line == 0) return true;
+        // A file that ends early was read to its last byte: its missing maps are empty, as
+        // the editor has them.
+        if (all ? r.trailing_line == 0 : r.stop_text.empty()) return true;
         const std::vector<CONFLICT_MARKER> found = find_conflict_markers(text);
         const bool on_marker = !all && !found.empty() && found.front().line == r.stop_line;
         const std::string markers = on_marker ? "" : marker_word(found);
         if (all)
             reason = at_line(path, r.trailing_line) + "text after the last map" + markers;
-        else if (!r.stop_text.empty())
+        else
             reason = at_line(path, r.stop_line) +
                      (on_marker ? "the conflict marker " + quoted(found.front().text) + " of a merge left unresolved"
                                 : quoted(r.stop_text)) +
                      " where a number belongs: maps " + std::to_string(r.maps) + "..255 were not read" + markers;
-        else
-            reason = path + ": the file ends after " + std::to_string(r.maps) + " of 256 maps" + markers;
         return false;
     }
     for (auto& list : world.mobs) list.clear();
