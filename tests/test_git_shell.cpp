@@ -49,8 +49,8 @@ TEST_F(StartBox, AMapFileWithConflictMarkersIsToldBeforeAnyEditingAndQuitQuits)
     const std::string& t = shown[0].text;
     for (const char* want :
          {"data/level/0 was read only in part: reading stopped at line 201, at the conflict marker '<<<<<<< HEAD'.",
-          "The file holds conflict markers (lines 201, 203, 205): a git merge left it unresolved",
-          "Not read: maps 0..255 (map 0 from its value 200 on), which start empty",
+          "The file holds conflict markers (lines 201, 203, 205): a git merge left it unresolved,\nwith both",
+          "Not read: maps 0..255 (map 0 from its tile (13, 4) on), which start empty",
           "The first Ctrl+s over it keeps the file as it is now beside it (as data/level/0.orig",
           "git checkout --ours"})
         EXPECT_TRUE(contains(t, want)) << "wanted: " << want << "\ngot: " << t;

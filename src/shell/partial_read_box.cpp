@@ -51,12 +51,17 @@ std::string partial_read_text(const MEMORY::SHORT_READ& read, bool map_file, con
         out += read.cut ? ", where the file ends inside a mob record.\n" : ", where the file ends.\n";
     if (!markers.empty())
         out += "The file holds conflict markers (" + marker_lines(markers) +
-               "): a git merge left it unresolved, with both sides' versions in it.\n";
+               "): a git merge left it unresolved,\nwith both sides' versions in it.\n";
     out += "\nNot read: ";
     if (map_file) {
         const int m = r.maps;
         out += m >= MAP_COUNT - 1 ? "map 255" : "maps " + std::to_string(m) + "..255";
-        if (r.map_values > 0) out += " (map " + std::to_string(m) + " from its value " + std::to_string(r.map_values) + " on)";
+        const int v = r.map_values;  // values of map m read: its background, then its tiles
+        if (v > 0 && v <= MAP_COLS * MAP_ROWS)
+            out += " (map " + std::to_string(m) + " from its tile (" + std::to_string((v - 1) / MAP_ROWS) + ", " +
+                   std::to_string((v - 1) % MAP_ROWS) + ") on)";
+        else if (v > MAP_COLS * MAP_ROWS)
+            out += " (map " + std::to_string(m) + " but its separator)";
         out += ", which start empty";
     } else {
         out += "the mob record at line " + std::to_string(read.line) + " and " +
@@ -64,12 +69,12 @@ std::string partial_read_text(const MEMORY::SHORT_READ& read, bool map_file, con
     }
     out += " (" + counted(r.lines_after_stop, "line") + " after line " + std::to_string(read.line) + ").\n\n";
     out += "The first Ctrl+s over it keeps the file as it is now beside it (as " + kept_copy_path(read.path, 1) +
-           ", unless a copy already holds it),\nthen writes the " + (map_file ? "maps" : "mobs") +
-           " as the editor holds them: what was not read is not in them" +
-           (map_file ? ", those maps are as you leave them.\n" : ".\n");
+           ",\nunless a copy already holds it), then writes the " + (map_file ? "maps" : "mobs") +
+           " as the editor holds them:\nwhat was not read is not in them" +
+           (map_file ? "; those maps are as you leave them.\n" : ".\n");
     out += "\nOpen anyway: edit what was read.\nQuit: leave the file as it is, to mend it first";
     out += markers.empty() ? " (tirna check tells what stands there)."
-                           : " (merge it again with tirna merge-driver, or keep one side: git checkout --ours or "
+                           : "\n(merge it again with tirna merge-driver, or keep one side: git checkout --ours or "
                              "--theirs).";
     return out;
 }
