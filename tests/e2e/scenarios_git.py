@@ -120,3 +120,24 @@ def merge_of_ctrl_s_over_files_changed_outside_keeps_both_sides_changes(ctx):
             if f.read() != theirs[0]:
                 raise Failure("the other version was not kept beside the file as .theirs")
         ed.quit()
+
+
+@scenario
+def a_restore_over_a_newer_save_keeps_the_mobs_that_save_added_on_the_same_map(ctx):
+    root = ctx.folder(level=world_level())
+    with ctx.running(root) as ed:
+        paint(ed, 2, 2, BG_COLORS[0], tile_color(1), "tile 1 painted at (2, 2)")
+        park(ed)
+        ed.quit()  # the unsaved tile goes to the recovery copy
+    # Saved after the copy was made: two mobs on the map the copy changed.
+    write_like_a_tool(root, world_level(mobs="pnj(1,0,300,300);\npnj(2,0,400,300);\n"))
+    with ctx.running(root) as ed:
+        ed.click_box_button(ed.wait_box("the recovery box over a newer save"), 0, 3)  # Restore
+        park(ed)
+        ed.wait_pixel(*spot(2, 2), tile_color(1), "the copy's tile restored")
+        saved_map, saved_mobs = ed.save_and_read()
+        if tiles_of(saved_map, 0)[1][2][2] != 1:
+            raise Failure("the save after the restore lacks the copy's tile")
+        if sorted(mobs_of(saved_mobs)) != [(0, 1, 300, 300), (0, 2, 400, 300)]:
+            raise Failure(f"the newer save's mobs are not kept: {saved_mobs!r}")
+        ed.quit()
