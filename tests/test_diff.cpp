@@ -4,7 +4,10 @@
 
 #include <SDL_image.h>
 
+#include <map>
 #include <memory>
+#include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -115,7 +118,9 @@ TEST_F(DiffPair, APartlyReadSideIsRefused)
     write_text(map_file_path("new"), "<<<<<<< HEAD\n" + maps_text(new_world));
     const RUN r = tirna({"diff", "old", "new"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("new/level/0:1: the conflict marker '<<<<<<< HEAD'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("new/level/0:1: reading stops here, in a file with conflict markers a merge left"),
+              std::string::npos)
+        << r.err;
     const RUN usage = tirna({"diff", "old"});
     EXPECT_EQ(usage.status, 2);
 }
@@ -155,4 +160,40 @@ TEST(WorldDiff, AListInAnotherOrderIsNoChange)
     a.mobs[5] = {{1, 0, 0}, {2, 0, 0}};
     b.mobs[5] = {{2, 0, 0}, {1, 0, 0}};
     EXPECT_TRUE(diff_worlds(a, b).empty());
+}
+
+// Over random lists: what is added and removed is the multiset difference, each record
+// counted once, in its list's order; what was moved or retyped pairs one of each.
+TEST(WorldDiff, TheMobChangesAreTheMultisetDifference)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 300; ++round) {
+        MEMORY a, b;
+        const int n = static_cast<int>(rng() % 40);
+        for (int i = 0; i < n; ++i) a.mobs[3].push_back({static_cast<int>(rng() % 3), static_cast<int>(rng() % 3) * 32, 0});
+        b.mobs[3] = a.mobs[3];
+        for (int e = static_cast<int>(rng() % 6); e > 0; --e) {
+            std::vector<MOBDATA>& l = b.mobs[3];
+            if (rng() % 2 && !l.empty()) l.erase(l.begin() + static_cast<long>(rng() % l.size()));
+            else l.insert(l.begin() + static_cast<long>(l.empty() ? 0 : rng() % l.size()),
+                          MOBDATA{static_cast<int>(rng() % 3), static_cast<int>(rng() % 3) * 32, 0});
+        }
+        std::map<std::tuple<int, int, int>, int> count;  // b's count minus a's
+        for (const MOBDATA& m : a.mobs[3]) --count[{m.id, m.x, m.y}];
+        for (const MOBDATA& m : b.mobs[3]) ++count[{m.id, m.x, m.y}];
+        std::map<std::tuple<int, int, int>, int> told;
+        const std::vector<MAP_CHANGE> d = diff_worlds(a, b);
+        for (const MAP_CHANGE& c : d) {
+            for (const MOBDATA& m : c.added)
+                for (const MOBDATA& r : c.removed)
+                    EXPECT_FALSE(m.id == r.id && m.x == r.x && m.y == r.y) << "round " << round << ": added and removed";
+            for (const MOBDATA& m : c.added) ++told[{m.id, m.x, m.y}];
+            for (const MOBDATA& m : c.removed) --told[{m.id, m.x, m.y}];
+            for (const MOB_MOVE& m : c.moved) ++told[{m.to.id, m.to.x, m.to.y}], --told[{m.from.id, m.from.x, m.from.y}];
+            for (const MOB_MOVE& m : c.retyped) ++told[{m.to.id, m.to.x, m.to.y}], --told[{m.from.id, m.from.x, m.from.y}];
+        }
+        for (auto it = count.begin(); it != count.end();) it = it->second == 0 ? count.erase(it) : std::next(it);
+        for (auto it = told.begin(); it != told.end();) it = it->second == 0 ? told.erase(it) : std::next(it);
+        EXPECT_EQ(told, count) << "round " << round;
+    }
 }

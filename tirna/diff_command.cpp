@@ -32,16 +32,34 @@ namespace {
 // since its changes could not be told.
 bool read_side(const std::string& data_dir, const std::string& rev, MEMORY& world, std::string& reason)
 {
+    if (rev.empty()) {
+        // A folder is read as the editor reads it, by its own loaders.
+        world.data_dir = data_dir;
+        world.quiet = true;
+        for (const bool maps : {true, false}) {
+            world.load_error.clear();
+            if (maps ? world.load_maps() : world.load_mobs()) continue;
+            bool missing = false;
+            std::string why;
+            read_level_stream(maps ? map_file_path(data_dir) : mob_file_path(data_dir), [](std::istream&) {}, why,
+                              &missing);
+            if (missing) continue;
+            reason = "cannot read " + world.load_error;
+            return false;
+        }
+        if (world.short_reads.empty()) return true;
+        const MEMORY::SHORT_READ& r = world.short_reads.front();
+        std::string text;
+        read_level_text(r.path, text, reason);
+        reason = r.path + ":" + std::to_string(r.line) + ": reading stops here" +
+                 (find_conflict_markers(text).empty() ? "" : ", in a file with conflict markers a merge left") +
+                 ", so what changed after that line cannot be told";
+        return false;
+    }
     for (const LEVEL_FILE kind : {LEVEL_FILE::MAP, LEVEL_FILE::MOB}) {
         const std::string path = kind == LEVEL_FILE::MAP ? map_file_path(data_dir) : mob_file_path(data_dir);
         std::string text, name = path;
-        if (rev.empty()) {
-            bool missing = false;
-            if (!read_level_text(path, text, reason, &missing)) {
-                if (missing) continue;
-                return false;
-            }
-        } else {
+        {
             const std::string in_repo = kind == LEVEL_FILE::MAP ? "./level/0" : "./level/0M";
             name = rev + ":" + path;
             std::string ignored;
@@ -59,6 +77,19 @@ bool read_side(const std::string& data_dir, const std::string& rev, MEMORY& worl
     }
     return true;
 }
+
+}  // namespace
+
+int diff_data_folders(const std::string& old_dir, const std::string& new_dir, std::string& out, std::string& reason)
+{
+    auto a = std::make_unique<MEMORY>(), b = std::make_unique<MEMORY>();
+    if (!read_side(old_dir, "", *a, reason) || !read_side(new_dir, "", *b, reason)) return EXIT_USAGE;
+    const std::vector<MAP_CHANGE> changes = diff_worlds(*a, *b);
+    out = diff_text(changes);
+    return changes.empty() ? EXIT_CLEAN : EXIT_FINDINGS;
+}
+
+namespace {
 
 //-----------------------------------------------------------------------------
 // The written forms

@@ -16,6 +16,10 @@ namespace CLI {
 class App;
 }
 
+// `tirna diff OLD NEW` of two data folders, as the command reads them, its text into
+// `out`: the command's status, with `reason` when it is 2.
+int diff_data_folders(const std::string& old_dir, const std::string& new_dir, std::string& out, std::string& reason);
+
 // The three written forms of the changes.
 std::string diff_text(const std::vector<MAP_CHANGE>& changes);
 std::string diff_json(const std::vector<MAP_CHANGE>& changes);

@@ -34,5 +34,10 @@ struct MAP_CHANGE {
     bool mobs_changed() const { return !added.empty() || !removed.empty() || !moved.empty() || !retyped.empty(); }
 };
 
+// The records of each list that the other does not hold, as multisets, each in its own
+// list's order (appended to the two lists).
+void mob_differences(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b, std::vector<MOBDATA>& only_a,
+                     std::vector<MOBDATA>& only_b);
+
 // The maps that differ, in map order; a map whose list only changed its order is no change.
 std::vector<MAP_CHANGE> diff_worlds(const MEMORY& old_world, const MEMORY& new_world);

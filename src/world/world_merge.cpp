@@ -6,6 +6,8 @@
 #include <tuple>
 
 #include "level_read.h"
+#include "world_diff.h"
+#include "level_text.h"
 
 //-----------------------------------------------------------------------------
 // Conflicts
@@ -67,57 +69,64 @@ bool same_list(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b)
            std::equal(a.begin(), a.end(), b.begin(), [](const MOBDATA& p, const MOBDATA& q) { return key(p) == key(q); });
 }
 
-std::vector<MOB_KEY> sorted_keys(const std::vector<MOBDATA>& list)
-{
-    std::vector<MOB_KEY> keys;
-    keys.reserve(list.size());
-    for (const MOBDATA& m : list) keys.push_back(key(m));
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
-
-// Both sides changed map `map`'s list: the records as multisets, count by count.
+// Both sides changed map `map`'s list: the records as multisets, count by count. Only
+// the records a side added or removed can change their count; the others stay as the
+// base has them.
 std::vector<MOBDATA> merge_mob_lists(int map, const std::vector<MOBDATA>& base, const std::vector<MOBDATA>& ours,
                                      const std::vector<MOBDATA>& theirs, std::vector<MERGE_CONFLICT>& conflicts)
 {
-    const std::vector<MOB_KEY> b = sorted_keys(base), o = sorted_keys(ours), t = sorted_keys(theirs);
-    // The merged count of every record any side holds, in key order.
-    std::vector<std::pair<MOB_KEY, int>> counts;
-    size_t i = 0, j = 0, k = 0;
-    while (i < b.size() || j < o.size() || k < t.size()) {
-        MOB_KEY next = i < b.size() ? b[i] : (j < o.size() ? o[j] : t[k]);
-        if (j < o.size()) next = std::min(next, o[j]);
-        if (k < t.size()) next = std::min(next, t[k]);
-        int nb = 0, no = 0, nt = 0;
-        while (i < b.size() && b[i] == next) ++nb, ++i;
-        while (j < o.size() && o[j] == next) ++no, ++j;
-        while (k < t.size() && t[k] == next) ++nt, ++k;
-        const PICK p = pick(nb, no, nt);
-        if (p.conflict) {
-            MERGE_CONFLICT c;
-            c.kind = MERGE_CONFLICT::KIND::MOB;
-            c.map = map;
-            c.base = nb, c.ours = no, c.theirs = nt;
-            c.mob = MOBDATA{std::get<0>(next), std::get<1>(next), std::get<2>(next)};
-            conflicts.push_back(c);
-        }
-        if (p.value > 0) counts.emplace_back(next, p.value);
-    }
-    auto left = [&counts](const MOB_KEY& k) -> int* {
-        auto it = std::lower_bound(counts.begin(), counts.end(), k,
-                                   [](const std::pair<MOB_KEY, int>& e, const MOB_KEY& v) { return e.first < v; });
-        return it != counts.end() && it->first == k ? &it->second : nullptr;
+    std::vector<MOBDATA> gone[2], came[2];  // ours, theirs against the base
+    mob_differences(base, ours, gone[0], came[0]);
+    mob_differences(base, theirs, gone[1], came[1]);
+    struct COUNT {
+        MOB_KEY key;
+        int     base = 0, side[2] = {0, 0};  // side: change of the count on each side
+        int     merged = 0;
     };
-    std::vector<MOBDATA> out;
-    for (const MOBDATA& m : base) {
-        int* n = left(key(m));
-        if (n && *n > 0) {
-            out.push_back(m);
-            --*n;
+    std::vector<COUNT> touched;
+    for (int s = 0; s < 2; ++s)
+        for (const std::vector<MOBDATA>* list : {&gone[s], &came[s]})
+            for (const MOBDATA& m : *list) touched.push_back(COUNT{key(m)});
+    std::sort(touched.begin(), touched.end(), [](const COUNT& a, const COUNT& b) { return a.key < b.key; });
+    touched.erase(std::unique(touched.begin(), touched.end(), [](const COUNT& a, const COUNT& b) { return a.key == b.key; }),
+                  touched.end());
+    auto find = [&touched](const MOB_KEY& k) -> COUNT* {
+        auto it = std::lower_bound(touched.begin(), touched.end(), k, [](const COUNT& e, const MOB_KEY& v) { return e.key < v; });
+        return it != touched.end() && it->key == k ? &*it : nullptr;
+    };
+    for (int s = 0; s < 2; ++s) {
+        for (const MOBDATA& m : gone[s]) --find(key(m))->side[s];
+        for (const MOBDATA& m : came[s]) ++find(key(m))->side[s];
+    }
+    for (const MOBDATA& m : base)
+        if (COUNT* c = find(key(m))) ++c->base;
+    for (COUNT& c : touched) {
+        const PICK p = pick(c.base, c.base + c.side[0], c.base + c.side[1]);
+        c.merged = p.value;
+        if (p.conflict) {
+            MERGE_CONFLICT k;
+            k.kind = MERGE_CONFLICT::KIND::MOB;
+            k.map = map;
+            k.base = c.base, k.ours = c.base + c.side[0], k.theirs = c.base + c.side[1];
+            k.mob = MOBDATA{std::get<0>(c.key), std::get<1>(c.key), std::get<2>(c.key)};
+            conflicts.push_back(k);
         }
     }
-    for (const auto& [k, n] : counts)
-        for (int c = 0; c < n; ++c) out.push_back(MOBDATA{std::get<0>(k), std::get<1>(k), std::get<2>(k)});
+    // The base's records in its order, as many of each as the merge keeps; then the rest
+    // of what it keeps by type, x and y.
+    std::vector<MOBDATA> out;
+    out.reserve(base.size() + came[0].size() + came[1].size());
+    for (const MOBDATA& m : base) {
+        COUNT* c = find(key(m));
+        if (!c) {
+            out.push_back(m);
+        } else if (c->merged > 0) {
+            out.push_back(m);
+            --c->merged;
+        }
+    }
+    for (const COUNT& c : touched)
+        for (int n = 0; n < c.merged; ++n) out.push_back(MOBDATA{std::get<0>(c.key), std::get<1>(c.key), std::get<2>(c.key)});
     return out;
 }
 
@@ -221,6 +230,18 @@ LEVEL_FILE level_file_kind(const std::string& path, const std::string& text)
 bool read_level_whole_text(LEVEL_FILE kind, const std::string& path, const std::string& text, MEMORY& world,
                            std::string& reason)
 {
+    // A file as the writers write it (the usual case, a side git kept) is whole: the plain
+    // read, then one compare with the writer's text, settle it without a report.
+    {
+        TEXT_STREAM plain_buf(text);
+        std::istream plain(&plain_buf);
+        if (kind == LEVEL_FILE::MAP) {
+            if (world.read_maps(plain) && map_text(world) == text) return true;
+        } else {
+            for (auto& list : world.mobs) list.clear();
+            if (world.read_mobs(plain) == 0 && mob_text(world) == text) return true;
+        }
+    }
     TEXT_STREAM buf(text);
     std::istream in(&buf);
     LEVEL_READ_REPORT r;
