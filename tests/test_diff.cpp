@@ -182,8 +182,8 @@ TEST(WorldDiff, TheMobChangesAreTheMultisetDifference)
         for (const MOBDATA& m : a.mobs[3]) --count[{m.id, m.x, m.y}];
         for (const MOBDATA& m : b.mobs[3]) ++count[{m.id, m.x, m.y}];
         std::map<std::tuple<int, int, int>, int> told;
-        const std::vector<MAP_CHANGE> d = diff_worlds(a, b);
-        for (const MAP_CHANGE& c : d) {
+        const std::vector<MAP_DIFF> d = diff_worlds(a, b);
+        for (const MAP_DIFF& c : d) {
             for (const MOBDATA& m : c.added)
                 for (const MOBDATA& r : c.removed)
                     EXPECT_FALSE(m.id == r.id && m.x == r.x && m.y == r.y) << "round " << round << ": added and removed";

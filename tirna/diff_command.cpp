@@ -84,7 +84,7 @@ int diff_data_folders(const std::string& old_dir, const std::string& new_dir, st
 {
     auto a = std::make_unique<MEMORY>(), b = std::make_unique<MEMORY>();
     if (!read_side(old_dir, "", *a, reason) || !read_side(new_dir, "", *b, reason)) return EXIT_USAGE;
-    const std::vector<MAP_CHANGE> changes = diff_worlds(*a, *b);
+    const std::vector<MAP_DIFF> changes = diff_worlds(*a, *b);
     out = diff_text(changes);
     return changes.empty() ? EXIT_CLEAN : EXIT_FINDINGS;
 }
@@ -102,11 +102,11 @@ std::string mob_words(const MOBDATA& m) { return "type " + std::to_string(m.id) 
 struct TOTALS {
     size_t maps = 0, cells = 0, backgrounds = 0, added = 0, removed = 0, moved = 0, retyped = 0;
 };
-TOTALS totals(const std::vector<MAP_CHANGE>& changes)
+TOTALS totals(const std::vector<MAP_DIFF>& changes)
 {
     TOTALS t;
     t.maps = changes.size();
-    for (const MAP_CHANGE& c : changes) {
+    for (const MAP_DIFF& c : changes) {
         t.cells += c.cells.size();
         t.backgrounds += c.bg_changed ? 1 : 0;
         t.added += c.added.size(), t.removed += c.removed.size();
@@ -123,10 +123,10 @@ std::string mob_counts(size_t added, size_t removed, size_t moved, size_t retype
 
 }  // namespace
 
-std::string diff_text(const std::vector<MAP_CHANGE>& changes)
+std::string diff_text(const std::vector<MAP_DIFF>& changes)
 {
     std::string out;
-    for (const MAP_CHANGE& c : changes) {
+    for (const MAP_DIFF& c : changes) {
         out += readable_map_name(c.map) + ":\n";
         for (const CELL_CHANGE& cell : c.cells)
             out += "  cell column " + std::to_string(cell.column) + ", row " + std::to_string(cell.row) + ": " +
@@ -149,12 +149,12 @@ std::string diff_text(const std::vector<MAP_CHANGE>& changes)
            mob_counts(t.added, t.removed, t.moved, t.retyped) + "\n";
 }
 
-std::string diff_json(const std::vector<MAP_CHANGE>& changes)
+std::string diff_json(const std::vector<MAP_DIFF>& changes)
 {
     using JSON = nlohmann::ordered_json;
     auto mob = [](const MOBDATA& m) { return JSON{{"type", m.id}, {"x", m.x}, {"y", m.y}}; };
     JSON maps = JSON::array();
-    for (const MAP_CHANGE& c : changes) {
+    for (const MAP_DIFF& c : changes) {
         JSON cells = JSON::array(), added = JSON::array(), removed = JSON::array(), moved = JSON::array(),
              retyped = JSON::array();
         for (const CELL_CHANGE& cell : c.cells)
@@ -176,12 +176,12 @@ std::string diff_json(const std::vector<MAP_CHANGE>& changes)
     return JSON{{"maps", maps}}.dump(2) + "\n";
 }
 
-std::string diff_markdown(const std::vector<MAP_CHANGE>& changes)
+std::string diff_markdown(const std::vector<MAP_DIFF>& changes)
 {
     if (changes.empty()) return "No change to the world.\n";
     constexpr size_t CELLS_SHOWN = 8;  // cells named in a row; the rest counted
     std::string out = "| map | X, Y | cells | background | mobs |\n|---:|:---:|---|---|---|\n";
-    for (const MAP_CHANGE& c : changes) {
+    for (const MAP_DIFF& c : changes) {
         std::string cells;
         for (size_t i = 0; i < std::min(c.cells.size(), CELLS_SHOWN); ++i) {
             const CELL_CHANGE& cell = c.cells[i];
@@ -243,7 +243,7 @@ SDL_Point diff_pair_corner(int index, bool after)
 
 namespace {
 
-bool draw_diff_picture(const MEMORY& old_world, const MEMORY& new_world, const std::vector<MAP_CHANGE>& changes,
+bool draw_diff_picture(const MEMORY& old_world, const MEMORY& new_world, const std::vector<MAP_DIFF>& changes,
                        const std::string& data_dir, const std::string& out_path, std::string& reason)
 {
     const int shown = std::min(static_cast<int>(changes.size()), PAIRS_SHOWN);
@@ -261,7 +261,7 @@ bool draw_diff_picture(const MEMORY& old_world, const MEMORY& new_world, const s
         WORLD_DRAWING overview(new_world, data_dir, OVERVIEW_MAP_W, OVERVIEW_MAP_H);
         if (!overview.ready()) reason = overview.reason();
         overview.draw_world(picture, SDL_Point{0, 0});
-        for (const MAP_CHANGE& c : changes)
+        for (const MAP_DIFF& c : changes)
             frame(picture, thumbnail_cell(c.map, THUMBSIZE{OVERVIEW_MAP_W, OVERVIEW_MAP_H}), mark);
     }
     const int cell_w = DIFF_PAIR_MAP_W / MAP_COLS, cell_h = DIFF_PAIR_MAP_H / MAP_ROWS;
@@ -314,7 +314,7 @@ int run_diff(const DIFF_ARGS& a)
         std::cerr << me << reason << "\n";
         return EXIT_USAGE;
     }
-    const std::vector<MAP_CHANGE> changes = diff_worlds(*old_world, *new_world);
+    const std::vector<MAP_DIFF> changes = diff_worlds(*old_world, *new_world);
     std::cout << (a.json ? diff_json(changes) : a.markdown ? diff_markdown(changes) : diff_text(changes));
     if (!a.png.empty()) {
         const std::string pictures = a.revs.empty() ? a.folders[1] : a.data_dir;

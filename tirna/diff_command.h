@@ -21,9 +21,9 @@ class App;
 int diff_data_folders(const std::string& old_dir, const std::string& new_dir, std::string& out, std::string& reason);
 
 // The three written forms of the changes.
-std::string diff_text(const std::vector<MAP_CHANGE>& changes);
-std::string diff_json(const std::vector<MAP_CHANGE>& changes);
-std::string diff_markdown(const std::vector<MAP_CHANGE>& changes);
+std::string diff_text(const std::vector<MAP_DIFF>& changes);
+std::string diff_json(const std::vector<MAP_DIFF>& changes);
+std::string diff_markdown(const std::vector<MAP_DIFF>& changes);
 
 // The colour of a changed map's frame in the overview and of a changed cell's outline.
 constexpr SDL_Color DIFF_MARK = {255, 0, 255, 255};

@@ -104,12 +104,12 @@ void mob_differences(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& 
     differences_of(a, b, only_a, only_b);
 }
 
-std::vector<MAP_CHANGE> diff_worlds(const MEMORY& old_world, const MEMORY& new_world)
+std::vector<MAP_DIFF> diff_worlds(const MEMORY& old_world, const MEMORY& new_world)
 {
-    std::vector<MAP_CHANGE> out;
+    std::vector<MAP_DIFF> out;
     for (int m = 0; m < MAP_COUNT; ++m) {
         const MAPDATA &a = old_world.map[m], &b = new_world.map[m];
-        MAP_CHANGE c;
+        MAP_DIFF c;
         c.map = m;
         for (int x = 0; x < MAP_COLS; ++x)
             for (int y = 0; y < MAP_ROWS; ++y)

@@ -23,7 +23,7 @@ struct MOB_MOVE {
     MOBDATA to;    // after: the same type (moved) or the same place (retyped)
 };
 
-struct MAP_CHANGE {
+struct MAP_DIFF {
     int                      map = 0;             // 0..255
     std::vector<CELL_CHANGE> cells;               // column by column
     bool                     bg_changed = false;
@@ -40,4 +40,4 @@ void mob_differences(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& 
                      std::vector<MOBDATA>& only_b);
 
 // The maps that differ, in map order; a map whose list only changed its order is no change.
-std::vector<MAP_CHANGE> diff_worlds(const MEMORY& old_world, const MEMORY& new_world);
+std::vector<MAP_DIFF> diff_worlds(const MEMORY& old_world, const MEMORY& new_world);
