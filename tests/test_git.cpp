@@ -153,6 +153,34 @@ TEST_F(GitRepo, TheSameCellOnBothBranchesIsAConflictInAWholeFileAndAReport)
         << report;
 }
 
+TEST_F(GitRepo, MobsAddedOnOneMapOnBothBranchesAreBothKeptAndTwinCountsAreAConflict)
+{
+    auto a = side(), b = side();
+    a->mobs[0].push_back({2, 20, 20});
+    b->mobs[0].push_back({3, 30, 30});
+    b->mobs[0].erase(b->mobs[0].begin());  // the base's mob removed on one branch only
+    branch("a", *a);
+    branch("b", *b);
+    int status = -1;
+    git({"merge", "-q", "a", "-m", "merged"}, &status);
+    ASSERT_EQ(status, 0) << git({"status"});
+    EXPECT_EQ(read_text(mob_file_path()), "pnj(2,0,20,20);\npnj(3,0,30,30);\n");
+
+    // The same record twice on one branch, once on the other: the count is a conflict.
+    auto c = side(), d = side();
+    c->mobs[0].push_back({4, 40, 40});
+    c->mobs[0].push_back({4, 40, 40});
+    d->mobs[0].push_back({4, 40, 40});
+    branch("c", *c);
+    branch("d", *d);
+    git({"merge", "-q", "c", "-m", "merged"}, &status);
+    EXPECT_EQ(status, 1);
+    const std::string report = read_text(conflict_report_path(mob_file_path()));
+    EXPECT_TRUE(contains(report, "map 0 (X 0, Y 0): mob type 4 at (40, 40), how many: 0 in the base, 1 in ours, 2 in "
+                                 "theirs; ours kept"))
+        << report;
+}
+
 TEST_F(GitRepo, AOneTileChangeIsAOneLineDiffUnderItsMapsName)
 {
     struct CASE {
