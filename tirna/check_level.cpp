@@ -18,6 +18,7 @@
 
 #include "checker.h"
 #include "level_text.h"
+#include "check_twin_mobs.h"
 #include "world_merge.h"
 
 //-----------------------------------------------------------------------------
@@ -285,6 +286,15 @@ bool box_on_map(const MOBDATA& mob)
 {
     const long long x = mob.x, y = mob.y;
     return x + MOB_BOX > 0 && x < MAP_PX_W && y + MOB_BOX > 0 && y < MAP_PX_H;
+}
+
+bool has_twin_mob(const std::vector<MOBDATA>& list)
+{
+    std::vector<std::tuple<int, int, int>> keys;
+    keys.reserve(list.size());
+    for (const MOBDATA& m : list) keys.emplace_back(m.id, m.x, m.y);
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
 }
 
 void check_mobs(CHECKER& c, const std::string& text)
