@@ -373,6 +373,12 @@ TEST_F(GitRepo, DiffReadsARevisionThroughGit)
     commit("painted");
     const RUN revs = tirna({"diff", "--rev", "HEAD~1", "--rev", "HEAD", "--json"});
     EXPECT_EQ(revs.status, 1) << revs.err;
+    write_text(map_file_path(), "<<<<<<< HEAD\n" + maps_text(*w));
+    commit("a merge left unresolved");
+    const RUN marked = tirna({"diff", "--rev", "HEAD"});
+    EXPECT_EQ(marked.status, 2);
+    EXPECT_TRUE(contains(marked.err, "HEAD:data/level/0:1: reading stops here, in a file with conflict markers"))
+        << marked.err;
     const RUN none = tirna({"diff", "--rev", "no-such-branch"});
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.err.find("no-such-branch is not a revision"), std::string::npos) << none.err;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -73,7 +74,20 @@ bool read_side(const std::string& data_dir, const std::string& rev, MEMORY& worl
                 return false;
             }
         }
-        if (!read_level_whole_text(kind, name, text, world, reason)) return false;
+        // Read as the editor's loaders read a file: what they skip (stray text, text
+        // after the last map) is no change; a stop before the end is refused.
+        std::istringstream in(text);
+        LEVEL_READ_REPORT r;
+        r.stop_only = true;
+        if (kind == LEVEL_FILE::MAP) world.read_maps(in, &r);
+        else world.read_mobs(in, &r);
+        const bool stopped = kind == LEVEL_FILE::MAP ? !r.stop_text.empty() : r.stop_line > 0;
+        if (stopped) {
+            reason = name + ":" + std::to_string(r.stop_line) + ": reading stops here" +
+                     (find_conflict_markers(text).empty() ? "" : ", in a file with conflict markers a merge left") +
+                     ", so what changed after that line cannot be told";
+            return false;
+        }
     }
     return true;
 }
