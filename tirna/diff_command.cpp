@@ -355,6 +355,6 @@ COMMAND add_diff(CLI::App& parent)
     cmd->add_option("--png", a->png, "also a picture: the overview with the changed maps framed, and each changed "
                                      "map before and after with its changed cells outlined")
         ->type_name("OUT.png");
-    cmd->footer("Exit status: 0 no change, 1 changes, 2 a side that cannot be read whole (or a bad command line).");
+    cmd->footer("Exit status: 0 no change, 1 changes, 2 a side read only in part or not at all (or a bad command line).");
     return COMMAND{cmd, [a]() { return run_diff(*a); }};
 }
