@@ -29,6 +29,7 @@
 #include "tools.h"
 #include "overview.h"
 #include "outside_changes.h"
+#include "partial_read_box.h"
 #include "renderer_choice.h"
 
 //-----------------------------------------------------------------------------
@@ -134,6 +135,10 @@ bool PROG::Init()
     data->mem->init_mem(renderer, debug);
     recovery.saved = print_world(*data->mem);
     watch.watch({map_file_path(data->mem->data_dir), mob_file_path(data->mem->data_dir)});
+    if (!offer_partial_read(*this)) {  // a file read in part: told before any editing
+        declined = true;
+        return false;
+    }
 
     data->gmap = new GMAP;
     data->gmap->init_gmap(renderer, data->mem, debug);

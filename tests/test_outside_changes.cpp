@@ -64,7 +64,7 @@ TEST_F(Session, CtrlSOverAFileChangedOutsideAsksAndEveryAnswerDoesWhatItSays)
         EXPECT_NE(shown[0].text.find("data/level/0 was changed by another program"), std::string::npos)
             << shown[0].text;
         EXPECT_NE(shown[0].text.find("data/level/0M was changed by another program"), std::string::npos);
-        EXPECT_EQ(shown[0].buttons, c.edit ? (std::vector<std::string>{"Save over it", "Reload", "Cancel"})
+        EXPECT_EQ(shown[0].buttons, c.edit ? (std::vector<std::string>{"Save over it", "Reload", "Merge", "Cancel"})
                                            : (std::vector<std::string>{"Reload", "Keep"}));
         EXPECT_EQ(shown[0].enter, c.edit ? "Cancel" : "Reload") << "Enter never writes over theirs";
 

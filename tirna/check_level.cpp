@@ -11,11 +11,15 @@
 #include <charconv>
 #include <cstring>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <string_view>
+#include <tuple>
 
 #include "checker.h"
 #include "level_text.h"
+#include "check_twin_mobs.h"
+#include "world_merge.h"
 
 //-----------------------------------------------------------------------------
 // Reading where values stood
@@ -157,6 +161,18 @@ void check_layout(CHECKER& c, const std::string& file, size_t findings_before, c
           how + ": the editor reads the same, and its next save writes the file its own way");
 }
 
+// Every line of `text` that is a conflict marker of git's, an error: the file holds two
+// versions, and the editor would read at most one of them.
+void check_conflict_markers(CHECKER& c, const std::string& file, const std::string& text, bool maps)
+{
+    for (const CONFLICT_MARKER& m : find_conflict_markers(text))
+        c.add(FINDING_CODE::MERGE_CONFLICT, file, m.line,
+              "conflict marker " + quote_text(m.text) + " left by a merge: the file holds versions of both sides, " +
+                  (maps ? "and the editor stops reading at the first marker"
+                        : "and the editor skips the markers and reads the records of both") +
+                  "; merge again with tirna merge-driver, or keep one side (git checkout --ours or --theirs)");
+}
+
 // Value v of a map block (1.. the tiles, 0 the background) as a place in words.
 std::string map_value_name(int v)
 {
@@ -182,6 +198,7 @@ void check_maps(CHECKER& c, const std::string& text)
     r.stop_only = true;  // all of the report but the line of each value
     c.mem.read_maps(in, &r);
     c.result.maps = r.maps;
+    check_conflict_markers(c, file, text, true);
 
     bool in_step = true;
     for (const LEVEL_READ_REPORT::SEPARATOR& s : r.separators) {
@@ -271,6 +288,15 @@ bool box_on_map(const MOBDATA& mob)
     return x + MOB_BOX > 0 && x < MAP_PX_W && y + MOB_BOX > 0 && y < MAP_PX_H;
 }
 
+bool has_twin_mob(const std::vector<MOBDATA>& list)
+{
+    std::vector<std::tuple<int, int, int>> keys;
+    keys.reserve(list.size());
+    for (const MOBDATA& m : list) keys.emplace_back(m.id, m.x, m.y);
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+}
+
 void check_mobs(CHECKER& c, const std::string& text)
 {
     const std::string& file = c.mob_file;
@@ -297,8 +323,12 @@ void check_mobs(CHECKER& c, const std::string& text)
                       std::to_string(MAP_COUNT - 1) + ": the editor drops it");
         }
     }
+    check_conflict_markers(c, file, text, false);
+    std::vector<int> marker_lines;
+    for (const CONFLICT_MARKER& m : find_conflict_markers(text)) marker_lines.push_back(m.line);
     for (const LEVEL_READ_REPORT::STRAY& s : r.stray)
-        c.add(FINDING_CODE::STRAY_TEXT, file, s.line,
+        if (!std::binary_search(marker_lines.begin(), marker_lines.end(), s.line))  // told as a marker
+            c.add(FINDING_CODE::STRAY_TEXT, file, s.line,
               quote_text(s.text) + " between mob records is not a record: the editor skips it, and its next save "
                                "drops it");
 
@@ -330,6 +360,18 @@ void check_mobs(CHECKER& c, const std::string& text)
                       ": the editor writes records by map number, so its next save reorders the file",
                   rec.mapid);
         }
+    }
+    // Records the same as an earlier one of their map, each told at its line.
+    std::map<std::tuple<int, int, int, int>, int> first_line;  // map, type, x, y: the first record's line
+    for (const LEVEL_READ_REPORT::RECORD& rec : r.records) {
+        const MOBDATA& mob = c.mem.mobs[rec.mapid][rec.index];
+        const auto [at, first] = first_line.emplace(std::make_tuple(rec.mapid, mob.id, mob.x, mob.y), rec.line);
+        if (!first)
+            c.add(FINDING_CODE::DUPLICATE_MOB, file, rec.line,
+                  "mob type " + std::to_string(mob.id) + " at (" + std::to_string(mob.x) + ", " +
+                      std::to_string(mob.y) + ") a second time on its map, as on line " +
+                      std::to_string(at->second) + ": the game shows two in one place",
+                  rec.mapid);
     }
     if (!written.same()) check_layout(c, file, before, text, written.written());
 }

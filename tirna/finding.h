@@ -29,6 +29,8 @@ enum class FINDING_CODE {
     SPRITE_MISSING,
     MOB_OUTSIDE,
     MOB_ORDER,
+    MERGE_CONFLICT,
+    DUPLICATE_MOB,
 };
 
 struct FINDING_KIND {
@@ -76,6 +78,10 @@ inline constexpr FINDING_KIND FINDING_KINDS[] = {
     {FINDING_CODE::MOB_OUTSIDE,    "mob-outside",    true,  true},
     // mob records not in the writer's order; the next save reorders
     {FINDING_CODE::MOB_ORDER,      "mob-order",      false, false},
+    // a conflict marker a git merge left: the file holds two versions, unresolved
+    {FINDING_CODE::MERGE_CONFLICT, "merge-conflict", true,  false},
+    // a mob record the same as another of its map (type, x, y): two in one place
+    {FINDING_CODE::DUPLICATE_MOB,  "duplicate-mob",  false, true},
 };
 
 constexpr const FINDING_KIND& finding_kind(FINDING_CODE code) { return FINDING_KINDS[static_cast<int>(code)]; }
@@ -85,7 +91,7 @@ constexpr bool kinds_in_order()
     int i = 0;
     for (const FINDING_KIND& k : FINDING_KINDS)
         if (static_cast<int>(k.code) != i++) return false;
-    return i == static_cast<int>(FINDING_CODE::MOB_ORDER) + 1;
+    return i == static_cast<int>(FINDING_CODE::DUPLICATE_MOB) + 1;
 }
 static_assert(kinds_in_order(), "one row per finding code, in the enumeration's order");
 

@@ -10,6 +10,8 @@
 
 #include "check.h"
 #include "command.h"
+#include "diff_command.h"
+#include "git_commands.h"
 #include "heap_settings.h"
 #include "render.h"
 #include "tiled_commands.h"
@@ -25,6 +27,7 @@ int tirna_main(int argc, const char* const* argv)
         add_check(app),
         add_render(app),
         add_export_tiled(app), add_import_tiled(app),
+        add_textconv(app), add_merge_driver(app), add_git_setup(app), add_diff(app),
     };
 
     auto is_command = [&](const std::string& name) {

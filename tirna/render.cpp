@@ -11,6 +11,7 @@
 //   The editor's world and map view on a surface
 //   The world picture
 //   One command run
+//   Drawing for other commands
 //   The command
 #include "render.h"
 
@@ -164,7 +165,8 @@ public:
 // a map view at the editor's starting layout.
 class VIEW {
 public:
-    VIEW(SDL_Renderer* renderer, const REQUEST& req)
+    // `world`, when given, is drawn instead of the level files' world: its maps and mobs.
+    VIEW(SDL_Renderer* renderer, const REQUEST& req, const MEMORY* world = nullptr)
     {
         mem = std::make_unique<MEMORY>();
         mem->data_dir = req.data_dir;
@@ -172,8 +174,12 @@ public:
         mem->renderer = renderer;
         mem->tex = new TEXBANK;
         mem->load_texture();
-        mem->load_maps();
-        mem->load_mobs();
+        if (world) {
+            for (int m = 0; m < MAP_COUNT; ++m) mem->map[m] = world->map[m], mem->mobs[m] = world->mobs[m];
+        } else {
+            mem->load_maps();
+            mem->load_mobs();
+        }
         mem->tileset = req.tileset;
         gmap.init_gmap(renderer, mem.get(), nullptr);
         gmap.outlines = !req.plain;
@@ -274,6 +280,32 @@ void show_progress(int done)
 
 SDL_Rect cell_of(int mapid, const LAYOUT& lay) { return thumbnail_cell(mapid, THUMBSIZE{lay.map_w, lay.map_h}); }
 
+// Map `mapid` as the overview draws it, lay.map_w × lay.map_h, into `picture` at `at`;
+// `canvas` is that size.
+void draw_map_at(VIEW& view, CANVAS& canvas, const LAYOUT& lay, int mapid, SDL_Surface* picture, SDL_Point at)
+{
+    draw_thumbnail(view.gmap, mapid, THUMBSIZE{lay.map_w, lay.map_h});
+    SDL_RenderFlush(canvas.renderer);
+    SDL_Rect cell = {at.x, at.y, lay.map_w, lay.map_h};
+    SDL_BlitSurface(canvas.surface, nullptr, picture, &cell);
+}
+
+// All 256 maps in their places on the grid, with the lines between them, the grid's top
+// left corner at `at` of `picture`.
+void draw_grid(VIEW& view, CANVAS& canvas, const LAYOUT& lay, SDL_Surface* picture, SDL_Point at, bool progress)
+{
+    for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
+        const SDL_Rect cell = cell_of(mapid, lay);
+        draw_map_at(view, canvas, lay, mapid, picture, SDL_Point{at.x + cell.x, at.y + cell.y});
+        if (progress) show_progress(mapid + 1);
+    }
+    const Uint32 line = SDL_MapRGB(picture->format, GRID_LINE.r, GRID_LINE.g, GRID_LINE.b);
+    SDL_Rect lines[GRID_LINES];
+    grid_lines(THUMBSIZE{lay.map_w, lay.map_h}, lines);
+    for (SDL_Rect& r : lines) r.x += at.x, r.y += at.y;
+    SDL_FillRects(picture, lines, GRID_LINES, line);
+}
+
 bool draw_world(const REQUEST& req, const LAYOUT& lay, SDL_Surface* picture, LABELS* labels, std::string& reason)
 {
     CANVAS canvas(lay.map_w, lay.map_h);
@@ -282,17 +314,7 @@ bool draw_world(const REQUEST& req, const LAYOUT& lay, SDL_Surface* picture, LAB
         return false;
     }
     VIEW view(canvas.renderer, req);
-    for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
-        draw_thumbnail(view.gmap, mapid, THUMBSIZE{lay.map_w, lay.map_h});
-        SDL_RenderFlush(canvas.renderer);
-        SDL_Rect cell = cell_of(mapid, lay);
-        SDL_BlitSurface(canvas.surface, nullptr, picture, &cell);
-        if (req.progress) show_progress(mapid + 1);
-    }
-    const Uint32 line = SDL_MapRGB(picture->format, GRID_LINE.r, GRID_LINE.g, GRID_LINE.b);
-    SDL_Rect lines[GRID_LINES];
-    grid_lines(THUMBSIZE{lay.map_w, lay.map_h}, lines);
-    SDL_FillRects(picture, lines, GRID_LINES, line);
+    draw_grid(view, canvas, lay, picture, SDL_Point{0, 0}, req.progress);
     if (labels)
         for (int mapid = 0; mapid < MAP_COUNT; ++mapid) labels->draw(picture, cell_of(mapid, lay), mapid);
     return true;
@@ -346,6 +368,55 @@ int render(const REQUEST& req)
 }
 
 }  // namespace
+
+//-----------------------------------------------------------------------------
+// Drawing for other commands
+//-----------------------------------------------------------------------------
+
+struct WORLD_DRAWING::PARTS {
+    REQUEST               req;
+    LAYOUT                lay;
+    std::unique_ptr<CANVAS> canvas;
+    std::unique_ptr<VIEW>   view;
+};
+
+WORLD_DRAWING::WORLD_DRAWING(const MEMORY& world, const std::string& data_dir, int map_w, int map_h)
+    : parts_(std::make_unique<PARTS>())
+{
+    parts_->req.data_dir = data_dir;
+    parts_->lay.map_w = map_w;
+    parts_->lay.map_h = map_h;
+    parts_->canvas = std::make_unique<CANVAS>(map_w, map_h);
+    if (!parts_->canvas->renderer) {
+        reason_ = std::string("cannot make a renderer: ") + SDL_GetError();
+        return;
+    }
+    parts_->view = std::make_unique<VIEW>(parts_->canvas->renderer, parts_->req, &world);
+}
+
+WORLD_DRAWING::~WORLD_DRAWING() = default;
+
+bool WORLD_DRAWING::ready() const { return parts_->view != nullptr; }
+
+void WORLD_DRAWING::draw_map(int mapid, SDL_Surface* picture, SDL_Point at)
+{
+    if (ready()) draw_map_at(*parts_->view, *parts_->canvas, parts_->lay, mapid, picture, at);
+}
+
+void WORLD_DRAWING::draw_world(SDL_Surface* picture, SDL_Point at)
+{
+    if (ready()) draw_grid(*parts_->view, *parts_->canvas, parts_->lay, picture, at, false);
+}
+
+bool write_png(const std::string& path, SDL_Surface* picture, std::string& reason)
+{
+    OUTPUT out(path);
+    if (!out.ready() || !out.write(picture)) {
+        reason = out.reason();
+        return false;
+    }
+    return true;
+}
 
 //-----------------------------------------------------------------------------
 // The command

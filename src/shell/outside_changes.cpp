@@ -8,12 +8,13 @@
 #include "kept_copy.h"
 #include "level_lock.h"
 #include "memory.h"
+#include "outside_merge.h"
 #include "prog.h"
 
 namespace {
 
 // The answers of the boxes below.
-enum { OPEN_ANYWAY = 1, QUIT_NOW, RELOAD, KEEP, SAVE_OVER, CANCEL };
+enum { OPEN_ANYWAY = 1, QUIT_NOW, RELOAD, KEEP, SAVE_OVER, CANCEL, MERGE };
 
 // One line to the debug log and stderr.
 void log_line(PROG& p, const std::string& line)
@@ -144,12 +145,18 @@ bool clear_to_save(PROG& p)
                "Save over it: the other version is kept beside the file first (as ." + KEPT_THEIRS +
                "), then the editor's world is saved.\n"
                "Reload: this session's changes go to the recovery copy first (the next start offers them),\n"
-               "then both level files are read again.\nCancel: nothing is written.",
+               "then both level files are read again.\n"
+               "Merge: this session's changes go onto the other version, cell by cell and mob by mob (where both\n"
+               "changed the same, the editor's is kept and listed); the other version is kept beside the file\n"
+               "first, then the merge is saved.\nCancel: nothing is written.",
         {{SAVE_OVER, "Save over it", 0},
          {RELOAD, "Reload", 0},
+         {MERGE, "Merge", 0},
          {CANCEL, "Cancel", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT}}});
     if (answer == RELOAD) reload_keeping_changes(p);
-    if (answer != SAVE_OVER) return false;
+    OUTSIDE_MERGE merge;
+    if (answer == MERGE && !prepare_outside_merge(p, merge)) return false;
+    if (answer != SAVE_OVER && answer != MERGE) return false;
     std::string kept_text;
     for (int i : changed) {
         const std::string& path = p.watch.paths[static_cast<size_t>(i)];
@@ -169,5 +176,6 @@ bool clear_to_save(PROG& p)
         kept_text += "The other version of " + path + " is kept, untouched, in " + kept.name + ".\n";
     }
     if (!kept_text.empty()) p.data->mem->notices.push_back(kept_text.substr(0, kept_text.size() - 1));
+    if (answer == MERGE) take_outside_merge(p, merge);
     return true;
 }

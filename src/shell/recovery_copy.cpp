@@ -23,6 +23,7 @@
 #include "memory.h"
 #include "outside_changes.h"
 #include "prog.h"
+#include "restore_over_newer.h"
 
 //-----------------------------------------------------------------------------
 // The copy on disk
@@ -160,7 +161,7 @@ void restore(PROG& p, MEMORY& copy, const RESTORE_PLAN* plan)
 {
     MEMORY* mem = p.data->mem;
     if (plan) {
-        apply_restore(*plan, copy, *mem);
+        restore_over_newer(*mem, copy, *plan);  // merged onto the newer save
     } else {
         std::copy(std::begin(copy.map), std::end(copy.map), std::begin(mem->map));
         for (int m = 0; m < MAP_COUNT; ++m) mem->mobs[m].swap(copy.mobs[m]);
@@ -207,7 +208,8 @@ std::string plan_text(const RESTORE_PLAN& plan)
     if (!plan.kept.empty()) text += "Kept from the newer save: " + map_list(plan.kept) + ".\n";
     if (!plan.conflicts.empty())
         text += "Changed in both, differently: " + map_list(plan.conflicts) +
-                ".\nRestore takes the copy's version of them; the next Ctrl+s writes it over the newer save's.\n";
+                ".\nRestore merges them: each side's changes are kept, cell by cell and mob by mob; a part both\n"
+                "changed past telling apart (a map's tiles, or its mobs) is the copy's, and is named after.\n";
     return text;
 }
 

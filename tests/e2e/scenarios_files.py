@@ -51,9 +51,10 @@ def the_first_save_over_files_read_short_keeps_them_and_says_so_in_a_box(ctx):
         f.write(map_text)
     with open(f"{root}/data/level/0M", "wb") as f:
         f.write(mob_text)
-    with ctx.running(root) as ed:
-        if ed.boxes():
-            raise Failure("a box at start: the copies are kept by the first save, and told then")
+    with ctx.running(root, window=False) as ed:
+        # The box at start tells what was not read; the copies are kept by the first save.
+        ed.click_box_button(ed.wait_box("the box of files read in part"), 0, 2)  # Open anyway
+        ed.find_window()
         ed.key("ctrl+s")
         for n, name in enumerate(("0", "0M")):
             box = ed.wait_box(f"the box of the copy of data/level/{name}")

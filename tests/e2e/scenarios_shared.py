@@ -87,7 +87,7 @@ def ctrl_s_over_files_changed_outside_asks_save_over_it_reload_or_cancel(ctx):
             ed.key("ctrl+s")
             box = ed.wait_box("the box of Ctrl+s over files changed outside")
             if answer == "Save over it":
-                ed.click_box_button(box, 0, 3)
+                ed.click_box_button(box, 0, 4)
                 ed.answer_box(ed.wait_box("the notice of the other version kept"), "Return")
                 wait_until("the level files saved over theirs", lambda: digests(root, LEVEL) != theirs)
                 kept = digests(root, [n + ".theirs" for n in LEVEL])
@@ -97,7 +97,7 @@ def ctrl_s_over_files_changed_outside_asks_save_over_it_reload_or_cancel(ctx):
                 if tiles_of(saved, 0)[1][2][2] != 1 or tiles_of(saved, 1)[1][5][5] != 0:
                     raise Failure("the save over theirs is not the editor's world")
             elif answer == "Reload":
-                ed.click_box_button(box, 1, 3)
+                ed.click_box_button(box, 1, 4)
                 ed.wait_pixel(*spot(2, 2), BG_COLORS[0], "the files read again, without the unsaved tile")
                 copy = os.path.join(root, COPIES[0])
                 wait_until("the recovery copy with the unsaved tile", lambda: os.path.exists(copy))

@@ -1,0 +1,103 @@
+#include "partial_read_box.h"
+
+#include <memory>
+#include <sstream>
+
+#include "level_read.h"
+#include "prog.h"
+#include "world_merge.h"
+
+namespace {
+
+enum { OPEN_ANYWAY = 1, QUIT_NOW };
+
+constexpr size_t MARKERS_NAMED = 5;  // marker lines a box names; the rest are counted
+
+std::string quoted(const std::string& text)
+{
+    std::string out;
+    for (char c : text.substr(0, 40)) out += static_cast<unsigned char>(c) < ' ' || c == 127 ? '?' : c;
+    return "'" + out + "'";
+}
+
+std::string marker_lines(const std::vector<CONFLICT_MARKER>& markers)
+{
+    std::string out = markers.size() == 1 ? "line " : "lines ";
+    for (size_t i = 0; i < markers.size() && i < MARKERS_NAMED; ++i)
+        out += (i ? ", " : "") + std::to_string(markers[i].line);
+    if (markers.size() > MARKERS_NAMED) out += " and " + std::to_string(markers.size() - MARKERS_NAMED) + " more";
+    return out;
+}
+
+}  // namespace
+
+std::string partial_read_text(const MEMORY::SHORT_READ& read, bool map_file, const std::string& text)
+{
+    auto world = std::make_unique<MEMORY>();
+    LEVEL_READ_REPORT r;
+    r.stop_only = true;
+    std::istringstream in(text);
+    if (map_file) world->read_maps(in, &r);
+    else world->read_mobs(in, &r);
+    const std::vector<CONFLICT_MARKER> markers = find_conflict_markers(text);
+    const bool on_marker = !markers.empty() && markers.front().line == read.line;
+
+    std::string out = read.path + " was read only in part: reading stopped at line " + std::to_string(read.line);
+    if (on_marker)
+        out += ", at the conflict marker " + quoted(markers.front().text) + ".\n";
+    else if (!r.stop_text.empty())
+        out += ", at " + quoted(r.stop_text) + (map_file ? ", where a number belongs.\n" : ", inside a mob record.\n");
+    else
+        out += read.cut ? ", where the file ends inside a mob record.\n" : ", where the file ends.\n";
+    if (!markers.empty())
+        out += "The file holds conflict markers (" + marker_lines(markers) +
+               "): a git merge left it unresolved,\nwith both sides' versions in it.\n";
+    out += "\nNot read: ";
+    if (map_file) {
+        const int m = r.maps;
+        out += m >= MAP_COUNT - 1 ? "map 255" : "maps " + std::to_string(m) + "..255";
+        const int v = r.map_values;  // values of map m read: its background, then its tiles
+        if (v > 0 && v <= MAP_COLS * MAP_ROWS)
+            out += " (map " + std::to_string(m) + " from its tile (" + std::to_string((v - 1) / MAP_ROWS) + ", " +
+                   std::to_string((v - 1) % MAP_ROWS) + ") on)";
+        else if (v > MAP_COLS * MAP_ROWS)
+            out += " (map " + std::to_string(m) + " but its separator)";
+        out += ", which start empty";
+    } else {
+        out += "the mob record at line " + std::to_string(read.line) + " and " +
+               counted(r.unread_records, "record") + " after it";
+    }
+    out += " (" + counted(r.lines_after_stop, "line") + " after line " + std::to_string(read.line) + ").\n\n";
+    out += "The first Ctrl+s over it keeps the file as it is now beside it (as " + kept_copy_path(read.path, 1) +
+           ",\nunless a copy already holds it), then writes the " + (map_file ? "maps" : "mobs") +
+           " as the editor holds them:\nwhat was not read is not in them" +
+           (map_file ? "; those maps are as you leave them.\n" : ".\n");
+    out += "\nOpen anyway: edit what was read.\nQuit: leave the file as it is, to mend it first";
+    out += markers.empty() ? " (tirna check tells what stands there)."
+                           : "\n(merge it again with tirna merge-driver, or keep one side: git checkout --ours or "
+                             "--theirs).";
+    return out;
+}
+
+bool offer_partial_read(PROG& p)
+{
+    MEMORY* mem = p.data->mem;
+    if (mem->short_reads.empty()) return true;
+    std::string text;
+    for (const MEMORY::SHORT_READ& read : mem->short_reads) {
+        std::string bytes, reason;
+        read_level_text(read.path, bytes, reason);  // read again: only a short file is, only at start
+        if (!text.empty()) text += "\n\n";
+        text += partial_read_text(read, read.path == map_file_path(mem->data_dir), bytes);
+    }
+    const int answer = p.Tell(MESSAGE{SDL_MESSAGEBOX_WARNING, text,
+                                      {{OPEN_ANYWAY, "Open anyway", 0},
+                                       {QUIT_NOW, "Quit",
+                                        SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
+                                            SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT}}});
+    if (answer == QUIT_NOW || answer == BOX_CLOSED) {
+        if (p.debug) p.debug->debug("quit at start: a level file was read only in part");
+        return false;
+    }
+    return true;
+}

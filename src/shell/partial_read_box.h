@@ -1,0 +1,19 @@
+// partial_read_box — the box at start for a level file the editor read only in part: which
+// file, the line where reading stopped, what was not read (maps N..255, or the mob records
+// after line L), conflict markers a merge left named as such, and what the first save will
+// do with the rest. It comes before any editing, and offers to open anyway or to quit.
+#pragma once
+
+#include <string>
+
+#include "memory.h"
+
+class PROG;
+
+// The box's text for one file read in part; `text` is the file as it stands.
+std::string partial_read_text(const MEMORY::SHORT_READ& read, bool map_file, const std::string& text);
+
+// After the world is read. True when the editor goes on: nothing was read in part, the user
+// chose Open anyway, or no box could be shown (the text went to standard error). False when
+// they chose Quit or closed the box.
+bool offer_partial_read(PROG& p);
