@@ -480,10 +480,10 @@ TEST_F(ToolKeys, ShiftAtTheMiddlePressIsTakenFromTheKeyEventsBeforeIt)
     }
 }
 
-TEST_F(ToolKeys, AnAreaCopyKeepsTheCopiedMapAndAMissingCopyIsToldInTheTitle)
+TEST_F(ToolKeys, AnAreaCopyKeepsTheCopiedMapAndAMissingCopyIsToldInTheNoteLine)
 {
-    // Each key with nothing to paste says so, leaves the map as it is, and the next
-    // press puts the title back.
+    // Each key with nothing to paste says so in the note line, leaves the map and the
+    // window's title as they are, and the next press takes the note away.
     struct CASE {
         SDL_Keycode sym;
         Uint16      mod;
@@ -496,13 +496,16 @@ TEST_F(ToolKeys, AnAreaCopyKeepsTheCopiedMapAndAMissingCopyIsToldInTheTitle)
     for (const CASE& c : cases) {
         key(c.sym, c.mod);
         frame();
-        EXPECT_NE(std::string(SDL_GetWindowTitle(prog->window)).find(c.told), std::string::npos)
-            << SDL_GetKeyName(c.sym) << ": " << SDL_GetWindowTitle(prog->window);
+        EXPECT_NE(tools_note_text(*prog).find(c.told), std::string::npos)
+            << SDL_GetKeyName(c.sym) << ": " << tools_note_text(*prog);
+        EXPECT_STREQ(SDL_GetWindowTitle(prog->window), APP_NAME);
+        EXPECT_NE(tools_view(*prog).note, 0);
         EXPECT_EQ(mem->actions->count, 0);
         EXPECT_FALSE(tools().pasting);
         key(SDLK_k);
         frame();
-        EXPECT_STREQ(SDL_GetWindowTitle(prog->window), APP_NAME);
+        EXPECT_EQ(tools_note_text(*prog), "");
+        EXPECT_EQ(tools_view(*prog).note, 0);
     }
 
     // Shift+g, then an area copy: both stay, each for its own keys.
@@ -583,4 +586,69 @@ TEST_F(ToolKeys, AWheelTurnOverTheHelpClosesItAndStepsNothing)
     push_event(e);  // with the help closed, the wheel steps the tile again
     frame();
     EXPECT_NE(editor->select, select);
+}
+
+// Reads one window pixel of the frame last presented (the software renderer keeps it).
+static SDL_Color window_pixel(PROG& p, int x, int y)
+{
+    Uint32 value = 0;
+    const SDL_Rect r{x, y, 1, 1};
+    SDL_RenderReadPixels(p.renderer, &r, SDL_PIXELFORMAT_ARGB8888, &value, 4);
+    return SDL_Color{static_cast<Uint8>(value >> 16), static_cast<Uint8>(value >> 8), static_cast<Uint8>(value), 255};
+}
+
+TEST_F(ToolKeys, AnUndoOrRedoOutOfSightNamesItsMapAndCellInTheNoteLine)
+{
+    // A fill on map 0, then the map to the right (map 16, X 1 Y 0) is shown.
+    editor->select = 4;
+    at_cell(3, 2);
+    frame();
+    key(SDLK_f);
+    frame();
+    release(SDLK_f);
+    frame();
+    ASSERT_EQ(tile(0, 3, 2), 4);
+    key(SDLK_RIGHT);
+    frame();
+    ASSERT_EQ(gmap->mapid, 16);
+    const SDL_Color before = window_pixel(*prog, 2, 598);
+
+    struct CASE {
+        SDL_Keycode sym;
+        Uint16      mod;
+        const char* told;
+        int         tile;  // map 0's cell (3, 2) after the key
+    };
+    const CASE cases[] = {{SDLK_z, KMOD_LCTRL, "undone on map 0 (X 0, Y 0): 300 cells from 0, 0", 0},
+                          {SDLK_y, KMOD_RCTRL, "redone on map 0 (X 0, Y 0): 300 cells from 0, 0", 4},
+                          {SDLK_z, KMOD_LCTRL, "undone on map 0", 0},
+                          {SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, "redone on map 0", 4}};
+    for (const CASE& c : cases) {
+        key(c.sym, c.mod);
+        frame();
+        EXPECT_NE(tools_note_text(*prog).find(c.told), std::string::npos)
+            << SDL_GetKeyName(c.sym) << " " << c.mod << ": got \"" << tools_note_text(*prog) << "\", wanted \"" << c.told
+            << "\"";
+        EXPECT_EQ(tile(0, 3, 2), c.tile);
+        EXPECT_STREQ(SDL_GetWindowTitle(prog->window), APP_NAME);
+    }
+    // The note stands at the map area's foot, in its dark strip, and goes with the next press.
+    const SDL_Color strip = window_pixel(*prog, 2, 598);
+    EXPECT_EQ(strip.r, 20);
+    EXPECT_EQ(strip.g, 20);
+    EXPECT_EQ(strip.b, 30);
+    key(SDLK_k);
+    frame();
+    EXPECT_EQ(tools_note_text(*prog), "");
+    const SDL_Color after = window_pixel(*prog, 2, 598);
+    EXPECT_EQ(after.r, before.r);
+    EXPECT_EQ(after.g, before.g);
+    EXPECT_EQ(after.b, before.b);
+
+    // On the map shown an undo speaks for itself: no note.
+    key(SDLK_LEFT);
+    key(SDLK_z, KMOD_LCTRL);
+    frame();
+    EXPECT_EQ(tile(0, 3, 2), 0);
+    EXPECT_EQ(tools_note_text(*prog), "");
 }

@@ -20,7 +20,7 @@ bool TOOLVIEW::operator==(const TOOLVIEW& o) const
            grab_armed == o.grab_armed && pasting == o.pasting && fill_aim == o.fill_aim &&
            (!fill_aim || mapid == o.mapid) &&
            (!(pasting || fill_aim) || (cell_x == o.cell_x && cell_y == o.cell_y)) && stamp_serial == o.stamp_serial &&
-           area_w == o.area_w && area_h == o.area_h;
+           area_w == o.area_w && area_h == o.area_h && note == o.note;
 }
 
 void TOOLS::init_tools(PRGDATA* d, EDITOR* e)
@@ -37,12 +37,17 @@ void TOOLS::init_tools(PRGDATA* d, EDITOR* e)
     stamp_serial = 0;
     mods = SDL_GetModState();
     escape_spent = told = false;
+    note.clear();
+    note_serial = note_drawn = 0;
     shown = TOOLVIEW{};
 }
 
 void TOOLS::close_tools()
 {
     overlay.release();
+    if (note_tex) SDL_DestroyTexture(note_tex);
+    note_tex = nullptr;
+    note_drawn = 0;
     labels.free_labels();
     help.free_text();
     if (font) TTF_CloseFont(font);
@@ -95,28 +100,61 @@ static void take_stamp(TOOLS& t, STAMP s)
     t.stamp_serial += 1;
 }
 
-static void redo(PROG& p)
-{
-    bool mobs_changed = false;
-    if (history_redo(*p.data->mem, &mobs_changed) && mobs_changed) p.editor->mob = nullptr;
-}
-
-// Why a key did nothing goes into the window title: the panel's lines are all taken, and
-// a box would stop the user's hands for something they only need to read once.
+// Why a key did nothing, or what an undo changed out of sight, goes into the note line at
+// the map area's foot: the panel's lines are all taken, a box would stop the user's hands
+// for something they only need to read once, and a window title is not seen in full
+// screen or without a window manager.
 static void tell(PROG& p, TOOLS& t, const char* what)
 {
-    if (!p.window) return;
-    const std::string title = std::string(APP_NAME) + " - " + what;
-    SDL_SetWindowTitle(p.window, title.c_str());
+    t.note = what;
+    t.note_serial += 1;
     t.told = true;
+    p.frame.force();  // the note is not part of the frame's record: the frame is drawn
 }
 
-// The user's next press has read what the title said.
+// The user's next press has read what the note said.
 static void untell(PROG& p, TOOLS& t)
 {
     if (!t.told) return;
-    if (p.window) SDL_SetWindowTitle(p.window, APP_NAME);
     t.told = false;
+    t.note.clear();
+    p.frame.force();
+}
+
+void tools_note(PROG& p, const std::string& what)
+{
+    if (p.tools) tell(p, *p.tools, what.c_str());
+}
+
+const std::string& tools_note_text(const PROG& p)
+{
+    static const std::string none;
+    return p.tools && p.tools->told ? p.tools->note : none;
+}
+
+// Map m's place in the grid, as the panel names it.
+static std::string map_place(int mapid)
+{
+    return "map " + std::to_string(mapid) + " (X " + std::to_string(mapid / GRID_SIDE) + ", Y " +
+           std::to_string(mapid % GRID_SIDE) + ")";
+}
+
+// An undo or a redo, told when the step lay on another map than the one shown: nothing on
+// screen would otherwise say that anything changed.
+static void step_back_or_on(PROG& p, TOOLS& t, bool back)
+{
+    bool mobs_changed = false;
+    STEPPLACE where;
+    const bool done = back ? history_undo(*p.data->mem, &mobs_changed, &where)
+                           : history_redo(*p.data->mem, &mobs_changed, &where);
+    if (!done) return;
+    if (mobs_changed) p.editor->mob = nullptr;
+    if (where.mapid == current_map(p) && !where.maps) return;
+    std::string what = std::string(back ? "undone" : "redone") + " on " + map_place(where.mapid) + ": ";
+    what += where.cells == 1 ? "cell " : counted(where.cells, "cell") + " from ";
+    what += std::to_string(where.x) + ", " + std::to_string(where.y);
+    if (where.maps) what += ", and on other maps";
+    tell(p, t, what.c_str());
 }
 
 // The modifiers from each key event in queue order: SDL_GetModState() would already hold
@@ -186,11 +224,13 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_KeyboardEvent& e)
         return true;
     case SDLK_y:
         if (!ctrl_only(key.mod)) return false;
-        redo(p);
+        step_back_or_on(p, t, false);
         return true;
     case SDLK_z:
-        if (!ctrl_shift_only(key.mod)) return false;  // Ctrl+z alone is the shell's undo
-        redo(p);
+        // Ctrl+z undoes here rather than in the shell's table, to tell a step out of sight.
+        if (ctrl_only(key.mod)) step_back_or_on(p, t, true);
+        else if (ctrl_shift_only(key.mod)) step_back_or_on(p, t, false);
+        else return false;
         return true;
     case SDLK_f:
         // Aimed while held, filled when let go (tools_key_up): the user sees the region first.
@@ -353,6 +393,7 @@ TOOLVIEW tools_view(const PROG& p)
     v.grab_armed = t.grab_armed;
     v.pasting = t.pasting && v.mode == MODE_MAP;
     v.stamp_serial = t.stamp_serial;
+    v.note = t.told ? t.note_serial : 0;
     const GRIDCELL c = cell_at(p, p.mouse_x, p.mouse_y);
     v.drag = t.drag;
     if (v.drag != DRAG::NONE) v.rect = cell_rect(t.drag_x, t.drag_y, c.x, c.y);
@@ -441,6 +482,37 @@ static void paint_overlay(PROG& p, TOOLS& t, const TOOLVIEW& o)
     if (o.help) help_render(r, t.font, o.mode, o.area_w, o.area_h, t.help);
 }
 
+// The note line: white text on an opaque dark strip at the map area's bottom-left corner,
+// where it covers the least of the map, over everything the tools draw.
+static void draw_note(SDL_Renderer* r, TOOLS& t, const TOOLVIEW& v)
+{
+    if (!v.note || t.note.empty()) return;
+    if (t.note_drawn != v.note) {
+        if (t.note_tex) SDL_DestroyTexture(t.note_tex);
+        t.note_tex = nullptr;
+        SDL_Surface* s = t.font ? TTF_RenderUTF8_Blended(t.font, t.note.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+        if (s) {
+            t.note_tex = SDL_CreateTextureFromSurface(r, s);
+            SDL_FreeSurface(s);
+        }
+        t.note_drawn = v.note;
+    }
+    // Without a font the strip still stands there, so that something shows a note came.
+    int w = 0, h = TOOLS_FONT_PT + 4;
+    if (t.note_tex && SDL_QueryTexture(t.note_tex, nullptr, nullptr, &w, &h) != 0) w = 0;
+    constexpr int PAD = 4;  // pixels around the text
+    const int strip_w = std::min(std::max(w, h) + 2 * PAD, v.area_w), strip_h = h + 2 * PAD;
+    const SDL_Rect strip{0, v.area_h - strip_h, strip_w, strip_h};
+    SDL_SetRenderDrawColor(r, 20, 20, 30, 255);
+    SDL_RenderFillRect(r, &strip);
+    SDL_SetRenderDrawColor(r, 255, 200, 60, 255);  // an amber rule above: a note, not the map
+    SDL_RenderDrawLine(r, strip.x, strip.y, strip.x + strip.w - 1, strip.y);
+    if (w <= 0) return;
+    const SDL_Rect text{PAD, strip.y + PAD, std::min(w, v.area_w - 2 * PAD), h};
+    const SDL_Rect part{0, 0, text.w, h};
+    SDL_RenderCopy(r, t.note_tex, &part, &text);
+}
+
 void KEPTPICTURE::release()
 {
     if (tex) SDL_DestroyTexture(tex);
@@ -489,5 +561,11 @@ void tools_render(PROG& p)
         const TOOLVIEW o = overlay_of(v);
         draw_kept(r, t.overlay, o, [&] { paint_overlay(p, t, o); });
     }
+    draw_note(r, t, v);
     t.shown = v;
+}
+
+void tools_draw_note(PROG& p)
+{
+    if (p.tools && p.renderer) draw_note(p.renderer, *p.tools, tools_view(p));
 }

@@ -11,6 +11,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <string>
+
 #include "edit_tools.h"
 #include "overlay_help.h"
 #include "overlay_palette.h"
@@ -48,6 +50,7 @@ struct TOOLVIEW {
     int      stamp_serial = 0;      // counts the stamps copied: a new one draws anew
     int      area_w       = 0;      // the map area, window pixels
     int      area_h       = 0;
+    int      note         = 0;      // TOOLS::note_serial while a note shows; 0 none
 
     bool operator==(const TOOLVIEW& o) const;
     bool operator!=(const TOOLVIEW& o) const { return !(*this == o); }
@@ -89,7 +92,11 @@ public:
     int           stamp_serial = 0;        // bumped by every area copy
     Uint16        mods         = 0;        // modifiers held, as the key events so far in the queue say
     bool          escape_spent = false;    // Escape closed a tool and is still held: its repeats do nothing
-    bool          told         = false;    // the window title tells the user something
+    bool          told         = false;    // the note line tells the user something
+    std::string   note;                    // the note line's text while told
+    int           note_serial  = 0;        // bumped by every note: a new one draws anew
+    SDL_Texture*  note_tex     = nullptr;  // the note's text rendered; owned
+    int           note_drawn   = 0;        // the note_serial note_tex shows
     TOOLVIEW      shown;                   // what was last drawn
     PALETTELABELS labels;                  // the palette's id labels
     HELPTEXT      help;                    // the help's rendered lines
@@ -106,6 +113,11 @@ public:
 bool tools_dispatch(PROG& p, const SDL_Event& event);
 // What the tools would draw now, from the frame's pointer sample.
 TOOLVIEW tools_view(const PROG& p);
+// The note line at the map area's foot: why a key did nothing, what an undo changed out
+// of sight. It stays until the user's next press. Shown whatever else is open.
+void tools_note(PROG& p, const std::string& what);
+// The note line's text now; empty when none shows.
+const std::string& tools_note_text(const PROG& p);
 // True when tools_view differs from what tools_render last drew.
 bool tools_changed(const PROG& p);
 // True while an opaque overlay (the palette or the help) covers the whole map area: the
@@ -116,6 +128,8 @@ bool tools_cover_map(const PROG& p);
 void tools_end_gestures(PROG& p);
 // Draws the previews and overlays over the map area; call after the map view and panel.
 void tools_render(PROG& p);
+// Draws only the note line, over what stands in the map area (the world overview).
+void tools_draw_note(PROG& p);
 
 //-----------------------------------------------------------------------------
 // The kept picture's template

@@ -14,6 +14,7 @@
 #include "hud.h"
 #include "map.h"
 #include "prog.h"
+#include "tools.h"
 
 namespace {
 
@@ -525,6 +526,7 @@ void OVERVIEW::render(PROG& p)
         draw_frame(renderer, thumbnail_cell(framed, size), FRAME_WIDTH, FRAME_COLOR);
     }
     draw_info(*this, p.hud ? p.hud->font : nullptr);
+    tools_draw_note(p);  // an undo or a missing copy told here as in the map view
     shown = drawn_state();
 }
 
