@@ -652,3 +652,129 @@ TEST_F(ToolKeys, AnUndoOrRedoOutOfSightNamesItsMapAndCellInTheNoteLine)
     EXPECT_EQ(tile(0, 3, 2), 0);
     EXPECT_EQ(tools_note_text(*prog), "");
 }
+
+TEST_F(ToolKeys, RThenALeftDragPaintsOrErasesARectangleAndEscapeCancelsIt)
+{
+    struct CASE {
+        const char* what;
+        Uint16      key_mod;    // held with r
+        bool        shift_down; // Shift held at the left press
+        bool        escape;     // Escape before the release
+        int         wanted;     // what (2..4, 3..5) holds after the release
+    };
+    const CASE cases[] = {{"r, drag", KMOD_NONE, false, false, 9},
+                          {"Shift+r, drag", KMOD_LSHIFT, false, false, 0},
+                          {"r, Shift + drag", KMOD_NONE, true, false, 0},
+                          {"r, drag, Escape", KMOD_NONE, false, true, 5}};
+    for (const CASE& c : cases) {
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y) tile(0, x, y) = 5;
+        editor->select = 9;
+        at_cell(2, 3);
+        frame();
+        key(SDLK_r, c.key_mod);
+        frame();
+        EXPECT_TRUE(tools_view(*prog).rect_armed) << c.what;
+        if (c.shift_down) key(SDLK_LSHIFT, KMOD_LSHIFT);
+        button(SDL_BUTTON_LEFT, true);
+        frame();
+        if (c.shift_down) release(SDLK_LSHIFT);
+        at_cell(4, 5);
+        frame();
+        const TOOLVIEW v = tools_view(*prog);
+        EXPECT_EQ(v.drag, c.wanted == 9 || c.escape ? DRAG::RECT_PAINT : DRAG::RECT_ERASE) << c.what;
+        EXPECT_EQ(v.rect, cell_rect(2, 3, 4, 5)) << c.what;
+        EXPECT_EQ(tile(0, 3, 4), 5) << c.what << ": nothing changes before the release";
+        if (c.escape) key(SDLK_ESCAPE);
+        button(SDL_BUTTON_LEFT, false);
+        frame();
+        frame();
+        for (int x = 1; x <= 5; ++x)
+            for (int y = 2; y <= 6; ++y) {
+                const bool inside = x >= 2 && x <= 4 && y >= 3 && y <= 5;
+                EXPECT_EQ(tile(0, x, y), inside ? c.wanted : 5) << c.what << " at " << x << "," << y;
+            }
+        EXPECT_FALSE(prog->quit) << c.what;
+        EXPECT_FALSE(tools().rect_armed) << c.what << ": one drag per r";
+        EXPECT_EQ(tools().drag, DRAG::NONE) << c.what;
+    }
+    EXPECT_EQ(mem->actions->count, 3) << "each rectangle one step; the cancelled one none";
+    key(SDLK_z, KMOD_LCTRL);
+    frame();
+    EXPECT_EQ(tile(0, 3, 4), 5) << "the whole rectangle comes back at once";
+
+    // r again gives up; Ctrl+r stays the reread, and r does nothing in Mob mode.
+    key(SDLK_r);
+    key(SDLK_r);
+    frame();
+    EXPECT_FALSE(tools().rect_armed);
+    key(SDLK_m, KMOD_LALT);
+    key(SDLK_r);
+    frame();
+    EXPECT_FALSE(tools().rect_armed);
+}
+
+namespace {
+
+// The tools over known pictures: a pale background, where a white wash would vanish, and
+// tile 1 a strong red.
+class ToolPictures : public Tools {
+protected:
+    void SetUp() override
+    {
+        write_bmp(background_path(0, "data"), MAP_PX_W, MAP_PX_H, PALE);
+        write_bmp(tile_path(1, "data"), TILE_PX, TILE_PX, RED);
+        Tools::SetUp();
+    }
+    static constexpr SDL_Color PALE{240, 240, 230, 255};
+    static constexpr SDL_Color RED{220, 20, 20, 255};
+};
+
+int sum(SDL_Color c) { return c.r + c.g + c.b; }
+
+}  // namespace
+
+TEST_F(ToolPictures, TheRectanglePreviewShowsTheSelectedTileTranslucentAndOutlined)
+{
+    editor->select = 1;
+    at_cell(2, 3);
+    frame();
+    key(SDLK_r);
+    button(SDL_BUTTON_LEFT, true);
+    frame();
+    at_cell(4, 4);
+    frame();
+    // Inside: red over the pale background, neither of them alone.
+    const SDL_Color inside = window_pixel(*prog, 3 * CELL + 20, 3 * CELL + 20);
+    EXPECT_GT(inside.r, inside.g + 60);
+    EXPECT_GT(inside.g, RED.g + 20) << "translucent: the background shows through";
+    // The edge white between black lines, outside and inside it.
+    const SDL_Color edge = window_pixel(*prog, 2 * CELL, 3 * CELL + 20);
+    EXPECT_EQ(sum(edge), 3 * 255);
+    EXPECT_EQ(sum(window_pixel(*prog, 2 * CELL - 1, 3 * CELL + 20)), 0);
+    EXPECT_EQ(sum(window_pixel(*prog, 2 * CELL + 1, 3 * CELL + 20)), 0);
+    const SDL_Color away = window_pixel(*prog, 12 * CELL + 20, 12 * CELL + 20);
+    EXPECT_EQ(away.r, PALE.r);
+    button(SDL_BUTTON_LEFT, false);
+    frame();
+    frame();
+    EXPECT_EQ(tile(0, 3, 3), 1);
+    EXPECT_EQ(window_pixel(*prog, 3 * CELL + 20, 3 * CELL + 20).g, RED.g) << "painted: the tile itself";
+}
+
+TEST_F(ToolPictures, TheFillHighlightIsOutlinedOnAPaleBackground)
+{
+    // Column 5 holds tile 1: the region of empty cells left of it is lit and outlined.
+    for (int y = 0; y < MAP_ROWS; ++y) tile(0, 5, y) = 1;
+    at_cell(2, 2);
+    frame();
+    key(SDLK_f);
+    frame();
+    // The region's right edge (column 4's right side) white, with black inside it.
+    EXPECT_EQ(sum(window_pixel(*prog, 5 * CELL - 1, 7 * CELL + 20)), 3 * 255);
+    EXPECT_EQ(sum(window_pixel(*prog, 5 * CELL - 2, 7 * CELL + 20)), 0);
+    // Between two lit cells no line.
+    EXPECT_GT(sum(window_pixel(*prog, 3 * CELL, 7 * CELL + 20)), 3 * 200);
+    release(SDLK_f);
+    frame();
+}

@@ -17,7 +17,7 @@ bool TOOLVIEW::operator==(const TOOLVIEW& o) const
 {
     return palette == o.palette && hover == o.hover && help == o.help && mode == o.mode && select == o.select &&
            tileset == o.tileset && drag == o.drag && (drag == DRAG::NONE || rect == o.rect) &&
-           grab_armed == o.grab_armed && pasting == o.pasting && fill_aim == o.fill_aim &&
+           grab_armed == o.grab_armed && rect_armed == o.rect_armed && pasting == o.pasting && fill_aim == o.fill_aim &&
            (!fill_aim || mapid == o.mapid) &&
            (!(pasting || fill_aim) || (cell_x == o.cell_x && cell_y == o.cell_y)) && stamp_serial == o.stamp_serial &&
            area_w == o.area_w && area_h == o.area_h && note == o.note;
@@ -30,8 +30,9 @@ void TOOLS::init_tools(PRGDATA* d, EDITOR* e)
     ttf_started = TTF_Init() == 0;
     const std::string path = font_path(d && d->mem ? d->mem->data_dir : DATA_DIR);
     font = TTF_OpenFont(path.c_str(), TOOLS_FONT_PT);
-    palette_open = help_open = grab_armed = pasting = fill_aim = false;
+    palette_open = help_open = grab_armed = rect_armed = pasting = fill_aim = false;
     drag = DRAG::NONE;
+    drag_button = 0;
     stamp = STAMP{};
     map_copy = STAMP{};
     stamp_serial = 0;
@@ -48,6 +49,9 @@ void TOOLS::close_tools()
     if (note_tex) SDL_DestroyTexture(note_tex);
     note_tex = nullptr;
     note_drawn = 0;
+    if (size_tex) SDL_DestroyTexture(size_tex);
+    size_tex = nullptr;
+    size_w = size_h = 0;
     labels.free_labels();
     help.free_text();
     if (font) TTF_CloseFont(font);
@@ -83,8 +87,10 @@ static void end_gestures(TOOLS& t)
 {
     t.fill_aim = false;
     t.grab_armed = false;
+    t.rect_armed = false;
     t.pasting = false;
     t.drag = DRAG::NONE;
+    t.drag_button = 0;
 }
 
 //-----------------------------------------------------------------------------
@@ -205,7 +211,7 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_KeyboardEvent& e)
             t.escape_spent = true;
             return true;
         }
-        if (t.grab_armed || t.pasting || t.fill_aim || t.drag != DRAG::NONE) {
+        if (t.grab_armed || t.rect_armed || t.pasting || t.fill_aim || t.drag != DRAG::NONE) {
             end_gestures(t);
             t.escape_spent = true;
             return true;
@@ -246,6 +252,7 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_KeyboardEvent& e)
             if (!whole.empty()) t.map_copy = std::move(whole);
         } else if (map_mode) {
             t.grab_armed = !t.grab_armed;
+            t.rect_armed = false;
             t.pasting = false;
         }
         return true;
@@ -261,7 +268,20 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_KeyboardEvent& e)
             } else {
                 t.pasting = !t.pasting;
                 t.grab_armed = false;
+                t.rect_armed = false;
             }
+        }
+        return true;
+    case SDLK_r:
+        // Ctrl+r is the shell's reread. r arms a rectangle for the left button, which
+        // every mouse has; r again gives up.
+        if (!no_modifier(key.mod) && !shift_only(key.mod)) return false;
+        if (repeat) return true;
+        if (map_mode && t.drag == DRAG::NONE) {
+            t.rect_armed = !t.rect_armed;
+            t.rect_erase = shift_only(key.mod);
+            t.grab_armed = false;
+            t.pasting = false;
         }
         return true;
     case SDLK_m:
@@ -309,10 +329,11 @@ static bool tools_button(PROG& p, TOOLS& t, const SDL_MouseButtonEvent& b, bool 
         return true;
     }
     if (!down) {
-        if (b.button == SDL_BUTTON_MIDDLE && (t.drag == DRAG::RECT_PAINT || t.drag == DRAG::RECT_ERASE)) {
+        if (b.button == t.drag_button && (t.drag == DRAG::RECT_PAINT || t.drag == DRAG::RECT_ERASE)) {
             const CELLRECT r = cell_rect(t.drag_x, t.drag_y, c.x, c.y);
             fill_rect(mem, current_map(p), r, t.drag == DRAG::RECT_ERASE ? 0 : p.editor->select);
             t.drag = DRAG::NONE;
+            t.drag_button = 0;
         }
         if (b.button == SDL_BUTTON_LEFT && t.drag == DRAG::GRAB) {
             take_stamp(t, copy_stamp(mem, current_map(p), cell_rect(t.drag_x, t.drag_y, c.x, c.y)));
@@ -327,20 +348,29 @@ static bool tools_button(PROG& p, TOOLS& t, const SDL_MouseButtonEvent& b, bool 
     if (b.button == SDL_BUTTON_MIDDLE) {
         if (c.on && t.drag == DRAG::NONE) {
             t.drag = shift_only(t.mods) ? DRAG::RECT_ERASE : DRAG::RECT_PAINT;
+            t.drag_button = SDL_BUTTON_MIDDLE;
             t.drag_x = c.x;
             t.drag_y = c.y;
         }
         return true;
     }
-    if (!t.grab_armed && !t.pasting) return false;
+    if (!t.grab_armed && !t.pasting && !t.rect_armed) return false;
     if (b.button == SDL_BUTTON_RIGHT) {
         end_gestures(t);
         return true;
     }
     if (b.button != SDL_BUTTON_LEFT) return false;
     if (!c.on) return true;
-    if (t.grab_armed) {
+    if (t.drag != DRAG::NONE) return true;  // a middle drag under way: this left press waits
+    if (t.rect_armed) {
+        t.rect_armed = false;
+        t.drag = t.rect_erase || shift_only(t.mods) ? DRAG::RECT_ERASE : DRAG::RECT_PAINT;
+        t.drag_button = SDL_BUTTON_LEFT;
+        t.drag_x = c.x;
+        t.drag_y = c.y;
+    } else if (t.grab_armed) {
         t.drag = DRAG::GRAB;
+        t.drag_button = SDL_BUTTON_LEFT;
         t.drag_x = c.x;
         t.drag_y = c.y;
     } else {
@@ -349,10 +379,8 @@ static bool tools_button(PROG& p, TOOLS& t, const SDL_MouseButtonEvent& b, bool 
     return true;
 }
 
-bool tools_dispatch(PROG& p, const SDL_Event& event)
+static bool dispatch(PROG& p, TOOLS& t, const SDL_Event& event)
 {
-    if (!p.tools || !p.data || !p.data->mem || !p.data->gmap || !p.editor || !p.hud) return false;
-    TOOLS& t = *p.tools;
     if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) track_mods(t, event.key);
     if ((event.type == SDL_KEYDOWN && event.key.repeat == 0) || event.type == SDL_MOUSEBUTTONDOWN) untell(p, t);
     switch (event.type) {
@@ -373,6 +401,22 @@ bool tools_dispatch(PROG& p, const SDL_Event& event)
     }
 }
 
+// The parts of the tools' view that the shell's record of a frame does not list: a change
+// in them has the next frame drawn all the same.
+static bool unrecorded_same(const TOOLVIEW& a, const TOOLVIEW& b)
+{
+    return a.rect_armed == b.rect_armed;
+}
+
+bool tools_dispatch(PROG& p, const SDL_Event& event)
+{
+    if (!p.tools || !p.data || !p.data->mem || !p.data->gmap || !p.editor || !p.hud) return false;
+    const TOOLVIEW before = tools_view(p);
+    const bool took = dispatch(p, *p.tools, event);
+    if (!unrecorded_same(before, tools_view(p))) p.frame.force();
+    return took;
+}
+
 //-----------------------------------------------------------------------------
 // View and drawing
 //-----------------------------------------------------------------------------
@@ -391,6 +435,7 @@ TOOLVIEW tools_view(const PROG& p)
     v.palette = t.palette_open;
     if (v.palette) v.hover = palette_id_at(palette_layout(v.area_w, v.area_h), p.mouse_x, p.mouse_y);
     v.grab_armed = t.grab_armed;
+    v.rect_armed = t.rect_armed;
     v.pasting = t.pasting && v.mode == MODE_MAP;
     v.stamp_serial = t.stamp_serial;
     v.note = t.told ? t.note_serial : 0;
@@ -422,32 +467,103 @@ static SDL_Rect cells_rect(const CELLSIZE& s, int x0, int y0, int w, int h)
     return SDL_Rect{x0 * s.w, y0 * s.h, w * s.w, h * s.h};
 }
 
+// Translucent: the map stays readable under a preview until it is put down.
+constexpr Uint8 PREVIEW_ALPHA = 150;
+
+// A bank picture copied translucent into `cell`; without one, a dark wash. The bank's
+// pictures are shared with the map view: lent, and given back as they were.
+static void copy_translucent(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& cell)
+{
+    if (!tex) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, PREVIEW_ALPHA / 2);
+        SDL_RenderFillRect(r, &cell);
+        return;
+    }
+    Uint8 alpha = 255;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureAlphaMod(tex, &alpha);
+    SDL_GetTextureBlendMode(tex, &mode);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(tex, PREVIEW_ALPHA);
+    SDL_RenderCopy(r, tex, nullptr, &cell);
+    SDL_SetTextureAlphaMod(tex, alpha);
+    SDL_SetTextureBlendMode(tex, mode);
+}
+
+// The outline colours: a white line between two black ones shows on any background, dark,
+// pale or striped.
+constexpr SDL_Color OUTLINE_DARK{0, 0, 0, 255};
+constexpr SDL_Color OUTLINE_LIGHT{255, 255, 255, 255};
+
+// A box outlined on its edge (white), with a black line just outside and just inside.
+static void outline(SDL_Renderer* r, const SDL_Rect& box)
+{
+    const SDL_Rect lines[3] = {{box.x - 1, box.y - 1, box.w + 2, box.h + 2}, box, {box.x + 1, box.y + 1, box.w - 2, box.h - 2}};
+    for (int i = 0; i < 3; ++i) {
+        const SDL_Color c = i == 1 ? OUTLINE_LIGHT : OUTLINE_DARK;
+        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+        if (lines[i].w > 0 && lines[i].h > 0) SDL_RenderDrawRect(r, &lines[i]);
+    }
+}
+
+// The edges of the marked cells that face an unmarked cell or the map's edge, drawn white
+// with a black line inside, so that a lit region shows on any background.
+static void outline_region(SDL_Renderer* r, const bool (&in)[MAP_COLS][MAP_ROWS], const CELLSIZE& s)
+{
+    auto marked = [&](int x, int y) { return x >= 0 && x < MAP_COLS && y >= 0 && y < MAP_ROWS && in[x][y]; };
+    for (int pass = 0; pass < 2; ++pass) {
+        const SDL_Color c = pass == 0 ? OUTLINE_LIGHT : OUTLINE_DARK;
+        const int d = pass;  // the black line one pixel inside the white
+        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y) {
+                if (!in[x][y]) continue;
+                const int x0 = x * s.w, y0 = y * s.h, x1 = x0 + s.w - 1, y1 = y0 + s.h - 1;
+                if (!marked(x - 1, y)) SDL_RenderDrawLine(r, x0 + d, y0, x0 + d, y1);
+                if (!marked(x + 1, y)) SDL_RenderDrawLine(r, x1 - d, y0, x1 - d, y1);
+                if (!marked(x, y - 1)) SDL_RenderDrawLine(r, x0, y0 + d, x1, y0 + d);
+                if (!marked(x, y + 1)) SDL_RenderDrawLine(r, x0, y1 - d, x1, y1 - d);
+            }
+    }
+}
+
+// The rectangle's size in cells, "w × h", on a dark label at the box's bottom-right
+// corner, below it where there is room, else inside.
+static void draw_size(SDL_Renderer* r, TOOLS& t, const SDL_Rect& box, int w, int h, int area_w, int area_h)
+{
+    if (!t.font) return;
+    if (!t.size_tex || t.size_w != w || t.size_h != h) {
+        if (t.size_tex) SDL_DestroyTexture(t.size_tex);
+        t.size_tex = nullptr;
+        const std::string text = std::to_string(w) + " \u00d7 " + std::to_string(h);
+        if (SDL_Surface* sf = TTF_RenderUTF8_Blended(t.font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
+            t.size_tex = SDL_CreateTextureFromSurface(r, sf);
+            SDL_FreeSurface(sf);
+        }
+        t.size_w = w;
+        t.size_h = h;
+    }
+    int tw = 0, th = 0;
+    if (!t.size_tex || SDL_QueryTexture(t.size_tex, nullptr, nullptr, &tw, &th) != 0) return;
+    constexpr int PAD = 3;  // pixels around the text
+    SDL_Rect label{box.x + box.w - tw - 2 * PAD, box.y + box.h + 2, tw + 2 * PAD, th + 2 * PAD};
+    if (label.y + label.h > area_h) label.y = box.y + box.h - label.h - 2;
+    label.x = std::clamp(label.x, 0, std::max(0, area_w - label.w));
+    label.y = std::max(label.y, 0);
+    SDL_SetRenderDrawColor(r, 20, 20, 30, 255);
+    SDL_RenderFillRect(r, &label);
+    const SDL_Rect text{label.x + PAD, label.y + PAD, tw, th};
+    SDL_RenderCopy(r, t.size_tex, nullptr, &text);
+}
+
 static void draw_stamp(SDL_Renderer* r, const TEXBANK* bank, const TOOLVIEW& v, const STAMP& stamp, const CELLSIZE& s)
 {
     if (stamp.empty() || v.cell_x < 0 || v.cell_y < 0) return;
-    // Translucent: the map stays readable under the stamp until it is put down.
-    constexpr Uint8 STAMP_ALPHA = 150;
     for (int sx = 0; sx < stamp.w; ++sx) {
         for (int sy = 0; sy < stamp.h; ++sy) {
             const int x = v.cell_x + sx, y = v.cell_y + sy;
             if (x >= MAP_COLS || y >= MAP_ROWS) continue;
-            const SDL_Rect cell = cells_rect(s, x, y, 1, 1);
-            SDL_Texture* tex = bank ? bank->tile(v.tileset, stamp.at(sx, sy)) : nullptr;
-            if (tex) {
-                // The bank's pictures are shared with the map view: lent, and given back as they were.
-                Uint8 alpha = 255;
-                SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-                SDL_GetTextureAlphaMod(tex, &alpha);
-                SDL_GetTextureBlendMode(tex, &mode);
-                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureAlphaMod(tex, STAMP_ALPHA);
-                SDL_RenderCopy(r, tex, nullptr, &cell);
-                SDL_SetTextureAlphaMod(tex, alpha);
-                SDL_SetTextureBlendMode(tex, mode);
-            } else {
-                SDL_SetRenderDrawColor(r, 0, 0, 0, STAMP_ALPHA / 2);  // an empty cell of the stamp
-                SDL_RenderFillRect(r, &cell);
-            }
+            copy_translucent(r, bank ? bank->tile(v.tileset, stamp.at(sx, sy)) : nullptr, cells_rect(s, x, y, 1, 1));
         }
     }
     const int w = std::min(stamp.w, MAP_COLS - v.cell_x), h = std::min(stamp.h, MAP_ROWS - v.cell_y);
@@ -531,13 +647,25 @@ void tools_render(PROG& p)
 
     if (v.drag != DRAG::NONE && s.w > 0 && s.h > 0) {
         const SDL_Rect box = cells_rect(s, v.rect.x0, v.rect.y0, v.rect.w(), v.rect.h());
-        const SDL_Color fill = v.drag == DRAG::RECT_ERASE ? SDL_Color{255, 60, 60, 70}
-                               : v.drag == DRAG::GRAB     ? SDL_Color{0, 220, 255, 50}
-                                                          : SDL_Color{255, 255, 255, 70};
-        SDL_SetRenderDrawColor(r, fill.r, fill.g, fill.b, fill.a);
-        SDL_RenderFillRect(r, &box);
-        SDL_SetRenderDrawColor(r, fill.r, fill.g, fill.b, 255);
-        SDL_RenderDrawRect(r, &box);
+        if (v.drag == DRAG::RECT_PAINT && v.select != 0) {
+            // What the release will paint, cell by cell, with the map readable under it.
+            SDL_Texture* tex = bank ? bank->tile(v.tileset, v.select) : nullptr;
+            for (int x = v.rect.x0; x <= v.rect.x1; ++x)
+                for (int y = v.rect.y0; y <= v.rect.y1; ++y) copy_translucent(r, tex, cells_rect(s, x, y, 1, 1));
+        } else {
+            const SDL_Color fill = v.drag == DRAG::RECT_ERASE || v.drag == DRAG::RECT_PAINT ? SDL_Color{255, 60, 60, 70}
+                                                                                           : SDL_Color{0, 220, 255, 50};
+            SDL_SetRenderDrawColor(r, fill.r, fill.g, fill.b, fill.a);
+            SDL_RenderFillRect(r, &box);
+        }
+        outline(r, box);
+        draw_size(r, t, box, v.rect.w(), v.rect.h(), v.area_w, v.area_h);
+    }
+    if (v.rect_armed && v.drag == DRAG::NONE) {
+        // Armed but not yet dragging: the map area's frame says the next drag paints.
+        SDL_SetRenderDrawColor(r, 255, 200, 60, 255);
+        SDL_Rect frame{0, 0, v.area_w, v.area_h};
+        for (int i = 0; i < 3; ++i, frame.x++, frame.y++, frame.w -= 2, frame.h -= 2) SDL_RenderDrawRect(r, &frame);
     }
     if (v.grab_armed && v.drag == DRAG::NONE) {
         // Armed but not yet dragging: the map area's frame says the next drag copies.
@@ -555,6 +683,7 @@ void tools_render(PROG& p)
                     const SDL_Rect cell = cells_rect(s, x, y, 1, 1);
                     SDL_RenderFillRect(r, &cell);
                 }
+        outline_region(r, in, s);
     }
     if (v.pasting && s.w > 0 && s.h > 0) draw_stamp(r, bank, v, t.stamp, s);
     if (v.palette || v.help) {

@@ -26,8 +26,8 @@ constexpr int TOOLS_FONT_PT = 12;  // point size of the overlays' text
 // The gesture a held button is making.
 enum class DRAG {
     NONE,
-    RECT_PAINT,  // middle button: the rectangle gets the selected tile
-    RECT_ERASE,  // Shift + middle button: the rectangle is erased
+    RECT_PAINT,  // middle button, or left after r: the rectangle gets the selected tile
+    RECT_ERASE,  // the same with Shift held at the press: the rectangle is erased
     GRAB,        // left button after g: the rectangle is copied into the stamp
 };
 
@@ -42,6 +42,7 @@ struct TOOLVIEW {
     DRAG     drag         = DRAG::NONE;
     CELLRECT rect;                  // the dragged rectangle; meaningful with a drag
     bool     grab_armed   = false;  // g was pressed: the next left drag copies
+    bool     rect_armed   = false;  // r was pressed: the next left drag paints or erases
     bool     pasting      = false;  // the stamp follows the pointer
     bool     fill_aim     = false;  // f held: the region under the pointer is lit
     int      mapid        = 0;      // the map whose region is lit, when aiming a fill
@@ -82,6 +83,12 @@ public:
     bool          palette_open = false;
     bool          help_open    = false;
     bool          grab_armed   = false;    // g: the next left-button drag selects cells to copy
+    bool          rect_armed   = false;    // r: the next left-button drag paints a rectangle
+    bool          rect_erase   = false;    // Shift+r armed it: the drag erases, as one with Shift held at its press
+    Uint8         drag_button  = 0;        // the button whose release ends the drag
+    SDL_Texture*  size_tex     = nullptr;  // the rectangle's "w × h" rendered; owned
+    int           size_w       = 0;        // the size size_tex shows, cells
+    int           size_h       = 0;
     bool          pasting      = false;    // v: left clicks put the stamp down
     bool          fill_aim     = false;    // f is held: its region is shown, filled when f is let go
     DRAG          drag         = DRAG::NONE;
