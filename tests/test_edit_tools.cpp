@@ -174,3 +174,28 @@ TEST(Stamps, AWholeMapDuplicatesWithItsBackgroundAndMobsOnRequest)
     // A rectangle stamp is no whole map.
     EXPECT_FALSE(paste_map(mem, 41, copy_stamp(mem, 17, cell_rect(0, 0, 2, 2)), true));
 }
+
+TEST(Replace, EveryCellOfTheTileOnOneMapOrTheWorldAsOneStep)
+{
+    struct CASE {
+        int mapid;     // replace_tile's map, or ALL_MAPS
+        int from, to;
+        int cells;     // wanted count
+        int on_map_9;  // map 9's (0, 0) after
+    };
+    const CASE cases[] = {{3, 2, 7, 3, 2}, {ALL_MAPS, 2, 7, 4, 7}, {3, 5, 7, 0, 2}, {MAP_COUNT, 2, 7, 0, 2}};
+    for (const CASE& c : cases) {
+        testsupport::EditorWorld w;
+        MEMORY& mem = *w.mem;
+        draw(mem.map[3], {"202", "020"}, 0);
+        mem.map[9].tile[0][0] = 2;
+        EXPECT_EQ(replace_tile(mem, c.mapid, c.from, c.to), c.cells) << "map " << c.mapid << " from " << c.from;
+        EXPECT_EQ(mem.map[9].tile[0][0], c.on_map_9) << "map " << c.mapid;
+        EXPECT_EQ(mem.actions->count, c.cells ? 1 : 0) << "map " << c.mapid;
+        if (!c.cells) continue;
+        EXPECT_EQ(rows_of(mem.map[3], 3, 2), (std::vector<std::string>{"707", "070"}));
+        history_undo(mem);
+        EXPECT_EQ(rows_of(mem.map[3], 3, 2), (std::vector<std::string>{"202", "020"})) << "undone whole";
+        EXPECT_EQ(mem.map[9].tile[0][0], 2);
+    }
+}

@@ -778,3 +778,35 @@ TEST_F(ToolPictures, TheFillHighlightIsOutlinedOnAPaleBackground)
     release(SDLK_f);
     frame();
 }
+
+TEST_F(ToolKeys, EReplacesTheTileUnderThePointerOnThisMapAndShiftEInTheWorld)
+{
+    tile(0, 1, 1) = 3;
+    tile(0, 7, 7) = 3;
+    tile(16, 2, 2) = 3;
+    editor->select = 8;
+    at_cell(1, 1);
+    frame();
+    key(SDLK_e);
+    frame();
+    EXPECT_EQ(tile(0, 7, 7), 8);
+    EXPECT_EQ(tile(16, 2, 2), 3) << "only this map";
+    EXPECT_EQ(tools_note_text(*prog), "replaced 2 cells of tile 3 with tile 8 on this map");
+    key(SDLK_z, KMOD_LCTRL);
+    key(SDLK_e, KMOD_RSHIFT);
+    frame();
+    EXPECT_EQ(tile(0, 1, 1), 8);
+    EXPECT_EQ(tile(16, 2, 2), 8);
+    EXPECT_EQ(tools_note_text(*prog), "replaced 3 cells of tile 3 with tile 8 in the whole world");
+    EXPECT_EQ(mem->actions->count, 1) << "one step";
+    key(SDLK_z, KMOD_LCTRL);
+    frame();
+    EXPECT_EQ(tile(16, 2, 2), 3);
+    EXPECT_NE(tools_note_text(*prog).find("and on other maps"), std::string::npos) << tools_note_text(*prog);
+    // Over the panel nothing is replaced; the note says why.
+    pointer(900, 100);
+    key(SDLK_e);
+    frame();
+    EXPECT_EQ(tile(0, 1, 1), 3);
+    EXPECT_NE(tools_note_text(*prog).find("point at a cell"), std::string::npos);
+}

@@ -16,6 +16,7 @@ std::vector<HELPLINE> help_lines(int mode)
             {"middle button drag", "fill a rectangle with the selected tile"},
             {"Shift + middle button drag", "erase a rectangle"},
             {"r, then left button drag", "the same without a middle button; Shift+r, or Shift at the press, erases"},
+            {"e / Shift+e", "replace the tile under the pointer by the selected one on this map / in the whole world"},
             {"wheel, k / j", "next / previous tile"},
             {"c", "pick the tile under the pointer"},
             {"p", "tile palette: click a tile to select it; p or Escape closes"},

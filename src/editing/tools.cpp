@@ -284,6 +284,23 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_KeyboardEvent& e)
             t.pasting = false;
         }
         return true;
+    case SDLK_e: {
+        // Replace: the tile under the pointer, everywhere on this map (Shift: the world).
+        if (!map_mode || (!no_modifier(key.mod) && !shift_only(key.mod))) return false;
+        if (repeat) return true;
+        const GRIDCELL c = cell_at(p, p.mouse_x, p.mouse_y);
+        if (!c.on) {
+            tell(p, t, "replace: point at a cell holding the tile to replace");
+            return true;
+        }
+        const bool world = shift_only(key.mod);
+        const int from = mem.map[current_map(p)].tile[c.x][c.y], to = p.editor->select;
+        const int n = from == to ? 0 : replace_tile(mem, world ? ALL_MAPS : current_map(p), from, to);
+        const std::string what = "replaced " + counted(n, "cell") + " of tile " + std::to_string(from) +
+                                 " with tile " + std::to_string(to) + (world ? " in the whole world" : " on this map");
+        tell(p, t, what.c_str());
+        return true;
+    }
     case SDLK_m:
         // The mode changes after this, in the shell's key table; a copy or paste of Map mode
         // must not wait for the next left click of Mob mode.

@@ -74,6 +74,20 @@ int fill_rect(MEMORY& mem, int mapid, const CELLRECT& r, int tile)
     return n;
 }
 
+int replace_tile(MEMORY& mem, int mapid, int from, int to)
+{
+    if (mapid != ALL_MAPS && !map_exists(mapid)) return 0;
+    const int first = mapid == ALL_MAPS ? 0 : mapid, last = mapid == ALL_MAPS ? MAP_COUNT - 1 : mapid;
+    EDITSTEP step(mem);
+    for (int m = first; m <= last; ++m)
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y)
+                if (mem.map[m].tile[x][y] == from) step.set(m, x, y, to);
+    const int n = step.cells();
+    step.commit();
+    return n;
+}
+
 int clear_map(MEMORY& mem, int mapid) { return fill_rect(mem, mapid, cell_rect(0, 0, MAP_COLS - 1, MAP_ROWS - 1), 0); }
 
 STAMP copy_stamp(const MEMORY& mem, int mapid, const CELLRECT& r)

@@ -31,6 +31,10 @@ bool fill_region(const MAPDATA& map, int x, int y, bool (&in)[MAP_COLS][MAP_ROWS
 int fill_at(MEMORY& mem, int mapid, int x, int y, int tile);
 int fill_rect(MEMORY& mem, int mapid, const CELLRECT& r, int tile);
 int clear_map(MEMORY& mem, int mapid);  // every tile to 0, one step
+// Every cell holding `from` gets `to`: on map `mapid`, or on every map when it is
+// ALL_MAPS; one step however many maps it touched.
+constexpr int ALL_MAPS = -1;
+int replace_tile(MEMORY& mem, int mapid, int from, int to);
 
 // Cells copied off a map, or a whole map with its background and mobs.
 struct STAMP {
