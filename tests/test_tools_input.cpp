@@ -224,7 +224,8 @@ TEST_F(Tools, AStampCopiedOnOneMapIsPastedOnAnotherAndAMapDuplicatedInTwoKeys)
     EXPECT_TRUE(tools_changed(*prog)) << "the preview follows the pointer";
     prog->Show();
     EXPECT_FALSE(tools_changed(*prog));
-    at_cell(18, 13);
+    // The stamp hangs from the cell where the drag began: its bottom-right one here.
+    at_cell(19, 14);
     frame();
     click(SDL_BUTTON_LEFT);
     frame();
@@ -809,4 +810,83 @@ TEST_F(ToolKeys, EReplacesTheTileUnderThePointerOnThisMapAndShiftEInTheWorld)
     frame();
     EXPECT_EQ(tile(0, 1, 1), 3);
     EXPECT_NE(tools_note_text(*prog).find("point at a cell"), std::string::npos);
+}
+
+TEST_F(ToolKeys, WhilePastingXYAndTTurnTheStampOverAndHAndNSayHowItGoesDown)
+{
+    // 1 2 / 0 3 copied from (1, 1) by a drag begun on its top-left; a mob on the "3".
+    tile(0, 1, 1) = 1;
+    tile(0, 2, 1) = 2;
+    tile(0, 2, 2) = 3;
+    mem->mobs[0] = {MOBDATA{5, 2 * 32, 2 * 32}};
+    key(SDLK_g);
+    at_cell(1, 1);
+    frame();
+    button(SDL_BUTTON_LEFT, true);
+    frame();
+    at_cell(2, 2);
+    frame();
+    button(SDL_BUTTON_LEFT, false);
+    frame();
+    ASSERT_EQ(tools().stamp.w, 2);
+    key(SDLK_RIGHT);
+    frame();
+    const int m = gmap->mapid;
+    for (int x = 0; x < MAP_COLS; ++x)
+        for (int y = 0; y < MAP_ROWS; ++y) tile(m, x, y) = 9;
+
+    key(SDLK_v);
+    key(SDLK_x);  // 2 1 / 3 0, hanging from its top-right cell now
+    frame();
+    const int serial = tools_view(*prog).stamp_serial;
+    key(SDLK_h);  // the empty cell leaves the 9 under it
+    frame();
+    EXPECT_NE(tools_note_text(*prog).find("leave what is there"), std::string::npos) << tools_note_text(*prog);
+    EXPECT_FALSE(tools_view(*prog).empty_erases);
+    // Hanging from its top-right cell on the map's column 0: the left column falls off.
+    at_cell(0, 5);
+    frame();
+    click(SDL_BUTTON_LEFT);
+    frame();
+    EXPECT_EQ(tile(m, 0, 5), 1);
+    EXPECT_EQ(tile(m, 0, 6), 9) << "the empty cell left what was there";
+    EXPECT_EQ(tile(m, 1, 5), 9);
+    EXPECT_TRUE(mem->mobs[m].empty()) << "the mob's cell fell off the map, and the mob with it";
+    // y flips it up-down, t turns it: a repeat does nothing.
+    key(SDLK_y);
+    repeat(SDLK_y);
+    frame();
+    EXPECT_EQ(tools_view(*prog).stamp_serial, serial + 1);
+    key(SDLK_h);
+    at_cell(10, 10);
+    frame();
+    click(SDL_BUTTON_LEFT);
+    frame();
+    // 3 0 / 2 1 hanging from its bottom-right cell at (10, 10).
+    EXPECT_EQ(tile(m, 9, 9), 3);
+    EXPECT_EQ(tile(m, 10, 9), 0) << "empty cells erase again";
+    EXPECT_EQ(tile(m, 9, 10), 2);
+    EXPECT_EQ(tile(m, 10, 10), 1);
+    ASSERT_EQ(mem->mobs[m].size(), 1u) << "the mob went down with its cell";
+    EXPECT_EQ(mem->mobs[m][0].x, 9 * 32);
+    EXPECT_EQ(mem->mobs[m][0].y, 9 * 32);
+    key(SDLK_z, KMOD_LCTRL);
+    frame();
+    EXPECT_TRUE(mem->mobs[m].empty()) << "undone with the paste";
+    EXPECT_EQ(tile(m, 9, 9), 9);
+    // n: tiles only.
+    key(SDLK_n);
+    key(SDLK_t);
+    frame();
+    click(SDL_BUTTON_LEFT);
+    frame();
+    EXPECT_TRUE(mem->mobs[m].empty());
+    EXPECT_EQ(tools().stamp.w, 2);
+    // Not pasting, x, t and y do nothing; Ctrl+t is still the tile set, Ctrl+y the redo.
+    key(SDLK_v);
+    key(SDLK_x);
+    key(SDLK_t, KMOD_LCTRL);
+    frame();
+    EXPECT_EQ(mem->tileset, 1);
+    EXPECT_EQ(tools_view(*prog).stamp_serial, serial + 2);
 }

@@ -23,6 +23,8 @@ std::vector<HELPLINE> help_lines(int mode)
             {"f (held, then let go)", "light the region under the pointer, then fill it with the selected tile"},
             {"g, then left button drag", "copy a rectangle of cells into the stamp"},
             {"v", "paste the stamp: a left click puts it down; v, right button or Escape ends"},
+            {"while pasting: x / y / t", "flip the stamp left-right / up-down, turn it a quarter clockwise"},
+            {"h / n", "the stamp's empty cells erase or leave what is there / its mobs go down with it or not"},
             {"Shift+g", "copy the whole map (tiles, background and mobs)"},
             {"Shift+v", "paste the copied map's tiles over this map"},
             {"Shift+b", "paste the copied map with its background and mobs"},

@@ -17,7 +17,8 @@ bool TOOLVIEW::operator==(const TOOLVIEW& o) const
 {
     return palette == o.palette && hover == o.hover && help == o.help && mode == o.mode && select == o.select &&
            tileset == o.tileset && drag == o.drag && (drag == DRAG::NONE || rect == o.rect) &&
-           grab_armed == o.grab_armed && rect_armed == o.rect_armed && pasting == o.pasting && fill_aim == o.fill_aim &&
+           grab_armed == o.grab_armed && rect_armed == o.rect_armed && pasting == o.pasting &&
+           empty_erases == o.empty_erases && carry_mobs == o.carry_mobs && fill_aim == o.fill_aim &&
            (!fill_aim || mapid == o.mapid) &&
            (!(pasting || fill_aim) || (cell_x == o.cell_x && cell_y == o.cell_y)) && stamp_serial == o.stamp_serial &&
            area_w == o.area_w && area_h == o.area_h && note == o.note;
@@ -36,6 +37,7 @@ void TOOLS::init_tools(PRGDATA* d, EDITOR* e)
     stamp = STAMP{};
     map_copy = STAMP{};
     stamp_serial = 0;
+    paste = PASTEOPTIONS{};
     mods = SDL_GetModState();
     escape_spent = told = false;
     note.clear();
@@ -98,6 +100,12 @@ static void end_gestures(TOOLS& t)
 //-----------------------------------------------------------------------------
 
 static int current_map(const PROG& p) { return p.data->gmap->mapid; }
+
+static void turn_stamp(TOOLS& t, void (*how)(STAMP&))
+{
+    how(t.stamp);
+    t.stamp_serial += 1;
+}
 
 static void take_stamp(TOOLS& t, STAMP s)
 {
@@ -229,9 +237,33 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_KeyboardEvent& e)
         }
         return true;
     case SDLK_y:
+        if (no_modifier(key.mod) && t.pasting) {
+            if (!repeat) turn_stamp(t, stamp_flip_y);
+            return true;
+        }
         if (!ctrl_only(key.mod)) return false;
         step_back_or_on(p, t, false);
         return true;
+    case SDLK_x:
+    case SDLK_t:
+        // While pasting: x flips the stamp left–right, t turns it a quarter (Ctrl+t stays
+        // the shell's tile set).
+        if (!no_modifier(key.mod) || !t.pasting) return false;
+        if (!repeat) turn_stamp(t, key.sym == SDLK_x ? stamp_flip_x : stamp_turn);
+        return true;
+    case SDLK_h:
+    case SDLK_n: {
+        // How the stamp goes down: h, whether its empty cells erase; n, whether its mobs go too.
+        if (!no_modifier(key.mod) || !map_mode) return false;
+        if (repeat) return true;
+        bool& option = key.sym == SDLK_h ? t.paste.empty_erases : t.paste.mobs;
+        option = !option;
+        if (key.sym == SDLK_h)
+            tell(p, t, option ? "stamp: its empty cells erase what is under them" : "stamp: its empty cells leave what is there");
+        else
+            tell(p, t, option ? "stamp: its mobs go down with it" : "stamp: its tiles only, no mobs");
+        return true;
+    }
     case SDLK_z:
         // Ctrl+z undoes here rather than in the shell's table, to tell a step out of sight.
         if (ctrl_only(key.mod)) step_back_or_on(p, t, true);
@@ -353,7 +385,9 @@ static bool tools_button(PROG& p, TOOLS& t, const SDL_MouseButtonEvent& b, bool 
             t.drag_button = 0;
         }
         if (b.button == SDL_BUTTON_LEFT && t.drag == DRAG::GRAB) {
-            take_stamp(t, copy_stamp(mem, current_map(p), cell_rect(t.drag_x, t.drag_y, c.x, c.y)));
+            // The stamp hangs from the cell where the drag began, so that it goes down where
+            // it was taken when the pointer comes back there, and over any edge of the map.
+            take_stamp(t, copy_stamp(mem, current_map(p), cell_rect(t.drag_x, t.drag_y, c.x, c.y), t.drag_x, t.drag_y));
             t.drag = DRAG::NONE;
             t.grab_armed = false;
         }
@@ -391,7 +425,7 @@ static bool tools_button(PROG& p, TOOLS& t, const SDL_MouseButtonEvent& b, bool 
         t.drag_x = c.x;
         t.drag_y = c.y;
     } else {
-        paste_stamp(mem, current_map(p), c.x, c.y, t.stamp);
+        paste_stamp(mem, current_map(p), c.x - t.stamp.hang_x, c.y - t.stamp.hang_y, t.stamp, t.paste);
     }
     return true;
 }
@@ -422,7 +456,7 @@ static bool dispatch(PROG& p, TOOLS& t, const SDL_Event& event)
 // in them has the next frame drawn all the same.
 static bool unrecorded_same(const TOOLVIEW& a, const TOOLVIEW& b)
 {
-    return a.rect_armed == b.rect_armed;
+    return a.rect_armed == b.rect_armed && a.empty_erases == b.empty_erases && a.carry_mobs == b.carry_mobs;
 }
 
 bool tools_dispatch(PROG& p, const SDL_Event& event)
@@ -454,6 +488,8 @@ TOOLVIEW tools_view(const PROG& p)
     v.grab_armed = t.grab_armed;
     v.rect_armed = t.rect_armed;
     v.pasting = t.pasting && v.mode == MODE_MAP;
+    v.empty_erases = t.paste.empty_erases;
+    v.carry_mobs = t.paste.mobs;
     v.stamp_serial = t.stamp_serial;
     v.note = t.told ? t.note_serial : 0;
     const GRIDCELL c = cell_at(p, p.mouse_x, p.mouse_y);
@@ -573,20 +609,32 @@ static void draw_size(SDL_Renderer* r, TOOLS& t, const SDL_Rect& box, int w, int
     SDL_RenderCopy(r, t.size_tex, nullptr, &text);
 }
 
+// The stamp as it would go down: hung from the pointer's cell, what falls off the map left
+// out. Its empty cells are a dark wash where they erase, and show the map where they leave
+// it; its mobs stand translucent where they would be placed.
 static void draw_stamp(SDL_Renderer* r, const TEXBANK* bank, const TOOLVIEW& v, const STAMP& stamp, const CELLSIZE& s)
 {
     if (stamp.empty() || v.cell_x < 0 || v.cell_y < 0) return;
+    const int x0 = v.cell_x - stamp.hang_x, y0 = v.cell_y - stamp.hang_y;
     for (int sx = 0; sx < stamp.w; ++sx) {
         for (int sy = 0; sy < stamp.h; ++sy) {
-            const int x = v.cell_x + sx, y = v.cell_y + sy;
-            if (x >= MAP_COLS || y >= MAP_ROWS) continue;
-            copy_translucent(r, bank ? bank->tile(v.tileset, stamp.at(sx, sy)) : nullptr, cells_rect(s, x, y, 1, 1));
+            const int x = x0 + sx, y = y0 + sy, id = stamp.at(sx, sy);
+            if (x < 0 || y < 0 || x >= MAP_COLS || y >= MAP_ROWS || (id == 0 && !v.empty_erases)) continue;
+            copy_translucent(r, bank && id ? bank->tile(v.tileset, id) : nullptr, cells_rect(s, x, y, 1, 1));
         }
     }
-    const int w = std::min(stamp.w, MAP_COLS - v.cell_x), h = std::min(stamp.h, MAP_ROWS - v.cell_y);
-    const SDL_Rect outline = cells_rect(s, v.cell_x, v.cell_y, w, h);
-    SDL_SetRenderDrawColor(r, 0, 220, 255, 255);
-    SDL_RenderDrawRect(r, &outline);
+    if (v.carry_mobs)
+        for (const MOBDATA& m : stamp.mobs) {
+            const long long mx = static_cast<long long>(x0) * TILE_PX + m.x, my = static_cast<long long>(y0) * TILE_PX + m.y;
+            if (mx < 0 || mx >= MAP_PX_W || my < 0 || my >= MAP_PX_H) continue;
+            const SDL_Rect box{map_to_window(static_cast<int>(mx)), map_to_window(static_cast<int>(my)), map_to_window(MOB_BOX),
+                               map_to_window(MOB_BOX)};
+            copy_translucent(r, bank ? bank->sprite(m.id) : nullptr, box);
+        }
+    const int cx0 = std::max(x0, 0), cy0 = std::max(y0, 0);
+    const int cx1 = std::min(x0 + stamp.w, MAP_COLS), cy1 = std::min(y0 + stamp.h, MAP_ROWS);
+    if (cx1 <= cx0 || cy1 <= cy0) return;
+    outline(r, cells_rect(s, cx0, cy0, cx1 - cx0, cy1 - cy0));
 }
 
 // The part of a view the palette and help show; the rest is drawn every frame.

@@ -44,9 +44,11 @@ struct TOOLVIEW {
     bool     grab_armed   = false;  // g was pressed: the next left drag copies
     bool     rect_armed   = false;  // r was pressed: the next left drag paints or erases
     bool     pasting      = false;  // the stamp follows the pointer
+    bool     empty_erases = true;   // TOOLS::paste's: the stamp's empty cells erase
+    bool     carry_mobs   = true;   // TOOLS::paste's: the stamp's mobs go down with it
     bool     fill_aim     = false;  // f held: the region under the pointer is lit
     int      mapid        = 0;      // the map whose region is lit, when aiming a fill
-    int      cell_x       = 0;      // pointer cell (stamp's top-left, fill's start), when
+    int      cell_x       = 0;      // pointer cell (the stamp's hanging cell, fill's start), when
     int      cell_y       = 0;      // pasting or aiming a fill
     int      stamp_serial = 0;      // counts the stamps copied: a new one draws anew
     int      area_w       = 0;      // the map area, window pixels
@@ -96,7 +98,8 @@ public:
     int           drag_y       = 0;
     STAMP         stamp;                   // the last area copied (g); empty until one is made
     STAMP         map_copy;                // the last whole map copied (Shift+g), kept apart from it
-    int           stamp_serial = 0;        // bumped by every area copy
+    int           stamp_serial = 0;        // bumped by every area copy, flip and turn
+    PASTEOPTIONS  paste;                   // how the stamp goes down (h, n toggle them)
     Uint16        mods         = 0;        // modifiers held, as the key events so far in the queue say
     bool          escape_spent = false;    // Escape closed a tool and is still held: its repeats do nothing
     bool          told         = false;    // the note line tells the user something
