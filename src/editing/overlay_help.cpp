@@ -25,6 +25,7 @@ std::vector<HELPLINE> help_lines(int mode)
             {"v", "paste the stamp: a left click puts it down; v, right button or Escape ends"},
             {"while pasting: x / y / t", "flip the stamp left-right / up-down, turn it a quarter clockwise"},
             {"h / n", "the stamp's empty cells erase or leave what is there / its mobs go down with it or not"},
+            {"Ctrl+1 .. Ctrl+9 / 1 .. 9", "keep the stamp in that slot (kept for the next start) / paste the stamp of that slot"},
             {"Shift+g", "copy the whole map (tiles, background and mobs)"},
             {"Shift+v", "paste the copied map's tiles over this map"},
             {"Shift+b", "paste the copied map with its background and mobs"},

@@ -12,6 +12,7 @@
 #include "hud.h"
 #include "map.h"
 #include "prog.h"
+#include "user_config.h"
 
 bool TOOLVIEW::operator==(const TOOLVIEW& o) const
 {
@@ -38,6 +39,8 @@ void TOOLS::init_tools(PRGDATA* d, EDITOR* e)
     map_copy = STAMP{};
     stamp_serial = 0;
     paste = PASTEOPTIONS{};
+    for (STAMP& slot : slots) slot = STAMP{};
+    slot_file = SLOTFILE::UNREAD;
     mods = SDL_GetModState();
     escape_spent = told = false;
     note.clear();
@@ -114,6 +117,7 @@ static void take_stamp(TOOLS& t, STAMP s)
     t.stamp_serial += 1;
 }
 
+
 // Why a key did nothing, or what an undo changed out of sight, goes into the note line at
 // the map area's foot: the panel's lines are all taken, a box would stop the user's hands
 // for something they only need to read once, and a window title is not seen in full
@@ -169,6 +173,60 @@ static void step_back_or_on(PROG& p, TOOLS& t, bool back)
     what += std::to_string(where.x) + ", " + std::to_string(where.y);
     if (where.maps) what += ", and on other maps";
     tell(p, t, what.c_str());
+}
+
+// The file of the stamp slots beside the user's settings.
+static const char STAMP_SLOTS_FILE[] = "stamps";
+
+// The slots read from their file, once per run, at the first digit key: a file that is not
+// slots is told and left as it is, and this run's slots are not written over it.
+static bool read_slots(PROG& p, TOOLS& t)
+{
+    if (t.slot_file != SLOTFILE::UNREAD) return false;
+    const std::string path = user_config_path(STAMP_SLOTS_FILE);
+    std::string text, reason;
+    const USERFILE got = read_user_file(path, STAMP_SLOTS_FILE_MAX, text, reason);
+    t.slot_file = SLOTFILE::READ;
+    if (got == USERFILE::READ && !read_stamp_slots(text, t.slots, reason)) reason = path + ": " + reason;
+    else if (got != USERFILE::REFUSED) return false;
+    t.slot_file = SLOTFILE::REFUSED;
+    tell(p, t, ("stamp slots not read, the file left as it is (" + reason + ")").c_str());
+    if (p.debug) p.debug->debug("stamp slots not read: " + reason);
+    return true;
+}
+
+// A digit recalls its slot into the stamp and starts pasting it; Ctrl+digit keeps the
+// stamp there, in the file as well.
+static void slot_key(PROG& p, TOOLS& t, int n, bool keep)
+{
+    const bool refused_now = read_slots(p, t);
+    STAMP& slot = t.slots[n - 1];
+    const std::string number = std::to_string(n);
+    if (!keep) {
+        if (slot.empty()) {
+            if (!refused_now)
+                    tell(p, t, ("slot " + number + " is empty: Ctrl+" + number + " keeps the stamp there").c_str());
+            return;
+        }
+        take_stamp(t, slot);
+        t.pasting = true;
+        t.grab_armed = t.rect_armed = false;
+        return;
+    }
+    if (t.stamp.empty()) {
+        tell(p, t, "no stamp: g and a left-button drag copy cells");
+        return;
+    }
+    slot = t.stamp;
+    std::string reason;
+    if (t.slot_file == SLOTFILE::REFUSED) {
+        tell(p, t, ("stamp kept in slot " + number + " for this run: its file could not be read and is left as it is").c_str());
+    } else if (!write_user_file(user_config_path(STAMP_SLOTS_FILE), stamp_slots_text(t.slots), reason)) {
+        tell(p, t, ("stamp kept in slot " + number + " for this run only: " + reason).c_str());
+        if (p.debug) p.debug->debug("stamp slots not written: " + reason);
+    } else {
+        tell(p, t, ("stamp kept in slot " + number).c_str());
+    }
 }
 
 // The modifiers from each key event in queue order: SDL_GetModState() would already hold
@@ -333,6 +391,11 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_KeyboardEvent& e)
         tell(p, t, what.c_str());
         return true;
     }
+    case SDLK_1: case SDLK_2: case SDLK_3: case SDLK_4: case SDLK_5:
+    case SDLK_6: case SDLK_7: case SDLK_8: case SDLK_9:
+        if (!map_mode || (!no_modifier(key.mod) && !ctrl_only(key.mod))) return false;
+        if (!repeat) slot_key(p, t, static_cast<int>(key.sym - SDLK_0), ctrl_only(key.mod));
+        return true;
     case SDLK_m:
         // The mode changes after this, in the shell's key table; a copy or paste of Map mode
         // must not wait for the next left click of Mob mode.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "edit_tools.h"
+#include "stamp_slots.h"
 #include "overlay_help.h"
 #include "overlay_palette.h"
 
@@ -29,6 +30,13 @@ enum class DRAG {
     RECT_PAINT,  // middle button, or left after r: the rectangle gets the selected tile
     RECT_ERASE,  // the same with Shift held at the press: the rectangle is erased
     GRAB,        // left button after g: the rectangle is copied into the stamp
+};
+
+// What became of the stamp slots' file, read at the first digit key rather than at start.
+enum class SLOTFILE {
+    UNREAD,   // no digit key yet
+    READ,     // read, or not there yet: the slots are the file's
+    REFUSED,  // there but not slots: left as it is, and not written over
 };
 
 // What the tools draw over the map; equal views draw equal pixels.
@@ -100,6 +108,8 @@ public:
     STAMP         map_copy;                // the last whole map copied (Shift+g), kept apart from it
     int           stamp_serial = 0;        // bumped by every area copy, flip and turn
     PASTEOPTIONS  paste;                   // how the stamp goes down (h, n toggle them)
+    STAMP         slots[STAMP_SLOTS];      // stamps kept under 1..9 (Ctrl+digit keeps, digit recalls)
+    SLOTFILE      slot_file = SLOTFILE::UNREAD;  // the slots' file in the user's settings folder
     Uint16        mods         = 0;        // modifiers held, as the key events so far in the queue say
     bool          escape_spent = false;    // Escape closed a tool and is still held: its repeats do nothing
     bool          told         = false;    // the note line tells the user something
