@@ -13,8 +13,9 @@
 // cur_y are then both -1 and nothing is painted.
 #pragma once
 
+#include "mob_history.h"
+
 class PRGDATA;
-struct MOBDATA;
 
 class EDITOR {
 public:
@@ -28,6 +29,7 @@ public:
     bool     erase    = false;    // eraser held
     bool     paint    = false;    // brush held
     bool     mob_edit = false;    // Mob mode: false = place mode, true = select mode
+    MOBHISTORY mob_history;       // the mob edits below, for their own undo and redo (Alt+z, Alt+y)
 
     void init_editor(PRGDATA* prgdata);
     void change_select(bool down);

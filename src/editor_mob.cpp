@@ -49,6 +49,37 @@ bool holds(const std::vector<MOBDATA>& list, const MOBDATA* mob)
     return false;
 }
 
+// The map whose list holds the selected mob, and its place there; false when none does.
+bool locate(const EDITOR& ed, const MOBDATA* mob, int& mapid, size_t& index)
+{
+    if (!mob || !ed.data || !ed.data->mem) return false;
+    // The map shown first: that is where a selection nearly always is.
+    const int shown = ed.mapid && *ed.mapid >= 0 && *ed.mapid < MAP_COUNT ? *ed.mapid : 0;
+    for (int k = 0; k < MAP_COUNT; ++k) {
+        const int m = (shown + k) % MAP_COUNT;
+        const std::vector<MOBDATA>& list = ed.data->mem->mobs[m];
+        if (list.empty() || mob < list.data() || mob >= list.data() + list.size()) continue;
+        mapid = m;
+        index = static_cast<size_t>(mob - list.data());
+        return true;
+    }
+    return false;
+}
+
+// The selected mob changed by `change`, kept in the mob history as `kind`.
+template <typename CHANGE>
+void change_selected(EDITOR& ed, MOBEDITKIND kind, CHANGE change)
+{
+    MOBEDIT e;
+    e.kind = kind;
+    const bool known = locate(ed, ed.mob, e.mapid, e.index);
+    e.before = *ed.mob;
+    change(*ed.mob);
+    e.after = *ed.mob;
+    if (known && !(e.before.id == e.after.id && e.before.x == e.after.x && e.before.y == e.after.y))
+        ed.mob_history.record(e);
+}
+
 }  // namespace
 
 bool check_hitbox(const SDL_Rect& rect, const int& px, const int& py)
@@ -74,8 +105,10 @@ void EDITOR::mob_select(int mouse_x, int mouse_y)
 void EDITOR::mob_move(int mouse_x, int mouse_y)
 {
     if (!mob) return;
-    mob->x = place_pixel(mouse_x);
-    mob->y = place_pixel(mouse_y);
+    change_selected(*this, MOBEDITKIND::MOVE, [&](MOBDATA& m) {
+        m.x = place_pixel(mouse_x);
+        m.y = place_pixel(mouse_y);
+    });
 }
 
 void EDITOR::mob_change(bool up)
@@ -83,7 +116,7 @@ void EDITOR::mob_change(bool up)
     if (!mob_edit) {
         mob_id = step_wrapped(mob_id, up, 0, MOB_TYPES - 1);
     } else if (mob) {
-        mob->id = step_wrapped(mob->id, up, 0, MOB_TYPES - 1);
+        change_selected(*this, MOBEDITKIND::RETYPE, [&](MOBDATA& m) { m.id = step_wrapped(m.id, up, 0, MOB_TYPES - 1); });
     }
 }
 
@@ -99,6 +132,12 @@ void EDITOR::mob_place(int mouse_x, int mouse_y)
     const bool selection_here = holds(*list, mob);
     list->push_back(MOBDATA{mob_id, place_pixel(mouse_x), place_pixel(mouse_y)});
     if (selection_here) mob = nullptr;
+    MOBEDIT e;
+    e.kind = MOBEDITKIND::PLACE;
+    e.mapid = *mapid;
+    e.index = list->size() - 1;
+    e.after = list->back();
+    mob_history.record(e);
 }
 
 void EDITOR::mob_delete(int mouse_x, int mouse_y)
@@ -108,6 +147,12 @@ void EDITOR::mob_delete(int mouse_x, int mouse_y)
     const std::ptrdiff_t hit = first_hit(*list, mouse_x, mouse_y);
     if (hit < 0) return;
     const bool selection_here = holds(*list, mob);
+    MOBEDIT e;
+    e.kind = MOBEDITKIND::DELETE;
+    e.mapid = *mapid;
+    e.index = static_cast<size_t>(hit);
+    e.before = (*list)[e.index];
     list->erase(list->begin() + hit);
     if (selection_here) mob = nullptr;
+    mob_history.record(e);
 }

@@ -870,6 +870,14 @@ TEST_F(ToolKeys, WhilePastingXYAndTTurnTheStampOverAndHAndNSayHowItGoesDown)
     ASSERT_EQ(mem->mobs[m].size(), 1u) << "the mob went down with its cell";
     EXPECT_EQ(mem->mobs[m][0].x, 9 * 32);
     EXPECT_EQ(mem->mobs[m][0].y, 9 * 32);
+    // Alt+z takes the stamp's mobs away alone, Alt+y puts them back; Ctrl+z the whole paste.
+    key(SDLK_z, KMOD_LALT);
+    frame();
+    EXPECT_TRUE(mem->mobs[m].empty());
+    EXPECT_EQ(tile(m, 9, 9), 3);
+    key(SDLK_y, KMOD_LALT);
+    frame();
+    EXPECT_EQ(mem->mobs[m].size(), 1u);
     key(SDLK_z, KMOD_LCTRL);
     frame();
     EXPECT_TRUE(mem->mobs[m].empty()) << "undone with the paste";

@@ -51,6 +51,7 @@ std::vector<HELPLINE> help_lines(int mode)
         {"Tab", "the world overview: click or Enter opens a map; Tab or Escape goes back"},
         {"Ctrl+z", "undo the last step: a tile, fill, rectangle, paste or clear (up to 64)"},
         {"Ctrl+y, Ctrl+Shift+z", "redo what Ctrl+z undid"},
+        {"Alt+z / Alt+y", "undo / redo the last mob edit: place, delete, move, retype, a stamp's mobs (up to 64)"},
         {"Ctrl+o", "clear the map's tiles"},
         {"Ctrl+t", "switch opaque / colour-keyed tile pictures"},
         {"Ctrl+s", "save the map file and the mob file"},
@@ -58,7 +59,8 @@ std::vector<HELPLINE> help_lines(int mode)
         {"Ctrl+l", "confine the mouse to the window, or free it"},
         {"Alt+m", map ? "switch to Mob mode" : "switch to Map mode"},
         {"F1", "this help; any key, click or wheel turn closes it"},
-        {"Escape", "close the palette, or end a fill, copy, paste or rectangle under way; else quit"},
+        {"Escape", map ? "close the palette, or end a fill, copy, paste or rectangle under way; else quit"
+                       : "close the palette, or end a fill under way; else quit"},
     };
     lines.insert(lines.end(), both.begin(), both.end());
     return lines;

@@ -175,6 +175,40 @@ static void step_back_or_on(PROG& p, TOOLS& t, bool back)
     tell(p, t, what.c_str());
 }
 
+static const char* mob_edit_name(MOBEDITKIND k)
+{
+    switch (k) {
+    case MOBEDITKIND::PLACE: return "a placed mob";
+    case MOBEDITKIND::DELETE: return "a deleted mob";
+    case MOBEDITKIND::MOVE: return "a moved mob";
+    case MOBEDITKIND::RETYPE: return "a mob's type";
+    case MOBEDITKIND::PASTE: return "a stamp's mobs";
+    }
+    return "a mob edit";
+}
+
+// Alt+z and Alt+y: the mob edits' own history. The selection goes, as the list it pointed
+// into changed; an edit on another map than the one shown, or one whose mob went another
+// way since, is told.
+static void mob_back_or_on(PROG& p, TOOLS& t, bool back)
+{
+    MOBHISTORY& h = p.editor->mob_history;
+    const MOBSTEP step = back ? h.undo(*p.data->mem) : h.redo(*p.data->mem);
+    if (!step.done && !step.lost) {
+        tell(p, t, back ? "no mob edit to undo" : "no mob edit to redo");
+        return;
+    }
+    p.editor->mob = nullptr;
+    const std::string what = std::string(mob_edit_name(step.kind)) + (back ? " undone" : " redone");
+    if (step.lost) {
+        tell(p, t, (std::string(mob_edit_name(step.kind)) + (back ? " not undone" : " not redone") +
+                    ": its mob changed since in another way; that edit is dropped").c_str());
+        return;
+    }
+    if (step.mapid == current_map(p)) return;
+    tell(p, t, (what + " on " + map_place(step.mapid) + ", at " + std::to_string(step.x) + ", " + std::to_string(step.y)).c_str());
+}
+
 // The file of the stamp slots beside the user's settings.
 static const char STAMP_SLOTS_FILE[] = "stamps";
 
@@ -299,6 +333,10 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_KeyboardEvent& e)
             if (!repeat) turn_stamp(t, stamp_flip_y);
             return true;
         }
+        if (alt_only(key.mod)) {
+            mob_back_or_on(p, t, false);
+            return true;
+        }
         if (!ctrl_only(key.mod)) return false;
         step_back_or_on(p, t, false);
         return true;
@@ -324,7 +362,8 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_KeyboardEvent& e)
     }
     case SDLK_z:
         // Ctrl+z undoes here rather than in the shell's table, to tell a step out of sight.
-        if (ctrl_only(key.mod)) step_back_or_on(p, t, true);
+        if (alt_only(key.mod)) mob_back_or_on(p, t, true);
+        else if (ctrl_only(key.mod)) step_back_or_on(p, t, true);
         else if (ctrl_shift_only(key.mod)) step_back_or_on(p, t, false);
         else return false;
         return true;
@@ -488,7 +527,19 @@ static bool tools_button(PROG& p, TOOLS& t, const SDL_MouseButtonEvent& b, bool 
         t.drag_x = c.x;
         t.drag_y = c.y;
     } else {
-        paste_stamp(mem, current_map(p), c.x - t.stamp.hang_x, c.y - t.stamp.hang_y, t.stamp, t.paste);
+        const int m = current_map(p);
+        const size_t mobs_before = mem.mobs[m].size();
+        paste_stamp(mem, m, c.x - t.stamp.hang_x, c.y - t.stamp.hang_y, t.stamp, t.paste);
+        if (mem.mobs[m].size() > mobs_before) {
+            // The stamp's mobs are mob edits as well: Alt+z takes them away alone.
+            MOBEDIT e;
+            e.kind = MOBEDITKIND::PASTE;
+            e.mapid = m;
+            e.index = mobs_before;
+            e.added.assign(mem.mobs[m].begin() + static_cast<std::ptrdiff_t>(mobs_before), mem.mobs[m].end());
+            p.editor->mob_history.record(std::move(e));
+            p.editor->mob = nullptr;  // the list may have moved
+        }
     }
     return true;
 }
