@@ -42,4 +42,7 @@ public:
     void mob_place(int mouse_x, int mouse_y);
     void mob_delete(int mouse_x, int mouse_y);
     void mob_change(bool up);
+    // The mobs' palette picked type `id` 0..10: the type of the next placed mob, and in
+    // select mode the selected mob's own type (a mob edit, as mob_change's).
+    void mob_pick(int id);
 };

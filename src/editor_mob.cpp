@@ -120,6 +120,13 @@ void EDITOR::mob_change(bool up)
     }
 }
 
+void EDITOR::mob_pick(int id)
+{
+    if (id < 0 || id >= MOB_TYPES) return;
+    mob_id = id;
+    if (mob_edit && mob) change_selected(*this, MOBEDITKIND::RETYPE, [&](MOBDATA& m) { m.id = id; });
+}
+
 //-----------------------------------------------------------------------------
 // Changes to the list: both may move or remove the selected element
 //-----------------------------------------------------------------------------

@@ -898,3 +898,62 @@ TEST_F(ToolKeys, WhilePastingXYAndTTurnTheStampOverAndHAndNSayHowItGoesDown)
     EXPECT_EQ(mem->tileset, 1);
     EXPECT_EQ(tools_view(*prog).stamp_serial, serial + 2);
 }
+
+TEST_F(ToolKeys, InMobModeThePaletteHoldsTheMobTypesAndAClickPicksOrRetypes)
+{
+    key(SDLK_m, KMOD_LALT);
+    key(SDLK_p);
+    frame();
+    const PALETTELAYOUT mobs = palette_layout(800, 600, PALETTEKIND::MOBS);
+    ASSERT_EQ(mobs.count, MOB_TYPES);
+    EXPECT_EQ(palette_id_at(mobs, palette_cell(mobs, 10).x + 2, palette_cell(mobs, 10).y + 2), 10);
+    EXPECT_EQ(palette_id_at(mobs, palette_cell(mobs, 10).x + 2, palette_cell(mobs, 10).y + mobs.cell + 2), -1)
+        << "one row: below it no type";
+    const SDL_Rect seven = palette_cell(mobs, 7);
+    pointer(seven.x + seven.w / 2, seven.y + seven.h / 2);
+    frame();
+    EXPECT_EQ(tools_view(*prog).hover, 7);
+    click(SDL_BUTTON_LEFT);
+    frame();
+    EXPECT_FALSE(tools().palette_open);
+    EXPECT_EQ(editor->mob_id, 7);
+    EXPECT_EQ(editor->select, 1) << "the tile stays";
+    EXPECT_TRUE(mem->mobs[0].empty()) << "the picking click places nothing";
+
+    // Select mode, a mob selected: the pick retypes it, a mob edit that Alt+z undoes.
+    mem->mobs[0] = {MOBDATA{2, 100, 100}};
+    key(SDLK_u);
+    pointer(map_to_window(110), map_to_window(110));
+    frame();
+    click(SDL_BUTTON_LEFT);
+    frame();
+    ASSERT_NE(editor->mob, nullptr);
+    key(SDLK_p);
+    frame();
+    EXPECT_EQ(tools_view(*prog).mob_type, 2);
+    const SDL_Rect four = palette_cell(mobs, 4);
+    pointer(four.x + 3, four.y + 3);
+    frame();
+    click(SDL_BUTTON_LEFT);
+    frame();
+    EXPECT_EQ(mem->mobs[0][0].id, 4);
+    key(SDLK_z, KMOD_LALT);
+    frame();
+    EXPECT_EQ(mem->mobs[0][0].id, 2);
+}
+
+TEST_F(ToolPictures, TheTilePalettesEmptyTileIsCrossedAsTheEraser)
+{
+    key(SDLK_p);
+    frame();
+    const PALETTELAYOUT l = palette_layout(800, 600);
+    const SDL_Rect zero = palette_cell(l, 0);
+    const int margin = std::max(1, l.cell / 12);
+    const int side = zero.w - 2 * margin;  // no font here: no label strip
+    const int x = zero.x + (zero.w - side) / 2 + 10, y = zero.y + margin + 10;
+    const SDL_Color c = window_pixel(*prog, x, y);
+    EXPECT_EQ(c.r, 230);
+    EXPECT_EQ(c.g, 90);
+    const SDL_Color one = window_pixel(*prog, palette_cell(l, 1).x + l.cell / 2, palette_cell(l, 1).y + l.cell / 2);
+    EXPECT_EQ(one.r, RED.r) << "tile 1 uncrossed";
+}

@@ -37,7 +37,7 @@ std::vector<HELPLINE> help_lines(int mode)
             {"right button", "place mode: delete a mob; select mode: move the selected mob here"},
             {"wheel, k / j", "next / previous mob type"},
             {"c", "pick the tile under the pointer"},
-            {"p", "tile palette: click a tile to select it; p or Escape closes"},
+            {"p", "mob palette: click a type for the next mob (select mode: retype the selected one); p or Escape closes"},
             {"f (held, then let go)", "light the region under the pointer, then fill it with the selected tile"},
             {"Shift+g", "copy the whole map (tiles, background and mobs)"},
             {"Shift+v", "paste the copied map's tiles over this map"},

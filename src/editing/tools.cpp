@@ -17,6 +17,7 @@
 bool TOOLVIEW::operator==(const TOOLVIEW& o) const
 {
     return palette == o.palette && hover == o.hover && help == o.help && mode == o.mode && select == o.select &&
+           mob_type == o.mob_type &&
            tileset == o.tileset && drag == o.drag && (drag == DRAG::NONE || rect == o.rect) &&
            grab_armed == o.grab_armed && rect_armed == o.rect_armed && pasting == o.pasting &&
            empty_erases == o.empty_erases && carry_mobs == o.carry_mobs && fill_aim == o.fill_aim &&
@@ -83,6 +84,9 @@ static bool ctrl_shift_only(Uint16 mod)
 }
 
 static int area_w(const PROG& p) { return map_area_w(p.win_w, p.panel_w); }
+
+// Mob mode's palette holds the mob types, Map mode's the tiles.
+static PALETTEKIND palette_kind(int mode) { return mode == MODE_MOB ? PALETTEKIND::MOBS : PALETTEKIND::TILES; }
 
 // The cell under window pixel (x, y) of the map area: on the map exactly where the brush
 // paints.
@@ -471,9 +475,11 @@ static bool tools_button(PROG& p, TOOLS& t, const SDL_MouseButtonEvent& b, bool 
     if (t.palette_open) {
         if (!down) return b.button == SDL_BUTTON_MIDDLE;
         if (b.button == SDL_BUTTON_LEFT) {
-            const int id = palette_id_at(palette_layout(area_w(p), p.win_h), b.x, b.y);
+            const bool mobs = p.data->mode == MODE_MOB;
+            const int id = palette_id_at(palette_layout(area_w(p), p.win_h, palette_kind(p.data->mode)), b.x, b.y);
             if (id >= 0) {
-                p.editor->select = id;
+                if (mobs) p.editor->mob_pick(id);
+                else p.editor->select = id;
                 t.palette_open = false;
             }
         }
@@ -570,7 +576,7 @@ static bool dispatch(PROG& p, TOOLS& t, const SDL_Event& event)
 // in them has the next frame drawn all the same.
 static bool unrecorded_same(const TOOLVIEW& a, const TOOLVIEW& b)
 {
-    return a.rect_armed == b.rect_armed && a.empty_erases == b.empty_erases && a.carry_mobs == b.carry_mobs;
+    return a.rect_armed == b.rect_armed && a.mob_type == b.mob_type && a.empty_erases == b.empty_erases && a.carry_mobs == b.carry_mobs;
 }
 
 bool tools_dispatch(PROG& p, const SDL_Event& event)
@@ -598,7 +604,9 @@ TOOLVIEW tools_view(const PROG& p)
     v.tileset = p.data->mem ? p.data->mem->tileset : 0;
     v.help = t.help_open;
     v.palette = t.palette_open;
-    if (v.palette) v.hover = palette_id_at(palette_layout(v.area_w, v.area_h), p.mouse_x, p.mouse_y);
+    const EDITOR& ed = *p.editor;
+    v.mob_type = ed.mob_edit && ed.mob ? ed.mob->id : ed.mob_id;
+    if (v.palette) v.hover = palette_id_at(palette_layout(v.area_w, v.area_h, palette_kind(v.mode)), p.mouse_x, p.mouse_y);
     v.grab_armed = t.grab_armed;
     v.rect_armed = t.rect_armed;
     v.pasting = t.pasting && v.mode == MODE_MAP;
@@ -760,6 +768,7 @@ static TOOLVIEW overlay_of(const TOOLVIEW& v)
     o.help = v.help;
     o.mode = v.mode;
     o.select = v.select;
+    o.mob_type = v.mob_type;
     o.tileset = v.tileset;
     o.area_w = v.area_w;
     o.area_h = v.area_h;
@@ -772,7 +781,8 @@ static void paint_overlay(PROG& p, TOOLS& t, const TOOLVIEW& o)
 {
     SDL_Renderer* r = p.renderer;
     if (o.palette)
-        palette_render(r, p.data->mem->tex, o.tileset, o.select, o.hover, palette_layout(o.area_w, o.area_h), o.area_w,
+        palette_render(r, p.data->mem->tex, o.tileset, o.mode == MODE_MOB ? o.mob_type : o.select, o.hover,
+                       palette_layout(o.area_w, o.area_h, palette_kind(o.mode)), o.area_w,
                        o.area_h, t.font, t.labels);
     if (o.help) help_render(r, t.font, o.mode, o.area_w, o.area_h, t.help);
 }

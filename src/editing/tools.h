@@ -46,6 +46,7 @@ struct TOOLVIEW {
     bool     help         = false;  // the help is open
     int      mode         = 0;      // PRGDATA::mode, which the help lists
     int      select       = 0;      // selected tile, framed in the palette
+    int      mob_type     = 0;      // Mob mode: the type framed in the mobs' palette
     int      tileset      = 0;      // the pictures the palette and the stamp show
     DRAG     drag         = DRAG::NONE;
     CELLRECT rect;                  // the dragged rectangle; meaningful with a drag
