@@ -7,6 +7,17 @@
 
 std::vector<HELPLINE> help_lines(int mode)
 {
+    if (mode == HELP_OVERVIEW)
+        return {
+            {"World overview", "all 256 maps (any key closes this)"},
+            {"left button", "open the map under the pointer"},
+            {"arrows", "move the frame; it wraps at every edge"},
+            {"Enter", "open the framed map"},
+            {"Tab, Escape", "back to the map view, the current map unchanged"},
+            {"Ctrl or Alt shortcuts", "as in the map view: save, undo, redo, tile set, reread, ..."},
+            {"orange square", "the map holds unsaved changes"},
+            {"F1", "this help"},
+        };
     const bool map = mode == MODE_MAP;
     std::vector<HELPLINE> lines{{map ? "Map mode" : "Mob mode", "what every key and button does (any key closes this)"}};
     if (map) {

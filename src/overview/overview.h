@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "memory.h"
+#include "overlay_help.h"
 #include "thumbnail.h"
 
 class GMAP;
@@ -124,6 +125,12 @@ public:
     SDL_Texture*  info      = nullptr;  // the rendered lines; owned
     std::string   info_text;            // what info shows; empty without it
     TTF_Font*     info_font = nullptr;  // the font info was rendered with; borrowed from the panel
+    // The framed map's number and place, shown wherever the pointer is.
+    SDL_Texture*  frame_label      = nullptr;  // the rendered line; owned
+    std::string   frame_label_text;            // what frame_label shows
+    TTF_Font*     frame_label_font = nullptr;  // the font it was rendered with; borrowed
+    bool          help_open = false;           // F1: the overview's keys over it; any key closes
+    HELPTEXT      help;                        // the help's rendered lines
     OVERVIEW_SHOWN shown;               // the state of the last frame drawn
 
     OVERVIEW() = default;
