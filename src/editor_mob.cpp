@@ -16,9 +16,12 @@ namespace {
 
 constexpr int MOB_HALF = MOB_BOX / 2;  // centring offset, map pixels
 
+// Window pixels per map pixel of the map view the editor acts in.
+double scale_of(const EDITOR& ed) { return ed.data && ed.data->gmap ? ed.data->gmap->scale : WINDOW_PER_MAP_PX; }
+
 // Window to map pixels of a box centred on the mouse: the offset is taken off before
 // truncating, so a mouse at 1 gives -15 and not -16.
-int place_pixel(int m) { return window_to_map(m, -MOB_HALF); }
+int place_pixel(const EDITOR& ed, int m) { return window_to_map(m, -MOB_HALF, scale_of(ed)); }
 
 // The mob list of the map shown, or null when the editor is not wired to a world.
 std::vector<MOBDATA>* shown_list(const EDITOR& ed)
@@ -29,9 +32,9 @@ std::vector<MOBDATA>* shown_list(const EDITOR& ed)
 }
 
 // Position in `list` of the first mob whose box holds the window point, or -1.
-std::ptrdiff_t first_hit(const std::vector<MOBDATA>& list, int mouse_x, int mouse_y)
+std::ptrdiff_t first_hit(const std::vector<MOBDATA>& list, int mouse_x, int mouse_y, double scale)
 {
-    const int px = window_to_map(mouse_x), py = window_to_map(mouse_y);
+    const int px = window_to_map(mouse_x, 0, scale), py = window_to_map(mouse_y, 0, scale);
     for (std::size_t i = 0; i < list.size(); ++i) {
         const SDL_Rect box{list[i].x, list[i].y, MOB_BOX, MOB_BOX};
         if (check_hitbox(box, px, py)) return static_cast<std::ptrdiff_t>(i);
@@ -98,7 +101,7 @@ void EDITOR::mob_select(int mouse_x, int mouse_y)
 {
     std::vector<MOBDATA>* list = shown_list(*this);
     if (!list) return;
-    const std::ptrdiff_t hit = first_hit(*list, mouse_x, mouse_y);
+    const std::ptrdiff_t hit = first_hit(*list, mouse_x, mouse_y, scale_of(*this));
     mob = hit < 0 ? nullptr : &(*list)[static_cast<std::size_t>(hit)];
 }
 
@@ -106,8 +109,8 @@ void EDITOR::mob_move(int mouse_x, int mouse_y)
 {
     if (!mob) return;
     change_selected(*this, MOBEDITKIND::MOVE, [&](MOBDATA& m) {
-        m.x = place_pixel(mouse_x);
-        m.y = place_pixel(mouse_y);
+        m.x = place_pixel(*this, mouse_x);
+        m.y = place_pixel(*this, mouse_y);
     });
 }
 
@@ -137,7 +140,7 @@ void EDITOR::mob_place(int mouse_x, int mouse_y)
     if (!list) return;
     // Asked before the append: afterwards the old element may already have moved.
     const bool selection_here = holds(*list, mob);
-    list->push_back(MOBDATA{mob_id, place_pixel(mouse_x), place_pixel(mouse_y)});
+    list->push_back(MOBDATA{mob_id, place_pixel(*this, mouse_x), place_pixel(*this, mouse_y)});
     if (selection_here) mob = nullptr;
     MOBEDIT e;
     e.kind = MOBEDITKIND::PLACE;
@@ -151,7 +154,7 @@ void EDITOR::mob_delete(int mouse_x, int mouse_y)
 {
     std::vector<MOBDATA>* list = shown_list(*this);
     if (!list) return;
-    const std::ptrdiff_t hit = first_hit(*list, mouse_x, mouse_y);
+    const std::ptrdiff_t hit = first_hit(*list, mouse_x, mouse_y, scale_of(*this));
     if (hit < 0) return;
     const bool selection_here = holds(*list, mob);
     MOBEDIT e;

@@ -68,6 +68,7 @@ std::vector<HELPLINE> help_lines(int mode)
         {"Ctrl+s", "save the map file and the mob file"},
         {"Ctrl+r", "reread the map file"},
         {"Ctrl+l", "confine the mouse to the window, or free it"},
+        {"Ctrl+= / Ctrl+-", "the window one size up / down (kept for the next start)"},
         {"Alt+m", map ? "switch to Mob mode" : "switch to Map mode"},
         {"F1", "this help; any key, click or wheel turn closes it"},
         {"Escape", map ? "close the palette, or end a fill, copy, paste or rectangle under way; else quit"

@@ -42,6 +42,7 @@ void TOOLS::init_tools(PRGDATA* d, EDITOR* e)
     paste = PASTEOPTIONS{};
     for (STAMP& slot : slots) slot = STAMP{};
     slot_file = SLOTFILE::UNREAD;
+    started = false;
     mods = SDL_GetModState();
     escape_spent = told = false;
     note.clear();
@@ -211,6 +212,52 @@ static void mob_back_or_on(PROG& p, TOOLS& t, bool back)
     }
     if (step.mapid == current_map(p)) return;
     tell(p, t, (what + " on " + map_place(step.mapid) + ", at " + std::to_string(step.x) + ", " + std::to_string(step.y)).c_str());
+}
+
+// The window-scale row chosen last, kept beside the user's settings: "row N", N 0..3.
+static const char WINDOW_FILE[] = "window";
+constexpr size_t WINDOW_FILE_MAX = 64;  // bytes: a longer file is not this one
+
+// The row the file keeps, or -1 when there is none that can be read.
+static int kept_scale_row(std::string& reason)
+{
+    std::string text;
+    if (read_user_file(user_config_path(WINDOW_FILE), WINDOW_FILE_MAX, text, reason) != USERFILE::READ) return -1;
+    if (text.size() == 6 && text.compare(0, 4, "row ") == 0 && text[4] >= '0' && text[4] < '0' + WIN_SCALE_ROWS &&
+        text[5] == '\n')
+        return text[4] - '0';
+    reason = user_config_path(WINDOW_FILE) + ": not \"row 0\" .. \"row " + std::to_string(WIN_SCALE_ROWS - 1) + "\"";
+    return -1;
+}
+
+// Ctrl+= and Ctrl+-: the window one scale row up or down, the row kept for the next start.
+static void step_scale(PROG& p, TOOLS& t, int step)
+{
+    const int was = p.scale;
+    p.ModifyWinScale(step);
+    if (p.scale == was) {
+        tell(p, t, "window scale: no other size fits this screen");
+        return;
+    }
+    std::string reason;
+    if (!write_user_file(user_config_path(WINDOW_FILE), "row " + std::to_string(p.scale) + "\n", reason)) {
+        tell(p, t, ("window scale kept for this run only: " + reason).c_str());
+        if (p.debug) p.debug->debug("window scale not kept: " + reason);
+    }
+}
+
+// At the first event of a run (or its first frame, when no event came): the window at the
+// row the last run chose, when it fits.
+static void start(PROG& p, TOOLS& t)
+{
+    t.started = true;
+    std::string reason;
+    const int row = kept_scale_row(reason);
+    if (row < 0) {
+        if (!reason.empty() && p.debug) p.debug->debug("window scale: " + reason);
+        return;
+    }
+    if (row != p.scale) p.ModifyWinScale(row - p.scale);
 }
 
 // The file of the stamp slots beside the user's settings.
@@ -434,6 +481,18 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_KeyboardEvent& e)
         tell(p, t, what.c_str());
         return true;
     }
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS:
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: {
+        // Ctrl and the zoom keys, as in a browser: + may need Shift on the user's keyboard.
+        const Uint16 h = held(key.mod);
+        const bool ctrl = ctrl_only(key.mod) || ctrl_shift_only(key.mod);
+        if (!ctrl || (h & KMOD_ALT)) return false;
+        if (!repeat) step_scale(p, t, key.sym == SDLK_MINUS || key.sym == SDLK_KP_MINUS ? -1 : 1);
+        return true;
+    }
     case SDLK_1: case SDLK_2: case SDLK_3: case SDLK_4: case SDLK_5:
     case SDLK_6: case SDLK_7: case SDLK_8: case SDLK_9:
         if (!map_mode || (!no_modifier(key.mod) && !ctrl_only(key.mod))) return false;
@@ -552,6 +611,7 @@ static bool tools_button(PROG& p, TOOLS& t, const SDL_MouseButtonEvent& b, bool 
 
 static bool dispatch(PROG& p, TOOLS& t, const SDL_Event& event)
 {
+    if (!t.started) start(p, t);
     if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) track_mods(t, event.key);
     if ((event.type == SDL_KEYDOWN && event.key.repeat == 0) || event.type == SDL_MOUSEBUTTONDOWN) untell(p, t);
     switch (event.type) {
@@ -734,7 +794,8 @@ static void draw_size(SDL_Renderer* r, TOOLS& t, const SDL_Rect& box, int w, int
 // The stamp as it would go down: hung from the pointer's cell, what falls off the map left
 // out. Its empty cells are a dark wash where they erase, and show the map where they leave
 // it; its mobs stand translucent where they would be placed.
-static void draw_stamp(SDL_Renderer* r, const TEXBANK* bank, const TOOLVIEW& v, const STAMP& stamp, const CELLSIZE& s)
+static void draw_stamp(SDL_Renderer* r, const TEXBANK* bank, const TOOLVIEW& v, const STAMP& stamp, const CELLSIZE& s,
+                       double scale)
 {
     if (stamp.empty() || v.cell_x < 0 || v.cell_y < 0) return;
     const int x0 = v.cell_x - stamp.hang_x, y0 = v.cell_y - stamp.hang_y;
@@ -749,8 +810,7 @@ static void draw_stamp(SDL_Renderer* r, const TEXBANK* bank, const TOOLVIEW& v, 
         for (const MOBDATA& m : stamp.mobs) {
             const long long mx = static_cast<long long>(x0) * TILE_PX + m.x, my = static_cast<long long>(y0) * TILE_PX + m.y;
             if (mx < 0 || mx >= MAP_PX_W || my < 0 || my >= MAP_PX_H) continue;
-            const SDL_Rect box{map_to_window(static_cast<int>(mx)), map_to_window(static_cast<int>(my)), map_to_window(MOB_BOX),
-                               map_to_window(MOB_BOX)};
+            const SDL_Rect box{map_to_window(static_cast<int>(mx), scale), map_to_window(static_cast<int>(my), scale), s.w, s.h};
             copy_translucent(r, bank ? bank->sprite(m.id) : nullptr, box);
         }
     const int cx0 = std::max(x0, 0), cy0 = std::max(y0, 0);
@@ -829,6 +889,7 @@ void tools_render(PROG& p)
 {
     if (!p.tools || !p.data || !p.data->mem) return;
     TOOLS& t = *p.tools;
+    if (!t.started) start(p, t);  // a first frame without any event: the next one is laid out anew
     SDL_Renderer* r = p.renderer;
     const TOOLVIEW v = tools_view(p);
     const CELLSIZE s = tile_cell(v.area_w, v.area_h);
@@ -874,7 +935,7 @@ void tools_render(PROG& p)
                 }
         outline_region(r, in, s);
     }
-    if (v.pasting && s.w > 0 && s.h > 0) draw_stamp(r, bank, v, t.stamp, s);
+    if (v.pasting && s.w > 0 && s.h > 0) draw_stamp(r, bank, v, t.stamp, s, p.data->gmap ? p.data->gmap->scale : WINDOW_PER_MAP_PX);
     if (v.palette || v.help) {
         const TOOLVIEW o = overlay_of(v);
         draw_kept(r, t.overlay, o, [&] { paint_overlay(p, t, o); });

@@ -111,6 +111,7 @@ public:
     PASTEOPTIONS  paste;                   // how the stamp goes down (h, n toggle them)
     STAMP         slots[STAMP_SLOTS];      // stamps kept under 1..9 (Ctrl+digit keeps, digit recalls)
     SLOTFILE      slot_file = SLOTFILE::UNREAD;  // the slots' file in the user's settings folder
+    bool          started   = false;    // the first event was seen: the kept window scale is applied
     Uint16        mods         = 0;        // modifiers held, as the key events so far in the queue say
     bool          escape_spent = false;    // Escape closed a tool and is still held: its repeats do nothing
     bool          told         = false;    // the note line tells the user something

@@ -267,6 +267,7 @@ static bool is_shortcut(SDL_Keycode sym)
 {
     switch (sym) {
     case SDLK_l: case SDLK_m: case SDLK_o: case SDLK_r: case SDLK_s: case SDLK_t: case SDLK_y: case SDLK_z: return true;
+    case SDLK_EQUALS: case SDLK_PLUS: case SDLK_KP_PLUS: case SDLK_MINUS: case SDLK_KP_MINUS: return true;  // window scale
     default: return false;
     }
 }
