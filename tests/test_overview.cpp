@@ -273,6 +273,12 @@ TEST_F(Overview, AFrameLooksAtABoundedShareOfABigWorldAndStillShowsEveryChange)
     gmap->mapid = 0;
     pointer(10, 10);  // over map 0, the current and framed one
     open_overview();
+    // The opening draws in parts: the maps in sight at once, the others a share a frame.
+    EXPECT_TRUE(ov->busy());
+    EXPECT_TRUE(ov->thumbs[0].drawn);
+    const size_t opening_frames = MAP_COUNT * PER_MAP / THUMB_MOB_BUDGET + 2;
+    for (size_t i = 0; i < opening_frames && ov->busy(); ++i) frame();
+    EXPECT_FALSE(ov->busy()) << "every thumbnail within " << opening_frames << " frames";
     frame();
     ASSERT_FALSE(ov->changed());
 

@@ -411,9 +411,18 @@ void OVERVIEW::refresh(int w, int h)
 
     SDL_Texture* target = SDL_GetRenderTarget(renderer);
     bool targeted = false;
-    for (int m = 0; m < MAP_COUNT; ++m) {
+    // The maps in sight first, whatever they cost; then the others in grid order until the
+    // frame's share of mobs is spent.
+    const int in_sight[] = {gmap->mapid, framed, hovered};
+    size_t spent = 0;
+    for (int k = -3; k < MAP_COUNT; ++k) {
+        const bool sight = k < 0;
+        const int m = sight ? in_sight[k + 3] : k;
+        if (m < 0 || m >= MAP_COUNT || (!sight && (m == in_sight[0] || m == in_sight[1] || m == in_sight[2])))
+            continue;
         THUMB& t = thumbs[m];
         if (shows(*this, m)) continue;
+        if (!sight && spent > THUMB_MOB_BUDGET) break;  // the rest in the next frames
         if (!t.tex) {
             t.tex = SDL_CreateTexture(renderer, MAP_PICTURE_FORMAT, SDL_TEXTUREACCESS_TARGET, size.w, size.h);
             if (!t.tex) continue;  // drawn black in the grid; tried again next frame
@@ -422,6 +431,7 @@ void OVERVIEW::refresh(int w, int h)
         if (SDL_SetRenderTarget(renderer, t.tex) != 0) continue;
         targeted = true;
         draw_thumbnail(*gmap, m, size);
+        spent += std::min(mem->mobs[m].size(), static_cast<size_t>(MOB_DRAW_CAP));
         drawn_maps[m] = mem->map[m];
         t.mobs = mob_print(mem->mobs[m]);
         t.bg = mem->tex ? mem->tex->background(drawn_maps[m].bg) : nullptr;
@@ -432,6 +442,14 @@ void OVERVIEW::refresh(int w, int h)
         unsaved[m] = saved && (t.mobs != saved->mobs[m] || !same_map(drawn_maps[m], saved->maps[m]));
     }
     if (targeted) SDL_SetRenderTarget(renderer, target);
+}
+
+bool OVERVIEW::busy() const
+{
+    if (!open || !mem) return false;
+    for (int m = 0; m < MAP_COUNT; ++m)
+        if (!shows(*this, m)) return true;
+    return false;
 }
 
 //-----------------------------------------------------------------------------
