@@ -320,3 +320,48 @@ def a_stamp_flips_turns_hangs_over_the_edge_carries_its_mobs_and_keeps_in_a_slot
         park(ed)
         expect(ed, "the slot after a restart", {1: {(5, 6): 13, (6, 6): 11, (6, 5): 12}})
         ed.quit()
+
+
+@scenario
+def mob_modes_palette_picks_a_type_alt_z_and_alt_y_undo_and_redo_mob_edits_and_y_flips(ctx):
+    from harness import mob_color
+    root = ctx.folder(level=(map_file(tiles={(0, 1, 1): 11, (0, 1, 2): 13}), ""))
+    bg = BG_COLORS[0]
+    with ctx.running(root) as ed:
+        park(ed)
+        ed.key("alt+m", "p")  # Mob mode's palette: the 11 types in one row of 72-pixel cells
+        seven = (4 + 7 * 72 + 36, (600 - 72) // 2 + 36)
+        wait_until("mob type 7's picture in the palette",
+                   lambda: find_color(ed.shot(), mob_color(7), seven[0] - 30, seven[1] - 30, seven[0] + 30,
+                                      seven[1] + 30, 1) is not None)
+        ed.shot(ctx.shot_path("mob-palette.png"))
+        ed.move(*seven)
+        ed.click(1)
+        ed.wait_pixel(*spot(10, 10), bg, "the palette closed by the pick")
+        hover(ed, 5, 5, bg)
+        ed.click(1)  # a mob of type 7 centred on the pointer
+        park(ed)
+        want = [(0, 7, (5 * CELL + 30) * 4 // 5 - 16, (5 * CELL + 30) * 4 // 5 - 16)]
+        _, mob_text = ed.save_and_read()
+        if mobs_of(mob_text) != want:
+            raise Failure(f"the mob placed after the pick: {mob_text!r}, expected {want}")
+        ed.key("alt+z")
+        _, mob_text = ed.save_and_read()
+        if mobs_of(mob_text) != []:
+            raise Failure(f"after Alt+z: {mob_text!r}")
+        ed.key("alt+y")
+        _, mob_text = ed.save_and_read()
+        if mobs_of(mob_text) != want:
+            raise Failure(f"after Alt+y: {mob_text!r}")
+
+        # Back in Map mode: a two-cell stamp flipped up-down by y while pasting.
+        ed.key("alt+m", "g")
+        drag(ed, 1, (1, 1), (1, 2), tile_color(11))
+        park(ed)
+        ed.key("v", "y")  # 13 over 11, hanging from its bottom cell now
+        hover(ed, 8, 8, bg)
+        ed.click(1)
+        ed.key("Escape")
+        park(ed)
+        expect(ed, "the flipped stamp", {0: {(1, 1): 11, (1, 2): 13, (8, 7): 13, (8, 8): 11}})
+        ed.quit()
