@@ -359,7 +359,9 @@ def mob_modes_palette_picks_a_type_alt_z_and_alt_y_undo_and_redo_mob_edits_and_y
         drag(ed, 1, (1, 1), (1, 2), tile_color(11))
         park(ed)
         ed.key("v", "y")  # 13 over 11, hanging from its bottom cell now
-        hover(ed, 8, 8, bg)
+        ed.move(*spot(8, 8))
+        wait_until("the flipped stamp's preview above the pointer",
+                   lambda: ed.shot().pixel(*spot(8, 7)) not in (bg, hl(bg)))
         ed.click(1)
         ed.key("Escape")
         park(ed)
