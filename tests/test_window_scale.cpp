@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "hud.h"
 #include "map.h"
 #include "memory.h"
+#include "overlay_help.h"
 #include "overlay_palette.h"
 #include "overview.h"
 #include "prog.h"
@@ -45,6 +48,9 @@ protected:
         for (int n = 1; n <= 3; ++n)
             write_bmp(tile_path(n, "data"), TILE_PX, TILE_PX, SDL_Color{Uint8(60 * n), 200, 40, 255});
         write_bmp(sprite_path(4, "data"), TILE_PX, TILE_PX, SDL_Color{250, 250, 20, 255});
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(font_path("data")).parent_path(), ec);
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", font_path("data"), ec);
         ShellTest::SetUp();
     }
     void TearDown() override
@@ -156,6 +162,21 @@ TEST_F(WindowScale, AtEveryRowTheViewMobsOverviewAndPalettesFollowTheLayout)
         push_key(SDLK_u);
         push_key(SDLK_m, KMOD_LALT);
         frame();
+
+        // The help: every line of Map mode's within the map area's height.
+        push_key(SDLK_F1);
+        frame();
+        const TOOLS& t = *prog->tools;
+        if (std::filesystem::exists(font_path("data"))) EXPECT_NE(t.font, nullptr);
+        if (t.font) {
+            ASSERT_NE(t.help.font, nullptr);
+            const int lines = static_cast<int>(help_lines(MODE_MAP).size());
+            EXPECT_LE(lines * TTF_FontLineSkip(t.help.font) + 2 * HELP_MARGIN, r.h) << "the help's lines fit";
+            EXPECT_EQ(t.help.font, row == 0 ? t.small_font : t.font);
+        }
+        push_key(SDLK_F1);  // any key closes it
+        frame();
+        ASSERT_FALSE(t.help_open);
 
         // The palette: tile 3 under the click.
         push_key(SDLK_p);

@@ -121,7 +121,7 @@ void help_render(SDL_Renderer* r, TTF_Font* font, int mode, int area_w, int area
         input_w = std::max(input_w, w);
     }
     const int step = TTF_FontLineSkip(font);
-    const int margin = 12;
+    const int margin = HELP_MARGIN;
     int y = std::max(margin, (area_h - step * static_cast<int>(text.input.size())) / 2);
     for (size_t i = 0; i < text.input.size(); ++i, y += step) {
         int x = margin;

@@ -14,6 +14,8 @@ struct HELPLINE {
 };
 
 // The lines of mode MODE_MAP or MODE_MOB, in the README's order.
+constexpr int HELP_MARGIN = 12;  // pixels between the map area's edge and the help's text
+
 // The help of the world overview, listed in place of a mode's.
 constexpr int HELP_OVERVIEW = 2;
 

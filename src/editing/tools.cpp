@@ -33,6 +33,7 @@ void TOOLS::init_tools(PRGDATA* d, EDITOR* e)
     ttf_started = TTF_Init() == 0;
     const std::string path = font_path(d && d->mem ? d->mem->data_dir : DATA_DIR);
     font = TTF_OpenFont(path.c_str(), TOOLS_FONT_PT);
+    small_font = TTF_OpenFont(path.c_str(), TOOLS_SMALL_FONT_PT);
     palette_open = help_open = grab_armed = rect_armed = pasting = fill_aim = false;
     drag = DRAG::NONE;
     drag_button = 0;
@@ -63,6 +64,8 @@ void TOOLS::close_tools()
     help.free_text();
     if (font) TTF_CloseFont(font);
     font = nullptr;
+    if (small_font) TTF_CloseFont(small_font);
+    small_font = nullptr;
     if (ttf_started) TTF_Quit();
     ttf_started = false;
 }
@@ -835,6 +838,15 @@ static TOOLVIEW overlay_of(const TOOLVIEW& v)
     return o;
 }
 
+// The help's font: the overlays' own, or the smaller one when its lines would not fit the
+// map area's height (Map mode's at 800 × 480).
+static TTF_Font* help_font(const TOOLS& t, int mode, int area_h)
+{
+    if (!t.font || !t.small_font) return t.font;
+    const int lines = static_cast<int>(help_lines(mode).size());
+    return lines * TTF_FontLineSkip(t.font) + 2 * HELP_MARGIN <= area_h ? t.font : t.small_font;
+}
+
 // Both overlays are opaque over the whole map area, so their picture is copied without
 // blending. The help is drawn last: it stands over the palette.
 static void paint_overlay(PROG& p, TOOLS& t, const TOOLVIEW& o)
@@ -844,7 +856,7 @@ static void paint_overlay(PROG& p, TOOLS& t, const TOOLVIEW& o)
         palette_render(r, p.data->mem->tex, o.tileset, o.mode == MODE_MOB ? o.mob_type : o.select, o.hover,
                        palette_layout(o.area_w, o.area_h, palette_kind(o.mode)), o.area_w,
                        o.area_h, t.font, t.labels);
-    if (o.help) help_render(r, t.font, o.mode, o.area_w, o.area_h, t.help);
+    if (o.help) help_render(r, help_font(t, o.mode, o.area_h), o.mode, o.area_w, o.area_h, t.help);
 }
 
 // The note line: white text on an opaque dark strip at the map area's bottom-left corner,

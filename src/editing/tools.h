@@ -22,7 +22,8 @@ class PROG;
 class PRGDATA;
 class EDITOR;
 
-constexpr int TOOLS_FONT_PT = 12;  // point size of the overlays' text
+constexpr int TOOLS_FONT_PT = 12;        // point size of the overlays' text
+constexpr int TOOLS_SMALL_FONT_PT = 10;  // the help's, in a map area too low for its lines at TOOLS_FONT_PT
 
 // The gesture a held button is making.
 enum class DRAG {
@@ -90,6 +91,7 @@ public:
     PRGDATA*      data         = nullptr;  // shared context; borrowed
     EDITOR*       editor       = nullptr;  // the selected tile and mob; borrowed
     TTF_Font*     font         = nullptr;  // overlays' text; owned; null when it cannot be opened
+    TTF_Font*     small_font   = nullptr;  // the same at TOOLS_SMALL_FONT_PT; owned; may be null
     bool          ttf_started  = false;    // init_tools started SDL_ttf (counted): close_tools ends it
     bool          palette_open = false;
     bool          help_open    = false;
