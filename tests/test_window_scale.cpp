@@ -167,7 +167,9 @@ TEST_F(WindowScale, AtEveryRowTheViewMobsOverviewAndPalettesFollowTheLayout)
         push_key(SDLK_F1);
         frame();
         const TOOLS& t = *prog->tools;
-        if (std::filesystem::exists(font_path("data"))) EXPECT_NE(t.font, nullptr);
+        if (std::filesystem::exists(font_path("data"))) {
+            EXPECT_NE(t.font, nullptr);
+        }
         if (t.font) {
             ASSERT_NE(t.help.font, nullptr);
             const int lines = static_cast<int>(help_lines(MODE_MAP).size());
