@@ -21,6 +21,7 @@ void EDITOR::init_editor(PRGDATA* prgdata)
     paint = false;
     erase = false;
     mob_edit = false;
+    mob_history.clear();
 }
 
 void EDITOR::change_select(bool down)

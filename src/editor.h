@@ -13,8 +13,9 @@
 // cur_y are then both -1 and nothing is painted.
 #pragma once
 
+#include "mob_history.h"
+
 class PRGDATA;
-struct MOBDATA;
 
 class EDITOR {
 public:
@@ -28,6 +29,7 @@ public:
     bool     erase    = false;    // eraser held
     bool     paint    = false;    // brush held
     bool     mob_edit = false;    // Mob mode: false = place mode, true = select mode
+    MOBHISTORY mob_history;       // the mob edits below, for their own undo and redo (Alt+z, Alt+y)
 
     void init_editor(PRGDATA* prgdata);
     void change_select(bool down);
@@ -40,4 +42,7 @@ public:
     void mob_place(int mouse_x, int mouse_y);
     void mob_delete(int mouse_x, int mouse_y);
     void mob_change(bool up);
+    // The mobs' palette picked type `id` 0..10: the type of the next placed mob, and in
+    // select mode the selected mob's own type (a mob edit, as mob_change's).
+    void mob_pick(int id);
 };

@@ -1,7 +1,7 @@
 // editor_mob — the mob tools of EDITOR: place, select, move, retype and delete mobs of
 // the current map, and the hit test they share.
 //
-// Window pixels become map pixels by dividing by WINDOW_PER_MAP_PX; placing and moving
+// Window pixels become map pixels by dividing by the map view's scale (GMAP::scale); placing and moving
 // also subtract half of MOB_BOX so the box is centred on the mouse. The earliest mob in a list wins a hit.
 #pragma once
 

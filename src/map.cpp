@@ -23,9 +23,9 @@
 // A hand-edited mob file can hold any int, and the product of a large one does not fit an
 // int (converting it would be undefined). Such a mob is far outside any window, so it is
 // pinned at 2^24, where it stays off-screen and exact in SDL's float coordinates.
-int map_to_window(int map_px)
+int map_to_window(int map_px, double scale)
 {
-    double px = map_px * WINDOW_PER_MAP_PX;
+    double px = map_px * scale;
     if (px > MOB_FAR) px = MOB_FAR;
     if (px < -MOB_FAR) px = -MOB_FAR;
     return static_cast<int>(px);
@@ -55,7 +55,7 @@ namespace {
 // The window box a mob is drawn in.
 SDL_Rect mob_box(const GMAP& g, const MOBDATA& mob)
 {
-    return SDL_Rect{map_to_window(mob.x), map_to_window(mob.y), g.mob_rect.w, g.mob_rect.h};
+    return SDL_Rect{map_to_window(mob.x, g.scale), map_to_window(mob.y, g.scale), g.mob_rect.w, g.mob_rect.h};
 }
 
 // The map pixels v whose window coordinate map_to_window(v) lies in (-side, extent): a box
@@ -63,15 +63,15 @@ SDL_Rect mob_box(const GMAP& g, const MOBDATA& mob)
 // pixels form one range; its ends are found near v / factor and settled by the function
 // itself, so that the range agrees with it to the pixel. An end beyond the pinned far
 // coordinate takes in every int on that side.
-void span_in_view(int side, int extent, int& lo, int& hi)
+void span_in_view(int side, int extent, double scale, int& lo, int& hi)
 {
     const long long first = 1LL - side, last = extent - 1LL;  // window coordinates allowed
     lo = 0;
     hi = -1;
     if (first > last) return;
-    auto at = [](long long v) { return map_to_window(static_cast<int>(v)); };
-    auto near = [](long long window) {
-        return std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, std::llround(window_to_map_exact(window))));
+    auto at = [scale](long long v) { return map_to_window(static_cast<int>(v), scale); };
+    auto near = [scale](long long window) {
+        return std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, std::llround(window_to_map_exact(window, scale))));
     };
     long long l = INT_MIN, h = INT_MAX;
     if (first > -MOB_FAR) {
@@ -134,6 +134,7 @@ void GMAP::update_size(int width, int height, int panel_width)
     const int area_w = width - panel_width;
     bg_rect.w = area_w;
     bg_rect.h = height;
+    scale = area_w > 0 ? map_scale(area_w) : WINDOW_PER_MAP_PX;
 
     const CELLSIZE cell = tile_cell(area_w, height);
     const int tw = cell.w, th = cell.h;
@@ -143,8 +144,8 @@ void GMAP::update_size(int width, int height, int panel_width)
     for (int x = 0; x < MAP_COLS; ++x)
         for (int y = 0; y < MAP_ROWS; ++y) tile_rect[x][y] = SDL_Rect{x * tw, y * th, tw, th};
 
-    span_in_view(tw, area_w, view.x_lo, view.x_hi);
-    span_in_view(th, height, view.y_lo, view.y_hi);
+    span_in_view(tw, area_w, scale, view.x_lo, view.x_hi);
+    span_in_view(th, height, scale, view.y_lo, view.y_hi);
 }
 
 //-----------------------------------------------------------------------------
@@ -273,8 +274,8 @@ void draw_outlines(GMAP& g)
 // A mob in its box at its place; its outline joins the batch being gathered.
 void draw_mob(GMAP& g, const TEXBANK* tex, const MOBDATA& mob)
 {
-    g.mob_rect.x = map_to_window(mob.x);
-    g.mob_rect.y = map_to_window(mob.y);
+    g.mob_rect.x = map_to_window(mob.x, g.scale);
+    g.mob_rect.y = map_to_window(mob.y, g.scale);
     if (SDL_Texture* s = tex ? sprite_picture(g, *tex, mob.id) : nullptr) {
         if (batch_under_box(g)) draw_outlines(g);
         SDL_RenderCopy(g.renderer, s, nullptr, &g.mob_rect);

@@ -2,7 +2,9 @@
 // (the window left of the side panel) and the drawing of the current map every frame.
 //
 // The world is a torus: every arrow key moves one map and wraps at the grid's edges.
-// Mob positions are map pixels, drawn at WINDOW_PER_MAP_PX window pixels per map pixel.
+// Mob positions are map pixels, drawn at the map's own scale: the map area's width over a
+// map's 640 pixels (GMAP::scale), so that a mob stands on the tile grid at every window
+// scale; 1.25, WINDOW_PER_MAP_PX, in the window of the start.
 // The layout's conversions are here for every tool: window and map pixels both ways, the
 // cell under a point, whether the pointer is over the map area.
 //
@@ -30,7 +32,7 @@
 class DEBUG;
 class SHOWNKEY;
 
-constexpr double WINDOW_PER_MAP_PX = 1.25;     // window pixels per map pixel, fixed
+constexpr double WINDOW_PER_MAP_PX = 1.25;     // window pixels per map pixel in the window of the start (800 / 640)
 constexpr double MOB_FAR = 16777216.0;         // 2^24 window pixels: beyond any window, exact in SDL's floats
 
 // Mobs drawn in one frame at most: the last ones of the map's list (those on top) whose
@@ -79,19 +81,24 @@ inline int map_area_w(int win_w, int panel_w) { return win_w - panel_w; }
 // win_w wide, rather than over the panel: the test of the modes' tools and the tile pick.
 inline bool pointer_over_map(int x, int win_w, int panel_w) { return x < map_area_w(win_w, panel_w); }
 
-// Window coordinate of a mob's map coordinate: the product by WINDOW_PER_MAP_PX truncated
-// toward zero, pinned at ±MOB_FAR for a product beyond any window.
-int map_to_window(int map_px);
+// Window pixels per map pixel of a map area area_w window pixels wide: 1, 1.25, 1.5 and
+// 2.25 at the four window scales, each exact in a double.
+inline double map_scale(int area_w) { return area_w / static_cast<double>(MAP_PX_W); }
+
+// Window coordinate of a mob's map coordinate: the product by `scale` (window pixels per
+// map pixel, GMAP::scale) truncated toward zero, pinned at ±MOB_FAR for a product beyond
+// any window.
+int map_to_window(int map_px, double scale = WINDOW_PER_MAP_PX);
 
 // Map coordinate of a window coordinate, before any rounding.
-inline double window_to_map_exact(double window_px) { return window_px / WINDOW_PER_MAP_PX; }
+inline double window_to_map_exact(double window_px, double scale = WINDOW_PER_MAP_PX) { return window_px / scale; }
 
 // Map coordinate of a window coordinate plus `offset` map pixels, truncated toward zero
 // after the offset is added: the hit test's point with 0, the corner of a box centred on
 // the pointer with minus half its side. Fits an int for every int and offset in ±2^28.
-inline int window_to_map(int window_px, int offset = 0)
+inline int window_to_map(int window_px, int offset = 0, double scale = WINDOW_PER_MAP_PX)
 {
-    return static_cast<int>(window_to_map_exact(window_px) + offset);
+    return static_cast<int>(window_to_map_exact(window_px, scale) + offset);
 }
 
 // What a kept picture of the map area was drawn from. The bank's pictures never change
@@ -123,6 +130,7 @@ public:
     DEBUG*        debug    = nullptr;      // the debug log; borrowed
     int           mapid    = 0;            // current map 0..255 (16 × column + row)
     SDL_Rect      bg_rect  = {};           // background destination: the whole map area
+    double        scale    = WINDOW_PER_MAP_PX;  // window pixels per map pixel: map_scale of the area; set with the layout
     SDL_Rect      tile_rect[MAP_COLS][MAP_ROWS] = {};  // cell of tile [column][row], window pixels
     SDL_Rect      mob_rect = {};           // scratch box of one mob; x, y are 0 between frames
     bool          outlines = true;         // false: mobs without outlines, as the game shows them

@@ -518,16 +518,36 @@ void PROG::TellNotices()
 // Window scale and shutdown
 //-----------------------------------------------------------------------------
 
-void PROG::ModifyWinScale()
+bool window_fits_screen(SDL_Window* window, int w, int h)
 {
-    static const int table[4][3] = {
+    // Drawing into memory (SDL's offscreen and dummy drivers) there is no screen to leave.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) return true;
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    SDL_Rect usable{};
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return true;
+    return w <= usable.w && h <= usable.h;
+}
+
+void PROG::ModifyWinScale(int step)
+{
+    static const int table[WIN_SCALE_ROWS][3] = {
         {800, 480, 160},
         {START_WIN_W, START_WIN_H, START_PANEL_W},
         {1200, 720, 240},
         {1800, 1080, 360},
     };
-    scale += 1;
-    if (scale > 3) scale = 0;
+    if (step == 0) return;
+    // The row `step` away, then on in the same direction past rows the screen cannot hold;
+    // when none but the row shown fits, nothing changes.
+    const int dir = step > 0 ? 1 : -1;
+    int row = ((scale + step) % WIN_SCALE_ROWS + WIN_SCALE_ROWS) % WIN_SCALE_ROWS;
+    for (int tries = 0; tries < WIN_SCALE_ROWS; ++tries) {
+        if (row == scale) return;
+        if (!fits_screen || fits_screen(window, table[row][0], table[row][1])) break;
+        row = ((row + dir) % WIN_SCALE_ROWS + WIN_SCALE_ROWS) % WIN_SCALE_ROWS;
+    }
+    scale = row;
     win_w = table[scale][0];
     win_h = table[scale][1];
     panel_w = table[scale][2];

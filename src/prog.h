@@ -44,6 +44,13 @@ constexpr int MODE_MOB = 1;  // mobs
 // Shared context
 //-----------------------------------------------------------------------------
 
+// Whether w × h fits the usable part of the display that holds `window` (true when SDL
+// cannot tell, or draws into memory with no screen).
+bool window_fits_screen(SDL_Window* window, int w, int h);
+
+// The rows of the window-scale table.
+constexpr int WIN_SCALE_ROWS = 4;
+
 class PRGDATA {
 public:
     SDL_Renderer* renderer = nullptr;  // PROG's renderer; borrowed
@@ -108,7 +115,13 @@ public:
     // and the window system asked for no redraw (frame_state.h).
     void Show();
     void Close();
-    void ModifyWinScale();
+    // Steps the window-scale row by `step` (1: the next, -1: the one back; wrapping), past
+    // any row larger than the screen, resizes the window, and leaves the relayout to the
+    // window-size event that SDL sends for it.
+    void ModifyWinScale(int step = 1);
+    // Whether a window of w × h pixels fits the screen the window is on; tests put in their
+    // own screen.
+    std::function<bool(SDL_Window*, int w, int h)> fits_screen = window_fits_screen;
 
     // Acts on `event` as one queued event of a frame's input.
     void Dispatch();

@@ -1,5 +1,6 @@
 // bench_overview — the world overview with the software renderer at the editor's
-// 1000 × 600: its first opening, which draws all 256 thumbnails, on the default world, on
+// 1000 × 600: its first opening (its first frame, and all its frames until every thumbnail
+// is drawn: a big world opens in parts), on the default world, on
 // a world whose every map is full of tiles and mobs, and on one of 2,000,000 mobs; and an
 // idle frame of the open overview next to an idle frame of the map view, in the same run,
 // on the default world and on the big one; and the frame after a save of the big one.
@@ -112,6 +113,44 @@ BENCHMARK(BM_OverviewFirstOpening)
     ->ArgName("world")
     ->Arg(WORLD_DEFAULT)
     ->Arg(WORLD_FULL)
+    ->Arg(WORLD_BIG)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Tab pressed and the frames drawn until every thumbnail is (busy() false): on a big world
+// the opening in parts, whole; the time of all 256 thumbnails in one frame as before.
+void BM_OverviewWholeOpening(benchmark::State& state)
+{
+    BenchRig rig;
+    std::string folder;
+    const int which = static_cast<int>(state.range(0));
+    if (rig.open(state) && make_world(state, rig, which, folder)) {
+        PROG p;
+        set_shell(p);
+        int frames = 0;
+        for (auto _ : state) {
+            auto ov = std::make_unique<OVERVIEW>();
+            ov->init_overview(rig.renderer, rig.mem, rig.gmap);
+            ov->show(0, 0);
+            frames = 0;
+            do {
+                rig.clear();
+                ov->render(p);
+                SDL_RenderPresent(rig.renderer);
+                ++frames;
+            } while (ov->busy() && frames < 1000);
+            state.PauseTiming();
+            ov.reset();
+            state.ResumeTiming();
+        }
+        state.counters["frames"] = frames;
+    }
+    release_world(rig, which, folder);
+    rig.close();
+}
+BENCHMARK(BM_OverviewWholeOpening)
+    ->ArgName("world")
+    ->Arg(WORLD_DEFAULT)
     ->Arg(WORLD_BIG)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -1,7 +1,10 @@
 // bench_tools — the cost of the editing tools that change a whole map at once, and of
 // their undo and redo, next to a frame's clear + present (BM_FrameClearPresentOnly in
 // bench_render): a fill of a map of one id, a rectangle over the whole map, a whole-map
-// paste with its background and 200 mobs; and a frame with the palette open.
+// paste with its background and 200 mobs; and a frame with the palette open. Then the
+// gestures of the designer's tools on a full map: a replace on one map and in the whole
+// world, a whole-map stamp turned and flipped, pasted with its mobs, a mob edit undone and
+// redone; and a change of the window scale to its largest row, relayout and pictures.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -10,6 +13,7 @@
 #include "bench_rig.h"
 #include "edit_tools.h"
 #include "history.h"
+#include "mob_history.h"
 #include "map.h"
 #include "memory.h"
 #include "overlay_palette.h"
@@ -142,5 +146,96 @@ void BM_FramePaletteOpen(benchmark::State& state)
     rig.close();
 }
 BENCHMARK(BM_FramePaletteOpen)->ArgName("kept")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Every cell of the map (or of every map) holds the id replaced: 300 (76,800) cells a step.
+void BM_ToolReplace(benchmark::State& state)
+{
+    ToolWorld w;
+    const bool world = state.range(0) != 0;
+    for (int m = 0; m < MAP_COUNT; ++m)
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y) w.mem->map[m].tile[x][y] = 1;
+    int n = 0;
+    for (auto _ : state) {
+        const int from = 1 + (n & 1), to = 2 - (n & 1);
+        ++n;
+        benchmark::DoNotOptimize(replace_tile(*w.mem, world ? ALL_MAPS : 0, from, to));
+    }
+}
+BENCHMARK(BM_ToolReplace)->ArgName("world")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A stamp of a whole full map with 200 mobs standing on it: turned a quarter, flipped both
+// ways, and put down with its mobs where it hangs over two edges, one step each.
+void BM_ToolStampTurnFlipAndPasteWithMobs(benchmark::State& state)
+{
+    ToolWorld w;
+    for (int x = 0; x < MAP_COLS; ++x)
+        for (int y = 0; y < MAP_ROWS; ++y) w.mem->map[1].tile[x][y] = 1 + (x + y) % (TILE_TYPES - 1);
+    for (int k = 0; k < 200; ++k) w.mem->mobs[1].push_back(MOBDATA{k % MOB_TYPES, (k * 3) % 600, (k * 7) % 440});
+    STAMP s = copy_stamp(*w.mem, 1, cell_rect(0, 0, MAP_COLS - 1, MAP_ROWS - 1), 10, 7);
+    for (auto _ : state) {
+        stamp_turn(s);
+        stamp_flip_x(s);
+        stamp_flip_y(s);
+        benchmark::DoNotOptimize(paste_stamp(*w.mem, 0, -3, -2, s));
+        state.PauseTiming();
+        w.mem->mobs[0].clear();  // the mob list stays the size a designer's map has
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ToolStampTurnFlipAndPasteWithMobs)->Unit(benchmark::kMicrosecond);
+
+// The mob history full (64 edits) on a map of 20,000 mobs: an undo and a redo of a move of
+// its last mob, each finding the mob where it left it.
+void BM_ToolMobUndoRedo(benchmark::State& state)
+{
+    ToolWorld w;
+    for (int k = 0; k < 20000; ++k) w.mem->mobs[0].push_back(MOBDATA{k % MOB_TYPES, k % 600, k % 440});
+    MOBHISTORY h;
+    for (int i = 0; i < 64; ++i) {
+        MOBEDIT e;
+        e.kind = MOBEDITKIND::MOVE;
+        e.mapid = 0;
+        e.index = w.mem->mobs[0].size() - 1;
+        e.before = w.mem->mobs[0].back();
+        w.mem->mobs[0].back().x += 1;
+        e.after = w.mem->mobs[0].back();
+        h.record(e);
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(h.undo(*w.mem));
+        benchmark::DoNotOptimize(h.redo(*w.mem));
+    }
+}
+BENCHMARK(BM_ToolMobUndoRedo)->Unit(benchmark::kMicrosecond);
+
+// A scale change to the largest row, 1800 × 1080, from 1200 × 720 (not timed back): the
+// window resized, the map view laid out anew, its pictures scaled and its picture of the
+// map area drawn at the new size, and presented.
+void BM_WindowScaleToLargestRow(benchmark::State& state)
+{
+    benchrig::BenchRig rig;
+    if (rig.open(state)) {
+        rig.fill_world(0);
+        rig.gmap->keep_layer = true;
+        for (int k = 0; k < 200; ++k) rig.mem->mobs[0].push_back(MOBDATA{k % MOB_TYPES, (k * 3) % 600, (k * 7) % 440});
+        auto relayout = [&](int w, int h, int panel) {
+            SDL_SetWindowSize(rig.window, w, h);
+            SDL_PumpEvents();  // the renderer takes in the new size from the window's event
+            rig.gmap->update_size(w, h, panel);
+            rig.clear();
+            rig.gmap->render(nullptr);
+            SDL_RenderPresent(rig.renderer);
+        };
+        for (auto _ : state) {
+            relayout(1800, 1080, 360);
+            state.PauseTiming();
+            relayout(1200, 720, 240);
+            state.ResumeTiming();
+        }
+    }
+    rig.close();
+}
+BENCHMARK(BM_WindowScaleToLargestRow)->Unit(benchmark::kMillisecond);
 
 }  // namespace

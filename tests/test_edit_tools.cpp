@@ -174,3 +174,137 @@ TEST(Stamps, AWholeMapDuplicatesWithItsBackgroundAndMobsOnRequest)
     // A rectangle stamp is no whole map.
     EXPECT_FALSE(paste_map(mem, 41, copy_stamp(mem, 17, cell_rect(0, 0, 2, 2)), true));
 }
+
+TEST(Replace, EveryCellOfTheTileOnOneMapOrTheWorldAsOneStep)
+{
+    struct CASE {
+        int mapid;     // replace_tile's map, or ALL_MAPS
+        int from, to;
+        int cells;     // wanted count
+        int on_map_9;  // map 9's (0, 0) after
+    };
+    const CASE cases[] = {{3, 2, 7, 3, 2}, {ALL_MAPS, 2, 7, 4, 7}, {3, 5, 7, 0, 2}, {MAP_COUNT, 2, 7, 0, 2}};
+    for (const CASE& c : cases) {
+        testsupport::EditorWorld w;
+        MEMORY& mem = *w.mem;
+        draw(mem.map[3], {"202", "020"}, 0);
+        mem.map[9].tile[0][0] = 2;
+        EXPECT_EQ(replace_tile(mem, c.mapid, c.from, c.to), c.cells) << "map " << c.mapid << " from " << c.from;
+        EXPECT_EQ(mem.map[9].tile[0][0], c.on_map_9) << "map " << c.mapid;
+        EXPECT_EQ(mem.actions->count, c.cells ? 1 : 0) << "map " << c.mapid;
+        if (!c.cells) continue;
+        EXPECT_EQ(rows_of(mem.map[3], 3, 2), (std::vector<std::string>{"707", "070"}));
+        history_undo(mem);
+        EXPECT_EQ(rows_of(mem.map[3], 3, 2), (std::vector<std::string>{"202", "020"})) << "undone whole";
+        EXPECT_EQ(mem.map[9].tile[0][0], 2);
+    }
+}
+
+namespace {
+
+// A stamp's cells as rows of digits, and the cell it hangs from as "x,y".
+std::vector<std::string> rows_of(const STAMP& s)
+{
+    std::vector<std::string> out;
+    for (int y = 0; y < s.h; ++y) {
+        std::string row;
+        for (int x = 0; x < s.w; ++x) row += static_cast<char>('0' + s.at(x, y));
+        out.push_back(row);
+    }
+    out.push_back(std::to_string(s.hang_x) + "," + std::to_string(s.hang_y));
+    return out;
+}
+
+}  // namespace
+
+TEST(Stamps, FlipsAndTurnsMoveTheCellsTheHangingCellAndTheMobsTogether)
+{
+    // The pattern 123/456 copied from map 0's (2..4, 3..4), hanging from cell (4, 3): the
+    // top-right "3"; one mob on the "4", 8 pixels into its cell.
+    testsupport::EditorWorld w;
+    MEMORY& mem = *w.mem;
+    draw(mem.map[0], {"", "", "", "00123", "00456"}, 0);
+    mem.mobs[0] = {MOBDATA{6, 2 * TILE_PX + 8, 4 * TILE_PX}, MOBDATA{1, 0, 0}};
+    const STAMP taken = copy_stamp(mem, 0, cell_rect(4, 3, 2, 4), 4, 3);
+    ASSERT_EQ(rows_of(taken), (std::vector<std::string>{"123", "456", "2,0"}));
+    ASSERT_EQ(taken.mobs.size(), 1u) << "only the mob standing inside";
+
+    struct CASE {
+        const char*              what;
+        std::vector<void (*)(STAMP&)> steps;
+        std::vector<std::string> wanted;  // rows, then the hanging cell
+        int                      mob_x, mob_y;  // the mob's place on the stamp, map pixels
+    };
+    const CASE cases[] = {
+        {"as taken", {}, {"123", "456", "2,0"}, 8, 32},
+        {"left-right", {stamp_flip_x}, {"321", "654", "0,0"}, 64 - 8, 32},
+        {"up-down", {stamp_flip_y}, {"456", "123", "2,1"}, 8, 0},
+        {"a quarter", {stamp_turn}, {"41", "52", "63", "1,2"}, 0, 8},
+        {"two quarters", {stamp_turn, stamp_turn}, {"654", "321", "0,1"}, 64 - 8, 0},
+        {"three quarters", {stamp_turn, stamp_turn, stamp_turn}, {"36", "25", "14", "0,0"}, 32, 64 - 8},
+        {"four quarters", {stamp_turn, stamp_turn, stamp_turn, stamp_turn}, {"123", "456", "2,0"}, 8, 32},
+        {"both flips", {stamp_flip_x, stamp_flip_y}, {"654", "321", "0,1"}, 64 - 8, 0},
+        {"left-right twice", {stamp_flip_x, stamp_flip_x}, {"123", "456", "2,0"}, 8, 32},
+        {"a quarter, then left-right", {stamp_turn, stamp_flip_x}, {"14", "25", "36", "0,2"}, 32, 8},
+    };
+    for (const CASE& c : cases) {
+        STAMP s = taken;
+        for (auto step : c.steps) step(s);
+        EXPECT_EQ(rows_of(s), c.wanted) << c.what;
+        ASSERT_EQ(s.mobs.size(), 1u) << c.what;
+        EXPECT_EQ(s.mobs[0].x, c.mob_x) << c.what;
+        EXPECT_EQ(s.mobs[0].y, c.mob_y) << c.what;
+        EXPECT_EQ(s.mobs[0].id, 6) << c.what;
+    }
+}
+
+TEST(Stamps, APasteHangsOverAnyEdgeLeavesEmptyCellsOnRequestAndCarriesItsMobsInOneStep)
+{
+    testsupport::EditorWorld w;
+    MEMORY& mem = *w.mem;
+    draw(mem.map[0], {"102", "034"}, 0);
+    mem.mobs[0] = {MOBDATA{3, 40, 36}};  // inside the "3"'s cell... (1, 1)
+    const STAMP s = copy_stamp(mem, 0, cell_rect(0, 0, 2, 1));
+    ASSERT_EQ(s.mobs.size(), 1u);
+
+    // Over each edge: the top-left cell's place, and the cells that land.
+    struct EDGE {
+        const char* what;
+        int         x, y;     // top-left of the stamp
+        int         cells;    // cells changed (the map is empty)
+        int         mobs;     // mobs placed
+    };
+    const EDGE edges[] = {{"left", -1, 5, 3, 1}, {"top", 5, -1, 2, 1}, {"right", MAP_COLS - 2, 5, 2, 1},
+                          {"bottom", 5, MAP_ROWS - 1, 2, 0}, {"top-left corner", -2, -1, 1, 0}};
+    for (const EDGE& e : edges) {
+        testsupport::EditorWorld fresh;
+        MEMORY& m = *fresh.mem;
+        EXPECT_EQ(paste_stamp(m, 7, e.x, e.y, s), e.cells + e.mobs) << e.what;
+        int tiles = 0;
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y) tiles += m.map[7].tile[x][y] != 0;
+        EXPECT_EQ(tiles, e.cells) << e.what << ": the empty cell erases an empty cell";
+        EXPECT_EQ(static_cast<int>(m.mobs[7].size()), e.mobs) << e.what;
+        if (e.mobs) {
+            EXPECT_EQ(m.mobs[7][0].x, e.x * TILE_PX + 40) << e.what;
+            EXPECT_EQ(m.mobs[7][0].y, e.y * TILE_PX + 36) << e.what;
+        }
+    }
+
+    // On a full map: empty cells erase, or leave what is there; without mobs on request.
+    draw(mem.map[9], {"999", "999"}, 9);
+    EXPECT_EQ(paste_stamp(mem, 9, 0, 0, s, PASTEOPTIONS{false, false}), 4);
+    EXPECT_EQ(rows_of(mem.map[9], 3, 2), (std::vector<std::string>{"192", "934"}));
+    EXPECT_TRUE(mem.mobs[9].empty());
+    EXPECT_EQ(paste_stamp(mem, 9, 0, 0, s), 2 + 1);
+    EXPECT_EQ(rows_of(mem.map[9], 3, 2), (std::vector<std::string>{"102", "034"}));
+    ASSERT_EQ(mem.mobs[9].size(), 1u);
+    // The mobs come and go with the step.
+    const int steps = mem.actions->count;
+    history_undo(mem);
+    EXPECT_TRUE(mem.mobs[9].empty());
+    EXPECT_EQ(rows_of(mem.map[9], 3, 2), (std::vector<std::string>{"192", "934"}));
+    history_redo(mem);
+    EXPECT_EQ(mem.mobs[9].size(), 1u);
+    EXPECT_EQ(mem.actions->count, steps);
+}

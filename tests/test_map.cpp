@@ -300,7 +300,7 @@ TEST_F(MapView, TileInItsCellKeyShowsTheBackgroundOnlyInTheKeyedSet)
 // Mobs
 //-----------------------------------------------------------------------------
 
-TEST_F(MapView, MobsAtOnePointTwentyFiveTruncatedTowardZeroWithRedOutline)
+TEST_F(MapView, MobsAtTheMapsOwnScaleTruncatedTowardZeroWithRedOutline)
 {
     mem->tex->slot[TEX_MOB_FIRST + 2] = picture(TEAL);
     set_backgrounds({picture(GREEN)});
@@ -310,8 +310,12 @@ TEST_F(MapView, MobsAtOnePointTwentyFiveTruncatedTowardZeroWithRedOutline)
         {1000, 600, 200, 100, 60, 125, 75, 40},
         {1000, 600, 200, -3, 5, -3, 6, 40},      // -3.75 and 6.25 truncated toward zero
         {1000, 600, 200, -16, -16, -20, -20, 40},
-        // The factor does not follow the layout; only the box does.
-        {1200, 720, 240, 100, 60, 125, 75, 48},
+        // The factor follows the layout with the box: the map area's width over 640, so
+        // the mob stays on the tile grid at every window scale.
+        {800, 480, 160, 100, 60, 100, 60, 32},
+        {1200, 720, 240, 100, 60, 150, 90, 48},
+        {1200, 720, 240, -3, 5, -4, 7, 48},      // -4.5 and 7.5 truncated toward zero
+        {1800, 1080, 360, 100, 60, 225, 135, 72},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mob at map (" << c.map_x << ", " << c.map_y << "), layout "
@@ -426,8 +430,8 @@ TEST_F(MapView, BatchedOutlinesGiveThePixelsOfDrawingMobByMob)
         screen.clear(BLACK);
         SDL_RenderCopy(screen.renderer, mem->tex->bg[0], nullptr, &gmap->bg_rect);
         auto one_by_one = [&](const MOBDATA& mob, SDL_Color line) {
-            const SDL_Rect box = {static_cast<int>(mob.x * WINDOW_PER_MAP_PX),
-                                  static_cast<int>(mob.y * WINDOW_PER_MAP_PX), gmap->mob_rect.w, gmap->mob_rect.h};
+            const SDL_Rect box = {static_cast<int>(mob.x * gmap->scale),
+                                  static_cast<int>(mob.y * gmap->scale), gmap->mob_rect.w, gmap->mob_rect.h};
             if (SDL_Texture* s = mem->tex->sprite(mob.id)) SDL_RenderCopy(screen.renderer, s, nullptr, &box);
             SDL_SetRenderDrawColor(screen.renderer, line.r, line.g, line.b, 255);
             if (c.outlines) SDL_RenderDrawRect(screen.renderer, &box);

@@ -73,7 +73,7 @@ TEST(MapLayout, MobPositionsInViewAreThoseWhoseBoxMeetsTheMapArea)
         for (const auto& a : axes) {
             int wrong = 0;
             for (int v : values) {
-                const double px = std::max(-16777216.0, std::min(16777216.0, v * 1.25));
+                const double px = std::max(-16777216.0, std::min(16777216.0, v * g.scale));
                 const int at = static_cast<int>(px);
                 const bool want = at + a.side > 0 && at < a.extent;
                 const bool got = v >= a.lo && v <= a.hi;

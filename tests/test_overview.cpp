@@ -273,6 +273,12 @@ TEST_F(Overview, AFrameLooksAtABoundedShareOfABigWorldAndStillShowsEveryChange)
     gmap->mapid = 0;
     pointer(10, 10);  // over map 0, the current and framed one
     open_overview();
+    // The opening draws in parts: the maps in sight at once, the others a share a frame.
+    EXPECT_TRUE(ov->busy());
+    EXPECT_TRUE(ov->thumbs[0].drawn);
+    const size_t opening_frames = MAP_COUNT * PER_MAP / THUMB_MOB_BUDGET + 2;
+    for (size_t i = 0; i < opening_frames && ov->busy(); ++i) frame();
+    EXPECT_FALSE(ov->busy()) << "every thumbnail within " << opening_frames << " frames";
     frame();
     ASSERT_FALSE(ov->changed());
 
@@ -365,6 +371,10 @@ TEST_F(Overview, MapsWithUnsavedChangesAreMarkedUntilSavedOrUndone)
     const SDL_Rect c136 = thumbnail_cell(136, CELL), c135 = thumbnail_cell(135, CELL);
     EXPECT_EQ(at(c136.x + c136.w - 4, c136.y + 4), 0xFF7800u);
     EXPECT_NE(at(c135.x + c135.w - 4, c135.y + 4), 0xFF7800u);
+    // Outlined in black on every side, so that it shows on an orange map too.
+    for (const SDL_Point rim : {SDL_Point{c136.w - 8, 4}, SDL_Point{c136.w - 2, 4}, SDL_Point{c136.w - 5, 1},
+                                SDL_Point{c136.w - 5, 7}})
+        EXPECT_EQ(at(c136.x + rim.x, c136.y + rim.y), 0x000000u) << rim.x << "," << rim.y;
 
     mem->map[136].tile[0][0] = was;  // back as saved: no longer a change
     frame();
@@ -620,4 +630,31 @@ TEST_F(Overview, ClickOpensTheMapUnderThePointerWithoutPainting)
     frame();
     frame();
     EXPECT_TRUE(mem->level_text().map == painted) << "the stroke went on in the overview";
+}
+
+TEST_F(Overview, TheFramedMapIsNamedWhereverThePointerIsAndF1ListsTheOverviewsKeys)
+{
+    point_at(200);
+    open_overview();
+    key(SDLK_RIGHT);  // from map 0 to map 16: X 1, Y 0
+    key(SDLK_DOWN);   // map 17
+    EXPECT_EQ(ov->framed, 17);
+    EXPECT_EQ(ov->frame_label_text, "Map 17  X 1  Y 1") << "named though the pointer is on map 200";
+    EXPECT_EQ(ov->hovered, 200);
+
+    // F1: the overview's own keys over it; the next key closes it and does nothing else.
+    key(SDLK_F1);
+    EXPECT_TRUE(ov->help_open);
+    EXPECT_EQ(ov->help.mode, HELP_OVERVIEW);
+    bool lists_enter = false;
+    for (const HELPLINE& l : help_lines(HELP_OVERVIEW)) lists_enter = lists_enter || std::string(l.input) == "Enter";
+    EXPECT_TRUE(lists_enter);
+    key(SDLK_RIGHT);
+    EXPECT_FALSE(ov->help_open);
+    EXPECT_EQ(ov->framed, 17) << "the closing key moved nothing";
+    key(SDLK_F1);
+    key(SDLK_ESCAPE);
+    EXPECT_FALSE(ov->help_open);
+    EXPECT_TRUE(ov->open) << "the Escape that closed the help leaves the overview open";
+    EXPECT_FALSE(prog->quit);
 }

@@ -224,7 +224,8 @@ TEST_F(Tools, AStampCopiedOnOneMapIsPastedOnAnotherAndAMapDuplicatedInTwoKeys)
     EXPECT_TRUE(tools_changed(*prog)) << "the preview follows the pointer";
     prog->Show();
     EXPECT_FALSE(tools_changed(*prog));
-    at_cell(18, 13);
+    // The stamp hangs from the cell where the drag began: its bottom-right one here.
+    at_cell(19, 14);
     frame();
     click(SDL_BUTTON_LEFT);
     frame();
@@ -480,10 +481,10 @@ TEST_F(ToolKeys, ShiftAtTheMiddlePressIsTakenFromTheKeyEventsBeforeIt)
     }
 }
 
-TEST_F(ToolKeys, AnAreaCopyKeepsTheCopiedMapAndAMissingCopyIsToldInTheTitle)
+TEST_F(ToolKeys, AnAreaCopyKeepsTheCopiedMapAndAMissingCopyIsToldInTheNoteLine)
 {
-    // Each key with nothing to paste says so, leaves the map as it is, and the next
-    // press puts the title back.
+    // Each key with nothing to paste says so in the note line, leaves the map and the
+    // window's title as they are, and the next press takes the note away.
     struct CASE {
         SDL_Keycode sym;
         Uint16      mod;
@@ -496,13 +497,16 @@ TEST_F(ToolKeys, AnAreaCopyKeepsTheCopiedMapAndAMissingCopyIsToldInTheTitle)
     for (const CASE& c : cases) {
         key(c.sym, c.mod);
         frame();
-        EXPECT_NE(std::string(SDL_GetWindowTitle(prog->window)).find(c.told), std::string::npos)
-            << SDL_GetKeyName(c.sym) << ": " << SDL_GetWindowTitle(prog->window);
+        EXPECT_NE(tools_note_text(*prog).find(c.told), std::string::npos)
+            << SDL_GetKeyName(c.sym) << ": " << tools_note_text(*prog);
+        EXPECT_STREQ(SDL_GetWindowTitle(prog->window), APP_NAME);
+        EXPECT_NE(tools_view(*prog).note, 0);
         EXPECT_EQ(mem->actions->count, 0);
         EXPECT_FALSE(tools().pasting);
         key(SDLK_k);
         frame();
-        EXPECT_STREQ(SDL_GetWindowTitle(prog->window), APP_NAME);
+        EXPECT_EQ(tools_note_text(*prog), "");
+        EXPECT_EQ(tools_view(*prog).note, 0);
     }
 
     // Shift+g, then an area copy: both stay, each for its own keys.
@@ -583,4 +587,373 @@ TEST_F(ToolKeys, AWheelTurnOverTheHelpClosesItAndStepsNothing)
     push_event(e);  // with the help closed, the wheel steps the tile again
     frame();
     EXPECT_NE(editor->select, select);
+}
+
+// Reads one window pixel of the frame last presented (the software renderer keeps it).
+static SDL_Color window_pixel(PROG& p, int x, int y)
+{
+    Uint32 value = 0;
+    const SDL_Rect r{x, y, 1, 1};
+    SDL_RenderReadPixels(p.renderer, &r, SDL_PIXELFORMAT_ARGB8888, &value, 4);
+    return SDL_Color{static_cast<Uint8>(value >> 16), static_cast<Uint8>(value >> 8), static_cast<Uint8>(value), 255};
+}
+
+TEST_F(ToolKeys, AnUndoOrRedoOutOfSightNamesItsMapAndCellInTheNoteLine)
+{
+    // A fill on map 0, then the map to the right (map 16, X 1 Y 0) is shown.
+    editor->select = 4;
+    at_cell(3, 2);
+    frame();
+    key(SDLK_f);
+    frame();
+    release(SDLK_f);
+    frame();
+    ASSERT_EQ(tile(0, 3, 2), 4);
+    key(SDLK_RIGHT);
+    frame();
+    ASSERT_EQ(gmap->mapid, 16);
+    const SDL_Color before = window_pixel(*prog, 2, 598);
+
+    struct CASE {
+        SDL_Keycode sym;
+        Uint16      mod;
+        const char* told;
+        int         tile;  // map 0's cell (3, 2) after the key
+    };
+    const CASE cases[] = {{SDLK_z, KMOD_LCTRL, "undone on map 0 (X 0, Y 0): 300 cells from 0, 0", 0},
+                          {SDLK_y, KMOD_RCTRL, "redone on map 0 (X 0, Y 0): 300 cells from 0, 0", 4},
+                          {SDLK_z, KMOD_LCTRL, "undone on map 0", 0},
+                          {SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, "redone on map 0", 4}};
+    for (const CASE& c : cases) {
+        key(c.sym, c.mod);
+        frame();
+        EXPECT_NE(tools_note_text(*prog).find(c.told), std::string::npos)
+            << SDL_GetKeyName(c.sym) << " " << c.mod << ": got \"" << tools_note_text(*prog) << "\", wanted \"" << c.told
+            << "\"";
+        EXPECT_EQ(tile(0, 3, 2), c.tile);
+        EXPECT_STREQ(SDL_GetWindowTitle(prog->window), APP_NAME);
+    }
+    // The note stands at the map area's foot, in its dark strip, and goes with the next press.
+    const SDL_Color strip = window_pixel(*prog, 2, 598);
+    EXPECT_EQ(strip.r, 20);
+    EXPECT_EQ(strip.g, 20);
+    EXPECT_EQ(strip.b, 30);
+    key(SDLK_k);
+    frame();
+    EXPECT_EQ(tools_note_text(*prog), "");
+    const SDL_Color after = window_pixel(*prog, 2, 598);
+    EXPECT_EQ(after.r, before.r);
+    EXPECT_EQ(after.g, before.g);
+    EXPECT_EQ(after.b, before.b);
+
+    // On the map shown an undo speaks for itself: no note.
+    key(SDLK_LEFT);
+    key(SDLK_z, KMOD_LCTRL);
+    frame();
+    EXPECT_EQ(tile(0, 3, 2), 0);
+    EXPECT_EQ(tools_note_text(*prog), "");
+}
+
+TEST_F(ToolKeys, RThenALeftDragPaintsOrErasesARectangleAndEscapeCancelsIt)
+{
+    struct CASE {
+        const char* what;
+        Uint16      key_mod;    // held with r
+        bool        shift_down; // Shift held at the left press
+        bool        escape;     // Escape before the release
+        int         wanted;     // what (2..4, 3..5) holds after the release
+    };
+    const CASE cases[] = {{"r, drag", KMOD_NONE, false, false, 9},
+                          {"Shift+r, drag", KMOD_LSHIFT, false, false, 0},
+                          {"r, Shift + drag", KMOD_NONE, true, false, 0},
+                          {"r, drag, Escape", KMOD_NONE, false, true, 5}};
+    for (const CASE& c : cases) {
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y) tile(0, x, y) = 5;
+        editor->select = 9;
+        at_cell(2, 3);
+        frame();
+        key(SDLK_r, c.key_mod);
+        frame();
+        EXPECT_TRUE(tools_view(*prog).rect_armed) << c.what;
+        if (c.shift_down) key(SDLK_LSHIFT, KMOD_LSHIFT);
+        button(SDL_BUTTON_LEFT, true);
+        frame();
+        if (c.shift_down) release(SDLK_LSHIFT);
+        at_cell(4, 5);
+        frame();
+        const TOOLVIEW v = tools_view(*prog);
+        EXPECT_EQ(v.drag, c.wanted == 9 || c.escape ? DRAG::RECT_PAINT : DRAG::RECT_ERASE) << c.what;
+        EXPECT_EQ(v.rect, cell_rect(2, 3, 4, 5)) << c.what;
+        EXPECT_EQ(tile(0, 3, 4), 5) << c.what << ": nothing changes before the release";
+        if (c.escape) key(SDLK_ESCAPE);
+        button(SDL_BUTTON_LEFT, false);
+        frame();
+        frame();
+        for (int x = 1; x <= 5; ++x)
+            for (int y = 2; y <= 6; ++y) {
+                const bool inside = x >= 2 && x <= 4 && y >= 3 && y <= 5;
+                EXPECT_EQ(tile(0, x, y), inside ? c.wanted : 5) << c.what << " at " << x << "," << y;
+            }
+        EXPECT_FALSE(prog->quit) << c.what;
+        EXPECT_FALSE(tools().rect_armed) << c.what << ": one drag per r";
+        EXPECT_EQ(tools().drag, DRAG::NONE) << c.what;
+    }
+    EXPECT_EQ(mem->actions->count, 3) << "each rectangle one step; the cancelled one none";
+    key(SDLK_z, KMOD_LCTRL);
+    frame();
+    EXPECT_EQ(tile(0, 3, 4), 5) << "the whole rectangle comes back at once";
+
+    // r again gives up; Ctrl+r stays the reread, and r does nothing in Mob mode.
+    key(SDLK_r);
+    key(SDLK_r);
+    frame();
+    EXPECT_FALSE(tools().rect_armed);
+    key(SDLK_m, KMOD_LALT);
+    key(SDLK_r);
+    frame();
+    EXPECT_FALSE(tools().rect_armed);
+}
+
+namespace {
+
+// The tools over known pictures: a pale background, where a white wash would vanish, and
+// tile 1 a strong red.
+class ToolPictures : public Tools {
+protected:
+    void SetUp() override
+    {
+        write_bmp(background_path(0, "data"), MAP_PX_W, MAP_PX_H, PALE);
+        write_bmp(tile_path(1, "data"), TILE_PX, TILE_PX, RED);
+        Tools::SetUp();
+    }
+    static constexpr SDL_Color PALE{240, 240, 230, 255};
+    static constexpr SDL_Color RED{220, 20, 20, 255};
+};
+
+int sum(SDL_Color c) { return c.r + c.g + c.b; }
+
+}  // namespace
+
+TEST_F(ToolPictures, TheRectanglePreviewShowsTheSelectedTileTranslucentAndOutlined)
+{
+    editor->select = 1;
+    at_cell(2, 3);
+    frame();
+    key(SDLK_r);
+    button(SDL_BUTTON_LEFT, true);
+    frame();
+    at_cell(4, 4);
+    frame();
+    // Inside: red over the pale background, neither of them alone.
+    const SDL_Color inside = window_pixel(*prog, 3 * CELL + 20, 3 * CELL + 20);
+    EXPECT_GT(inside.r, inside.g + 60);
+    EXPECT_GT(inside.g, RED.g + 20) << "translucent: the background shows through";
+    // The edge white between black lines, outside and inside it.
+    const SDL_Color edge = window_pixel(*prog, 2 * CELL, 3 * CELL + 20);
+    EXPECT_EQ(sum(edge), 3 * 255);
+    EXPECT_EQ(sum(window_pixel(*prog, 2 * CELL - 1, 3 * CELL + 20)), 0);
+    EXPECT_EQ(sum(window_pixel(*prog, 2 * CELL + 1, 3 * CELL + 20)), 0);
+    const SDL_Color away = window_pixel(*prog, 12 * CELL + 20, 12 * CELL + 20);
+    EXPECT_EQ(away.r, PALE.r);
+    button(SDL_BUTTON_LEFT, false);
+    frame();
+    frame();
+    EXPECT_EQ(tile(0, 3, 3), 1);
+    EXPECT_EQ(window_pixel(*prog, 3 * CELL + 20, 3 * CELL + 20).g, RED.g) << "painted: the tile itself";
+}
+
+TEST_F(ToolPictures, TheFillHighlightIsOutlinedOnAPaleBackground)
+{
+    // Column 5 holds tile 1: the region of empty cells left of it is lit and outlined.
+    for (int y = 0; y < MAP_ROWS; ++y) tile(0, 5, y) = 1;
+    at_cell(2, 2);
+    frame();
+    key(SDLK_f);
+    frame();
+    // The region's right edge (column 4's right side) white, with black inside it.
+    EXPECT_EQ(sum(window_pixel(*prog, 5 * CELL - 1, 7 * CELL + 20)), 3 * 255);
+    EXPECT_EQ(sum(window_pixel(*prog, 5 * CELL - 2, 7 * CELL + 20)), 0);
+    // Between two lit cells no line.
+    EXPECT_GT(sum(window_pixel(*prog, 3 * CELL, 7 * CELL + 20)), 3 * 200);
+    release(SDLK_f);
+    frame();
+}
+
+TEST_F(ToolKeys, EReplacesTheTileUnderThePointerOnThisMapAndShiftEInTheWorld)
+{
+    tile(0, 1, 1) = 3;
+    tile(0, 7, 7) = 3;
+    tile(16, 2, 2) = 3;
+    editor->select = 8;
+    at_cell(1, 1);
+    frame();
+    key(SDLK_e);
+    frame();
+    EXPECT_EQ(tile(0, 7, 7), 8);
+    EXPECT_EQ(tile(16, 2, 2), 3) << "only this map";
+    EXPECT_EQ(tools_note_text(*prog), "replaced 2 cells of tile 3 with tile 8 on this map");
+    key(SDLK_z, KMOD_LCTRL);
+    key(SDLK_e, KMOD_RSHIFT);
+    frame();
+    EXPECT_EQ(tile(0, 1, 1), 8);
+    EXPECT_EQ(tile(16, 2, 2), 8);
+    EXPECT_EQ(tools_note_text(*prog), "replaced 3 cells of tile 3 with tile 8 in the whole world");
+    EXPECT_EQ(mem->actions->count, 1) << "one step";
+    key(SDLK_z, KMOD_LCTRL);
+    frame();
+    EXPECT_EQ(tile(16, 2, 2), 3);
+    EXPECT_NE(tools_note_text(*prog).find("and on other maps"), std::string::npos) << tools_note_text(*prog);
+    // Over the panel nothing is replaced; the note says why.
+    pointer(900, 100);
+    key(SDLK_e);
+    frame();
+    EXPECT_EQ(tile(0, 1, 1), 3);
+    EXPECT_NE(tools_note_text(*prog).find("point at a cell"), std::string::npos);
+}
+
+TEST_F(ToolKeys, WhilePastingXYAndTTurnTheStampOverAndHAndNSayHowItGoesDown)
+{
+    // 1 2 / 0 3 copied from (1, 1) by a drag begun on its top-left; a mob on the "3".
+    tile(0, 1, 1) = 1;
+    tile(0, 2, 1) = 2;
+    tile(0, 2, 2) = 3;
+    mem->mobs[0] = {MOBDATA{5, 2 * 32, 2 * 32}};
+    key(SDLK_g);
+    at_cell(1, 1);
+    frame();
+    button(SDL_BUTTON_LEFT, true);
+    frame();
+    at_cell(2, 2);
+    frame();
+    button(SDL_BUTTON_LEFT, false);
+    frame();
+    ASSERT_EQ(tools().stamp.w, 2);
+    key(SDLK_RIGHT);
+    frame();
+    const int m = gmap->mapid;
+    for (int x = 0; x < MAP_COLS; ++x)
+        for (int y = 0; y < MAP_ROWS; ++y) tile(m, x, y) = 9;
+
+    key(SDLK_v);
+    key(SDLK_x);  // 2 1 / 3 0, hanging from its top-right cell now
+    frame();
+    const int serial = tools_view(*prog).stamp_serial;
+    key(SDLK_h);  // the empty cell leaves the 9 under it
+    frame();
+    EXPECT_NE(tools_note_text(*prog).find("leave what is there"), std::string::npos) << tools_note_text(*prog);
+    EXPECT_FALSE(tools_view(*prog).empty_erases);
+    // Hanging from its top-right cell on the map's column 0: the left column falls off.
+    at_cell(0, 5);
+    frame();
+    click(SDL_BUTTON_LEFT);
+    frame();
+    EXPECT_EQ(tile(m, 0, 5), 1);
+    EXPECT_EQ(tile(m, 0, 6), 9) << "the empty cell left what was there";
+    EXPECT_EQ(tile(m, 1, 5), 9);
+    EXPECT_TRUE(mem->mobs[m].empty()) << "the mob's cell fell off the map, and the mob with it";
+    // y flips it up-down, t turns it: a repeat does nothing.
+    key(SDLK_y);
+    repeat(SDLK_y);
+    frame();
+    EXPECT_EQ(tools_view(*prog).stamp_serial, serial + 1);
+    key(SDLK_h);
+    at_cell(10, 10);
+    frame();
+    click(SDL_BUTTON_LEFT);
+    frame();
+    // 3 0 / 2 1 hanging from its bottom-right cell at (10, 10).
+    EXPECT_EQ(tile(m, 9, 9), 3);
+    EXPECT_EQ(tile(m, 10, 9), 0) << "empty cells erase again";
+    EXPECT_EQ(tile(m, 9, 10), 2);
+    EXPECT_EQ(tile(m, 10, 10), 1);
+    ASSERT_EQ(mem->mobs[m].size(), 1u) << "the mob went down with its cell";
+    EXPECT_EQ(mem->mobs[m][0].x, 9 * 32);
+    EXPECT_EQ(mem->mobs[m][0].y, 9 * 32);
+    // Alt+z takes the stamp's mobs away alone, Alt+y puts them back; Ctrl+z the whole paste.
+    key(SDLK_z, KMOD_LALT);
+    frame();
+    EXPECT_TRUE(mem->mobs[m].empty());
+    EXPECT_EQ(tile(m, 9, 9), 3);
+    key(SDLK_y, KMOD_LALT);
+    frame();
+    EXPECT_EQ(mem->mobs[m].size(), 1u);
+    key(SDLK_z, KMOD_LCTRL);
+    frame();
+    EXPECT_TRUE(mem->mobs[m].empty()) << "undone with the paste";
+    EXPECT_EQ(tile(m, 9, 9), 9);
+    // n: tiles only.
+    key(SDLK_n);
+    key(SDLK_t);
+    frame();
+    click(SDL_BUTTON_LEFT);
+    frame();
+    EXPECT_TRUE(mem->mobs[m].empty());
+    EXPECT_EQ(tools().stamp.w, 2);
+    // Not pasting, x, t and y do nothing; Ctrl+t is still the tile set, Ctrl+y the redo.
+    key(SDLK_v);
+    key(SDLK_x);
+    key(SDLK_t, KMOD_LCTRL);
+    frame();
+    EXPECT_EQ(mem->tileset, 1);
+    EXPECT_EQ(tools_view(*prog).stamp_serial, serial + 2);
+}
+
+TEST_F(ToolKeys, InMobModeThePaletteHoldsTheMobTypesAndAClickPicksOrRetypes)
+{
+    key(SDLK_m, KMOD_LALT);
+    key(SDLK_p);
+    frame();
+    const PALETTELAYOUT mobs = palette_layout(800, 600, PALETTEKIND::MOBS);
+    ASSERT_EQ(mobs.count, MOB_TYPES);
+    EXPECT_EQ(palette_id_at(mobs, palette_cell(mobs, 10).x + 2, palette_cell(mobs, 10).y + 2), 10);
+    EXPECT_EQ(palette_id_at(mobs, palette_cell(mobs, 10).x + 2, palette_cell(mobs, 10).y + mobs.cell + 2), -1)
+        << "one row: below it no type";
+    const SDL_Rect seven = palette_cell(mobs, 7);
+    pointer(seven.x + seven.w / 2, seven.y + seven.h / 2);
+    frame();
+    EXPECT_EQ(tools_view(*prog).hover, 7);
+    click(SDL_BUTTON_LEFT);
+    frame();
+    EXPECT_FALSE(tools().palette_open);
+    EXPECT_EQ(editor->mob_id, 7);
+    EXPECT_EQ(editor->select, 1) << "the tile stays";
+    EXPECT_TRUE(mem->mobs[0].empty()) << "the picking click places nothing";
+
+    // Select mode, a mob selected: the pick retypes it, a mob edit that Alt+z undoes.
+    mem->mobs[0] = {MOBDATA{2, 100, 100}};
+    key(SDLK_u);
+    pointer(map_to_window(110), map_to_window(110));
+    frame();
+    click(SDL_BUTTON_LEFT);
+    frame();
+    ASSERT_NE(editor->mob, nullptr);
+    key(SDLK_p);
+    frame();
+    EXPECT_EQ(tools_view(*prog).mob_type, 2);
+    const SDL_Rect four = palette_cell(mobs, 4);
+    pointer(four.x + 3, four.y + 3);
+    frame();
+    click(SDL_BUTTON_LEFT);
+    frame();
+    EXPECT_EQ(mem->mobs[0][0].id, 4);
+    key(SDLK_z, KMOD_LALT);
+    frame();
+    EXPECT_EQ(mem->mobs[0][0].id, 2);
+}
+
+TEST_F(ToolPictures, TheTilePalettesEmptyTileIsCrossedAsTheEraser)
+{
+    key(SDLK_p);
+    frame();
+    const PALETTELAYOUT l = palette_layout(800, 600);
+    const SDL_Rect zero = palette_cell(l, 0);
+    const int margin = std::max(1, l.cell / 12);
+    const int side = zero.w - 2 * margin;  // no font here: no label strip
+    const int x = zero.x + (zero.w - side) / 2 + 10, y = zero.y + margin + 10;
+    const SDL_Color c = window_pixel(*prog, x, y);
+    EXPECT_EQ(c.r, 230);
+    EXPECT_EQ(c.g, 90);
+    const SDL_Color one = window_pixel(*prog, palette_cell(l, 1).x + l.cell / 2, palette_cell(l, 1).y + l.cell / 2);
+    EXPECT_EQ(one.r, RED.r) << "tile 1 uncrossed";
 }

@@ -14,6 +14,12 @@ struct HELPLINE {
 };
 
 // The lines of mode MODE_MAP or MODE_MOB, in the README's order.
+constexpr int HELP_MARGIN = 12;  // pixels between the map area's edge and the help's text
+
+// The help of the world overview, listed in place of a mode's.
+constexpr int HELP_OVERVIEW = 2;
+
+// The lines of MODE_MAP's, MODE_MOB's or HELP_OVERVIEW's help.
 std::vector<HELPLINE> help_lines(int mode);
 
 // The rendered lines of one mode; owned.

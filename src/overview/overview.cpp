@@ -14,12 +14,14 @@
 #include "hud.h"
 #include "map.h"
 #include "prog.h"
+#include "tools.h"
 
 namespace {
 
 constexpr SDL_Color FRAME_COLOR   = {255, 220, 0, 255};    // the frame the arrow keys move
 constexpr SDL_Color CURRENT_COLOR = {255, 255, 255, 255};  // the current map, when not framed
 constexpr SDL_Color UNSAVED_COLOR = {255, 120, 0, 255};    // the mark of a map with unsaved changes
+constexpr SDL_Color UNSAVED_RIM   = {0, 0, 0, 255};        // its outline
 constexpr SDL_Color INFO_BACK     = {0, 0, 0, 255};        // behind the hovered map's figures
 constexpr SDL_Color INFO_TEXT     = {255, 255, 255, 255};  // the panel's text colour
 constexpr int       FRAME_WIDTH   = 2;  // pixels, inside the map's place
@@ -193,6 +195,11 @@ void OVERVIEW::close_overview()
     destroy(info);
     info_text.clear();
     info_font = nullptr;
+    destroy(frame_label);
+    frame_label_text.clear();
+    frame_label_font = nullptr;
+    help.free_text();
+    help_open = false;
 }
 
 //-----------------------------------------------------------------------------
@@ -224,11 +231,16 @@ int OVERVIEW::map_at(int x, int y) const
 void OVERVIEW::show(int pointer_x, int pointer_y)
 {
     open = true;
+    help_open = false;
     framed = gmap ? gmap->mapid : 0;
     hovered = map_at(pointer_x, pointer_y);
 }
 
-void OVERVIEW::hide() { open = false; }
+void OVERVIEW::hide()
+{
+    open = false;
+    help_open = false;
+}
 
 void OVERVIEW::open_map(int mapid)
 {
@@ -255,6 +267,7 @@ static bool is_shortcut(SDL_Keycode sym)
 {
     switch (sym) {
     case SDLK_l: case SDLK_m: case SDLK_o: case SDLK_r: case SDLK_s: case SDLK_t: case SDLK_y: case SDLK_z: return true;
+    case SDLK_EQUALS: case SDLK_PLUS: case SDLK_KP_PLUS: case SDLK_MINUS: case SDLK_KP_MINUS: return true;  // window scale
     default: return false;
     }
 }
@@ -281,9 +294,24 @@ bool OVERVIEW::dispatch(PROG& p)
         held_key = SDLK_TAB;
         return true;
     }
+    if (help_open && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL)) {
+        // Any key, click or wheel turn closes the help and does nothing else; a held key's
+        // repeat does nothing. A closing Escape or Tab is held: it neither quits nor closes.
+        if (e.type == SDL_KEYDOWN && e.key.repeat != 0) return true;
+        help_open = false;
+        if (e.type == SDL_KEYDOWN) held_key = e.key.keysym.sym;
+        p.frame.force();
+        return true;
+    }
     switch (e.type) {
     case SDL_KEYDOWN:
         switch (e.key.keysym.sym) {
+        case SDLK_F1:
+            if (e.key.repeat == 0) {
+                help_open = true;
+                p.frame.force();
+            }
+            return true;
         case SDLK_TAB:
         case SDLK_ESCAPE:
             hide();
@@ -383,9 +411,18 @@ void OVERVIEW::refresh(int w, int h)
 
     SDL_Texture* target = SDL_GetRenderTarget(renderer);
     bool targeted = false;
-    for (int m = 0; m < MAP_COUNT; ++m) {
+    // The maps in sight first, whatever they cost; then the others in grid order until the
+    // frame's share of mobs is spent.
+    const int in_sight[] = {gmap->mapid, framed, hovered};
+    size_t spent = 0;
+    for (int k = -3; k < MAP_COUNT; ++k) {
+        const bool sight = k < 0;
+        const int m = sight ? in_sight[k + 3] : k;
+        if (m < 0 || m >= MAP_COUNT || (!sight && (m == in_sight[0] || m == in_sight[1] || m == in_sight[2])))
+            continue;
         THUMB& t = thumbs[m];
         if (shows(*this, m)) continue;
+        if (!sight && spent > THUMB_MOB_BUDGET) break;  // the rest in the next frames
         if (!t.tex) {
             t.tex = SDL_CreateTexture(renderer, MAP_PICTURE_FORMAT, SDL_TEXTUREACCESS_TARGET, size.w, size.h);
             if (!t.tex) continue;  // drawn black in the grid; tried again next frame
@@ -394,6 +431,7 @@ void OVERVIEW::refresh(int w, int h)
         if (SDL_SetRenderTarget(renderer, t.tex) != 0) continue;
         targeted = true;
         draw_thumbnail(*gmap, m, size);
+        spent += std::min(mem->mobs[m].size(), static_cast<size_t>(MOB_DRAW_CAP));
         drawn_maps[m] = mem->map[m];
         t.mobs = mob_print(mem->mobs[m]);
         t.bg = mem->tex ? mem->tex->background(drawn_maps[m].bg) : nullptr;
@@ -404,6 +442,14 @@ void OVERVIEW::refresh(int w, int h)
         unsaved[m] = saved && (t.mobs != saved->mobs[m] || !same_map(drawn_maps[m], saved->maps[m]));
     }
     if (targeted) SDL_SetRenderTarget(renderer, target);
+}
+
+bool OVERVIEW::busy() const
+{
+    if (!open || !mem) return false;
+    for (int m = 0; m < MAP_COUNT; ++m)
+        if (!shows(*this, m)) return true;
+    return false;
 }
 
 //-----------------------------------------------------------------------------
@@ -438,11 +484,15 @@ void OVERVIEW::compose()
     grid_lines(size, lines);
     set_color(renderer, GRID_LINE);
     SDL_RenderFillRects(renderer, lines, GRID_LINES);
-    set_color(renderer, UNSAVED_COLOR);
     for (int m = 0; m < MAP_COUNT; ++m) {
         if (!unsaved[m]) continue;
+        // Outlined in black, so that it shows on an orange or red map (lava) as well.
         const SDL_Rect cell = thumbnail_cell(m, size);
-        const SDL_Rect mark = {cell.x + cell.w - UNSAVED_SIDE - 1, cell.y + 2, UNSAVED_SIDE, UNSAVED_SIDE};
+        const SDL_Rect mark = {cell.x + cell.w - UNSAVED_SIDE - 2, cell.y + 2, UNSAVED_SIDE, UNSAVED_SIDE};
+        const SDL_Rect rim = {mark.x - 1, mark.y - 1, mark.w + 2, mark.h + 2};
+        set_color(renderer, UNSAVED_RIM);
+        SDL_RenderFillRect(renderer, &rim);
+        set_color(renderer, UNSAVED_COLOR);
         SDL_RenderFillRect(renderer, &mark);
     }
     SDL_SetRenderDrawBlendMode(renderer, blend);
@@ -505,6 +555,36 @@ void draw_info(OVERVIEW& o, TTF_Font* font)
     SDL_RenderCopy(o.renderer, o.info, nullptr, &at);
 }
 
+// The framed map's number and grid place on a line beside its frame, below it or, at the
+// area's foot, above: it follows the arrows whatever the pointer hovers.
+void draw_frame_label(OVERVIEW& o, TTF_Font* font)
+{
+    if (!font) return;
+    const std::string text = "Map " + NTS(o.framed) + "  X " + NTS(grid_column(o.framed)) + "  Y " + NTS(grid_row(o.framed));
+    if (!o.frame_label || text != o.frame_label_text || font != o.frame_label_font) {
+        destroy(o.frame_label);
+        o.frame_label_text.clear();
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), FRAME_COLOR);
+        if (!s) return;
+        o.frame_label = SDL_CreateTextureFromSurface(o.renderer, s);
+        SDL_FreeSurface(s);
+        if (!o.frame_label) return;
+        o.frame_label_text = text;
+        o.frame_label_font = font;
+    }
+    int w = 0, h = 0;
+    SDL_QueryTexture(o.frame_label, nullptr, nullptr, &w, &h);
+    const SDL_Rect cell = thumbnail_cell(o.framed, o.size);
+    SDL_Rect box = {cell.x, cell.y + cell.h, w + 2 * INFO_PAD, h + 2 * INFO_PAD};
+    if (box.y + box.h > o.area_h) box.y = cell.y - box.h;
+    box.x = std::clamp(box.x, 0, std::max(0, o.area_w - box.w));
+    box.y = std::max(0, box.y);
+    set_color(o.renderer, INFO_BACK);
+    SDL_RenderFillRect(o.renderer, &box);
+    const SDL_Rect at = {box.x + INFO_PAD, box.y + INFO_PAD, w, h};
+    SDL_RenderCopy(o.renderer, o.frame_label, nullptr, &at);
+}
+
 }  // namespace
 
 void OVERVIEW::render(PROG& p)
@@ -524,7 +604,11 @@ void OVERVIEW::render(PROG& p)
         if (current != framed) draw_frame(renderer, thumbnail_cell(current, size), 1, CURRENT_COLOR);
         draw_frame(renderer, thumbnail_cell(framed, size), FRAME_WIDTH, FRAME_COLOR);
     }
-    draw_info(*this, p.hud ? p.hud->font : nullptr);
+    TTF_Font* font = p.hud ? p.hud->font : nullptr;
+    if (hovered != framed) draw_frame_label(*this, font);  // the hovered one's box names it already
+    draw_info(*this, font);
+    if (help_open) help_render(renderer, p.tools ? p.tools->font : font, HELP_OVERVIEW, area_w, area_h, help);
+    tools_draw_note(p);  // an undo or a missing copy told here as in the map view
     shown = drawn_state();
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "memory.h"
+#include "overlay_help.h"
 #include "thumbnail.h"
 
 class GMAP;
@@ -57,6 +58,12 @@ struct OVERVIEW_SHOWN {
 // Mobs whose lists a frame fingerprints for the maps out of sight, beyond those of the
 // current, hovered and framed maps: at least one map's list, whatever its length.
 constexpr size_t MOB_CHECK_BUDGET = 32768;
+
+// Mobs a frame draws into thumbnails, beyond those of the current, hovered and framed maps:
+// at least one map's, whatever its length. A world of millions of mobs opens in parts, the
+// maps in sight first and the rest over the next frames (each 20,000 mobs at most, as the
+// map view draws them), instead of stalling the opening frame.
+constexpr size_t THUMB_MOB_BUDGET = 100000;
 
 // A fingerprint of a mob list: equal lists give equal prints; different lists differ but
 // by a chance of one in 2^64.
@@ -124,6 +131,12 @@ public:
     SDL_Texture*  info      = nullptr;  // the rendered lines; owned
     std::string   info_text;            // what info shows; empty without it
     TTF_Font*     info_font = nullptr;  // the font info was rendered with; borrowed from the panel
+    // The framed map's number and place, shown wherever the pointer is.
+    SDL_Texture*  frame_label      = nullptr;  // the rendered line; owned
+    std::string   frame_label_text;            // what frame_label shows
+    TTF_Font*     frame_label_font = nullptr;  // the font it was rendered with; borrowed
+    bool          help_open = false;           // F1: the overview's keys over it; any key closes
+    HELPTEXT      help;                        // the help's rendered lines
     OVERVIEW_SHOWN shown;               // the state of the last frame drawn
 
     OVERVIEW() = default;
@@ -167,10 +180,15 @@ public:
     // it covers), the stale thumbnails drawn again first; does nothing while closed.
     void render(PROG& p);
 
+    // True while a thumbnail waits to be drawn (the opening of a big world, in parts): the
+    // frame loop must go on drawing frames until it is false.
+    bool busy() const;
+
     // The pieces of render, callable on their own: a check() (the one of the frame's
     // state(), when there was one since the last refresh), then thumbnails of maps that
-    // changed drawn again (every one after a change of the area, pictures or tile set); the grid
-    // picture composed again if a thumbnail or mark changed.
+    // changed drawn again (every one after a change of the area, pictures or tile set), those
+    // in sight first and the others within THUMB_MOB_BUDGET a frame; the grid picture
+    // composed again if a thumbnail or mark changed.
     void refresh(int area_w, int area_h);
     void compose();
 };

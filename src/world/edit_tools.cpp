@@ -74,9 +74,23 @@ int fill_rect(MEMORY& mem, int mapid, const CELLRECT& r, int tile)
     return n;
 }
 
+int replace_tile(MEMORY& mem, int mapid, int from, int to)
+{
+    if (mapid != ALL_MAPS && !map_exists(mapid)) return 0;
+    const int first = mapid == ALL_MAPS ? 0 : mapid, last = mapid == ALL_MAPS ? MAP_COUNT - 1 : mapid;
+    EDITSTEP step(mem);
+    for (int m = first; m <= last; ++m)
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y)
+                if (mem.map[m].tile[x][y] == from) step.set(m, x, y, to);
+    const int n = step.cells();
+    step.commit();
+    return n;
+}
+
 int clear_map(MEMORY& mem, int mapid) { return fill_rect(mem, mapid, cell_rect(0, 0, MAP_COLS - 1, MAP_ROWS - 1), 0); }
 
-STAMP copy_stamp(const MEMORY& mem, int mapid, const CELLRECT& r)
+STAMP copy_stamp(const MEMORY& mem, int mapid, const CELLRECT& r, int hang_x, int hang_y)
 {
     STAMP s;
     if (!map_exists(mapid)) return s;
@@ -86,6 +100,13 @@ STAMP copy_stamp(const MEMORY& mem, int mapid, const CELLRECT& r)
     s.tiles.reserve(static_cast<size_t>(s.w * s.h));
     for (int x = c.x0; x <= c.x1; ++x)
         for (int y = c.y0; y <= c.y1; ++y) s.tiles.push_back(mem.map[mapid].tile[x][y]);
+    s.hang_x = std::clamp(hang_x, c.x0, c.x1) - c.x0;
+    s.hang_y = std::clamp(hang_y, c.y0, c.y1) - c.y0;
+    // A mob stands inside the area when its position (its box's top-left) does.
+    const int px0 = c.x0 * TILE_PX, py0 = c.y0 * TILE_PX;
+    const int px1 = (c.x1 + 1) * TILE_PX, py1 = (c.y1 + 1) * TILE_PX;
+    for (const MOBDATA& m : mem.mobs[mapid])
+        if (m.x >= px0 && m.x < px1 && m.y >= py0 && m.y < py1) s.mobs.push_back(MOBDATA{m.id, m.x - px0, m.y - py0});
     return s;
 }
 
@@ -99,16 +120,74 @@ STAMP copy_map(const MEMORY& mem, int mapid)
     return s;
 }
 
-int paste_stamp(MEMORY& mem, int mapid, int x, int y, const STAMP& stamp)
+void stamp_flip_x(STAMP& s)
+{
+    if (s.empty() || s.whole_map) return;
+    for (int x = 0; x < s.w / 2; ++x)
+        for (int y = 0; y < s.h; ++y)
+            std::swap(s.tiles[static_cast<size_t>(x * s.h + y)], s.tiles[static_cast<size_t>((s.w - 1 - x) * s.h + y)]);
+    s.hang_x = s.w - 1 - s.hang_x;
+    for (MOBDATA& m : s.mobs) m.x = s.w * TILE_PX - MOB_BOX - m.x;
+}
+
+void stamp_flip_y(STAMP& s)
+{
+    if (s.empty() || s.whole_map) return;
+    for (int x = 0; x < s.w; ++x)
+        for (int y = 0; y < s.h / 2; ++y)
+            std::swap(s.tiles[static_cast<size_t>(x * s.h + y)], s.tiles[static_cast<size_t>(x * s.h + s.h - 1 - y)]);
+    s.hang_y = s.h - 1 - s.hang_y;
+    for (MOBDATA& m : s.mobs) m.y = s.h * TILE_PX - MOB_BOX - m.y;
+}
+
+void stamp_turn(STAMP& s)
+{
+    if (s.empty() || s.whole_map) return;
+    // Clockwise: cell (x, y) of w × h goes to (h - 1 - y, x) of h × w.
+    std::vector<int> turned(s.tiles.size());
+    const int nw = s.h, nh = s.w;
+    for (int x = 0; x < s.w; ++x)
+        for (int y = 0; y < s.h; ++y) turned[static_cast<size_t>((s.h - 1 - y) * nh + x)] = s.at(x, y);
+    const int hx = s.h - 1 - s.hang_y, hy = s.hang_x;
+    for (MOBDATA& m : s.mobs) {
+        const int mx = s.h * TILE_PX - MOB_BOX - m.y, my = m.x;
+        m.x = mx;
+        m.y = my;
+    }
+    s.tiles.swap(turned);
+    s.w = nw;
+    s.h = nh;
+    s.hang_x = hx;
+    s.hang_y = hy;
+}
+
+int paste_stamp(MEMORY& mem, int mapid, int x, int y, const STAMP& stamp, const PASTEOPTIONS& how)
 {
     if (!map_exists(mapid) || stamp.empty()) return 0;
     EDITSTEP step(mem);
+    int placed = 0;
+    if (how.mobs && !stamp.whole_map && !stamp.mobs.empty()) {
+        std::vector<MOBDATA> added;
+        for (const MOBDATA& m : stamp.mobs) {
+            const long long mx = static_cast<long long>(x) * TILE_PX + m.x, my = static_cast<long long>(y) * TILE_PX + m.y;
+            if (mx >= 0 && mx < MAP_PX_W && my >= 0 && my < MAP_PX_H)
+                added.push_back(MOBDATA{m.id, static_cast<int>(mx), static_cast<int>(my)});
+        }
+        if (!added.empty()) {
+            step.keep_map(mapid);
+            std::vector<MOBDATA>& list = mem.mobs[mapid];
+            list.insert(list.end(), added.begin(), added.end());
+            placed = static_cast<int>(added.size());
+        }
+    }
     for (int sx = 0; sx < stamp.w; ++sx)
-        for (int sy = 0; sy < stamp.h; ++sy)
-            if (on_map(x + sx, y + sy)) step.set(mapid, x + sx, y + sy, stamp.at(sx, sy));
-    const int n = step.cells();
-    step.commit();
-    return n;
+        for (int sy = 0; sy < stamp.h; ++sy) {
+            const int id = stamp.at(sx, sy);
+            if (id == 0 && !how.empty_erases) continue;
+            if (on_map(x + sx, y + sy)) step.set(mapid, x + sx, y + sy, id);
+        }
+    const int n = step.cells() + placed;
+    return step.commit() ? n : 0;
 }
 
 bool paste_map(MEMORY& mem, int mapid, const STAMP& stamp, bool extras)

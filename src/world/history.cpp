@@ -125,24 +125,38 @@ static void exchange_step(MEMORY& mem, ACTIONNODE& node, bool backward, bool* mo
     }
 }
 
-bool history_undo(MEMORY& mem, bool* mobs_changed)
+static void place_of(const ACTIONNODE& node, STEPPLACE* where)
 {
+    if (!where) return;
+    *where = STEPPLACE{node.mapid, node.x, node.y, 1, false};
+    if (!node.group) return;
+    where->cells += static_cast<int>(node.group->cells.size());
+    for (const ACTION& a : node.group->cells)
+        if (a.mapid != node.mapid) where->maps = true;
+}
+
+bool history_undo(MEMORY& mem, bool* mobs_changed, STEPPLACE* where)
+{
+    if (where) *where = STEPPLACE{};
     if (mobs_changed) *mobs_changed = false;
     if (!mem.actions) return false;
     ACTIONNODE* node = mem.actions->take_top();
     if (!node) return false;
     exchange_step(mem, *node, true, mobs_changed);
+    place_of(*node, where);
     mem.actions->put_undone(node);
     return true;
 }
 
-bool history_redo(MEMORY& mem, bool* mobs_changed)
+bool history_redo(MEMORY& mem, bool* mobs_changed, STEPPLACE* where)
 {
+    if (where) *where = STEPPLACE{};
     if (mobs_changed) *mobs_changed = false;
     if (!mem.actions) return false;
     ACTIONNODE* node = mem.actions->take_undone();
     if (!node) return false;
     exchange_step(mem, *node, false, mobs_changed);
+    place_of(*node, where);
     mem.actions->put_top(node);
     return true;
 }

@@ -37,8 +37,18 @@ private:
     std::vector<MOBDATA> mobs;            // its mobs then
 };
 
+// Where an undone or redone step changed the world: the map and cell of its first record
+// and how many cells it held, so that a step on a map out of sight can be named.
+struct STEPPLACE {
+    int  mapid = -1;         // map of the step's first cell, 0..255; -1: no step
+    int  x     = 0;          // its column 0..19
+    int  y     = 0;          // its row 0..14
+    int  cells = 0;          // the cells the step holds, 1 and up
+    bool maps  = false;      // the step also spans cells of other maps than mapid
+};
+
 // Undo the newest step, or redo the last one undone. False when there was none. When
 // `mobs_changed` is given it tells whether a mob list was exchanged (a selection into it
-// no longer names a mob).
-bool history_undo(MEMORY& mem, bool* mobs_changed = nullptr);
-bool history_redo(MEMORY& mem, bool* mobs_changed = nullptr);
+// no longer names a mob); when `where` is given it says where the step was.
+bool history_undo(MEMORY& mem, bool* mobs_changed = nullptr, STEPPLACE* where = nullptr);
+bool history_redo(MEMORY& mem, bool* mobs_changed = nullptr, STEPPLACE* where = nullptr);

@@ -322,3 +322,44 @@ def the_default_world_draws_its_maps_tiles_and_mobs(ctx):
         wait_until("the colour-keyed set", lambda: not any(key_pixels(ed.shot()).values()))
         ed.shot(ctx.shot_path("default-world-keyed.png"))
         ed.quit()
+
+
+#-----------------------------------------------------------------------------
+# Window scale
+#-----------------------------------------------------------------------------
+
+@scenario
+def ctrl_equal_and_minus_step_the_window_scale_with_mobs_on_the_grid_and_keep_it(ctx):
+    root = ctx.folder(level=world_level(tiles={(0, 2, 2): 9}))
+    env = {"XDG_CONFIG_HOME": ctx.scratch()}
+    bg = BG_COLORS[0]
+    with ctx.running(root, env=env) as ed:
+        ed.key("ctrl+equal")  # 1200 x 720: cells of 48
+        wait_until("the window at 1200 x 720", lambda: ed.geometry()[2:] == (1200, 720))
+        cell = 48
+        ed.move(1150, 400)  # over the panel
+        ed.wait_pixel(2 * cell + 30, 2 * cell + 30, tile_color(9), "tile (2, 2) in its 48-pixel cell")
+        ed.wait_pixel(3 * cell + 30, 2 * cell + 30, bg, "the background beside it")
+        ed.shot(ctx.shot_path("scale-1200.png"))
+        # A mob placed with its box centred on tile (2, 2)'s middle: map pixel (64, 64), the
+        # tile's corner, at this scale as at any other.
+        ed.key("alt+m")
+        ed.move(2 * cell + 24, 2 * cell + 24)
+        # The mob tools take the frame's pointer sample: the click waits for the highlight.
+        ed.wait_pixel(2 * cell + 30, 2 * cell + 30, hl(tile_color(9)), "the pointer over tile (2, 2)", tolerance=3)
+        ed.click(1)
+        ed.move(1150, 400)
+        ed.wait_pixel(2 * cell, 2 * cell + 24, RED, "the mob's outline on the tile's left edge")
+        _, mob_text = ed.save_and_read()
+        if mobs_of(mob_text) != [(0, 0, 64, 64)]:
+            raise Failure(f"the mob placed at 1200 x 720: {mob_text!r}")
+        ed.key("ctrl+minus", "ctrl+minus")  # back past 1000 x 600 to 800 x 480
+        wait_until("the window at 800 x 480", lambda: ed.geometry()[2:] == (800, 480))
+        ed.wait_pixel(2 * 32, 2 * 32 + 16, RED, "the mob's outline on the tile's edge at 800 x 480")
+        ed.quit()
+    with ctx.running(root, env=env) as ed:
+        wait_until("the kept size at the next start", lambda: ed.geometry()[2:] == (800, 480))
+        ed.move(700, 300)
+        ed.wait_pixel(2 * 32, 2 * 32 + 16, RED, "the saved mob on tile (2, 2)'s edge in 32-pixel cells")
+        ed.wait_pixel(3 * 32 + 16, 2 * 32 + 16, bg, "the background beside it")
+        ed.quit()

@@ -2,7 +2,7 @@
 a map opened by a click or by the arrow keys and Enter, Escape back to the map view with
 the editor still running.
 """
-from harness import (BG_COLORS, PARK, Failure, park, paint, parse_map_file, scenario, spot, tile_color,
+from harness import (BG_COLORS, PARK, Failure, park, paint, parse_map_file, scenario, spot, tile_color, wait_until,
                      world_level)
 
 THUMB_W, THUMB_H = 50, 37  # the 800 x 600 map area over 16 x 16 maps
@@ -77,3 +77,37 @@ def overview_arrows_and_enter_open_the_framed_map_and_escape_leaves_it_running(c
         ed.key("Tab")
         ed.wait_pixel(*spot(10, 10), BG_COLORS[2], "Tab back to map 240")
         ed.quit()  # in the map view, Escape still ends the editor
+
+
+@scenario
+def overview_names_the_framed_map_outlines_the_unsaved_mark_and_f1_lists_its_keys(ctx):
+    root = ctx.folder(level=world_level())
+    with ctx.running(root) as ed:
+        park(ed)
+        paint(ed, 4, 5, BG_COLORS[0], tile_color(1), "tile 1 painted on map 0: unsaved")
+        ed.move(*place(200))  # the pointer far from the frame
+        ed.key("Tab")
+        wait_framed(ed, 0, "the frame on map 0")
+        # The unsaved mark in map 0's top-right corner, orange within a black rim.
+        ed.wait_pixel(THUMB_W - 4, 4, (255, 120, 0), "the unsaved mark")
+        shot = ed.shot()
+        # (Its top edge lies under the frame, which stands on this map.)
+        if shot.pixel(THUMB_W - 8, 4) != (0, 0, 0) or shot.pixel(THUMB_W - 5, 7) != (0, 0, 0):
+            raise Failure(f"the mark's rim: {shot.pixel(THUMB_W - 8, 4)}, {shot.pixel(THUMB_W - 5, 7)}")
+        # The framed map's line below the frame follows the arrows.
+        before = shot.region(2 * THUMB_W + 2, 3 * THUMB_H + 2, 60, 10)
+        ed.key("Right", "Right", "Down", "Down")  # map 34
+        wait_framed(ed, 34, "the frame on map 34")
+        ed.wait_changed(2 * THUMB_W + 2, 3 * THUMB_H + 2, 60, 10, before, "the framed map's line below map 34")
+        ed.shot(ctx.shot_path("overview-framed.png"))
+        # F1: the overview's keys over it; the next key closes them and moves nothing.
+        backdrop = ed.shot().pixel(*place(120))
+        ed.key("F1")
+        wait_until("the overview's help", lambda: ed.shot().pixel(*place(120)) != backdrop)
+        ed.shot(ctx.shot_path("overview-help.png"))
+        ed.key("Right")
+        ed.wait_pixel(*place(120), backdrop, "the overview again after the help")
+        wait_framed(ed, 34, "the frame still on map 34")
+        ed.key("Escape")
+        ed.wait_pixel(*spot(10, 10), BG_COLORS[0], "back in the map view")
+        ed.quit()
