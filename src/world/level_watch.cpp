@@ -41,7 +41,24 @@ FILE_STAT stat_file(const std::string& path)
     s.ino = st.st_ino;
     s.size = st.st_size;
     s.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctime_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return s;
+}
+
+namespace {
+
+// Blocks are hashed on their own and chained, which gives the same hash for the same bytes
+// whatever sizes the reads come back in, as each block is filled whole.
+constexpr size_t HASH_BLOCK = 1 << 20;
+
+}  // namespace
+
+uint64_t hash_as_file(const std::string& bytes)
+{
+    uint64_t h = 0;
+    size_t at = 0;
+    for (; bytes.size() - at >= HASH_BLOCK; at += HASH_BLOCK) h = hash_bytes(bytes.data() + at, HASH_BLOCK, h);
+    return hash_bytes(bytes.data() + at, bytes.size() - at, h);
 }
 
 uint64_t hash_file(const std::string& path)
@@ -54,9 +71,7 @@ uint64_t hash_file(const std::string& path)
         ::close(fd);
         return 0;
     }
-    // Blocks are hashed on their own and chained, which gives the same hash for the same
-    // bytes whatever sizes the reads come back in, as each block is filled whole.
-    constexpr size_t BLOCK = 1 << 20;
+    constexpr size_t BLOCK = HASH_BLOCK;
     std::string block(BLOCK, '\0');
     uint64_t h = 0;
     size_t filled = 0;

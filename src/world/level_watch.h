@@ -2,10 +2,12 @@
 //
 // Another program (`tirna import-tiled`, a second editor, a text editor, a sync tool) may
 // replace a level file while the editor has it open. The editor notes what each file is
-// when it reads or writes it (device, inode, size, modification time and a hash of its
-// bytes) and looks again before it saves and now and then while it runs. A look is a stat;
-// the bytes are read and hashed only when the stat differs, so a file touched or rewritten
-// with the same bytes is not a change.
+// when it reads or writes it (device, inode, size, modification and change times and a
+// hash of its bytes) and looks again before it saves and now and then while it runs. A
+// look is a stat; the bytes are read and hashed only when the stat differs, so a file
+// touched or rewritten with the same bytes is not a change. The change time moves with
+// every write and every change of the times themselves, so a rewrite in place that keeps
+// the size and puts the modification time back is seen too.
 #pragma once
 
 #include <sys/types.h>
@@ -27,9 +29,11 @@ struct FILE_STAT {
     ino_t   ino      = 0;      // its inode
     off_t   size     = 0;      // bytes
     int64_t mtime_ns = 0;      // modification time, ns since the epoch
+    int64_t ctime_ns = 0;      // change time (inode or bytes), ns since the epoch: no program sets it
 
     bool operator==(const FILE_STAT& o) const {
-        return present == o.present && dev == o.dev && ino == o.ino && size == o.size && mtime_ns == o.mtime_ns;
+        return present == o.present && dev == o.dev && ino == o.ino && size == o.size && mtime_ns == o.mtime_ns &&
+               ctime_ns == o.ctime_ns;
     }
     bool operator!=(const FILE_STAT& o) const { return !(*this == o); }
 };
@@ -46,6 +50,9 @@ struct FILE_ID {
 FILE_STAT stat_file(const std::string& path);
 // The hash of the file's bytes, read in blocks; 0 when it cannot be read.
 uint64_t hash_file(const std::string& path);
+// The hash hash_file gives a file that holds `bytes`: what a writer expects of the file it
+// just wrote, without reading it back.
+uint64_t hash_as_file(const std::string& bytes);
 // stat_file, then hash_file when present.
 FILE_ID identify(const std::string& path);
 
