@@ -404,6 +404,64 @@ TEST(StaleTemps, ADeadSavesGoALiveOnesStay)
     }
 }
 
+// What a save may replace: files named as read are looked at again under the save lock,
+// right before the renames; another program's version there stops the save with nothing
+// replaced, while a touch, a rewrite with the same bytes or a file gone does not.
+TEST(ExpectedFiles, ASaveStopsWhenAnExpectedFileIsAnotherNowAndOnlyThen)
+{
+    const struct {
+        const char*           name;
+        std::function<void()> meanwhile;  // what another program does after the files were read
+        bool                  saved;
+    } cases[] = {
+        {"nothing", [] {}, true},
+        {"the map file touched", [] { fs::last_write_time(MAP, fs::file_time_type::clock::now()); }, true},
+        {"the mob file written again with the same bytes", [] { write_text(MOB, read_text(MOB)); }, true},
+        {"the mob file removed", [] { fs::remove(MOB); }, true},
+        {"the map file another pair's", [] { write_text(MAP, map_text(3)); }, false},
+        {"the mob file rewritten in place", [] { write_text(MOB, mob_text(3)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        ASSERT_TRUE(save_marked(1));
+        const std::string map_before = read_text(MAP);
+        std::string mob_before;
+        {
+            EXPECT_AS_NOW expect({MAP, MOB});
+            c.meanwhile();
+            mob_before = fs::exists(MOB) ? read_text(MOB) : "";
+            auto m = marked_world(2);
+            EXPECT_EQ(m->save_level(MAP, MOB), c.saved) << m->save_error;
+            if (!c.saved) {
+                EXPECT_TRUE(contains(m->save_error, CHANGED_WHILE_SAVING)) << m->save_error;
+                EXPECT_TRUE(contains(m->save_left, "as they were")) << m->save_left;
+                EXPECT_NE(read_text(MAP), map_text(2)) << "nothing replaced";
+                EXPECT_NE(read_text(MOB), mob_text(2));
+                EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+            } else {
+                // What it wrote is what it expects from here on: a second save goes through.
+                EXPECT_TRUE(save_marked(4));
+                EXPECT_EQ(on_disk().map, 4);
+                EXPECT_EQ(on_disk().mob, 4);
+            }
+        }
+        FILE_ID id;
+        EXPECT_FALSE(expected_file(MAP, id)) << "forgotten with the scope";
+        EXPECT_FALSE(expected_file(MOB, id));
+    }
+
+    // One file alone, as save_file writes it.
+    ScratchDir dir;
+    ASSERT_TRUE(save_marked(1));
+    EXPECT_AS_NOW expect({MAP});
+    write_text(MAP, map_text(3));
+    SAVE_FAILURE failed;
+    EXPECT_FALSE(save_file(MAP, map_text(2), nullptr, failed));
+    EXPECT_TRUE(failed.changed);
+    EXPECT_EQ(read_text(MAP), map_text(3));
+}
+
 // A save of one file cleans up after killed saves under the folder's save lock, as a pair
 // save does: while another save holds it, nothing in the folder is touched.
 TEST(StaleTemps, ASingleFileSaveCleansOnlyUnderTheSaveLock)

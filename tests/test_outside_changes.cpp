@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "level_lock.h"
+#include "level_save.h"
 #include "session_fixture.h"
 
 using namespace sessiontest;
@@ -110,6 +111,96 @@ TEST_F(Session, CtrlSOverAFileChangedOutsideAsksAndEveryAnswerDoesWhatItSays)
         stop();
         shown.clear();
     }
+}
+
+// Two editors saving close together: the second editor's whole save lands while this one's
+// is under way, after its look before writing and before its renames. This save replaces
+// nothing and asks; whatever the answer, the files are one whole pair and both editors'
+// edits are somewhere: in the files, beside them, in the editor or in the recovery copy.
+TEST_F(Session, ASaveThatAnotherEditorsSaveOvertookReplacesNothingAndAsks)
+{
+    const struct {
+        const char* answer;
+        bool        ours_saved;  // the files hold this editor's world after
+    } cases[] = {
+        {"Save over it", true},
+        {"Cancel", false},
+        {"Reload", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ScratchDir case_dir;
+        SetUp();
+        start();
+        stroke(4, 4, 9);  // this editor's edit, on map 0
+        const LEVELTEXT ours = mem->level_text();
+        before_last_look = [this] {
+            before_last_look = nullptr;
+            another_editor_saves(theirs);  // the other's edit, on map 1
+        };
+        answers = {c.answer};
+        if (c.ours_saved) answers.push_back("OK");  // what was kept
+        press(SDLK_s, KMOD_LCTRL);
+        before_last_look = nullptr;
+        ASSERT_GE(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("this save replaced nothing"), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find("data/level/0 was changed by another program"), std::string::npos);
+        EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Save over it", "Reload", "Cancel"}));
+
+        auto on_disk = std::make_unique<MEMORY>();
+        std::istringstream maps(read_text("data/level/0")), mobs(read_text("data/level/0M"));
+        on_disk->read_maps(maps);
+        on_disk->read_mobs(mobs);
+        if (c.ours_saved) {
+            EXPECT_TRUE(read_text("data/level/0") == ours.map);
+            EXPECT_EQ(read_text("data/level/0M"), ours.mob);
+            auto kept = std::make_unique<MEMORY>();
+            std::istringstream kmaps(read_text("data/level/0.theirs")), kmobs(read_text("data/level/0M.theirs"));
+            kept->read_maps(kmaps);
+            kept->read_mobs(kmobs);
+            EXPECT_EQ(kept->map[1].tile[2][2], 5) << "the other editor's pair, kept whole beside";
+            EXPECT_EQ(kept->mobs[1].size(), 1u);
+        } else {
+            EXPECT_EQ(on_disk->map[1].tile[2][2], 5) << "the other editor's pair stands, whole";
+            EXPECT_EQ(on_disk->mobs[1].size(), 1u);
+            EXPECT_EQ(on_disk->map[0].tile[4][4], 0);
+            const bool in_editor = mem->map[0].tile[4][4] == 9;
+            const bool in_copy = copy_there() && copy_world()->map[0].tile[4][4] == 9;
+            EXPECT_TRUE(in_editor || in_copy) << "this editor's edit is still somewhere";
+        }
+        for (const auto& e : fs::directory_iterator("data/level"))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+        stop();
+        shown.clear();
+    }
+}
+
+// A file that changes while the Ctrl+s box is open is not written over unseen: the box
+// comes back naming it, and Save over it keeps the version the user was last shown.
+TEST_F(Session, AFileChangedWhileTheCtrlSBoxIsOpenIsAskedAboutAgainAndKept)
+{
+    start();
+    stroke(4, 4, 9);
+    const std::string their_mob = read_text("data/level/0M") + "pnj(2,1,100,100);\r\n";
+    write_text("data/level/0M", their_mob);  // only the mob file, by another program
+    std::string their_map;
+    while_shown = [&](const MESSAGE&) {
+        if (!their_map.empty()) return;
+        their_map = "2" + read_text("data/level/0").substr(1);  // map 0's background, while the box is up
+        write_text("data/level/0.new", their_map);
+        fs::rename("data/level/0.new", "data/level/0");
+    };
+    answers = {"Save over it", "Save over it", "OK"};
+    press(SDLK_s, KMOD_LCTRL);
+    while_shown = nullptr;
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].text.find("data/level/0 was"), std::string::npos) << "at first only the mob file changed";
+    EXPECT_NE(shown[1].text.find("While that box was open"), std::string::npos) << shown[1].text;
+    EXPECT_NE(shown[1].text.find("data/level/0 was changed by another program"), std::string::npos);
+    EXPECT_TRUE(read_text("data/level/0.theirs") == their_map) << "the version written while the box was open";
+    EXPECT_EQ(read_text("data/level/0M.theirs"), their_mob);
+    EXPECT_FALSE(mem->unsaved());
+    EXPECT_EQ(mem->map[0].tile[4][4], 9);
 }
 
 TEST_F(Session, AChangeSeenOnTheTickOrTheFocusIsToldOnceForEachVersion)

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "editor.h"
+#include "level_save.h"
 #include "level_watch.h"
 #include "memory.h"
 #include "outside_changes.h"
@@ -414,6 +415,8 @@ void PROG::ReloadLevel()
 void after_save(PROG& p, bool saved)
 {
     MEMORY* mem = p.data->mem;
+    // What this save could replace was for it alone (clear_to_save): the next asks afresh.
+    for (const std::string& path : p.watch.paths) forget_expected(path);
     if (saved) {
         settle(p);  // a copy still being written lands first, so that it goes with the rest
         mem->saved = mem->level_text();
@@ -424,6 +427,7 @@ void after_save(PROG& p, bool saved)
         p.recovery.failing = false;
         return;
     }
+    if (ask_after_stopped_save(p)) return;
     p.Tell(MESSAGE{SDL_MESSAGEBOX_ERROR,
                    "The level could not be saved:\n" + mem->save_error + "\n\n" + mem->save_left +
                        "; the changes are still in the editor.",

@@ -3,6 +3,7 @@
 // Index
 //   What a file is: identity, hash, what a failed save left
 //   The save lock
+//   What a save may replace
 //   Journal
 //   Stale temporaries
 //   Saving: save_file, save_pair
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <tuple>
@@ -30,11 +33,13 @@
 #include "atomic_file.h"
 #include "kept_copy.h"
 #include "level_read.h"
+#include "level_watch.h"
 #include "memory.h"
 
 namespace fs = std::filesystem;
 
 std::function<void()> between_renames;
+std::function<void()> before_last_look;
 
 std::string journal_path(const std::string& map_path, const std::string& tag) { return map_path + PAIR_MARK + tag; }
 
@@ -58,36 +63,7 @@ bool is_plain_file(const std::string& path)
 
 // Which file stands at a name, links followed: a rename over it gives another one, a write
 // in place another size or time.
-struct FILE_ID {
-    bool               exists = false;
-    unsigned long long dev = 0, ino = 0, size = 0;
-    long long          mtime_ns = 0;
-
-    bool operator==(const FILE_ID& o) const
-    {
-        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime_ns == o.mtime_ns;
-    }
-};
-
-FILE_ID file_id(const std::string& path)
-{
-    FILE_ID id;
-#ifndef _WIN32
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return id;
-    id.exists = true;
-    id.dev = static_cast<unsigned long long>(st.st_dev);
-    id.ino = static_cast<unsigned long long>(st.st_ino);
-    id.size = static_cast<unsigned long long>(st.st_size);
-    id.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-#else
-    std::error_code ec;
-    id.size = fs::file_size(path, ec);
-    id.exists = !ec;
-    id.mtime_ns = static_cast<long long>(fs::last_write_time(path, ec).time_since_epoch().count());
-#endif
-    return id;
-}
+FILE_STAT file_id(const std::string& path) { return stat_file(path); }
 
 // A 64-bit hash eight bytes at a step, its length mixed in: it tells a whole file from a
 // cut or a different one, which is all a journal asks (nobody forges a temporary file to
@@ -112,15 +88,15 @@ uint64_t hash_of(const std::string& bytes)
 // What one file is now, after a save that failed, read back rather than assumed.
 enum class NOW { OURS, AS_IT_WAS, CHANGED, UNREADABLE };
 
-NOW now_is(const std::string& path, const FILE_ID& before, const std::string& ours)
+NOW now_is(const std::string& path, const FILE_STAT& before, const std::string& ours)
 {
     std::string text, reason;
     bool missing = false;
-    const FILE_ID id = file_id(path);
+    const FILE_STAT id = file_id(path);
     if (!read_level_text(path, text, reason, &missing) && !missing)
         return id == before ? NOW::AS_IT_WAS : NOW::UNREADABLE;  // a folder there before and after, say
     if (!missing && text == ours) return NOW::OURS;
-    return id == before || (missing && !before.exists) ? NOW::AS_IT_WAS : NOW::CHANGED;
+    return id == before || (missing && !before.present) ? NOW::AS_IT_WAS : NOW::CHANGED;
 }
 
 const char* said(NOW n, bool both)
@@ -137,7 +113,7 @@ const char* said(NOW n, bool both)
 
 struct WATCHED {
     std::string path;    // as the caller named it
-    FILE_ID     before;  // before the save began
+    FILE_STAT   before;  // before the save began
     std::string text;    // what the save writes
 };
 
@@ -214,6 +190,83 @@ void SAVE_LOCK::release()
     if (fd_ >= 0) close(fd_);  // drops the lock
 #endif
     fd_ = -1;
+}
+
+//-----------------------------------------------------------------------------
+// What a save may replace
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// The files this process expects, by the path its saves are given; the frame and the
+// recovery copy's writer save from two threads.
+struct EXPECTED {
+    std::mutex                     mutex;
+    std::map<std::string, FILE_ID> files;
+};
+
+EXPECTED& expected()
+{
+    static EXPECTED e;
+    return e;
+}
+
+// With the save lock held: true when `path` is not expected, or still holds what it was
+// expected to hold.
+bool as_expected(const std::string& path)
+{
+    FILE_ID want;
+    if (!expected_file(path, want)) return true;
+    const FILE_STAT now = stat_file(path);
+    if (!now.present || now == want.stat) return true;
+    return want.stat.present && hash_file(path) == want.hash;
+}
+
+// After `path` was replaced by `bytes` through the temporary file whose stat, before its
+// rename, was `temp`: what was written is expected from here on. A file another program
+// renamed in at once has another inode, and the stat of ours then matches nothing there.
+void wrote(const std::string& path, const FILE_STAT& temp, const std::string& bytes)
+{
+    FILE_ID had;
+    if (!expected_file(path, had)) return;
+    FILE_ID id;
+    id.stat = stat_file(path);
+    if (id.stat.ino != temp.ino || id.stat.dev != temp.dev) id.stat = temp;
+    id.hash = hash_as_file(bytes);
+    expect_file(path, id);
+}
+
+}  // namespace
+
+void expect_file(const std::string& path, const FILE_ID& id)
+{
+    std::lock_guard<std::mutex> hold(expected().mutex);
+    expected().files[path] = id;
+}
+
+void forget_expected(const std::string& path)
+{
+    std::lock_guard<std::mutex> hold(expected().mutex);
+    expected().files.erase(path);
+}
+
+bool expected_file(const std::string& path, FILE_ID& id)
+{
+    std::lock_guard<std::mutex> hold(expected().mutex);
+    const auto it = expected().files.find(path);
+    if (it == expected().files.end()) return false;
+    id = it->second;
+    return true;
+}
+
+EXPECT_AS_NOW::EXPECT_AS_NOW(const std::vector<std::string>& paths) : paths_(paths)
+{
+    for (const std::string& p : paths_) expect_file(p, identify(p));
+}
+
+EXPECT_AS_NOW::~EXPECT_AS_NOW()
+{
+    for (const std::string& p : paths_) forget_expected(p);
 }
 
 //-----------------------------------------------------------------------------
@@ -349,7 +402,16 @@ bool save_file(const std::string& path, const std::string& text, const BEFORE_WR
     remove_stale_temps(file.target(), folder);
     lock.release();
     file.write(text);
+    if (!file.finish(reason)) return fail(failed, reason, watched, 1, lock);
+    // The last look and the rename under the lock, as in a pair save.
+    if (!lock.take(folder, reason) && lock.timed_out()) return fail(failed, path + ": " + reason, watched, 1, lock);
+    if (!as_expected(path)) {
+        failed.changed = true;
+        return fail(failed, path + ": " + CHANGED_WHILE_SAVING, watched, 1, lock);
+    }
+    const FILE_STAT temp = stat_file(file.temp());
     if (!file.commit(reason)) return fail(failed, reason, watched, 1, lock);
+    wrote(path, temp, text);
     return true;
 }
 
@@ -388,7 +450,15 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
     for (ATOMIC_FILE& f : files)
         if (!f.finish(reason)) return fail(failed, reason, watched, 2, lock);
 
+    if (before_last_look) before_last_look();
     if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2, lock);
+    // The last look: what another save renamed in since this one began is not replaced.
+    for (const std::string* p : paths) {
+        if (as_expected(*p)) continue;
+        failed.changed = true;
+        return fail(failed, *p + ": " + CHANGED_WHILE_SAVING, watched, 2, lock);
+    }
+    const FILE_STAT temps[2] = {stat_file(files[0].temp()), stat_file(files[1].temp())};
     for (ATOMIC_FILE& f : files) remove_stale_temps(f.target(), folder);
     JOURNAL j;
     j.tag = tag;
@@ -412,7 +482,9 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
     // Each commit synced its folder; a journal whose removal a power cut undid names a
     // save with nothing left to finish, which the next start just removes.
     fs::remove(journal, ec);
+    wrote(map_path, temps[0], map_text);
     if (!mob_saved) return fail(failed, reason, watched, 2, lock);
+    wrote(mob_path, temps[1], mob_text);
     return true;
 }
 
