@@ -625,6 +625,33 @@ TEST_F(Session, AReloadThatCannotReadTheMapFileSaysSoAndKeepsTheEdits)
     }
 }
 
+// Two editors on one data folder share the copy's names: what another wrote there is
+// neither written over by this one's tick nor removed by its save.
+TEST_F(Session, AnotherEditorsCopyIsNeitherWrittenOverNorRemoved)
+{
+    start();
+    stroke(4, 4, 9);
+    tick();
+    ASSERT_EQ(copy_world()->map[0].tile[4][4], 9);
+    const std::string their_map = "2\n" + read_text(MAP_COPY).substr(2), their_mob = "pnj(1,0,5,5);\n";
+    write_text(MAP_COPY, their_map);
+    write_text(MOB_COPY, their_mob);
+
+    stroke(5, 5, 8);
+    answers = {"OK"};
+    tick();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(MAP_COPY + ": was changed by another program"), std::string::npos) << shown[0].text;
+    EXPECT_TRUE(read_text(MAP_COPY) == their_map) << "their copy written over";
+    EXPECT_EQ(read_text(MOB_COPY), their_mob);
+
+    press(SDLK_s, KMOD_LCTRL);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(mem->unsaved());
+    EXPECT_TRUE(read_text(MAP_COPY) == their_map) << "their copy removed by this editor's save";
+    EXPECT_EQ(read_text(MOB_COPY), their_mob);
+}
+
 TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)
 {
     start();

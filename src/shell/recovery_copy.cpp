@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -125,15 +126,29 @@ void settle(PROG& p)
     if (p.recovery.writer.wait(w)) took_copy(p, w);
 }
 
-// Only a copy of this run's, or one the user chose to discard, is removed, with its base.
+// The copy's two files: what this run expects there (expect_file), so that its writer
+// never writes over, and a drop never removes, another editor's copy.
+std::vector<std::string> copy_files(const MEMORY& mem)
+{
+    return {unsaved_map_file_path(mem.data_dir), unsaved_mob_file_path(mem.data_dir)};
+}
+
+// Only a copy of this run's, or one the user chose to discard, is removed, with its base;
+// one another editor wrote there since is left to it.
 void drop_copy(PROG& p)
 {
     settle(p);
-    for (const std::string& path : {unsaved_map_file_path(p.data->mem->data_dir),
-                                    unsaved_mob_file_path(p.data->mem->data_dir),
-                                    copy_base_path(p.data->mem->data_dir)}) {
-        if (std::remove(path.c_str()) != 0 && errno != ENOENT && p.debug)
-            p.debug->debug("cannot remove the recovery copy " + path + ": " + std::strerror(errno));
+    const std::vector<std::string> files = copy_files(*p.data->mem);
+    bool theirs = false;
+    for (const std::string& path : files) theirs = theirs || !is_as_expected(path);
+    if (theirs) {
+        if (p.debug) p.debug->debug("the recovery copy " + files[0] + " was written by another program: left to it");
+    } else {
+        for (const std::string& path : {files[0], files[1], copy_base_path(p.data->mem->data_dir)}) {
+            if (std::remove(path.c_str()) != 0 && errno != ENOENT && p.debug)
+                p.debug->debug("cannot remove the recovery copy " + path + ": " + std::strerror(errno));
+        }
+        for (const std::string& path : files) expect_file(path, FILE_ID{});
     }
     p.recovery.copy = COPY::NONE;
     p.recovery.copy_known = false;
@@ -221,6 +236,8 @@ std::string plan_text(const RESTORE_PLAN& plan)
 void PROG::OfferRecovery()
 {
     MEMORY* mem = data->mem;
+    // What stands at the copy's names now is what this run's copy may replace.
+    for (const std::string& path : copy_files(*mem)) expect_file(path, identify(path));
     if (!copy_on_disk(*mem)) return;
     Show();  // the level files' world behind the box
     const std::string when = copy_time(*mem);

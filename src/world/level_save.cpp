@@ -211,17 +211,6 @@ EXPECTED& expected()
     return e;
 }
 
-// With the save lock held: true when `path` is not expected, or still holds what it was
-// expected to hold.
-bool as_expected(const std::string& path)
-{
-    FILE_ID want;
-    if (!expected_file(path, want)) return true;
-    const FILE_STAT now = stat_file(path);
-    if (!now.present || now == want.stat) return true;
-    return want.stat.present && hash_file(path) == want.hash;
-}
-
 // After `path` was replaced by `bytes` through the temporary file whose stat, before its
 // rename, was `temp`: what was written is expected from here on. A file another program
 // renamed in at once has another inode, and the stat of ours then matches nothing there.
@@ -237,6 +226,15 @@ void wrote(const std::string& path, const FILE_STAT& temp, const std::string& by
 }
 
 }  // namespace
+
+bool is_as_expected(const std::string& path)
+{
+    FILE_ID want;
+    if (!expected_file(path, want)) return true;
+    const FILE_STAT now = stat_file(path);
+    if (!now.present || now == want.stat) return true;
+    return want.stat.present && hash_file(path) == want.hash;
+}
 
 void expect_file(const std::string& path, const FILE_ID& id)
 {
@@ -405,7 +403,7 @@ bool save_file(const std::string& path, const std::string& text, const BEFORE_WR
     if (!file.finish(reason)) return fail(failed, reason, watched, 1, lock);
     // The last look and the rename under the lock, as in a pair save.
     if (!lock.take(folder, reason) && lock.timed_out()) return fail(failed, path + ": " + reason, watched, 1, lock);
-    if (!as_expected(path)) {
+    if (!is_as_expected(path)) {
         failed.changed = true;
         return fail(failed, path + ": " + CHANGED_WHILE_SAVING, watched, 1, lock);
     }
@@ -454,7 +452,7 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
     if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2, lock);
     // The last look: what another save renamed in since this one began is not replaced.
     for (const std::string* p : paths) {
-        if (as_expected(*p)) continue;
+        if (is_as_expected(*p)) continue;
         failed.changed = true;
         return fail(failed, *p + ": " + CHANGED_WHILE_SAVING, watched, 2, lock);
     }

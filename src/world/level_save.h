@@ -107,6 +107,10 @@ void expect_file(const std::string& path, const FILE_ID& id);
 void forget_expected(const std::string& path);
 // Whether `path` is expected, and as what.
 bool expected_file(const std::string& path, FILE_ID& id);
+// True when `path` is not expected or still holds what it was expected to hold: the look a
+// save takes under its lock, for what a writer does before its save (a file it writes
+// first, a file it removes).
+bool is_as_expected(const std::string& path);
 
 // The reason of a save stopped that way, after "<file>: ".
 constexpr char CHANGED_WHILE_SAVING[] = "was changed by another program while this save was being written";
