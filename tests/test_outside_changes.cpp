@@ -307,9 +307,19 @@ TEST_F(Session, ASecondEditorIsToldWhoHoldsTheLevelFilesAndMayQuitOrOpenAnyway)
     EXPECT_TRUE(prog->lock.held());
     stop();
     EXPECT_FALSE(lock_held_by_other(DATA_DIR, holder)) << "the lock goes with the editor";
+    EXPECT_FALSE(fs::exists(lock_file_path(DATA_DIR))) << "and leaves nothing behind";
 
-    // No level folder to lock in: the editor runs unlocked, without a box.
+    // No level folder yet: the lock is on the data folder all the same, and nothing is
+    // made for it.
     fs::remove_all("data/level");
+    start();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(prog->lock.held());
+    EXPECT_FALSE(fs::exists("data/level"));
+    stop();
+
+    // No data folder to lock: the editor runs unlocked, without a box.
+    fs::remove_all("data");
     start();
     EXPECT_TRUE(shown.empty());
     EXPECT_FALSE(prog->lock.held());
