@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -460,6 +462,43 @@ TEST(ExpectedFiles, ASaveStopsWhenAnExpectedFileIsAnotherNowAndOnlyThen)
     EXPECT_FALSE(save_file(MAP, map_text(2), nullptr, failed));
     EXPECT_TRUE(failed.changed);
     EXPECT_EQ(read_text(MAP), map_text(3));
+}
+
+// Memory that runs out part-way through a save is a failed save, told like any other: no
+// abort, nothing replaced, no temporary file left. In a child process whose address space
+// is capped just above what it uses, a save over a large mob file (read for the journal)
+// runs out. (Not under the address sanitizer, whose shadow memory a cap breaks.)
+TEST(PairSave, ASaveThatRunsOutOfMemoryFailsAndSaysSo)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space cap and the address sanitizer do not mix";
+#else
+    ScratchDir dir;
+    ASSERT_TRUE(save_marked(1));
+    fs::resize_file(MOB, uintmax_t{256} << 20);  // sparse: costs no disk
+    const std::string map_before = read_text(MAP);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto m = marked_world(2);
+        const std::string map = m->level_text().map, mob = m->level_text().mob;
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64 << 20);
+        const struct rlimit limit{cap, cap};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        SAVE_FAILURE failed;
+        const bool saved = save_pair(MAP, map, MOB, mob, nullptr, failed);
+        _exit(!saved && contains(failed.error, "not enough memory") ? 0 : 1);
+    }
+    EXPECT_EQ(wait_child(child), 0) << "the save aborted, went through or said something else";
+    EXPECT_EQ(read_text(MAP), map_before);
+    EXPECT_EQ(fs::file_size(MOB), uintmax_t{256} << 20);
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+#endif
 }
 
 // A save of one file cleans up after killed saves under the folder's save lock, as a pair

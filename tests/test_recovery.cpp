@@ -652,6 +652,60 @@ TEST_F(Session, AnotherEditorsCopyIsNeitherWrittenOverNorRemoved)
     EXPECT_EQ(read_text(MOB_COPY), their_mob);
 }
 
+// A huge file (6 GB, sparse) at each name the editor reads whole: refused by name with its
+// size, never an abort, never read, and never written over or removed.
+TEST_F(Session, AHugeFileAtEveryNameTheEditorReadsIsRefusedByNameAndKept)
+{
+    constexpr uintmax_t HUGE_SIZE = uintmax_t{6} << 30;
+    const struct {
+        const char*              name;
+        std::string              path;
+        bool                     copy_first;  // an earlier session left a copy
+        std::vector<std::string> answers;     // the boxes of the start
+        const char*              start_box;   // what the first box of the start says; "" for none
+        bool                     save;        // an edit and Ctrl+s, which must refuse
+    } cases[] = {
+        {"the map file", "data/level/0", false, {}, "", true},
+        {"the mob file", "data/level/0M", false, {}, "", true},
+        {"the copy's map file", MAP_COPY, false, {"OK"}, "data/level/0.unsaved: it is 6.0 GB", false},
+        {"the copy's base", MAP_COPY + ".base", true, {"Later"}, "Unsaved changes from", false},
+        {"a journal", "data/level/0.pair-1-1", false, {}, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir case_dir;
+        SetUp();
+        if (c.copy_first) earlier_session_left_a_copy();
+        if (c.path == MAP_COPY) write_text(MOB_COPY, "");
+        write_text(c.path, "");
+        fs::resize_file(c.path, HUGE_SIZE);
+        answers.assign(c.answers.begin(), c.answers.end());
+        testing::internal::CaptureStderr();
+        start();
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (*c.start_box) {
+            ASSERT_GE(shown.size(), 1u) << err;
+            EXPECT_NE(shown[0].text.find(c.start_box), std::string::npos) << shown[0].text;
+        } else {
+            EXPECT_TRUE(shown.empty()) << shown[0].text;
+            EXPECT_NE(err.find(c.path), std::string::npos) << err;
+            EXPECT_NE(err.find("it is 6.0 GB"), std::string::npos) << err;
+        }
+        if (c.save) {
+            stroke(4, 4, 9);
+            answers = {"OK"};
+            press(SDLK_s, KMOD_LCTRL);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown[0].text.find(c.path), std::string::npos) << shown[0].text;
+            EXPECT_NE(shown[0].text.find("6.0 GB"), std::string::npos) << shown[0].text;
+        }
+        EXPECT_EQ(fs::file_size(c.path), HUGE_SIZE) << "kept as it is";
+        stop();
+        shown.clear();
+        answers.clear();
+    }
+}
+
 TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)
 {
     start();

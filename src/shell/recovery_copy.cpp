@@ -189,7 +189,8 @@ void restore(PROG& p, MEMORY& copy, const RESTORE_PLAN* plan)
 bool read_base(const PROG& p, COPY_BASE& base)
 {
     std::string text, reason;
-    return read_level_text(copy_base_path(p.data->mem->data_dir), text, reason) && parse_copy_base(text, base);
+    return read_level_text(copy_base_path(p.data->mem->data_dir), text, reason, nullptr, COPY_BASE_BOUND) &&
+           parse_copy_base(text, base);
 }
 
 // The level files are no longer those the base names: they were saved after the copy was

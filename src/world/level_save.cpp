@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -114,7 +115,7 @@ const char* said(NOW n, bool both)
 struct WATCHED {
     std::string path;    // as the caller named it
     FILE_STAT   before;  // before the save began
-    std::string text;    // what the save writes
+    const std::string& text;  // what the save writes (the caller's, not a copy)
 };
 
 std::string left_of(const WATCHED* files, size_t n)
@@ -274,6 +275,8 @@ EXPECT_AS_NOW::~EXPECT_AS_NOW()
 namespace {
 
 constexpr char JOURNAL_HEAD[] = "tirna level save";
+// A journal holds a few numbers and two paths: a larger file at such a name is none.
+constexpr uint64_t JOURNAL_BOUND = 16 << 10;
 
 struct JOURNAL {
     struct ONE {
@@ -383,7 +386,57 @@ void remove_stale_temps(const std::string& target, const std::string& journal_di
 // Saving
 //-----------------------------------------------------------------------------
 
+namespace {
+
+// What a save that ran out of memory says: the files looked at again when that is still
+// possible.
+bool out_of_memory(SAVE_FAILURE& failed, const WATCHED* files, size_t n)
+{
+    failed.error = files[0].path + ": not enough memory for the save";
+    try {
+        failed.left = left_of(files, n);
+    } catch (const std::bad_alloc&) {
+        failed.left = "what the files hold now could not be looked at (not enough memory)";
+    }
+    return false;
+}
+
+bool save_file_as_told(const std::string& path, const std::string& text, const BEFORE_WRITING& before,
+                       SAVE_FAILURE& failed);
+bool save_pair_as_told(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
+                       const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed);
+
+}  // namespace
+
+// A save never ends the program: memory that runs out part-way is a failed save like
+// any other, with what the files are now.
 bool save_file(const std::string& path, const std::string& text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
+{
+    const FILE_STAT was = file_id(path);
+    try {
+        return save_file_as_told(path, text, before, failed);
+    } catch (const std::bad_alloc&) {
+        const WATCHED watched[1] = {{path, was, text}};
+        return out_of_memory(failed, watched, 1);
+    }
+}
+
+bool save_pair(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
+               const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
+{
+    const FILE_STAT map_was = file_id(map_path), mob_was = file_id(mob_path);
+    try {
+        return save_pair_as_told(map_path, map_text, mob_path, mob_text, before, failed);
+    } catch (const std::bad_alloc&) {
+        const WATCHED watched[2] = {{map_path, map_was, map_text}, {mob_path, mob_was, mob_text}};
+        return out_of_memory(failed, watched, 2);
+    }
+}
+
+namespace {
+
+bool save_file_as_told(const std::string& path, const std::string& text, const BEFORE_WRITING& before,
+                       SAVE_FAILURE& failed)
 {
     failed = SAVE_FAILURE{};
     const WATCHED watched[1] = {{path, file_id(path), text}};
@@ -413,8 +466,8 @@ bool save_file(const std::string& path, const std::string& text, const BEFORE_WR
     return true;
 }
 
-bool save_pair(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
-               const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
+bool save_pair_as_told(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
+                       const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
 {
     failed = SAVE_FAILURE{};
     SAVE_LOCK lock;
@@ -486,6 +539,8 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
     return true;
 }
 
+}  // namespace
+
 //-----------------------------------------------------------------------------
 // The next start
 //-----------------------------------------------------------------------------
@@ -507,8 +562,10 @@ void notice(START& s, const std::string& text)
 }
 
 // A journal that cannot be read names its tag all the same: the temporary files of that
-// tag in the level folder are kept beside the files they were for.
-void keep_by_tag(START& s, const std::string& journal, const std::string& tag)
+// tag in the level folder are kept beside the files they were for. Only those, a killed
+// save's by their tag, show the journal for this program's: then it goes once they are
+// kept. With none it is not known for one, and stays where it is.
+void keep_by_tag(START& s, const std::string& journal, const std::string& tag, const std::string& why)
 {
     std::vector<std::string> temps;
     std::error_code ec;
@@ -517,6 +574,10 @@ void keep_by_tag(START& s, const std::string& journal, const std::string& tag)
         const std::string end = TEMP_MARK + tag;
         if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
             temps.push_back(e.path().string());
+    }
+    if (temps.empty()) {
+        tell(s.mem, "not a journal of a save: " + why + "; it is left as it is");
+        return;
     }
     std::string kept_list, reason;
     bool all_kept = true;
@@ -532,11 +593,11 @@ void keep_by_tag(START& s, const std::string& journal, const std::string& tag)
         }
     }
     if (all_kept) fs::remove(journal, ec);
-    if (temps.empty()) return;
     std::string what;
     if (!kept_list.empty()) what = "What it wrote was kept, untouched, in " + kept_list + ".";
     if (!all_kept) what += (what.empty() ? "" : " ") + std::string("Some of it could not be kept (") + reason +
                            ") and stays where it is.";
+    tell(s.mem, "the journal " + journal + " cannot be read: " + why);
     notice(s, "A save was stopped before it was through, and its journal " + journal + " cannot be read.\n" + what);
 }
 
@@ -544,8 +605,10 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
 {
     std::string text, reason;
     JOURNAL j;
-    if (!read_level_text(journal, text, reason) || !parse_journal(text, j) || j.tag != tag)
-        return keep_by_tag(s, journal, tag);
+    if (!read_level_text(journal, text, reason, nullptr, JOURNAL_BOUND))
+        return keep_by_tag(s, journal, tag, reason);
+    if (!parse_journal(text, j) || j.tag != tag)
+        return keep_by_tag(s, journal, tag, journal + ": not in the form a save writes");
     const std::string map_temp = temp_path(j.map.target, tag), mob_temp = temp_path(j.mob.target, tag);
     const bool mob_left = is_plain_file(mob_temp), map_left = is_plain_file(map_temp);
     if ((mob_left && !is_stale_temp(mob_temp)) || (map_left && !is_stale_temp(map_temp))) return;  // a live save

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "level_read.h"
+
 uint64_t hash_bytes(const void* data, size_t n, uint64_t seed)
 {
     // Eight bytes per multiply, then a final mix so that every input bit reaches every
@@ -70,6 +72,14 @@ uint64_t hash_file(const std::string& path)
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return 0;
+    }
+    if (static_cast<uint64_t>(st.st_size) > LEVEL_FILE_BOUND) {
+        // More than any level file may hold, and never read: its stat stands for its bytes.
+        ::close(fd);
+        const int64_t words[] = {static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino),
+                                 static_cast<int64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                                 st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+        return hash_bytes(words, sizeof words, 1);
     }
     constexpr size_t BLOCK = HASH_BLOCK;
     std::string block(BLOCK, '\0');

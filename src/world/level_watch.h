@@ -48,7 +48,9 @@ struct FILE_ID {
 };
 
 FILE_STAT stat_file(const std::string& path);
-// The hash of the file's bytes, read in blocks; 0 when it cannot be read.
+// The hash of the file's bytes, read in blocks; 0 when it cannot be read. A file larger
+// than any level file may be (LEVEL_FILE_BOUND) is not read: a hash of its stat stands for
+// its bytes, so a look at it costs no more than at any other.
 uint64_t hash_file(const std::string& path);
 // The hash hash_file gives a file that holds `bytes`: what a writer expects of the file it
 // just wrote, without reading it back.
