@@ -147,25 +147,30 @@ TEST(AtomicFile, StaleTempsAreTheUnheldOnes)
     ASSERT_TRUE(live.open("f", LINKS::REPLACE, reason)) << reason;
     EXPECT_FALSE(is_stale_temp(live.temp()));
 
-    write_text(temp_path("f", "left"), "a killed save's bytes");
-    EXPECT_TRUE(is_stale_temp(temp_path("f", "left")));
+    write_text(temp_path("f", "99999999-1"), "a killed save's bytes");
+    EXPECT_TRUE(is_stale_temp(temp_path("f", "99999999-1")));
+    // A name like a temporary file's, but with no tag this program makes: the user's.
+    for (const char* tag : {"draft", "backup", "1", "-1", "1-", "1-2-3", "12x-4"}) {
+        write_text(temp_path("f", tag), "the user's");
+        EXPECT_FALSE(is_stale_temp(temp_path("f", tag))) << tag;
+    }
 
-    fs::create_symlink("elsewhere", temp_path("f", "link"));
-    EXPECT_FALSE(is_stale_temp(temp_path("f", "link")));
-    EXPECT_FALSE(is_stale_temp(temp_path("f", "missing")));
+    fs::create_symlink("elsewhere", temp_path("f", "99999999-2"));
+    EXPECT_FALSE(is_stale_temp(temp_path("f", "99999999-2")));
+    EXPECT_FALSE(is_stale_temp(temp_path("f", "99999999-3")));
 
     // A writer in another process that died holding its file: the lock went with it.
     const pid_t child = fork();
     if (child == 0) {
         ATOMIC_FILE f;
         std::string r;
-        f.open("g", LINKS::REPLACE, r, "child");
+        f.open("g", LINKS::REPLACE, r, "99999999-4");
         f.write("half");
         _exit(0);  // no destructor: the file stays, as after a kill
     }
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(is_stale_temp(temp_path("g", "child")));
+    EXPECT_TRUE(is_stale_temp(temp_path("g", "99999999-4")));
 
     // A writer in another process between creating its file and locking it: the file is
     // there, unlocked, and still not another's to take.

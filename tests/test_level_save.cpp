@@ -501,6 +501,70 @@ TEST(PairSave, ASaveThatRunsOutOfMemoryFailsAndSaysSo)
 #endif
 }
 
+//-----------------------------------------------------------------------------
+// The start touches only what is its own
+//-----------------------------------------------------------------------------
+
+// The user's files named like a save's leftovers stay, and a journal that names files
+// other than the level files of its folder is refused: nothing it names is touched.
+TEST(KilledSave, TheStartRemovesOnlyWhatItsOwnTagsProveAndRefusesAForgedJournal)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(save_marked(1));
+    const std::vector<std::string> users = {"data/level/readme.tmp-draft", "data/level/0.tmp-backup",
+                                            "data/level/0M.tmp-old", "data/level/readme.tmp",
+                                            "data/level/notes.pair-old", "data/level/0.pair-draft"};
+    for (const std::string& u : users) write_text(u, "the user's own");
+    // A journal of this folder's name, naming files elsewhere.
+    fs::create_directories("V");
+    write_text("V/notes.tmp-99999999-7", "notes");
+    write_text("V/precious.txt", "precious");
+    write_text("V/precious.txt.tmp-99999999-7", "planted");
+    const std::string forged = "data/level/0.pair-99999999-7";
+    write_text(forged, "tirna level save\ntag 99999999-7\n7 0 " + fs::absolute("V/precious.txt").string() + "\n5 0 " +
+                           fs::absolute("V/notes").string() + "\nwas 0 0\n");
+    MEMORY m;
+    m.quiet = true;
+    finish_killed_saves(m, nullptr);
+    for (const std::string& u : users) EXPECT_EQ(read_text(u), "the user's own") << u;
+    EXPECT_EQ(read_text("V/notes.tmp-99999999-7"), "notes");
+    EXPECT_EQ(read_text("V/precious.txt"), "precious");
+    EXPECT_EQ(read_text("V/precious.txt.tmp-99999999-7"), "planted");
+    EXPECT_TRUE(fs::exists(forged)) << "not this program's to remove";
+    ASSERT_EQ(m.notices.size(), 1u);
+    EXPECT_TRUE(contains(m.notices[0], "names files that are not the level files")) << m.notices[0];
+    EXPECT_TRUE(contains(m.notices[0], "nothing it names was touched")) << m.notices[0];
+    EXPECT_EQ(on_disk().map, 1);
+    EXPECT_EQ(on_disk().mob, 1);
+}
+
+// A save stopped between its renames whose tag names a process that lives now (a pid
+// reused after a reboot, here this very process): the journal, under the save lock, says
+// the save is over, and the start finishes it.
+TEST(KilledSave, AStoppedSaveIsFinishedWhateverProcessItsTagNamesNow)
+{
+    ScratchDir dir;
+    kill_between_renames();
+    const std::string journal = first_named(PAIR_MARK);
+    const std::string old_tag = journal.substr(journal.rfind(PAIR_MARK) + sizeof PAIR_MARK - 1);
+    const std::string live_tag = std::to_string(getpid()) + "-999";
+    fs::rename(temp_path(MOB, old_tag), temp_path(MOB, live_tag));
+    std::string text = read_text(journal);
+    text.replace(text.find("tag " + old_tag), 4 + old_tag.size(), "tag " + live_tag);
+    write_text(journal_path(MAP, live_tag), text);
+    fs::remove(journal);
+    ASSERT_TRUE(made_by_live_process(temp_path(MOB, live_tag)));
+
+    MEMORY m;
+    m.quiet = true;
+    finish_killed_saves(m, nullptr);
+    EXPECT_EQ(on_disk().map, 2);
+    EXPECT_EQ(on_disk().mob, 2) << "the pair finished";
+    ASSERT_EQ(m.notices.size(), 1u);
+    EXPECT_TRUE(contains(m.notices[0], "has been finished")) << m.notices[0];
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+}
+
 // A save of one file cleans up after killed saves under the folder's save lock, as a pair
 // save does: while another save holds it, nothing in the folder is touched.
 TEST(StaleTemps, ASingleFileSaveCleansOnlyUnderTheSaveLock)

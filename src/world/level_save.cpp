@@ -35,6 +35,7 @@
 #include "kept_copy.h"
 #include "level_read.h"
 #include "level_watch.h"
+#include "data_paths.h"
 #include "memory.h"
 
 namespace fs = std::filesystem;
@@ -336,12 +337,32 @@ bool holds(const std::string& path, const JOURNAL::ONE& one)
     return text.size() == one.size && hash_of(text) == one.hash;
 }
 
-// "<file>.pair-<tag>"; a journal's own temporary file, which a kill left before it was
-// ever renamed in place, is none.
-bool is_journal_name(const std::string& name)
+// The pairs a level folder's saves write: the level files, and the recovery copy's.
+struct PAIR_FILES {
+    std::string map, mob;
+};
+std::vector<PAIR_FILES> pairs_of(const std::string& data_dir)
 {
-    return name.rfind(PAIR_MARK) != std::string::npos && name.find(TEMP_MARK) == std::string::npos;
+    return {{map_file_path(data_dir), mob_file_path(data_dir)},
+            {unsaved_map_file_path(data_dir), unsaved_mob_file_path(data_dir)}};
 }
+
+// The pair whose journal `name` would be, or null: "<map file>.pair-<tag>" with a tag of
+// unique_temp_tag's form are the only names a save gives its journal. A journal's own
+// temporary file, which a kill left before it was ever renamed in place, is none; nor is
+// "notes.pair-old", the user's.
+const PAIR_FILES* pair_of_journal(const std::vector<PAIR_FILES>& pairs, const std::string& name)
+{
+    if (name.find(TEMP_MARK) != std::string::npos) return nullptr;
+    for (const PAIR_FILES& p : pairs) {
+        const std::string head = fs::path(p.map).filename().string() + PAIR_MARK;
+        if (name.compare(0, head.size(), head) == 0 && has_temp_tag(std::string(TEMP_MARK) + name.substr(head.size())))
+            return &p;
+    }
+    return nullptr;
+}
+
+bool is_journal_name(const std::string& name) { return pair_of_journal(pairs_of(DATA_DIR), name) != nullptr; }
 std::string journal_tag(const std::string& name) { return name.substr(name.rfind(PAIR_MARK) + sizeof PAIR_MARK - 1); }
 
 // The tags of the journals in `folder`.
@@ -367,13 +388,16 @@ void remove_stale_temps(const std::string& target, const std::string& journal_di
     const std::string folder = folder_of(target);
     const std::string base = fs::path(target).filename().string();
     const std::string ours = base + TEMP_MARK;
+    // The older writers' fixed name was only ever the level files'.
+    const bool level_file = base == fs::path(map_file_path()).filename().string() ||
+                            base == fs::path(mob_file_path()).filename().string();
     const std::vector<std::string> pending = journal_tags(journal_dir);
     std::vector<std::string> stale;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
         const std::string name = e.path().filename().string();
-        const bool old = name == base + OLD_TEMP_MARK;
-        if (!old && name.compare(0, ours.size(), ours) != 0) continue;
+        const bool old = level_file && name == base + OLD_TEMP_MARK;
+        if (!old && (name.compare(0, ours.size(), ours) != 0 || !has_temp_tag(name))) continue;
         const std::string tag = old ? "" : name.substr(ours.size());
         bool journaled = false;
         for (const std::string& t : pending) journaled = journaled || (!tag.empty() && t == tag);
@@ -582,7 +606,7 @@ void keep_by_tag(START& s, const std::string& journal, const std::string& tag, c
     std::string kept_list, reason;
     bool all_kept = true;
     for (const std::string& t : temps) {
-        if (!is_stale_temp(t)) return;  // a live save's: it finishes on its own
+        if (!is_unlocked_temp(t)) return;  // a live writer holds it
         KEPT kept;
         const std::string target = t.substr(0, t.size() - (sizeof TEMP_MARK - 1) - tag.size());
         if (keep_copy_of(t, target, KEPT_UNFINISHED, kept, reason)) {
@@ -609,9 +633,25 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
         return keep_by_tag(s, journal, tag, reason);
     if (!parse_journal(text, j) || j.tag != tag)
         return keep_by_tag(s, journal, tag, journal + ": not in the form a save writes");
+    // A journal names the two level files of its folder (where their links lead) and
+    // nothing else: one that names any other file is not a save's, and nothing it names
+    // is touched.
+    std::error_code same;
+    const auto resolved = [&same](const std::string& p) { return fs::weakly_canonical(p, same); };
+    const std::vector<PAIR_FILES> pairs = pairs_of(s.mem.data_dir);
+    const PAIR_FILES* pair = pair_of_journal(pairs, fs::path(journal).filename().string());
+    if (!pair || resolved(j.map.target) != resolved(pair->map) || resolved(j.mob.target) != resolved(pair->mob)) {
+        notice(s, journal + " names files that are not the level files of " + s.folder + " (" + j.map.target +
+                      ", " + j.mob.target + "): it is no journal of a save here, and is left as it is; nothing it "
+                      "names was touched.");
+        return;
+    }
     const std::string map_temp = temp_path(j.map.target, tag), mob_temp = temp_path(j.mob.target, tag);
     const bool mob_left = is_plain_file(mob_temp), map_left = is_plain_file(map_temp);
-    if ((mob_left && !is_stale_temp(mob_temp)) || (map_left && !is_stale_temp(map_temp))) return;  // a live save
+    // Under the save lock a journal is always a stopped save's: a live one writes, uses and
+    // removes its journal holding that lock. Whatever process the tag names now (after a
+    // reboot, another), only a lock on its temporary file would say a writer holds it.
+    if ((mob_left && !is_unlocked_temp(mob_temp)) || (map_left && !is_unlocked_temp(map_temp))) return;
     std::error_code ec;
     const bool map_ours = holds(j.map.target, j.map);
     bool done = true;
@@ -720,11 +760,12 @@ void finish_killed_saves(MEMORY& mem, DEBUG* debug)
     std::vector<std::string> targets;
     for (const auto& e : fs::directory_iterator(s.folder, ec)) {
         const std::string name = e.path().filename().string();
-        size_t at = name.find(TEMP_MARK);
-        if (at == std::string::npos && name.size() > 4 && name.compare(name.size() - 4, 4, OLD_TEMP_MARK) == 0)
-            at = name.size() - 4;
-        if (at != std::string::npos && at > 0) targets.push_back((fs::path(s.folder) / name.substr(0, at)).string());
+        const size_t at = name.rfind(TEMP_MARK);
+        if (at != std::string::npos && at > 0 && has_temp_tag(name))
+            targets.push_back((fs::path(s.folder) / name.substr(0, at)).string());
     }
+    for (const std::string& level : {map_file_path(mem.data_dir), mob_file_path(mem.data_dir)})
+        if (is_plain_file(level + OLD_TEMP_MARK)) targets.push_back(level);
     for (const std::string& t : targets)
         if (!(old_mob_stays && t == mob_file_path(mem.data_dir))) remove_stale_temps(t, s.folder);
 }
