@@ -769,3 +769,12 @@ void finish_killed_saves(MEMORY& mem, DEBUG* debug)
     for (const std::string& t : targets)
         if (!(old_mob_stays && t == mob_file_path(mem.data_dir))) remove_stale_temps(t, s.folder);
 }
+
+std::vector<std::string> settle_stopped_saves(const std::string& data_dir)
+{
+    MEMORY mem;
+    mem.quiet = true;  // told by the command, through what comes back
+    mem.data_dir = data_dir;
+    finish_killed_saves(mem, nullptr);
+    return mem.notices;
+}

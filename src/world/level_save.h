@@ -162,3 +162,9 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
 // process holds are removed. What the user must know goes to mem.notices (one box each)
 // and a line to `debug` and stderr.
 void finish_killed_saves(MEMORY& mem, DEBUG* debug);
+
+// For the commands that read the level files (tirna check, tirna export-tiled): before
+// reading, what a stopped save left in `data_dir`'s level folder is finished or kept, as
+// the editor's start does, so that they never read half of one save with half of
+// another. What the user must know comes back, one message each (lines broken by '\n').
+std::vector<std::string> settle_stopped_saves(const std::string& data_dir);
