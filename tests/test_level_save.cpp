@@ -296,17 +296,45 @@ TEST(KilledSave, TheNextStartFinishesItOrKeepsItAndSaysSo)
              write_text(temp, mob_text(2).substr(0, 6));
          },
          {2, 1},
-         "is not what it wrote (cut or changed since).\nWhat is left of it was kept, untouched, in "
-         "data/level/0M.unfinished; data/level/0M is left as it is.",
+         "is not what it wrote (cut or changed since).\ndata/level/0: replaced by that save.\ndata/level/0M: not "
+         "replaced; what is left of what the save wrote for it is kept, untouched, in data/level/0M.unfinished.",
          mob_text(2).substr(0, 6)},
         {"another save replaced both files since", [] { ASSERT_TRUE(save_marked(3)); }, {3, 3},
-         "data/level/0 no longer holds what it saved.\nWhat it wrote was kept, untouched, in "
-         "data/level/0M.unfinished; data/level/0M is left as it is.",
+         "data/level/0 was saved again since.\ndata/level/0: saved again since, not by that save.\ndata/level/0M: "
+         "not replaced, and changed since by another save or program; what the save wrote for it is kept, "
+         "untouched, in data/level/0M.unfinished.",
          mob_text(2)},
         {"its mob file was written since", [] { write_text(MOB, "pnj(1,0,55,7);\n"); }, {2, 55},
-         "data/level/0M was changed since.\nWhat it wrote was kept, untouched, in data/level/0M.unfinished; "
-         "data/level/0M is left as it is.",
+         "data/level/0M was changed since.\ndata/level/0: replaced by that save.\ndata/level/0M: not replaced, and "
+         "changed since by another save or program; what the save wrote for it is kept, untouched, in "
+         "data/level/0M.unfinished.",
          mob_text(2)},
+        // Killed after its journal and before its first rename: neither file was replaced.
+        {"stopped before its first rename",
+         [] {
+             const std::string journal = first_named(PAIR_MARK);
+             const std::string tag = journal.substr(journal.rfind(PAIR_MARK) + sizeof PAIR_MARK - 1);
+             write_text(temp_path(MAP, tag), map_text(2));
+             write_text(MAP, map_text(1));
+         },
+         {1, 1},
+         "was stopped before it replaced either file.\ndata/level/0: not replaced; what the save wrote for it is "
+         "kept, untouched, in data/level/0.unfinished.\ndata/level/0M: not replaced; what the save wrote for it "
+         "is kept, untouched, in data/level/0M.unfinished.",
+         mob_text(2)},
+        {"stopped before its first rename, writing what the files hold",
+         [] {
+             const std::string journal = first_named(PAIR_MARK);
+             const std::string tag = journal.substr(journal.rfind(PAIR_MARK) + sizeof PAIR_MARK - 1);
+             write_text(temp_path(MAP, tag), map_text(1));
+             write_text(MAP, map_text(1));
+             write_text(temp_path(MOB, tag), mob_text(1));
+         },
+         {1, 1},
+         "data/level/0: not replaced; what is left of what the save wrote for it is the same as the file, so "
+         "nothing was kept.\ndata/level/0M: not replaced; what is left of what the save wrote for it is the same "
+         "as the file, so nothing was kept.",
+         ""},
         {"its journal was damaged", [] { write_text(first_named(PAIR_MARK), "tirna level save\nta"); }, {2, 1},
          "cannot be read.\nWhat it wrote was kept, untouched, in data/level/0M.unfinished.", mob_text(2)},
     };

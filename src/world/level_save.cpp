@@ -337,6 +337,14 @@ bool holds(const std::string& path, const JOURNAL::ONE& one)
     return text.size() == one.size && hash_of(text) == one.hash;
 }
 
+// True when both files are there and hold the same bytes: a copy of one beside the other
+// would keep nothing.
+bool same_bytes_as(const std::string& a, const std::string& b)
+{
+    const FILE_STAT sa = stat_file(a), sb = stat_file(b);
+    return sa.present && sb.present && sa.size == sb.size && hash_file(a) == hash_file(b);
+}
+
 // The pairs a level folder's saves write: the level files, and the recovery copy's.
 struct PAIR_FILES {
     std::string map, mob;
@@ -676,32 +684,43 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
     }
     if (mob_left) {
         // What the save wrote cannot be shown to belong with the files as they are now
-        // (the map file is another, the temporary file not whole): it is kept, not used.
-        std::string kept_list;
-        for (const auto& [temp, target, left] : {std::tuple{mob_temp, j.mob.target, true},
-                                                 std::tuple{map_temp, j.map.target, map_left && !map_ours}}) {
-            if (!left) continue;
-            KEPT kept;
-            if (keep_copy_of(temp, target, KEPT_UNFINISHED, kept, reason)) {
-                fs::remove(temp, ec);
-                kept_list += (kept_list.empty() ? "" : " and ") + kept.name;
-            } else {
-                done = false;
+        // (the map file is another, the temporary file not whole): it is kept, not used,
+        // and each file is told: replaced by that save or not, and where its bytes went.
+        const bool before_first = map_left && !map_ours;  // neither file was replaced
+        std::string lines;
+        for (const auto& [temp, target, left, is_map] : {std::tuple{map_temp, j.map.target, map_left, true},
+                                                         std::tuple{mob_temp, j.mob.target, true, false}}) {
+            std::string line = target + ": ";
+            if (is_map && !map_left) line += map_ours ? "replaced by that save" : "saved again since, not by that save";
+            else if (!is_map && !mob_unchanged) line += "not replaced, and changed since by another save or program";
+            else line += "not replaced";
+            if (left) {
+                const bool whole = is_map ? holds(temp, j.map) : mob_whole;
+                const std::string what = whole ? "what the save wrote for it" : "what is left of what the save wrote for it";
+                KEPT kept;
+                std::string why;
+                if (same_bytes_as(temp, target)) {
+                    fs::remove(temp, ec);
+                    line += "; " + what + " is the same as the file, so nothing was kept";
+                } else if (keep_copy_of(temp, target, KEPT_UNFINISHED, kept, why)) {
+                    fs::remove(temp, ec);
+                    line += "; " + what + " is kept, untouched, " + (kept.again ? "already " : "") + "in " + kept.name;
+                } else {
+                    done = false;
+                    reason = why;
+                    line += "; " + what + " could not be kept (" + why + ") and stays as " + temp;
+                }
             }
+            lines += "\n" + line + ".";
         }
-        const std::string why = !map_ours        ? " " + j.map.target + " no longer holds what it saved"
-                                : !mob_unchanged ? " " + j.mob.target + " was changed since"
-                                : mob_whole      ? " its mob file " + mob_temp + " could not be put in place (" +
-                                                  not_renamed + ")"
-                                                 : " the mob file it was writing, " + mob_temp +
-                                                  ", is not what it wrote (cut or changed since)";
-        // A temporary file that is not what the save wrote is only what is left of it.
-        const std::string what = mob_whole ? "What it wrote" : "What is left of it";
-        notice(s, "A save of " + j.map.target + " and " + j.mob.target + " was stopped before it was through, and" +
-                      why + ".\n" +
-                      (kept_list.empty() ? "" : what + " was kept, untouched, in " + kept_list + "; ") +
-                      (done ? j.mob.target + " is left as it is."
-                            : "what could not be kept (" + reason + ") stays as " + mob_temp + "."));
+        const std::string why = before_first     ? " before it replaced either file"
+                                : !map_ours      ? ", and " + j.map.target + " was saved again since"
+                                : !mob_unchanged ? " between its two files, and " + j.mob.target + " was changed since"
+                                : mob_whole      ? " between its two files, and its mob file " + mob_temp +
+                                                  " could not be put in place (" + not_renamed + ")"
+                                                 : " between its two files, and the mob file it was writing, " +
+                                                  mob_temp + ", is not what it wrote (cut or changed since)";
+        notice(s, "A save of " + j.map.target + " and " + j.mob.target + " was stopped" + why + "." + lines);
     } else if (map_left) {
         // Stopped before its first rename with the mob file already moved: cannot be.
         // Left before it: the files on disk are the last whole pair; the map temporary
