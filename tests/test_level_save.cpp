@@ -183,6 +183,9 @@ TEST(PairSave, AFailedSaveSaysWhatTheFilesAreNow)
         {"a full disk", nullptr, true, nullptr, "data/level/0 and data/level/0M are as they were"},
         {"the mob file's temporary file taken away", nullptr, false, take_mob_temp,
          "data/level/0 holds this save, data/level/0M is as it was"},
+        {"the mob file's temporary file taken away, the mob file holding the same bytes already",
+         [] { write_text(MOB, mob_text(2)); }, false, take_mob_temp,
+         "data/level/0 holds this save, data/level/0M is as it was"},
         {"the same, and the mob file written by another program", nullptr, false,
          [&] {
              take_mob_temp();

@@ -90,14 +90,16 @@ uint64_t hash_of(const std::string& bytes)
 // What one file is now, after a save that failed, read back rather than assumed.
 enum class NOW { OURS, AS_IT_WAS, CHANGED, UNREADABLE };
 
-NOW now_is(const std::string& path, const FILE_STAT& before, const std::string& ours)
+// A file holds this save only when this save put it there: the same bytes in a file it
+// never replaced are the file as it was (or another's, when it changed).
+NOW now_is(const std::string& path, const FILE_STAT& before, const std::string& ours, bool renamed)
 {
     std::string text, reason;
     bool missing = false;
     const FILE_STAT id = file_id(path);
     if (!read_level_text(path, text, reason, &missing) && !missing)
         return id == before ? NOW::AS_IT_WAS : NOW::UNREADABLE;  // a folder there before and after, say
-    if (!missing && text == ours) return NOW::OURS;
+    if (!missing && renamed && text == ours) return NOW::OURS;
     return id == before || (missing && !before.present) ? NOW::AS_IT_WAS : NOW::CHANGED;
 }
 
@@ -117,13 +119,14 @@ struct WATCHED {
     std::string path;    // as the caller named it
     FILE_STAT   before;  // before the save began
     const std::string& text;  // what the save writes (the caller's, not a copy)
+    bool        renamed = false;  // this save put its file in place
 };
 
 std::string left_of(const WATCHED* files, size_t n)
 {
-    const NOW first = now_is(files[0].path, files[0].before, files[0].text);
+    const NOW first = now_is(files[0].path, files[0].before, files[0].text, files[0].renamed);
     if (n == 1) return files[0].path + " " + said(first, false);
-    const NOW second = now_is(files[1].path, files[1].before, files[1].text);
+    const NOW second = now_is(files[1].path, files[1].before, files[1].text, files[1].renamed);
     if (first == second) return files[0].path + " and " + files[1].path + " " + said(first, true);
     return files[0].path + " " + said(first, false) + ", " + files[1].path + " " + said(second, false);
 }
@@ -471,7 +474,7 @@ bool save_file_as_told(const std::string& path, const std::string& text, const B
                        SAVE_FAILURE& failed)
 {
     failed = SAVE_FAILURE{};
-    const WATCHED watched[1] = {{path, file_id(path), text}};
+    WATCHED watched[1] = {{path, file_id(path), text}};
     std::string reason;
     SAVE_LOCK lock;
     if (before && !before(path, reason)) return fail(failed, path + ": " + reason, watched, 1, lock);
@@ -514,7 +517,7 @@ bool save_pair_as_told(const std::string& map_path, const std::string& map_text,
             return fail(failed, *p + ": " + why, none, 2, lock);
         }
     }
-    const WATCHED watched[2] = {{map_path, file_id(map_path), map_text}, {mob_path, file_id(mob_path), mob_text}};
+    WATCHED watched[2] = {{map_path, file_id(map_path), map_text}, {mob_path, file_id(mob_path), mob_text}};
     const std::string folder = folder_of(map_path);
     const std::string tag = unique_temp_tag();
     std::string reason;
@@ -555,13 +558,14 @@ bool save_pair_as_told(const std::string& map_path, const std::string& map_text,
     if (!write_file_atomic(journal, journal_text(j), LINKS::REPLACE, reason))
         return fail(failed, reason, watched, 2, lock);
     std::error_code ec;
-    if (!files[0].commit(reason)) {
+    watched[0].renamed = files[0].commit(reason);
+    if (!watched[0].renamed) {
         fs::remove(journal, ec);
         return fail(failed, reason, watched, 2, lock);
     }
     if (std::getenv(STOP_BETWEEN_RENAMES_ENV)) std::_Exit(KILLED_BETWEEN_RENAMES);
     if (between_renames) between_renames();
-    const bool mob_saved = files[1].commit(reason);
+    const bool mob_saved = watched[1].renamed = files[1].commit(reason);
     // Each commit synced its folder; a journal whose removal a power cut undid names a
     // save with nothing left to finish, which the next start just removes.
     fs::remove(journal, ec);
