@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "level_lock.h"
 #include "level_save.h"
+#include "message_box.h"
 #include "session_fixture.h"
 
 using namespace sessiontest;
@@ -323,4 +325,53 @@ TEST_F(Session, ASecondEditorIsToldWhoHoldsTheLevelFilesAndMayQuitOrOpenAnyway)
     start();
     EXPECT_TRUE(shown.empty());
     EXPECT_FALSE(prog->lock.held());
+}
+
+// What a box shows: long lines wrapped at a word, a text too long cut at a line with the
+// rest said to be in the debug log, and a name's control characters written out.
+TEST(BoxText, LongLinesWrapAtAWordLongTextsAreCutAndControlCharactersWrittenOut)
+{
+    const std::string word(30, 'w');
+    std::string long_line;
+    for (int i = 0; i < 10; ++i) long_line += word + " ";
+    std::string many_lines;
+    for (size_t i = 0; i < BOX_LINES + 5; ++i) many_lines += "line " + std::to_string(i) + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool        cut;
+        std::string has;      // in the box's text
+        std::string has_not;  // never in it
+    } cases[] = {
+        {"a short text", "data/level/0 was changed.", false, "data/level/0 was changed.", "\n"},
+        {"a long line", long_line, false, word + " " + word + " " + word + "\n" + word, ""},
+        {"a word longer than a line", std::string(BOX_LINE_CHARS + 10, 'x'), false,
+         std::string(BOX_LINE_CHARS, 'x') + "\nxxxxxxxxxx", ""},
+        {"too many lines", many_lines, true, "5 more lines: the whole text is in debug.txt",
+         "line " + std::to_string(BOX_LINES) + "\n"},
+        {"a name with an escape and a line break of its own", "map \x1b[31mred\r", false, "map \\x1b[31mred\\x0d",
+         "\x1b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool cut = false;
+        const std::string shown = fit_box_text(c.text, cut);
+        EXPECT_EQ(cut, c.cut);
+        EXPECT_NE(shown.find(c.has), std::string::npos) << shown;
+        if (!c.has_not.empty()) {
+            EXPECT_EQ(shown.find(c.has_not), std::string::npos) << shown;
+        }
+        size_t longest = 0, start = 0;
+        for (size_t at = 0; at <= shown.size(); ++at)
+            if (at == shown.size() || shown[at] == '\n') {
+                longest = std::max(longest, at - start);
+                start = at + 1;
+            }
+        EXPECT_LE(longest, BOX_LINE_CHARS + 60) << "no line wider than the box";  // the cut's own line aside
+        if (c.text == long_line) {
+            std::string joined = shown;
+            std::replace(joined.begin(), joined.end(), '\n', ' ');
+            EXPECT_EQ(joined, long_line) << "every word whole, none lost";
+        }
+    }
 }
