@@ -625,6 +625,24 @@ TEST_F(Session, AReloadThatCannotReadTheMapFileSaysSoAndKeepsTheEdits)
     }
 }
 
+// A tick that wrote the copy's base and then failed to write the copy leaves the base
+// alone: the next good save removes it.
+TEST_F(Session, AFailedTicksBaseGoesAtTheNextGoodSave)
+{
+    start();
+    fs::create_directories(MOB_COPY + "/inside");  // the copy cannot be written
+    stroke(4, 4, 9);
+    answers = {"OK"};
+    tick();
+    ASSERT_EQ(shown.size(), 1u) << "the failed tick is told";
+    ASSERT_TRUE(fs::exists(MAP_COPY + ".base"));
+    ASSERT_FALSE(fs::exists(MAP_COPY));
+    fs::remove_all(MOB_COPY);
+    press(SDLK_s, KMOD_LCTRL);
+    EXPECT_FALSE(mem->unsaved());
+    EXPECT_FALSE(fs::exists(MAP_COPY + ".base")) << "an orphan base left behind";
+}
+
 // Two editors on one data folder share the copy's names: what another wrote there is
 // neither written over by this one's tick nor removed by its save.
 TEST_F(Session, AnotherEditorsCopyIsNeitherWrittenOverNorRemoved)

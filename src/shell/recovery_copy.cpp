@@ -155,6 +155,18 @@ void drop_copy(PROG& p)
     p.recovery.looked = false;
 }
 
+// A base with no copy beside it (a tick wrote it, then failed to write the copy) tells of
+// nothing: it goes at the next good save. Only a base in its own form is one.
+void drop_orphan_base(PROG& p)
+{
+    const std::string path = copy_base_path(p.data->mem->data_dir);
+    std::string text, reason;
+    COPY_BASE base;
+    if (!read_level_text(path, text, reason, nullptr, COPY_BASE_BOUND) || !parse_copy_base(text, base)) return;
+    if (std::remove(path.c_str()) != 0 && p.debug)
+        p.debug->debug("cannot remove the recovery copy's base " + path + ": " + std::strerror(errno));
+}
+
 // Whether this run may write its copy: never over an earlier run's, neither one that
 // could not be read nor one the user put off for later, until it is gone from disk.
 bool slot_free(PROG& p, std::string& reason)
@@ -442,6 +454,7 @@ void after_save(PROG& p, bool saved)
         p.recovery.looked = false;
         p.watch.note();
         if (p.recovery.copy == COPY::OURS) drop_copy(p);
+        else if (p.recovery.copy == COPY::NONE && !copy_on_disk(*mem)) drop_orphan_base(p);
         p.recovery.failing = false;
         return;
     }
