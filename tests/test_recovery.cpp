@@ -83,6 +83,8 @@ TEST_F(Session, UnsavedStateFollowsEveryEditAndEveryReadAndWriteOfTheFiles)
             EXPECT_EQ(mem->unsaved(), s.unsaved) << "after " << s.what;
         }
         stop();
+        // What a Ctrl+r dropped is kept for the next start; this one starts afresh.
+        for (const std::string& copy : {MAP_COPY, MOB_COPY, MAP_COPY + ".base"}) fs::remove(copy);
     }
     EXPECT_TRUE(shown.empty());
 }
@@ -722,6 +724,52 @@ TEST_F(Session, AHugeFileAtEveryNameTheEditorReadsIsRefusedByNameAndKept)
         shown.clear();
         answers.clear();
     }
+}
+
+// Ctrl+r rereads the map file and drops the unsaved tile edits of the maps it holds; they
+// are kept in the recovery copy first (offered at the next start), and the window title
+// says where. A second Ctrl+r adds its own to that copy; another version of a map the copy
+// holds already is kept beside it. Where nothing can be kept, a box asks first.
+TEST_F(Session, CtrlRKeepsTheTileEditsItDropsInTheRecoveryCopy)
+{
+    start();
+    press(SDLK_r, KMOD_LCTRL);
+    EXPECT_FALSE(copy_there()) << "nothing unsaved: nothing to keep";
+
+    stroke(4, 4, 9);
+    press(SDLK_r, KMOD_LCTRL);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(mem->map[0].tile[4][4], 0) << "read again";
+    ASSERT_TRUE(copy_there());
+    EXPECT_EQ(copy_world()->map[0].tile[4][4], 9) << "the dropped edit is in the copy";
+    const std::string title = SDL_GetWindowTitle(prog->window);
+    EXPECT_NE(title.find("kept in " + MAP_COPY), std::string::npos) << title;
+
+    stroke(5, 5, 8);  // map 0 again, another version
+    press(SDLK_r, KMOD_LCTRL);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(copy_world()->map[0].tile[5][5], 8) << "the newer dropped version in the copy";
+    ASSERT_TRUE(fs::exists(MAP_COPY + ".dropped"));
+    std::istringstream older(read_text(MAP_COPY + ".dropped"));
+    MEMORY kept;
+    kept.read_maps(older);
+    EXPECT_EQ(kept.map[0].tile[4][4], 9) << "the older one beside it";
+    stop();
+
+    // A copy this session did not make (put off at start) is not written over: a box asks.
+    shown.clear();
+    answers = {"Later"};
+    start();
+    stroke(6, 6, 7);
+    answers = {"Cancel"};
+    press(SDLK_r, KMOD_LCTRL);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[1].text.find("cannot be kept"), std::string::npos) << shown[1].text;
+    EXPECT_EQ(shown[1].enter, "Cancel");
+    EXPECT_EQ(mem->map[0].tile[6][6], 7) << "Cancel: nothing read";
+    answers = {"Read again"};
+    press(SDLK_r, KMOD_LCTRL);
+    EXPECT_EQ(mem->map[0].tile[6][6], 0);
 }
 
 TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)

@@ -20,7 +20,9 @@
 #include <sys/stat.h>
 
 #include "editor.h"
+#include "tools.h"
 #include "level_save.h"
+#include "kept_copy.h"
 #include "level_watch.h"
 #include "memory.h"
 #include "outside_changes.h"
@@ -465,6 +467,86 @@ void after_save(PROG& p, bool saved)
                    {}});
 }
 
+namespace {
+
+enum { REREAD_ANYWAY = 1, REREAD_CANCEL };
+
+// The maps Ctrl+r would drop: those the reread changes (read as it reads, over the maps
+// as they are) that were edited here since the last read or save.
+std::vector<int> dropped_by_reread(const PROG& p, const WORLD_PRINT& now, MEMORY& file)
+{
+    std::copy(std::begin(p.data->mem->map), std::end(p.data->mem->map), std::begin(file.map));
+    std::string reason;
+    read_level_stream(map_file_path(p.data->mem->data_dir), [&file](std::istream& in) { file.read_maps(in); }, reason);
+    std::vector<int> out;
+    for (int m = 0; m < MAP_COUNT; ++m)
+        if (now.maps[m] != p.recovery.saved.maps[m] && print_map(file.map[m]) != now.maps[m]) out.push_back(m);
+    return out;
+}
+
+// The copy a Ctrl+r of this session kept, with the maps `dropped` of the world now put
+// into it. Where it holds other edits of one of them already, the copy's map file as it
+// was is kept beside it first (KEPT_DROPPED), so that no version dropped is lost.
+bool add_to_reread_copy(PROG& p, const std::vector<int>& dropped, std::string& reason, std::string& aside)
+{
+    MEMORY* mem = p.data->mem;
+    auto copy = std::make_unique<MEMORY>();
+    copy->data_dir = mem->data_dir;
+    copy->quiet = true;
+    LEVELTEXT text;
+    if (!read_copy(*mem, *copy, text, reason)) return false;
+    bool older = false;
+    for (int m : dropped) {
+        const uint64_t kept = print_map(copy->map[m]);
+        older = older || (kept != p.recovery.saved.maps[m] && kept != print_map(mem->map[m]));
+    }
+    if (older) {
+        KEPT kept;
+        if (!keep_copy(unsaved_map_file_path(mem->data_dir), KEPT_DROPPED, kept, reason)) return false;
+        aside = kept.name;
+    }
+    for (int m : dropped) copy->map[m] = mem->map[m];
+    for (int m = 0; m < MAP_COUNT; ++m) copy->mobs[m] = mem->mobs[m];  // the mobs as they are: a reread keeps them
+    return write_copy_with_base(*copy, base_of(p), reason);
+}
+
+}  // namespace
+
+bool keep_before_reread(PROG& p)
+{
+    p.recovery.reread_told = false;
+    settle(p);
+    MEMORY* mem = p.data->mem;
+    const WORLD_PRINT now = print_world(*mem);
+    auto file = std::make_unique<MEMORY>();
+    file->quiet = true;
+    const std::vector<int> dropped = dropped_by_reread(p, now, *file);
+    if (dropped.empty()) return true;
+    std::string reason, aside;
+    bool kept = false;
+    if (p.recovery.copy == COPY::KEPT && p.recovery.reread_kept && copy_on_disk(*mem)) {
+        kept = add_to_reread_copy(p, dropped, reason, aside);
+        if (!aside.empty() && p.debug)
+            p.debug->debug("Ctrl+r: the recovery copy's older edits of the maps dropped again are kept in " + aside);
+    } else {
+        kept = p.SetAside(reason);
+        p.recovery.reread_kept = kept;
+    }
+    if (kept) {
+        p.recovery.reread_told = true;
+        return true;
+    }
+    const int answer =
+        p.Tell(MESSAGE{SDL_MESSAGEBOX_WARNING,
+                       "Ctrl+r reads the map file again, and the unsaved tile edits of " + map_list(dropped) +
+                           " would go; they cannot be kept in a recovery copy:\n" + reason +
+                           ".\n\nRead again: the edits are lost.\nCancel: nothing is read; the edits stay.",
+                       {{REREAD_ANYWAY, "Read again", 0},
+                        {REREAD_CANCEL, "Cancel",
+                         SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT}}});
+    return answer == REREAD_ANYWAY;
+}
+
 // What the map file holds is now the saved state of the maps: the file read on its own
 // into an empty world, not the world after the reload. A file cut short leaves the maps
 // beyond its end as they were, and edits there stay unsaved. A reload that could not read
@@ -472,6 +554,7 @@ void after_save(PROG& p, bool saved)
 void after_reload(PROG& p, bool read)
 {
     MEMORY* mem = p.data->mem;
+    if (!read) p.recovery.reread_told = false;  // nothing was dropped; the copy keeps the edits all the same
     if (!read) {
         // The loader is silent about a missing file, which at start only means no level
         // yet; asked for by Ctrl+r, it is a failure like any other.
@@ -493,4 +576,12 @@ void after_reload(PROG& p, bool read)
     for (int m = 0; m < MAP_COUNT; ++m) p.recovery.saved.maps[m] = print_map(file->map[m]);
     p.recovery.looked = false;
     p.watch.note(0);
+    if (p.recovery.reread_told && p.window && p.tools) {
+        // The title, as the tools tell what a key did; the next key press clears it.
+        const std::string title = std::string(APP_NAME) + " - the map file read again; the unsaved tile edits are kept in " +
+                                  unsaved_map_file_path(mem->data_dir) + ", offered at the next start";
+        SDL_SetWindowTitle(p.window, title.c_str());
+        p.tools->told = true;
+    }
+    p.recovery.reread_told = false;
 }
