@@ -1,6 +1,7 @@
-// The commands that read the level files finish a save that a kill stopped between its
-// two files before they read, as the editor's start does: `tirna check` never checks, and
-// `tirna export-tiled` never exports, one save's map file with another's mob file.
+// The commands that read the level files: they finish a save that a kill stopped between
+// its two files before they read, as the editor's start does (`tirna check` never checks,
+// and `tirna export-tiled` never exports, one save's map file with another's mob file),
+// and refuse a level file larger than any level by name, without reading it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,7 +63,7 @@ int run_tirna(const std::vector<std::string>& args, std::string& err)
 
 }  // namespace
 
-TEST(StoppedSaves, CheckAndExportFinishTheSaveBeforeTheyRead)
+TEST(CommandsReadingLevels, CheckAndExportFinishTheSaveBeforeTheyRead)
 {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"check"},
                                                 std::vector<std::string>{"export-tiled", "out"}}) {
@@ -78,5 +79,34 @@ TEST(StoppedSaves, CheckAndExportFinishTheSaveBeforeTheyRead)
         EXPECT_EQ(read_text(mob_file_path()), marked(2)->level_text().mob) << "the pair is the stopped save's, whole";
         for (const auto& e : fs::directory_iterator(level_dir_path()))
             EXPECT_EQ(e.path().filename().string().find(PAIR_MARK), std::string::npos) << e.path();
+    }
+}
+
+// A level file far larger than any level (6 GB, sparse) is refused by name with its size,
+// never read: the check says so, and the export writes nothing.
+TEST(CommandsReadingLevels, CheckAndExportRefuseAHugeLevelFileByName)
+{
+    for (const std::string file : {"data/level/0", "data/level/0M"}) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"check"},
+                                                     std::vector<std::string>{"export-tiled", "out"}}) {
+            SCOPED_TRACE(file + ", " + args[0]);
+            ScratchDir dir;
+            ASSERT_TRUE(marked(1)->save_level(map_file_path(), mob_file_path()));
+            fs::resize_file(file, uintmax_t{6} << 30);
+            std::string err;
+            testing::internal::CaptureStdout();
+            std::vector<const char*> argv{"tirna"};
+            for (const std::string& a : args) argv.push_back(a.c_str());
+            testing::internal::CaptureStderr();
+            const int status = tirna_main(static_cast<int>(argv.size()), argv.data());
+            err = testing::internal::GetCapturedStderr();
+            const std::string out = testing::internal::GetCapturedStdout();
+            EXPECT_NE(status, 0);
+            const std::string told = out + err;
+            EXPECT_NE(told.find(file), std::string::npos) << told;
+            EXPECT_NE(told.find("it is 6.0 GB"), std::string::npos) << told;
+            EXPECT_FALSE(fs::exists("out/map-000.tmx")) << "nothing exported";
+            EXPECT_EQ(fs::file_size(file), uintmax_t{6} << 30);
+        }
     }
 }
