@@ -9,17 +9,16 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -496,40 +495,27 @@ TEST(ExpectedFiles, ASaveStopsWhenAnExpectedFileIsAnotherNowAndOnlyThen)
 }
 
 // Memory that runs out part-way through a save is a failed save, told like any other: no
-// abort, nothing replaced, no temporary file left. In a child process whose address space
-// is capped just above what it uses, a save over a large mob file (read for the journal)
-// runs out. (Not under the address sanitizer, whose shadow memory a cap breaks.)
+// abort, nothing replaced, no temporary file left. The allocation that fails here is the
+// one of the hook before writing (the store keeps a file read short there, reading it
+// whole), after the folder was made and before any temporary file.
 TEST(PairSave, ASaveThatRunsOutOfMemoryFailsAndSaysSo)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "an address-space cap and the address sanitizer do not mix";
-#else
-    ScratchDir dir;
-    ASSERT_TRUE(save_marked(1));
-    fs::resize_file(MOB, uintmax_t{256} << 20);  // sparse: costs no disk
-    const std::string map_before = read_text(MAP);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto m = marked_world(2);
-        const std::string map = m->level_text().map, mob = m->level_text().mob;
-        long pages = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-            std::fclose(f);
-        }
-        const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64 << 20);
-        const struct rlimit limit{cap, cap};
-        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    for (const bool pair : {true, false}) {
+        SCOPED_TRACE(pair ? "a pair" : "one file");
+        ScratchDir dir;
+        ASSERT_TRUE(save_marked(1));
+        const std::string map_before = read_text(MAP), mob_before = read_text(MOB);
+        const BEFORE_WRITING out_of_memory = [](const std::string&, std::string&) -> bool { throw std::bad_alloc(); };
         SAVE_FAILURE failed;
-        const bool saved = save_pair(MAP, map, MOB, mob, nullptr, failed);
-        _exit(!saved && contains(failed.error, "not enough memory") ? 0 : 1);
+        const bool saved = pair ? save_pair(MAP, map_text(2), MOB, mob_text(2), out_of_memory, failed)
+                                : save_file(MAP, map_text(2), out_of_memory, failed);
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(contains(failed.error, "data/level/0: not enough memory")) << failed.error;
+        EXPECT_TRUE(contains(failed.left, "as they were") || contains(failed.left, "as it was")) << failed.left;
+        EXPECT_EQ(read_text(MAP), map_before);
+        EXPECT_EQ(read_text(MOB), mob_before);
+        EXPECT_TRUE(leftovers().empty()) << leftovers().front();
     }
-    EXPECT_EQ(wait_child(child), 0) << "the save aborted, went through or said something else";
-    EXPECT_EQ(read_text(MAP), map_before);
-    EXPECT_EQ(fs::file_size(MOB), uintmax_t{256} << 20);
-    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
-#endif
 }
 
 //-----------------------------------------------------------------------------

@@ -447,14 +447,21 @@ void PROG::ReloadLevel()
 void after_save(PROG& p, bool saved)
 {
     MEMORY* mem = p.data->mem;
-    // What this save could replace was for it alone (clear_to_save): the next asks afresh.
-    for (const std::string& path : p.watch.paths) forget_expected(path);
     if (saved) {
         settle(p);  // a copy still being written lands first, so that it goes with the rest
         mem->saved = mem->level_text();
         p.recovery.saved = print_world(*mem);
         p.recovery.looked = false;
-        p.watch.note();
+        // What the save wrote is what it expects there now: noted without reading it back.
+        for (size_t i = 0; i < p.watch.paths.size(); ++i) {
+            FILE_ID wrote;
+            if (expected_file(p.watch.paths[i], wrote)) p.watch.note_as(static_cast<int>(i), wrote);
+            else p.watch.note(static_cast<int>(i));
+        }
+    }
+    // What this save could replace was for it alone (clear_to_save): the next asks afresh.
+    for (const std::string& path : p.watch.paths) forget_expected(path);
+    if (saved) {
         if (p.recovery.copy == COPY::OURS) drop_copy(p);
         else if (p.recovery.copy == COPY::NONE && !copy_on_disk(*mem)) drop_orphan_base(p);
         p.recovery.failing = false;

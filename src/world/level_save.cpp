@@ -290,7 +290,7 @@ struct JOURNAL {
     };
     std::string tag;
     ONE         map, mob;
-    ONE         mob_before;  // the mob file the save replaces (no target); size 0 and hash 0: none there
+    ONE         mob_before;  // the mob file the save replaces, hash_file's hash (no target); size 0 and hash 0: none there
 };
 
 std::string journal_text(const JOURNAL& j)
@@ -328,6 +328,25 @@ bool parse_journal(const std::string& text, JOURNAL& j)
 JOURNAL::ONE one_of(const std::string& text, const std::string& target = "")
 {
     return {text.size(), hash_of(text), target};
+}
+
+// The size and hash_file of what stands at `path` now, for mob_before; size 0 and hash 0
+// when nothing is there. An expected file whose stat has not moved is not read again.
+JOURNAL::ONE as_file_now(const std::string& path)
+{
+    const FILE_STAT now = stat_file(path);
+    if (!now.present) return {};
+    FILE_ID want;
+    const uint64_t hash = expected_file(path, want) && want.stat == now ? want.hash : hash_file(path);
+    return {static_cast<unsigned long long>(now.size), hash, ""};
+}
+
+// True when the file is what as_file_now said of it then.
+bool holds_as_file(const std::string& path, const JOURNAL::ONE& one)
+{
+    const FILE_STAT now = stat_file(path);
+    if (!now.present) return one.size == 0 && one.hash == 0;
+    return static_cast<unsigned long long>(now.size) == one.size && hash_file(path) == one.hash;
 }
 
 // True when the file holds what the journal says: every byte there, none other. A file
@@ -551,9 +570,9 @@ bool save_pair_as_told(const std::string& map_path, const std::string& map_text,
     j.map = one_of(map_text, files[0].target());
     j.mob = one_of(mob_text, files[1].target());
     // The mob file as the second rename will find it: a start that finds another there
-    // must not rename over it.
-    std::string mob_now;
-    if (read_level_text(files[1].target(), mob_now, reason)) j.mob_before = one_of(mob_now);
+    // must not rename over it. Its hash is the one its reader took when it is still that
+    // file; otherwise it is hashed a block at a time, never held whole.
+    j.mob_before = as_file_now(mob_path);
     const std::string journal = journal_path(map_path, tag);
     if (!write_file_atomic(journal, journal_text(j), LINKS::REPLACE, reason))
         return fail(failed, reason, watched, 2, lock);
@@ -667,7 +686,7 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
     std::error_code ec;
     const bool map_ours = holds(j.map.target, j.map);
     bool done = true;
-    const bool mob_unchanged = holds(j.mob.target, j.mob_before);
+    const bool mob_unchanged = holds_as_file(j.mob.target, j.mob_before);
     const bool mob_whole = mob_left && holds(mob_temp, j.mob);
     std::string not_renamed;  // why a whole mob temporary file could not be put in place
     if (mob_left && map_ours && mob_unchanged && mob_whole) {

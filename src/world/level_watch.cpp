@@ -148,6 +148,14 @@ void LEVEL_WATCH::note(int index)
     }
 }
 
+void LEVEL_WATCH::note_as(int index, const FILE_ID& id)
+{
+    if (index < 0 || index >= static_cast<int>(paths.size())) return;
+    ours[static_cast<size_t>(index)] = id;
+    told[static_cast<size_t>(index)] = id;
+    seen[static_cast<size_t>(index)] = id;
+}
+
 std::vector<int> LEVEL_WATCH::changed()
 {
     std::vector<int> out;

@@ -75,6 +75,9 @@ public:
     void watch(const std::vector<std::string>& files);
     // The file at `index` (or every file, index −1) is ours as it is now: read or written.
     void note(int index = -1);
+    // The file at `index` is ours as `id` says: what a save just wrote, known without
+    // reading it back.
+    void note_as(int index, const FILE_ID& id);
     // The files that are no longer ours, by index: a stat for each, the hash when the stat
     // differs. A file whose stat moved but whose bytes are the same stays ours, with the
     // new stat, so the next look is a stat again. A file that is gone, or is no regular
