@@ -14,7 +14,8 @@
 
 namespace {
 
-// The answers of the boxes below.
+// The answers of the boxes below, in one place: an answer added here (and as a button of
+// the Ctrl+s box in ask_over_changes) is all a new choice takes.
 enum { OPEN_ANYWAY = 1, QUIT_NOW, RELOAD, KEEP, SAVE_OVER, CANCEL };
 
 // One line to the debug log and stderr.
@@ -172,13 +173,11 @@ bool ask_over_changes(PROG& p, std::string intro)
         p.watch.untold(changed);  // this box tells of them
         const std::vector<FILE_ID> named = versions(p, changed);
         const std::string what = intro + what_changed(p, changed);
-        int answer = 0;
-        const bool unsaved = unsaved_here(p);
-        if (!unsaved) {
+        if (!unsaved_here(p)) {
             offer_reload(p, what, "Keep: go on with the world as the editor has it; nothing is written.");
             return false;
         }
-        answer = p.Tell(MESSAGE{
+        const int answer = p.Tell(MESSAGE{
             SDL_MESSAGEBOX_WARNING,
             what + "\nThe editor has unsaved changes.\n\n"
                    "Save over it: the other version is kept beside the file first (as ." + KEPT_THEIRS +

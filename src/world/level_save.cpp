@@ -7,7 +7,7 @@
 //   Journal
 //   Stale temporaries
 //   Saving: save_file, save_pair
-//   The next start: finish_killed_saves
+//   The next start: finish_killed_saves, settle_stopped_saves
 #include "level_save.h"
 
 #include <cerrno>

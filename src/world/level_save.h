@@ -25,7 +25,7 @@
 //   Names: journal, stale temporaries, the save lock
 //   What a save may replace: expect_file, EXPECT_AS_NOW
 //   Saving: one file, the pair
-//   The next start: finish_killed_saves
+//   The next start: finish_killed_saves, settle_stopped_saves
 #pragma once
 
 #include <functional>
