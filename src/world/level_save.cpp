@@ -640,7 +640,9 @@ void keep_by_tag(START& s, const std::string& journal, const std::string& tag, c
         if (!is_unlocked_temp(t)) return;  // a live writer holds it
         KEPT kept;
         const std::string target = t.substr(0, t.size() - (sizeof TEMP_MARK - 1) - tag.size());
-        if (keep_copy_of(t, target, KEPT_UNFINISHED, kept, reason)) {
+        if (same_bytes_as(t, target)) {
+            fs::remove(t, ec);  // what it wrote is the file as it stands: nothing to keep
+        } else if (keep_copy_of(t, target, KEPT_UNFINISHED, kept, reason)) {
             fs::remove(t, ec);
             kept_list += (kept_list.empty() ? "" : ", ") + kept.name;
         } else {
@@ -653,6 +655,7 @@ void keep_by_tag(START& s, const std::string& journal, const std::string& tag, c
     if (!all_kept) what += (what.empty() ? "" : " ") + std::string("Some of it could not be kept (") + reason +
                            ") and stays where it is.";
     tell(s.mem, "the journal " + journal + " cannot be read: " + why);
+    what += (what.empty() ? "" : " ") + std::string("The files it was writing are left as they are.");
     notice(s, "A save was stopped before it was through, and its journal " + journal + " cannot be read.\n" + what);
 }
 
