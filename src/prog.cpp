@@ -397,6 +397,7 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
         break;
     case SDLK_r: {
         if (!ctrl) break;
+        if (!keep_before_reread(p)) break;  // the tile edits it would drop are kept, or the user keeps them here
         // The history undoes edits of the maps as they were; a reload that changed
         // nothing (the file could not be opened) leaves them, and it, as they were.
         const std::string before = mem->level_text().map;

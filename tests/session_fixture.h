@@ -14,6 +14,8 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "editor.h"
 #include "hud.h"
@@ -114,6 +116,7 @@ protected:
             if (b.flags & SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) s.enter = b.text;
         }
         shown.push_back(s);
+        if (while_shown) while_shown(m);
         if (answers.empty()) {
             ADD_FAILURE() << "a box no test expected: " << m.text;
             return BOX_CLOSED;
@@ -204,6 +207,28 @@ protected:
         change(*w);
         ASSERT_TRUE(w->save_level("data/level/0", "data/level/0M")) << w->save_error;
     }
+    // A second editor, a process of its own, saves the world the level files hold, changed
+    // by `change`, through the same pair save; waits for it, at most a minute.
+    void another_editor_saves(const std::function<void(MEMORY&)>& change)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto w = std::make_unique<MEMORY>();
+            w->quiet = true;
+            std::istringstream maps(read_text("data/level/0")), mobs(read_text("data/level/0M"));
+            w->read_maps(maps);
+            w->read_mobs(mobs);
+            change(*w);
+            _exit(w->save_level("data/level/0", "data/level/0M") ? 0 : 1);
+        }
+        int status = -1;
+        for (int waited_ms = 0; waited_ms < 60000; waited_ms += 2) {
+            if (waitpid(child, &status, WNOHANG) == child) break;
+            usleep(2000);
+        }
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second editor's save failed";
+    }
     // The way out as Escape or the window's close takes it: the user is there to answer.
     bool leave_asked()
     {
@@ -237,6 +262,8 @@ protected:
     EDITOR*                  editor = nullptr;
     std::vector<Shown>       shown;
     std::deque<std::string>  answers;
+    // Called with each box as it is shown, before it is answered: what happens while it is open.
+    std::function<void(const MESSAGE&)> while_shown;
 };
 
 

@@ -2,7 +2,10 @@
 // the data folder's lock.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,25 +147,30 @@ TEST(AtomicFile, StaleTempsAreTheUnheldOnes)
     ASSERT_TRUE(live.open("f", LINKS::REPLACE, reason)) << reason;
     EXPECT_FALSE(is_stale_temp(live.temp()));
 
-    write_text(temp_path("f", "left"), "a killed save's bytes");
-    EXPECT_TRUE(is_stale_temp(temp_path("f", "left")));
+    write_text(temp_path("f", "99999999-1"), "a killed save's bytes");
+    EXPECT_TRUE(is_stale_temp(temp_path("f", "99999999-1")));
+    // A name like a temporary file's, but with no tag this program makes: the user's.
+    for (const char* tag : {"draft", "backup", "1", "-1", "1-", "1-2-3", "12x-4"}) {
+        write_text(temp_path("f", tag), "the user's");
+        EXPECT_FALSE(is_stale_temp(temp_path("f", tag))) << tag;
+    }
 
-    fs::create_symlink("elsewhere", temp_path("f", "link"));
-    EXPECT_FALSE(is_stale_temp(temp_path("f", "link")));
-    EXPECT_FALSE(is_stale_temp(temp_path("f", "missing")));
+    fs::create_symlink("elsewhere", temp_path("f", "99999999-2"));
+    EXPECT_FALSE(is_stale_temp(temp_path("f", "99999999-2")));
+    EXPECT_FALSE(is_stale_temp(temp_path("f", "99999999-3")));
 
     // A writer in another process that died holding its file: the lock went with it.
     const pid_t child = fork();
     if (child == 0) {
         ATOMIC_FILE f;
         std::string r;
-        f.open("g", LINKS::REPLACE, r, "child");
+        f.open("g", LINKS::REPLACE, r, "99999999-4");
         f.write("half");
         _exit(0);  // no destructor: the file stays, as after a kill
     }
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(is_stale_temp(temp_path("g", "child")));
+    EXPECT_TRUE(is_stale_temp(temp_path("g", "99999999-4")));
 
     // A writer in another process between creating its file and locking it: the file is
     // there, unlocked, and still not another's to take.
@@ -189,7 +197,7 @@ TEST(AtomicFile, StaleTempsAreTheUnheldOnes)
     for (int fd : {made[0], made[1], go[0], go[1]}) ::close(fd);
 }
 
-TEST(LevelLock, OneHolderAtATimeAndNoneAfterItDies)
+TEST(LevelLock, OneHolderAtATimeAndNoneAfterItDiesAndNothingLeftBehind)
 {
     ScratchDir dir;
     fs::create_directories("data/level");
@@ -210,39 +218,76 @@ TEST(LevelLock, OneHolderAtATimeAndNoneAfterItDies)
     EXPECT_EQ(other.program, "tirna-tools");
 
     first.release();
+    EXPECT_FALSE(fs::exists(lock_file_path("data"))) << "the holder's line goes with the holder";
+    EXPECT_TRUE(fs::is_empty("data/level"));
     EXPECT_FALSE(lock_held_by_other("data", other));
     EXPECT_TRUE(second.acquire("data", "tirna import-tiled", other, reason)) << reason;
     second.release();
 
-    // A holder killed while holding it leaves the file but not the lock.
+    // A holder killed while holding it leaves its line but not the lock: the next holder
+    // writes over the line and removes it when it goes.
     const pid_t child = fork();
     if (child == 0) {
         LEVEL_LOCK l;
         LOCK_HOLDER o;
         std::string r;
         l.acquire("data", "killed", o, r);
-        _exit(l.held() ? 0 : 1);
+        _exit(l.held() && fs::exists(lock_file_path("data")) ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_FALSE(lock_held_by_other("data", other));
-    LEVEL_LOCK after;
-    EXPECT_TRUE(after.acquire("data", "tirna-tools", other, reason)) << reason;
+    EXPECT_TRUE(fs::exists(lock_file_path("data")));
+    EXPECT_FALSE(lock_held_by_other("data", other)) << "a stale line is no holder";
+    {
+        LEVEL_LOCK after;
+        EXPECT_TRUE(after.acquire("data", "tirna-tools", other, reason)) << reason;
+        EXPECT_NE(read_text(lock_file_path("data")).find("tirna-tools"), std::string::npos);
+    }
+    EXPECT_TRUE(fs::is_empty("data/level"));
 }
 
-TEST(LevelLock, ALinkOrAFolderAsTheLockFileIsNeverOpened)
+// Whatever stands at the line's name, or is done to it, the lock holds: a second holder
+// is refused and told who holds it, and what was planted there is never opened, written
+// or removed.
+TEST(LevelLock, NothingAtTheLockFilesNameLetsASecondHolderIn)
 {
-    ScratchDir dir;
-    fs::create_directories("data/level");
-    write_text("target", "keep");
-    fs::create_symlink("../../target", lock_file_path("data"));
-    LEVEL_LOCK lock;
-    LOCK_HOLDER other;
-    std::string reason;
-    EXPECT_FALSE(lock.acquire("data", "tirna-tools", other, reason));
-    EXPECT_FALSE(reason.empty());
-    EXPECT_EQ(read_text("target"), "keep");
+    const struct {
+        const char*                                  name;
+        std::function<void(const std::string& path)> plant;  // before the first holder
+        bool                                         delete_line;  // the line removed while held
+    } cases[] = {
+        {"a link", [](const std::string& p) { fs::create_symlink("../../target", p); }, false},
+        {"a folder", [](const std::string& p) { fs::create_directories(p + "/inside"); }, false},
+        {"a fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, false},
+        {"a user's file", [](const std::string& p) { write_text(p, "my notes\n"); }, false},
+        {"the line deleted while held", [](const std::string&) {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        fs::create_directories("data/level");
+        write_text("target", "keep");
+        const std::string path = lock_file_path("data");
+        c.plant(path);
+        const auto kind = fs::symlink_status(path).type();
+        LEVEL_LOCK first;
+        LOCK_HOLDER other;
+        std::string reason;
+        ASSERT_TRUE(first.acquire("data", "tirna-tools", other, reason)) << reason;
+        if (c.delete_line) fs::remove(path);
+        LEVEL_LOCK second;
+        EXPECT_FALSE(second.acquire("data", "tirna import-tiled", other, reason));
+        EXPECT_TRUE(reason.empty()) << "held, not unlockable: " << reason;
+        EXPECT_EQ(other.pid, static_cast<long>(getpid())) << "the holder found all the same";
+        EXPECT_TRUE(lock_held_by_other("data", other));
+        first.release();
+        EXPECT_EQ(read_text("target"), "keep");
+        EXPECT_EQ(fs::symlink_status(path).type(), kind) << "what was planted stays as it was";
+        if (std::string(c.name) == "a user's file") {
+            EXPECT_EQ(read_text(path), "my notes\n");
+        }
+    }
 }
 
 // Copies kept beside a level file: the first free name, never over one in use, never the

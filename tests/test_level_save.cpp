@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,6 +182,9 @@ TEST(PairSave, AFailedSaveSaysWhatTheFilesAreNow)
         {"a full disk", nullptr, true, nullptr, "data/level/0 and data/level/0M are as they were"},
         {"the mob file's temporary file taken away", nullptr, false, take_mob_temp,
          "data/level/0 holds this save, data/level/0M is as it was"},
+        {"the mob file's temporary file taken away, the mob file holding the same bytes already",
+         [] { write_text(MOB, mob_text(2)); }, false, take_mob_temp,
+         "data/level/0 holds this save, data/level/0M is as it was"},
         {"the same, and the mob file written by another program", nullptr, false,
          [&] {
              take_mob_temp();
@@ -294,17 +298,45 @@ TEST(KilledSave, TheNextStartFinishesItOrKeepsItAndSaysSo)
              write_text(temp, mob_text(2).substr(0, 6));
          },
          {2, 1},
-         "is not what it wrote (cut or changed since).\nWhat is left of it was kept, untouched, in "
-         "data/level/0M.unfinished; data/level/0M is left as it is.",
+         "is not what it wrote (cut or changed since).\ndata/level/0: replaced by that save.\ndata/level/0M: not "
+         "replaced; what is left of what the save wrote for it is kept, untouched, in data/level/0M.unfinished.",
          mob_text(2).substr(0, 6)},
         {"another save replaced both files since", [] { ASSERT_TRUE(save_marked(3)); }, {3, 3},
-         "data/level/0 no longer holds what it saved.\nWhat it wrote was kept, untouched, in "
-         "data/level/0M.unfinished; data/level/0M is left as it is.",
+         "data/level/0 was saved again since.\ndata/level/0: saved again since, not by that save.\ndata/level/0M: "
+         "not replaced, and changed since by another save or program; what the save wrote for it is kept, "
+         "untouched, in data/level/0M.unfinished.",
          mob_text(2)},
         {"its mob file was written since", [] { write_text(MOB, "pnj(1,0,55,7);\n"); }, {2, 55},
-         "data/level/0M was changed since.\nWhat it wrote was kept, untouched, in data/level/0M.unfinished; "
-         "data/level/0M is left as it is.",
+         "data/level/0M was changed since.\ndata/level/0: replaced by that save.\ndata/level/0M: not replaced, and "
+         "changed since by another save or program; what the save wrote for it is kept, untouched, in "
+         "data/level/0M.unfinished.",
          mob_text(2)},
+        // Killed after its journal and before its first rename: neither file was replaced.
+        {"stopped before its first rename",
+         [] {
+             const std::string journal = first_named(PAIR_MARK);
+             const std::string tag = journal.substr(journal.rfind(PAIR_MARK) + sizeof PAIR_MARK - 1);
+             write_text(temp_path(MAP, tag), map_text(2));
+             write_text(MAP, map_text(1));
+         },
+         {1, 1},
+         "was stopped before it replaced either file.\ndata/level/0: not replaced; what the save wrote for it is "
+         "kept, untouched, in data/level/0.unfinished.\ndata/level/0M: not replaced; what the save wrote for it "
+         "is kept, untouched, in data/level/0M.unfinished.",
+         mob_text(2)},
+        {"stopped before its first rename, writing what the files hold",
+         [] {
+             const std::string journal = first_named(PAIR_MARK);
+             const std::string tag = journal.substr(journal.rfind(PAIR_MARK) + sizeof PAIR_MARK - 1);
+             write_text(temp_path(MAP, tag), map_text(1));
+             write_text(MAP, map_text(1));
+             write_text(temp_path(MOB, tag), mob_text(1));
+         },
+         {1, 1},
+         "data/level/0: not replaced; what is left of what the save wrote for it is the same as the file, so "
+         "nothing was kept.\ndata/level/0M: not replaced; what is left of what the save wrote for it is the same "
+         "as the file, so nothing was kept.",
+         ""},
         {"its journal was damaged", [] { write_text(first_named(PAIR_MARK), "tirna level save\nta"); }, {2, 1},
          "cannot be read.\nWhat it wrote was kept, untouched, in data/level/0M.unfinished.", mob_text(2)},
     };
@@ -402,6 +434,152 @@ TEST(StaleTemps, ADeadSavesGoALiveOnesStay)
         ASSERT_TRUE(live.commit(reason)) << reason;
         EXPECT_EQ(read_text(MOB), "a live save's mob file");
     }
+}
+
+// What a save may replace: files named as read are looked at again under the save lock,
+// right before the renames; another program's version there stops the save with nothing
+// replaced, while a touch, a rewrite with the same bytes or a file gone does not.
+TEST(ExpectedFiles, ASaveStopsWhenAnExpectedFileIsAnotherNowAndOnlyThen)
+{
+    const struct {
+        const char*           name;
+        std::function<void()> meanwhile;  // what another program does after the files were read
+        bool                  saved;
+    } cases[] = {
+        {"nothing", [] {}, true},
+        {"the map file touched", [] { fs::last_write_time(MAP, fs::file_time_type::clock::now()); }, true},
+        {"the mob file written again with the same bytes", [] { write_text(MOB, read_text(MOB)); }, true},
+        {"the mob file removed", [] { fs::remove(MOB); }, true},
+        {"the map file another pair's", [] { write_text(MAP, map_text(3)); }, false},
+        {"the mob file rewritten in place", [] { write_text(MOB, mob_text(3)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        ASSERT_TRUE(save_marked(1));
+        const std::string map_before = read_text(MAP);
+        std::string mob_before;
+        {
+            EXPECT_AS_NOW expect({MAP, MOB});
+            c.meanwhile();
+            mob_before = fs::exists(MOB) ? read_text(MOB) : "";
+            auto m = marked_world(2);
+            EXPECT_EQ(m->save_level(MAP, MOB), c.saved) << m->save_error;
+            if (!c.saved) {
+                EXPECT_TRUE(contains(m->save_error, CHANGED_WHILE_SAVING)) << m->save_error;
+                EXPECT_TRUE(contains(m->save_left, "as they were")) << m->save_left;
+                EXPECT_NE(read_text(MAP), map_text(2)) << "nothing replaced";
+                EXPECT_NE(read_text(MOB), mob_text(2));
+                EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+            } else {
+                // What it wrote is what it expects from here on: a second save goes through.
+                EXPECT_TRUE(save_marked(4));
+                EXPECT_EQ(on_disk().map, 4);
+                EXPECT_EQ(on_disk().mob, 4);
+            }
+        }
+        FILE_ID id;
+        EXPECT_FALSE(expected_file(MAP, id)) << "forgotten with the scope";
+        EXPECT_FALSE(expected_file(MOB, id));
+    }
+
+    // One file alone, as save_file writes it.
+    ScratchDir dir;
+    ASSERT_TRUE(save_marked(1));
+    EXPECT_AS_NOW expect({MAP});
+    write_text(MAP, map_text(3));
+    SAVE_FAILURE failed;
+    EXPECT_FALSE(save_file(MAP, map_text(2), nullptr, failed));
+    EXPECT_TRUE(failed.changed);
+    EXPECT_EQ(read_text(MAP), map_text(3));
+}
+
+// Memory that runs out part-way through a save is a failed save, told like any other: no
+// abort, nothing replaced, no temporary file left. The allocation that fails here is the
+// one of the hook before writing (the store keeps a file read short there, reading it
+// whole), after the folder was made and before any temporary file.
+TEST(PairSave, ASaveThatRunsOutOfMemoryFailsAndSaysSo)
+{
+    for (const bool pair : {true, false}) {
+        SCOPED_TRACE(pair ? "a pair" : "one file");
+        ScratchDir dir;
+        ASSERT_TRUE(save_marked(1));
+        const std::string map_before = read_text(MAP), mob_before = read_text(MOB);
+        const BEFORE_WRITING out_of_memory = [](const std::string&, std::string&) -> bool { throw std::bad_alloc(); };
+        SAVE_FAILURE failed;
+        const bool saved = pair ? save_pair(MAP, map_text(2), MOB, mob_text(2), out_of_memory, failed)
+                                : save_file(MAP, map_text(2), out_of_memory, failed);
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(contains(failed.error, "data/level/0: not enough memory")) << failed.error;
+        EXPECT_TRUE(contains(failed.left, "as they were") || contains(failed.left, "as it was")) << failed.left;
+        EXPECT_EQ(read_text(MAP), map_before);
+        EXPECT_EQ(read_text(MOB), mob_before);
+        EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+    }
+}
+
+//-----------------------------------------------------------------------------
+// The start touches only what is its own
+//-----------------------------------------------------------------------------
+
+// The user's files named like a save's leftovers stay, and a journal that names files
+// other than the level files of its folder is refused: nothing it names is touched.
+TEST(KilledSave, TheStartRemovesOnlyWhatItsOwnTagsProveAndRefusesAForgedJournal)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(save_marked(1));
+    const std::vector<std::string> users = {"data/level/readme.tmp-draft", "data/level/0.tmp-backup",
+                                            "data/level/0M.tmp-old", "data/level/readme.tmp",
+                                            "data/level/notes.pair-old", "data/level/0.pair-draft"};
+    for (const std::string& u : users) write_text(u, "the user's own");
+    // A journal of this folder's name, naming files elsewhere.
+    fs::create_directories("V");
+    write_text("V/notes.tmp-99999999-7", "notes");
+    write_text("V/precious.txt", "precious");
+    write_text("V/precious.txt.tmp-99999999-7", "planted");
+    const std::string forged = "data/level/0.pair-99999999-7";
+    write_text(forged, "tirna level save\ntag 99999999-7\n7 0 " + fs::absolute("V/precious.txt").string() + "\n5 0 " +
+                           fs::absolute("V/notes").string() + "\nwas 0 0\n");
+    MEMORY m;
+    m.quiet = true;
+    finish_killed_saves(m, nullptr);
+    for (const std::string& u : users) EXPECT_EQ(read_text(u), "the user's own") << u;
+    EXPECT_EQ(read_text("V/notes.tmp-99999999-7"), "notes");
+    EXPECT_EQ(read_text("V/precious.txt"), "precious");
+    EXPECT_EQ(read_text("V/precious.txt.tmp-99999999-7"), "planted");
+    EXPECT_TRUE(fs::exists(forged)) << "not this program's to remove";
+    ASSERT_EQ(m.notices.size(), 1u);
+    EXPECT_TRUE(contains(m.notices[0], "names files that are not the level files")) << m.notices[0];
+    EXPECT_TRUE(contains(m.notices[0], "nothing it names was touched")) << m.notices[0];
+    EXPECT_EQ(on_disk().map, 1);
+    EXPECT_EQ(on_disk().mob, 1);
+}
+
+// A save stopped between its renames whose tag names a process that lives now (a pid
+// reused after a reboot, here this very process): the journal, under the save lock, says
+// the save is over, and the start finishes it.
+TEST(KilledSave, AStoppedSaveIsFinishedWhateverProcessItsTagNamesNow)
+{
+    ScratchDir dir;
+    kill_between_renames();
+    const std::string journal = first_named(PAIR_MARK);
+    const std::string old_tag = journal.substr(journal.rfind(PAIR_MARK) + sizeof PAIR_MARK - 1);
+    const std::string live_tag = std::to_string(getpid()) + "-999";
+    fs::rename(temp_path(MOB, old_tag), temp_path(MOB, live_tag));
+    std::string text = read_text(journal);
+    text.replace(text.find("tag " + old_tag), 4 + old_tag.size(), "tag " + live_tag);
+    write_text(journal_path(MAP, live_tag), text);
+    fs::remove(journal);
+    ASSERT_TRUE(made_by_live_process(temp_path(MOB, live_tag)));
+
+    MEMORY m;
+    m.quiet = true;
+    finish_killed_saves(m, nullptr);
+    EXPECT_EQ(on_disk().map, 2);
+    EXPECT_EQ(on_disk().mob, 2) << "the pair finished";
+    ASSERT_EQ(m.notices.size(), 1u);
+    EXPECT_TRUE(contains(m.notices[0], "has been finished")) << m.notices[0];
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
 }
 
 // A save of one file cleans up after killed saves under the folder's save lock, as a pair

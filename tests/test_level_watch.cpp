@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <functional>
@@ -29,6 +30,22 @@ void set_mtime(const std::string& path, long seconds)
 {
     struct utimbuf t{seconds, seconds};
     ASSERT_EQ(utime(path.c_str(), &t), 0);
+}
+
+// Returns once the file system's clock has moved past the change time of `path`, so that a
+// write from here on gives it another one (the clock steps a few ms at a time). Waits at
+// most two seconds.
+void past_change_time(const std::string& path)
+{
+    struct stat file{}, probe{};
+    ASSERT_EQ(stat(path.c_str(), &file), 0);
+    for (int i = 0; i < 2000; ++i) {
+        write_text(path + ".clock", "");
+        ASSERT_EQ(stat((path + ".clock").c_str(), &probe), 0);
+        if (probe.st_ctim.tv_sec != file.st_ctim.tv_sec || probe.st_ctim.tv_nsec != file.st_ctim.tv_nsec) break;
+        usleep(1000);
+    }
+    fs::remove(path + ".clock");
 }
 
 // A watch over two files, counting the hashes it takes.
@@ -69,6 +86,13 @@ TEST(LevelWatch, AFileIsChangedOnlyWhenItsBytesDifferAndTheBytesAreReadOnlyWhenT
         {"a byte more, with the old modification time",
          [] {
              write_text(FILE_A, "abcd\n");
+             set_mtime(FILE_A, 1000000000);
+         },
+         true, 1},
+        {"rewritten in place, the same size, the modification time put back",
+         [] {
+             past_change_time(FILE_A);
+             write_text(FILE_A, "abd\n");
              set_mtime(FILE_A, 1000000000);
          },
          true, 1},
@@ -152,6 +176,8 @@ TEST(LevelWatch, TheHashOfAFileIsThatOfItsBytesWhateverItsSize)
     EXPECT_NE(hash_bytes("\0", 1), hash_bytes("", 0)) << "a zero byte counts";
     EXPECT_EQ(identify("missing").stat.present, false);
     EXPECT_EQ(identify("a").hash, hash_file("a"));
+    for (const char* name : {"a", "c", "empty"})
+        EXPECT_EQ(hash_as_file(read_text(name)), hash_file(name)) << name << ": the bytes hash as their file does";
 }
 
 //-----------------------------------------------------------------------------

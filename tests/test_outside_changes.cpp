@@ -5,12 +5,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "level_lock.h"
+#include "level_save.h"
+#include "message_box.h"
 #include "session_fixture.h"
 
 using namespace sessiontest;
@@ -110,6 +113,96 @@ TEST_F(Session, CtrlSOverAFileChangedOutsideAsksAndEveryAnswerDoesWhatItSays)
         stop();
         shown.clear();
     }
+}
+
+// Two editors saving close together: the second editor's whole save lands while this one's
+// is under way, after its look before writing and before its renames. This save replaces
+// nothing and asks; whatever the answer, the files are one whole pair and both editors'
+// edits are somewhere: in the files, beside them, in the editor or in the recovery copy.
+TEST_F(Session, ASaveThatAnotherEditorsSaveOvertookReplacesNothingAndAsks)
+{
+    const struct {
+        const char* answer;
+        bool        ours_saved;  // the files hold this editor's world after
+    } cases[] = {
+        {"Save over it", true},
+        {"Cancel", false},
+        {"Reload", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ScratchDir case_dir;
+        SetUp();
+        start();
+        stroke(4, 4, 9);  // this editor's edit, on map 0
+        const LEVELTEXT ours = mem->level_text();
+        before_last_look = [this] {
+            before_last_look = nullptr;
+            another_editor_saves(theirs);  // the other's edit, on map 1
+        };
+        answers = {c.answer};
+        if (c.ours_saved) answers.push_back("OK");  // what was kept
+        press(SDLK_s, KMOD_LCTRL);
+        before_last_look = nullptr;
+        ASSERT_GE(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("this save replaced nothing"), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find("data/level/0 was changed by another program"), std::string::npos);
+        EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Save over it", "Reload", "Cancel"}));
+
+        auto on_disk = std::make_unique<MEMORY>();
+        std::istringstream maps(read_text("data/level/0")), mobs(read_text("data/level/0M"));
+        on_disk->read_maps(maps);
+        on_disk->read_mobs(mobs);
+        if (c.ours_saved) {
+            EXPECT_TRUE(read_text("data/level/0") == ours.map);
+            EXPECT_EQ(read_text("data/level/0M"), ours.mob);
+            auto kept = std::make_unique<MEMORY>();
+            std::istringstream kmaps(read_text("data/level/0.theirs")), kmobs(read_text("data/level/0M.theirs"));
+            kept->read_maps(kmaps);
+            kept->read_mobs(kmobs);
+            EXPECT_EQ(kept->map[1].tile[2][2], 5) << "the other editor's pair, kept whole beside";
+            EXPECT_EQ(kept->mobs[1].size(), 1u);
+        } else {
+            EXPECT_EQ(on_disk->map[1].tile[2][2], 5) << "the other editor's pair stands, whole";
+            EXPECT_EQ(on_disk->mobs[1].size(), 1u);
+            EXPECT_EQ(on_disk->map[0].tile[4][4], 0);
+            const bool in_editor = mem->map[0].tile[4][4] == 9;
+            const bool in_copy = copy_there() && copy_world()->map[0].tile[4][4] == 9;
+            EXPECT_TRUE(in_editor || in_copy) << "this editor's edit is still somewhere";
+        }
+        for (const auto& e : fs::directory_iterator("data/level"))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+        stop();
+        shown.clear();
+    }
+}
+
+// A file that changes while the Ctrl+s box is open is not written over unseen: the box
+// comes back naming it, and Save over it keeps the version the user was last shown.
+TEST_F(Session, AFileChangedWhileTheCtrlSBoxIsOpenIsAskedAboutAgainAndKept)
+{
+    start();
+    stroke(4, 4, 9);
+    const std::string their_mob = read_text("data/level/0M") + "pnj(2,1,100,100);\r\n";
+    write_text("data/level/0M", their_mob);  // only the mob file, by another program
+    std::string their_map;
+    while_shown = [&](const MESSAGE&) {
+        if (!their_map.empty()) return;
+        their_map = "2" + read_text("data/level/0").substr(1);  // map 0's background, while the box is up
+        write_text("data/level/0.new", their_map);
+        fs::rename("data/level/0.new", "data/level/0");
+    };
+    answers = {"Save over it", "Save over it", "OK"};
+    press(SDLK_s, KMOD_LCTRL);
+    while_shown = nullptr;
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].text.find("data/level/0 was"), std::string::npos) << "at first only the mob file changed";
+    EXPECT_NE(shown[1].text.find("While that box was open"), std::string::npos) << shown[1].text;
+    EXPECT_NE(shown[1].text.find("data/level/0 was changed by another program"), std::string::npos);
+    EXPECT_TRUE(read_text("data/level/0.theirs") == their_map) << "the version written while the box was open";
+    EXPECT_EQ(read_text("data/level/0M.theirs"), their_mob);
+    EXPECT_FALSE(mem->unsaved());
+    EXPECT_EQ(mem->map[0].tile[4][4], 9);
 }
 
 TEST_F(Session, AChangeSeenOnTheTickOrTheFocusIsToldOnceForEachVersion)
@@ -216,10 +309,69 @@ TEST_F(Session, ASecondEditorIsToldWhoHoldsTheLevelFilesAndMayQuitOrOpenAnyway)
     EXPECT_TRUE(prog->lock.held());
     stop();
     EXPECT_FALSE(lock_held_by_other(DATA_DIR, holder)) << "the lock goes with the editor";
+    EXPECT_FALSE(fs::exists(lock_file_path(DATA_DIR))) << "and leaves nothing behind";
 
-    // No level folder to lock in: the editor runs unlocked, without a box.
+    // No level folder yet: the lock is on the data folder all the same, and nothing is
+    // made for it.
     fs::remove_all("data/level");
     start();
     EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(prog->lock.held());
+    EXPECT_FALSE(fs::exists("data/level"));
+    stop();
+
+    // No data folder to lock: the editor runs unlocked, without a box.
+    fs::remove_all("data");
+    start();
+    EXPECT_TRUE(shown.empty());
     EXPECT_FALSE(prog->lock.held());
+}
+
+// What a box shows: long lines wrapped at a word, a text too long cut at a line with the
+// rest said to be in the debug log, and a name's control characters written out.
+TEST(BoxText, LongLinesWrapAtAWordLongTextsAreCutAndControlCharactersWrittenOut)
+{
+    const std::string word(30, 'w');
+    std::string long_line;
+    for (int i = 0; i < 10; ++i) long_line += word + " ";
+    std::string many_lines;
+    for (size_t i = 0; i < BOX_LINES + 5; ++i) many_lines += "line " + std::to_string(i) + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool        cut;
+        std::string has;      // in the box's text
+        std::string has_not;  // never in it
+    } cases[] = {
+        {"a short text", "data/level/0 was changed.", false, "data/level/0 was changed.", "\n"},
+        {"a long line", long_line, false, word + " " + word + " " + word + "\n" + word, ""},
+        {"a word longer than a line", std::string(BOX_LINE_CHARS + 10, 'x'), false,
+         std::string(BOX_LINE_CHARS, 'x') + "\nxxxxxxxxxx", ""},
+        {"too many lines", many_lines, true, "5 more lines: the whole text is in debug.txt",
+         "line " + std::to_string(BOX_LINES) + "\n"},
+        {"a name with an escape and a line break of its own", "map \x1b[31mred\r", false, "map \\x1b[31mred\\x0d",
+         "\x1b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool cut = false;
+        const std::string shown = fit_box_text(c.text, cut);
+        EXPECT_EQ(cut, c.cut);
+        EXPECT_NE(shown.find(c.has), std::string::npos) << shown;
+        if (!c.has_not.empty()) {
+            EXPECT_EQ(shown.find(c.has_not), std::string::npos) << shown;
+        }
+        size_t longest = 0, start = 0;
+        for (size_t at = 0; at <= shown.size(); ++at)
+            if (at == shown.size() || shown[at] == '\n') {
+                longest = std::max(longest, at - start);
+                start = at + 1;
+            }
+        EXPECT_LE(longest, BOX_LINE_CHARS + 60) << "no line wider than the box";  // the cut's own line aside
+        if (c.text == long_line) {
+            std::string joined = shown;
+            std::replace(joined.begin(), joined.end(), '\n', ' ');
+            EXPECT_EQ(joined, long_line) << "every word whole, none lost";
+        }
+    }
 }

@@ -83,6 +83,8 @@ TEST_F(Session, UnsavedStateFollowsEveryEditAndEveryReadAndWriteOfTheFiles)
             EXPECT_EQ(mem->unsaved(), s.unsaved) << "after " << s.what;
         }
         stop();
+        // What a Ctrl+r dropped is kept for the next start; this one starts afresh.
+        for (const std::string& copy : {MAP_COPY, MOB_COPY, MAP_COPY + ".base"}) fs::remove(copy);
     }
     EXPECT_TRUE(shown.empty());
 }
@@ -623,6 +625,151 @@ TEST_F(Session, AReloadThatCannotReadTheMapFileSaysSoAndKeepsTheEdits)
         fs::remove_all("data/level/0");
         shown.clear();
     }
+}
+
+// A tick that wrote the copy's base and then failed to write the copy leaves the base
+// alone: the next good save removes it.
+TEST_F(Session, AFailedTicksBaseGoesAtTheNextGoodSave)
+{
+    start();
+    fs::create_directories(MOB_COPY + "/inside");  // the copy cannot be written
+    stroke(4, 4, 9);
+    answers = {"OK"};
+    tick();
+    ASSERT_EQ(shown.size(), 1u) << "the failed tick is told";
+    ASSERT_TRUE(fs::exists(MAP_COPY + ".base"));
+    ASSERT_FALSE(fs::exists(MAP_COPY));
+    fs::remove_all(MOB_COPY);
+    press(SDLK_s, KMOD_LCTRL);
+    EXPECT_FALSE(mem->unsaved());
+    EXPECT_FALSE(fs::exists(MAP_COPY + ".base")) << "an orphan base left behind";
+}
+
+// Two editors on one data folder share the copy's names: what another wrote there is
+// neither written over by this one's tick nor removed by its save.
+TEST_F(Session, AnotherEditorsCopyIsNeitherWrittenOverNorRemoved)
+{
+    start();
+    stroke(4, 4, 9);
+    tick();
+    ASSERT_EQ(copy_world()->map[0].tile[4][4], 9);
+    const std::string their_map = "2\n" + read_text(MAP_COPY).substr(2), their_mob = "pnj(1,0,5,5);\n";
+    write_text(MAP_COPY, their_map);
+    write_text(MOB_COPY, their_mob);
+
+    stroke(5, 5, 8);
+    answers = {"OK"};
+    tick();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(MAP_COPY + ": was changed by another program"), std::string::npos) << shown[0].text;
+    EXPECT_TRUE(read_text(MAP_COPY) == their_map) << "their copy written over";
+    EXPECT_EQ(read_text(MOB_COPY), their_mob);
+
+    press(SDLK_s, KMOD_LCTRL);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(mem->unsaved());
+    EXPECT_TRUE(read_text(MAP_COPY) == their_map) << "their copy removed by this editor's save";
+    EXPECT_EQ(read_text(MOB_COPY), their_mob);
+}
+
+// A huge file (6 GB, sparse) at each name the editor reads whole: refused by name with its
+// size, never an abort, never read, and never written over or removed.
+TEST_F(Session, AHugeFileAtEveryNameTheEditorReadsIsRefusedByNameAndKept)
+{
+    constexpr uintmax_t HUGE_SIZE = uintmax_t{6} << 30;
+    const struct {
+        const char*              name;
+        std::string              path;
+        bool                     copy_first;  // an earlier session left a copy
+        std::vector<std::string> answers;     // the boxes of the start
+        const char*              start_box;   // what the first box of the start says; "" for none
+        bool                     save;        // an edit and Ctrl+s, which must refuse
+    } cases[] = {
+        {"the map file", "data/level/0", false, {}, "", true},
+        {"the mob file", "data/level/0M", false, {}, "", true},
+        {"the copy's map file", MAP_COPY, false, {"OK"}, "data/level/0.unsaved: it is 6.0 GB", false},
+        {"the copy's base", MAP_COPY + ".base", true, {"Later"}, "Unsaved changes from", false},
+        {"a journal", "data/level/0.pair-1-1", false, {}, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir case_dir;
+        SetUp();
+        if (c.copy_first) earlier_session_left_a_copy();
+        if (c.path == MAP_COPY) write_text(MOB_COPY, "");
+        write_text(c.path, "");
+        fs::resize_file(c.path, HUGE_SIZE);
+        answers.assign(c.answers.begin(), c.answers.end());
+        testing::internal::CaptureStderr();
+        start();
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (*c.start_box) {
+            ASSERT_GE(shown.size(), 1u) << err;
+            EXPECT_NE(shown[0].text.find(c.start_box), std::string::npos) << shown[0].text;
+        } else {
+            EXPECT_TRUE(shown.empty()) << shown[0].text;
+            EXPECT_NE(err.find(c.path), std::string::npos) << err;
+            EXPECT_NE(err.find("it is 6.0 GB"), std::string::npos) << err;
+        }
+        if (c.save) {
+            stroke(4, 4, 9);
+            answers = {"OK"};
+            press(SDLK_s, KMOD_LCTRL);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown[0].text.find(c.path), std::string::npos) << shown[0].text;
+            EXPECT_NE(shown[0].text.find("6.0 GB"), std::string::npos) << shown[0].text;
+        }
+        EXPECT_EQ(fs::file_size(c.path), HUGE_SIZE) << "kept as it is";
+        stop();
+        shown.clear();
+        answers.clear();
+    }
+}
+
+// Ctrl+r rereads the map file and drops the unsaved tile edits of the maps it holds; they
+// are kept in the recovery copy first (offered at the next start), and the window title
+// says where. A second Ctrl+r adds its own to that copy; another version of a map the copy
+// holds already is kept beside it. Where nothing can be kept, a box asks first.
+TEST_F(Session, CtrlRKeepsTheTileEditsItDropsInTheRecoveryCopy)
+{
+    start();
+    press(SDLK_r, KMOD_LCTRL);
+    EXPECT_FALSE(copy_there()) << "nothing unsaved: nothing to keep";
+
+    stroke(4, 4, 9);
+    press(SDLK_r, KMOD_LCTRL);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(mem->map[0].tile[4][4], 0) << "read again";
+    ASSERT_TRUE(copy_there());
+    EXPECT_EQ(copy_world()->map[0].tile[4][4], 9) << "the dropped edit is in the copy";
+    const std::string title = SDL_GetWindowTitle(prog->window);
+    EXPECT_NE(title.find("kept in " + MAP_COPY), std::string::npos) << title;
+
+    stroke(5, 5, 8);  // map 0 again, another version
+    press(SDLK_r, KMOD_LCTRL);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(copy_world()->map[0].tile[5][5], 8) << "the newer dropped version in the copy";
+    ASSERT_TRUE(fs::exists(MAP_COPY + ".dropped"));
+    std::istringstream older(read_text(MAP_COPY + ".dropped"));
+    MEMORY kept;
+    kept.read_maps(older);
+    EXPECT_EQ(kept.map[0].tile[4][4], 9) << "the older one beside it";
+    stop();
+
+    // A copy this session did not make (put off at start) is not written over: a box asks.
+    shown.clear();
+    answers = {"Later"};
+    start();
+    stroke(6, 6, 7);
+    answers = {"Cancel"};
+    press(SDLK_r, KMOD_LCTRL);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[1].text.find("cannot be kept"), std::string::npos) << shown[1].text;
+    EXPECT_EQ(shown[1].enter, "Cancel");
+    EXPECT_EQ(mem->map[0].tile[6][6], 7) << "Cancel: nothing read";
+    answers = {"Read again"};
+    press(SDLK_r, KMOD_LCTRL);
+    EXPECT_EQ(mem->map[0].tile[6][6], 0);
 }
 
 TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)

@@ -87,7 +87,11 @@ TEST(RendererCache, AFileThatIsNoWholeVerdictIsNone)
         RENDERER_VERDICT got;
         EXPECT_FALSE(read_renderer_verdict("renderer", display, got)) << f.what;
     }
+    // A verdict followed by 6 GB (sparse) is refused before a byte of it is held.
+    write_text("renderer", display + "\nopengl\nllvmpipe\n");
+    fs::resize_file("renderer", uintmax_t{6} << 30);
     RENDERER_VERDICT got;
+    EXPECT_FALSE(read_renderer_verdict("renderer", display, got)) << "a huge cache";
     EXPECT_FALSE(read_renderer_verdict("no-such-file", display, got));
     EXPECT_FALSE(read_renderer_verdict("", display, got)) << "no cache folder";
     EXPECT_FALSE(write_renderer_verdict("", RENDERER_VERDICT{display, "opengl", ""}));

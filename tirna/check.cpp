@@ -20,6 +20,7 @@
 
 #include "checker.h"
 #include "command.h"
+#include "level_save.h"
 #include "memory.h"
 
 
@@ -262,6 +263,13 @@ CHECK_RESULT check_world(const CHECK_INPUT& input, MEMORY* world)
     CHECKER c{result, mem, input.map_file.empty() ? map_file_path(input.data_dir) : input.map_file,
               input.mob_file.empty() ? mob_file_path(input.data_dir) : input.mob_file, {}, {}};
 
+    // A save stopped between its two files is finished (or kept aside) first, as the
+    // editor's start does: half of one save with half of another is no world to check.
+    if (input.map_file.empty() && input.mob_file.empty())
+        for (std::string said : settle_stopped_saves(input.data_dir)) {
+            std::replace(said.begin(), said.end(), '\n', ' ');
+            std::cerr << "tirna: " << said << "\n";
+        }
     std::string text[2], reason[2];  // the map file's, the mob file's
     const bool read[2] = {read_file(c.map_file, text[0], reason[0]), read_file(c.mob_file, text[1], reason[1])};
     std::unique_ptr<PICTURES> pictures;

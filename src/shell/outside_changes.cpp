@@ -7,13 +7,16 @@
 #include "copy_base.h"
 #include "kept_copy.h"
 #include "level_lock.h"
+#include "level_save.h"
 #include "memory.h"
 #include "outside_merge.h"
 #include "prog.h"
+#include "recovery_copy.h"
 
 namespace {
 
-// The answers of the boxes below.
+// The answers of the boxes below, in one place: an answer added here (and as a button of
+// the Ctrl+s box in ask_over_changes) is all a new choice takes.
 enum { OPEN_ANYWAY = 1, QUIT_NOW, RELOAD, KEEP, SAVE_OVER, CANCEL, MERGE };
 
 // One line to the debug log and stderr.
@@ -128,35 +131,87 @@ void look_outside(PROG& p)
     if (answer == RELOAD) reload_keeping_changes(p);
 }
 
-bool clear_to_save(PROG& p)
+namespace {
+
+// What the next save may replace: each level file as the editor last read or wrote it,
+// or, for those in `theirs`, the other version the user chose to save over. The save looks
+// again under its lock and stops when another is there by then.
+void expect_for_save(PROG& p, const std::vector<int>& theirs)
 {
-    if (p.watch.paths.empty()) return true;
-    const std::vector<int> changed = p.watch.changed();
-    if (changed.empty()) return true;
-    p.watch.untold(changed);  // this box tells of them
-    const std::string what = what_changed(p, changed);
-    if (!unsaved_here(p)) {
-        offer_reload(p, what, "Keep: go on with the world as the editor has it; nothing is written.");
-        return false;
+    for (size_t i = 0; i < p.watch.paths.size(); ++i) {
+        bool over = false;
+        for (int t : theirs) over = over || static_cast<size_t>(t) == i;
+        expect_file(p.watch.paths[i], over ? p.watch.seen[i] : p.watch.ours[i]);
     }
-    const int answer = p.Tell(MESSAGE{
-        SDL_MESSAGEBOX_WARNING,
-        what + "\nThe editor has unsaved changes.\n\n"
-               "Save over it: the other version is kept beside the file first (as ." + KEPT_THEIRS +
-               "), then the editor's world is saved.\n"
-               "Reload: this session's changes go to the recovery copy first (the next start offers them),\n"
-               "then both level files are read again.\n"
-               "Merge: this session's changes go onto the other version, cell by cell and mob by mob (where both\n"
-               "changed the same, the editor's is kept and listed); the other version is kept beside the file\n"
-               "first, then the merge is saved.\nCancel: nothing is written.",
-        {{SAVE_OVER, "Save over it", 0},
-         {RELOAD, "Reload", 0},
-         {MERGE, "Merge", 0},
-         {CANCEL, "Cancel", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT}}});
-    if (answer == RELOAD) reload_keeping_changes(p);
+}
+
+// The versions a look found, to tell whether a box's files changed while it was open.
+std::vector<FILE_ID> versions(const PROG& p, const std::vector<int>& files)
+{
+    std::vector<FILE_ID> out;
+    for (int i : files) out.push_back(p.watch.seen[static_cast<size_t>(i)]);
+    return out;
+}
+
+bool same_versions(const std::vector<FILE_ID>& a, const std::vector<FILE_ID>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!a[i].same_bytes(b[i])) return false;
+    return true;
+}
+
+// The Ctrl+s box over files changed outside, `intro` first. Asked again, with what changed
+// since, when the files are not the ones it named by the time it is answered.
+bool ask_over_changes(PROG& p, std::string intro)
+{
+    std::vector<int> changed = p.watch.changed();
+    if (changed.empty()) {
+        expect_for_save(p, {});
+        return true;
+    }
+    int chosen = CANCEL;
+    for (;;) {
+        p.watch.untold(changed);  // this box tells of them
+        const std::vector<FILE_ID> named = versions(p, changed);
+        const std::string what = intro + what_changed(p, changed);
+        if (!unsaved_here(p)) {
+            offer_reload(p, what, "Keep: go on with the world as the editor has it; nothing is written.");
+            return false;
+        }
+        const int answer = p.Tell(MESSAGE{
+            SDL_MESSAGEBOX_WARNING,
+            what + "\nThe editor has unsaved changes.\n\n"
+                   "Save over it: the other version is kept beside the file first (as ." + KEPT_THEIRS +
+                   "), then the editor's world is saved.\n"
+                   "Reload: this session's changes go to the recovery copy first (the next start offers them),\n"
+                   "then both level files are read again.\n"
+                   "Merge: this session's changes go onto the other version, cell by cell and mob by mob (where both\n"
+                   "changed the same, the editor's is kept and listed); the other version is kept beside the file\n"
+                   "first, then the merge is saved.\nCancel: nothing is written.",
+            {{SAVE_OVER, "Save over it", 0},
+             {RELOAD, "Reload", 0},
+             {MERGE, "Merge", 0},
+             {CANCEL, "Cancel", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT}}});
+        if (answer == RELOAD) reload_keeping_changes(p);
+        if (answer != SAVE_OVER && answer != MERGE) return false;
+        chosen = answer;
+        // The files the box named, looked at again: one changed while it was open (or another
+        // one changed since) is asked about anew, so that every version kept is one the user saw.
+        const std::vector<int> now = p.watch.changed();
+        if (now != changed || !same_versions(versions(p, now), named)) {
+            log_line(p, "the level files changed again while the box about them was open: asked again");
+            changed = now;
+            if (changed.empty()) break;
+            intro = "While that box was open, the files changed again.\n";
+            continue;
+        }
+        break;
+    }
+    // The other version the merge goes onto is read after the last look, so it is the one
+    // the user was asked about (or a newer one, which the save's own last look then stops).
     OUTSIDE_MERGE merge;
-    if (answer == MERGE && !prepare_outside_merge(p, merge)) return false;
-    if (answer != SAVE_OVER && answer != MERGE) return false;
+    if (chosen == MERGE && !prepare_outside_merge(p, merge)) return false;
     std::string kept_text;
     for (int i : changed) {
         const std::string& path = p.watch.paths[static_cast<size_t>(i)];
@@ -176,6 +231,31 @@ bool clear_to_save(PROG& p)
         kept_text += "The other version of " + path + " is kept, untouched, in " + kept.name + ".\n";
     }
     if (!kept_text.empty()) p.data->mem->notices.push_back(kept_text.substr(0, kept_text.size() - 1));
-    if (answer == MERGE) take_outside_merge(p, merge);
+    if (chosen == MERGE) take_outside_merge(p, merge);
+    expect_for_save(p, changed);
+    return true;
+}
+
+}  // namespace
+
+bool clear_to_save(PROG& p)
+{
+    if (p.watch.paths.empty()) return true;
+    return ask_over_changes(p, "");
+}
+
+bool ask_after_stopped_save(PROG& p)
+{
+    MEMORY* mem = p.data->mem;
+    if (p.watch.paths.empty() || mem->save_error.find(CHANGED_WHILE_SAVING) == std::string::npos) return false;
+    log_line(p, "not saved: " + mem->save_error + "; " + mem->save_left);
+    if (p.watch.changed().empty()) {
+        // Changed and put back before this look: nothing of theirs stands in the way now.
+        expect_for_save(p, {});
+    } else if (!ask_over_changes(p, "While the editor was saving, another program replaced the level files; this "
+                                    "save replaced nothing.\n")) {
+        return true;
+    }
+    after_save(p, mem->save_level(map_file_path(mem->data_dir), mob_file_path(mem->data_dir)));
     return true;
 }

@@ -15,10 +15,14 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include <sys/stat.h>
 
 #include "editor.h"
+#include "tools.h"
+#include "level_save.h"
+#include "kept_copy.h"
 #include "level_watch.h"
 #include "memory.h"
 #include "outside_changes.h"
@@ -125,19 +129,45 @@ void settle(PROG& p)
     if (p.recovery.writer.wait(w)) took_copy(p, w);
 }
 
-// Only a copy of this run's, or one the user chose to discard, is removed, with its base.
+// The copy's two files: what this run expects there (expect_file), so that its writer
+// never writes over, and a drop never removes, another editor's copy.
+std::vector<std::string> copy_files(const MEMORY& mem)
+{
+    return {unsaved_map_file_path(mem.data_dir), unsaved_mob_file_path(mem.data_dir)};
+}
+
+// Only a copy of this run's, or one the user chose to discard, is removed, with its base;
+// one another editor wrote there since is left to it.
 void drop_copy(PROG& p)
 {
     settle(p);
-    for (const std::string& path : {unsaved_map_file_path(p.data->mem->data_dir),
-                                    unsaved_mob_file_path(p.data->mem->data_dir),
-                                    copy_base_path(p.data->mem->data_dir)}) {
-        if (std::remove(path.c_str()) != 0 && errno != ENOENT && p.debug)
-            p.debug->debug("cannot remove the recovery copy " + path + ": " + std::strerror(errno));
+    const std::vector<std::string> files = copy_files(*p.data->mem);
+    bool theirs = false;
+    for (const std::string& path : files) theirs = theirs || !is_as_expected(path);
+    if (theirs) {
+        if (p.debug) p.debug->debug("the recovery copy " + files[0] + " was written by another program: left to it");
+    } else {
+        for (const std::string& path : {files[0], files[1], copy_base_path(p.data->mem->data_dir)}) {
+            if (std::remove(path.c_str()) != 0 && errno != ENOENT && p.debug)
+                p.debug->debug("cannot remove the recovery copy " + path + ": " + std::strerror(errno));
+        }
+        for (const std::string& path : files) expect_file(path, FILE_ID{});
     }
     p.recovery.copy = COPY::NONE;
     p.recovery.copy_known = false;
     p.recovery.looked = false;
+}
+
+// A base with no copy beside it (a tick wrote it, then failed to write the copy) tells of
+// nothing: it goes at the next good save. Only a base in its own form is one.
+void drop_orphan_base(PROG& p)
+{
+    const std::string path = copy_base_path(p.data->mem->data_dir);
+    std::string text, reason;
+    COPY_BASE base;
+    if (!read_level_text(path, text, reason, nullptr, COPY_BASE_BOUND) || !parse_copy_base(text, base)) return;
+    if (std::remove(path.c_str()) != 0 && p.debug)
+        p.debug->debug("cannot remove the recovery copy's base " + path + ": " + std::strerror(errno));
 }
 
 // Whether this run may write its copy: never over an earlier run's, neither one that
@@ -174,7 +204,8 @@ void restore(PROG& p, MEMORY& copy, const RESTORE_PLAN* plan)
 bool read_base(const PROG& p, COPY_BASE& base)
 {
     std::string text, reason;
-    return read_level_text(copy_base_path(p.data->mem->data_dir), text, reason) && parse_copy_base(text, base);
+    return read_level_text(copy_base_path(p.data->mem->data_dir), text, reason, nullptr, COPY_BASE_BOUND) &&
+           parse_copy_base(text, base);
 }
 
 // The level files are no longer those the base names: they were saved after the copy was
@@ -222,6 +253,8 @@ std::string plan_text(const RESTORE_PLAN& plan)
 void PROG::OfferRecovery()
 {
     MEMORY* mem = data->mem;
+    // What stands at the copy's names now is what this run's copy may replace.
+    for (const std::string& path : copy_files(*mem)) expect_file(path, identify(path));
     if (!copy_on_disk(*mem)) return;
     Show();  // the level files' world behind the box
     const std::string when = copy_time(*mem);
@@ -421,15 +454,106 @@ void after_save(PROG& p, bool saved)
         mem->saved = mem->level_text();
         p.recovery.saved = print_world(*mem);
         p.recovery.looked = false;
-        p.watch.note();
+        // What the save wrote is what it expects there now: noted without reading it back.
+        for (size_t i = 0; i < p.watch.paths.size(); ++i) {
+            FILE_ID wrote;
+            if (expected_file(p.watch.paths[i], wrote)) p.watch.note_as(static_cast<int>(i), wrote);
+            else p.watch.note(static_cast<int>(i));
+        }
+    }
+    // What this save could replace was for it alone (clear_to_save): the next asks afresh.
+    for (const std::string& path : p.watch.paths) forget_expected(path);
+    if (saved) {
         if (p.recovery.copy == COPY::OURS) drop_copy(p);
+        else if (p.recovery.copy == COPY::NONE && !copy_on_disk(*mem)) drop_orphan_base(p);
         p.recovery.failing = false;
         return;
     }
+    if (ask_after_stopped_save(p)) return;
     p.Tell(MESSAGE{SDL_MESSAGEBOX_ERROR,
                    "The level could not be saved:\n" + mem->save_error + "\n\n" + mem->save_left +
                        "; the changes are still in the editor.",
                    {}});
+}
+
+namespace {
+
+enum { REREAD_ANYWAY = 1, REREAD_CANCEL };
+
+// The maps Ctrl+r would drop: those the reread changes (read as it reads, over the maps
+// as they are) that were edited here since the last read or save.
+std::vector<int> dropped_by_reread(const PROG& p, const WORLD_PRINT& now, MEMORY& file)
+{
+    std::copy(std::begin(p.data->mem->map), std::end(p.data->mem->map), std::begin(file.map));
+    std::string reason;
+    read_level_stream(map_file_path(p.data->mem->data_dir), [&file](std::istream& in) { file.read_maps(in); }, reason);
+    std::vector<int> out;
+    for (int m = 0; m < MAP_COUNT; ++m)
+        if (now.maps[m] != p.recovery.saved.maps[m] && print_map(file.map[m]) != now.maps[m]) out.push_back(m);
+    return out;
+}
+
+// The copy a Ctrl+r of this session kept, with the maps `dropped` of the world now put
+// into it. Where it holds other edits of one of them already, the copy's map file as it
+// was is kept beside it first (KEPT_DROPPED), so that no version dropped is lost.
+bool add_to_reread_copy(PROG& p, const std::vector<int>& dropped, std::string& reason, std::string& aside)
+{
+    MEMORY* mem = p.data->mem;
+    auto copy = std::make_unique<MEMORY>();
+    copy->data_dir = mem->data_dir;
+    copy->quiet = true;
+    LEVELTEXT text;
+    if (!read_copy(*mem, *copy, text, reason)) return false;
+    bool older = false;
+    for (int m : dropped) {
+        const uint64_t kept = print_map(copy->map[m]);
+        older = older || (kept != p.recovery.saved.maps[m] && kept != print_map(mem->map[m]));
+    }
+    if (older) {
+        KEPT kept;
+        if (!keep_copy(unsaved_map_file_path(mem->data_dir), KEPT_DROPPED, kept, reason)) return false;
+        aside = kept.name;
+    }
+    for (int m : dropped) copy->map[m] = mem->map[m];
+    for (int m = 0; m < MAP_COUNT; ++m) copy->mobs[m] = mem->mobs[m];  // the mobs as they are: a reread keeps them
+    return write_copy_with_base(*copy, base_of(p), reason);
+}
+
+}  // namespace
+
+bool keep_before_reread(PROG& p)
+{
+    p.recovery.reread_told = false;
+    settle(p);
+    MEMORY* mem = p.data->mem;
+    const WORLD_PRINT now = print_world(*mem);
+    auto file = std::make_unique<MEMORY>();
+    file->quiet = true;
+    const std::vector<int> dropped = dropped_by_reread(p, now, *file);
+    if (dropped.empty()) return true;
+    std::string reason, aside;
+    bool kept = false;
+    if (p.recovery.copy == COPY::KEPT && p.recovery.reread_kept && copy_on_disk(*mem)) {
+        kept = add_to_reread_copy(p, dropped, reason, aside);
+        if (!aside.empty() && p.debug)
+            p.debug->debug("Ctrl+r: the recovery copy's older edits of the maps dropped again are kept in " + aside);
+    } else {
+        kept = p.SetAside(reason);
+        p.recovery.reread_kept = kept;
+    }
+    if (kept) {
+        p.recovery.reread_told = true;
+        return true;
+    }
+    const int answer =
+        p.Tell(MESSAGE{SDL_MESSAGEBOX_WARNING,
+                       "Ctrl+r reads the map file again, and the unsaved tile edits of " + map_list(dropped) +
+                           " would go; they cannot be kept in a recovery copy:\n" + reason +
+                           ".\n\nRead again: the edits are lost.\nCancel: nothing is read; the edits stay.",
+                       {{REREAD_ANYWAY, "Read again", 0},
+                        {REREAD_CANCEL, "Cancel",
+                         SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT}}});
+    return answer == REREAD_ANYWAY;
 }
 
 // What the map file holds is now the saved state of the maps: the file read on its own
@@ -439,6 +563,7 @@ void after_save(PROG& p, bool saved)
 void after_reload(PROG& p, bool read)
 {
     MEMORY* mem = p.data->mem;
+    if (!read) p.recovery.reread_told = false;  // nothing was dropped; the copy keeps the edits all the same
     if (!read) {
         // The loader is silent about a missing file, which at start only means no level
         // yet; asked for by Ctrl+r, it is a failure like any other.
@@ -460,4 +585,12 @@ void after_reload(PROG& p, bool read)
     for (int m = 0; m < MAP_COUNT; ++m) p.recovery.saved.maps[m] = print_map(file->map[m]);
     p.recovery.looked = false;
     p.watch.note(0);
+    if (p.recovery.reread_told && p.window && p.tools) {
+        // The title, as the tools tell what a key did; the next key press clears it.
+        const std::string title = std::string(APP_NAME) + " - the map file read again; the unsaved tile edits are kept in " +
+                                  unsaved_map_file_path(mem->data_dir) + ", offered at the next start";
+        SDL_SetWindowTitle(p.window, title.c_str());
+        p.tools->told = true;
+    }
+    p.recovery.reread_told = false;
 }

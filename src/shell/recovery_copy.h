@@ -40,6 +40,8 @@ struct RECOVERY {
     Uint64      tick_ms    = RECOVERY_TICK_MS;  // ms between two looks at the unsaved state
     Uint64      next_tick  = 0;                 // SDL_GetTicks64() of the next look
     bool        failing    = false;             // the last write failed and the user was told
+    bool        reread_kept = false;            // the copy is KEPT: tile edits this session's Ctrl+r dropped
+    bool        reread_told = false;            // this Ctrl+r kept them first: after_reload says so
     COPY_WRITER writer;                         // writes the copy off the frame
 };
 
@@ -48,6 +50,14 @@ struct RECOVERY {
 // the files and the copy as they were.
 void after_save(PROG& p, bool saved);
 
+// Before Ctrl+r rereads the map file: the unsaved tile edits it would drop (maps the file
+// holds, edited here since the last read or save) go into the recovery copy first, offered
+// at the next start, as after a Reload; a later Ctrl+r adds its own to that copy. False,
+// after a box, when they cannot be kept and the user would rather not lose them: then
+// nothing may be read.
+bool keep_before_reread(PROG& p);
+
 // After Ctrl+r: what the map file holds is now the saved state of the maps; a reload that
-// could not read the file says so, and what it could not read keeps the edits.
+// could not read the file says so, and what it could not read keeps the edits. The window
+// title says where tile edits the reread dropped were kept.
 void after_reload(PROG& p, bool read);

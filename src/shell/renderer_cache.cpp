@@ -63,7 +63,9 @@ bool read_all(const std::string& path, std::vector<RENDERER_VERDICT>& out)
     if (path.empty()) return false;
     // Read as a level file is: a fifo or a device at the name would hold the start forever.
     std::string text, reason;
-    if (!read_level_text(path, text, reason)) return false;
+    // No more than the verdicts kept, each of three lines at their longest.
+    constexpr uint64_t BOUND = uint64_t{RENDERER_VERDICTS_KEPT} * 3 * (VERDICT_LINE_MAX + 1);
+    if (!read_level_text(path, text, reason, nullptr, BOUND)) return false;
     std::istringstream in(text);
     RENDERER_VERDICT v;
     while (std::getline(in, v.display)) {

@@ -242,9 +242,39 @@ bool made_by_live_process(const std::string& path)
 #endif
 }
 
+bool has_temp_tag(const std::string& path)
+{
+    const std::string name = fs::path(path).filename().string();
+    const size_t at = name.rfind(TEMP_MARK);
+    if (at == std::string::npos) return false;
+    const std::string tag = name.substr(at + sizeof TEMP_MARK - 1);
+    const size_t dash = tag.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == tag.size()) return false;
+    for (size_t i = 0; i < tag.size(); ++i)
+        if (i != dash && (tag[i] < '0' || tag[i] > '9')) return false;
+    return true;
+}
+
+bool is_unlocked_temp(const std::string& path)
+{
+#ifndef _WIN32
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool free = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lock_exclusive(fd, false);
+    close(fd);
+    return free;
+#else
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(path, ec));
+#endif
+}
+
 bool is_stale_temp(const std::string& path)
 {
 #ifndef _WIN32
+    const std::string name = fs::path(path).filename().string();
+    if (name.find(TEMP_MARK) != std::string::npos && !has_temp_tag(path)) return false;
     // A writer's file exists a moment before its lock does; while the process that made
     // it lives, the file may still be on its way to being locked. A process of that
     // number that is another is only a leftover kept longer.

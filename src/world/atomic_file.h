@@ -41,10 +41,17 @@ constexpr char TEMP_MARK[] = ".tmp-";
 std::string temp_path(const std::string& target, const std::string& tag);
 // A tag that no other save of this or another process uses: process id and a counter.
 std::string unique_temp_tag();
+// True when the name of `path` ends in a tag of unique_temp_tag's ("<name>.tmp-<pid>-<n>"):
+// only such a name can be this program's temporary file; "readme.tmp-draft" is the user's.
+bool has_temp_tag(const std::string& path);
 // True when `path` names a regular file that no live process holds open under its lock
 // and whose tag names no live process: a temporary file that a killed or crashed save
-// left. A link is never one.
+// left. A link is never one, nor a name without a tag of unique_temp_tag's (the older
+// writers' fixed "<file>.tmp" aside, which the caller names for the level files only).
 bool is_stale_temp(const std::string& path);
+// True when `path` names a regular file that no process holds under its lock: with the
+// save lock held, the one sign of a live writer, whatever process its tag names now.
+bool is_unlocked_temp(const std::string& path);
 // True when the tag of `path` ("<name>.tmp-<tag>") is one of unique_temp_tag's and the
 // process it names is running: what that process makes under the name may not be locked
 // yet, so it is not another's to remove.

@@ -32,6 +32,9 @@ WORLD_PRINT print_world(const MEMORY& world);
 
 // <data>/level/0.unsaved.base, beside the copy's map file.
 std::string copy_base_path(const std::string& data = DATA_DIR);
+// The most a base's text may take: two hashes for each map of the world and a few lines
+// (about 11 KB), with room to spare. A larger file is no base.
+constexpr uint64_t COPY_BASE_BOUND = 64 << 10;
 
 // The base of a copy: the level files it was made over, and their world.
 struct COPY_BASE {

@@ -4,9 +4,17 @@
 #include <iterator>
 
 #include "atomic_file.h"
+#include "level_save.h"
 
 bool write_copy_with_base(MEMORY& snapshot, const COPY_BASE& base, std::string& reason)
 {
+    // Another editor's copy there is not written over, its base neither; the pair save
+    // looks again under its lock.
+    for (const std::string& path : {unsaved_map_file_path(snapshot.data_dir), unsaved_mob_file_path(snapshot.data_dir)}) {
+        if (is_as_expected(path)) continue;
+        reason = path + ": " + CHANGED_WHILE_SAVING;
+        return false;
+    }
     if (!write_file_atomic(copy_base_path(snapshot.data_dir), copy_base_text(base), LINKS::REPLACE, reason))
         return false;
     if (snapshot.save_level(unsaved_map_file_path(snapshot.data_dir), unsaved_mob_file_path(snapshot.data_dir)))

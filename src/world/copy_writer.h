@@ -25,7 +25,9 @@ struct COPY_WRITTEN {
 
 // The base first, then the copy: a kill between the two leaves a copy with the base it
 // was made from, as the base changes only when the level files are read or written, and
-// then the copy goes. Writes through `snapshot`'s own save; it is told nothing.
+// then the copy goes. Writes through `snapshot`'s own save; it is told nothing. A copy file
+// that is not what this process last wrote or read there (expect_file) is not written
+// over: another editor's copy stays, and the reason says so.
 bool write_copy_with_base(MEMORY& snapshot, const COPY_BASE& base, std::string& reason);
 
 class COPY_WRITER {

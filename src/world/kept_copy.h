@@ -19,6 +19,7 @@ constexpr char KEPT_UNREAD[]  = "orig";           // the part a short read never
 constexpr char KEPT_THEIRS[]  = "theirs";         // what another program wrote
 constexpr char KEPT_IMPORTED[] = "before-import"; // what an import replaced
 constexpr char KEPT_UNFINISHED[] = "unfinished";  // what a save stopped part-way had written
+constexpr char KEPT_DROPPED[]  = "dropped";       // a recovery copy's older edits of maps a Ctrl+r dropped again
 
 // <file>.<mark> for n = 1, <file>.<mark>.<n> after.
 std::string kept_copy_path(const std::string& file, int n, const std::string& mark = KEPT_UNREAD);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <istream>
@@ -114,7 +115,7 @@ bool seek_to(int fd, long long pos) { return _lseeki64(fd, pos, SEEK_SET) == pos
 // it for the loader.
 class FILEBUF : public std::streambuf {
 public:
-    explicit FILEBUF(int fd) : fd_(fd) {}
+    FILEBUF(int fd, uint64_t bound) : fd_(fd), left_(bound) {}
 
     int error = 0;  // errno of the read that failed; 0 while none has
 
@@ -152,6 +153,7 @@ protected:
         if (!platform::seek_to(fd_, static_cast<long long>(pos))) return pos_type(off_type(-1));
         setg(nullptr, nullptr, nullptr);
         error = 0;
+        left_ = bound_ > static_cast<uint64_t>(pos) ? bound_ - static_cast<uint64_t>(pos) : 0;
         return pos;
     }
 
@@ -159,15 +161,24 @@ private:
     long take(char* into, size_t n)
     {
         if (error != 0) return 0;
-        const long got = platform::read_some(fd_, into, n);
+        // One byte past the bound is asked for, to tell a file that grew past it.
+        const long got = platform::read_some(fd_, into, static_cast<size_t>(std::min<uint64_t>(n, left_ + 1)));
         if (got < 0) {
             error = errno;
             return 0;
         }
+        if (static_cast<uint64_t>(got) > left_) {
+            error = EFBIG;
+            left_ = 0;
+            return 0;
+        }
+        left_ -= static_cast<uint64_t>(got);
         return got;
     }
 
-    int  fd_;               // the open file; borrowed
+    int      fd_;               // the open file; borrowed
+    uint64_t left_;             // bytes it may still hand out
+    uint64_t bound_ = left_;    // the most it hands out from the start
     char block_[1 << 16];   // get area of underflow, for whoever reads a character at a time
 };
 
@@ -177,18 +188,60 @@ private:
 // Reading
 //-----------------------------------------------------------------------------
 
-bool read_level_file(const std::string& path, const std::function<void(std::istream&)>& read, LEVEL_READING& result)
+namespace {
+
+// "1.5 GB (1610612736 bytes)": a size as a person reads it, and exactly.
+std::string size_words(uint64_t bytes)
+{
+    const char* units[] = {"bytes", "KB", "MB", "GB", "TB"};
+    double n = static_cast<double>(bytes);
+    int u = 0;
+    while (n >= 1024 && u < 4) {
+        n /= 1024;
+        ++u;
+    }
+    char text[64];
+    if (u == 0) std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+    else
+        std::snprintf(text, sizeof text, "%.1f %s (%llu bytes)", n, units[u], static_cast<unsigned long long>(bytes));
+    return text;
+}
+
+// The size of an open file; 0 when the system will not say.
+uint64_t size_of(int fd)
+{
+#ifndef _WIN32
+    struct stat st;
+    return fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+#else
+    struct _stat64 st;
+    return _fstat64(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+#endif
+}
+
+}  // namespace
+
+bool read_level_file(const std::string& path, const std::function<void(std::istream&)>& read, LEVEL_READING& result,
+                     uint64_t bound)
 {
     result = LEVEL_READING{};
     const int fd = platform::open_level(path, result.why, result.missing);
     if (fd == platform::NO_FILE) return false;
-    FILEBUF buf(fd);
+    const uint64_t size = size_of(fd);
+    const bool too_large = size > bound;
+    FILEBUF buf(fd, too_large ? 0 : bound);
     std::istream in(&buf);
     result.began = true;
+    if (too_large) buf.error = EFBIG;  // nothing is handed out
     read(in);
     platform::close_file(fd);
+    if (too_large) {
+        result.why = "it is " + size_words(size) + ", more than the " + size_words(bound) + " such a file may hold";
+        return false;
+    }
     if (buf.error == 0) return true;
-    result.why = std::strerror(buf.error);
+    result.why = buf.error == EFBIG ? "it grew past the " + size_words(bound) + " such a file may hold while it was read"
+                                    : std::strerror(buf.error);
     return false;
 }
 
@@ -206,7 +259,7 @@ bool read_level_stream(const std::string& path, const std::function<void(std::is
 // character at a time would cost as much as a whole check. A save reads the mob file it
 // replaces and must not cost more than writing it. The room is made once where the size
 // is known; a file that grows while it is read is read on a block at a time.
-bool read_level_bytes(const std::string& path, std::string& text, LEVEL_READING& result)
+bool read_level_bytes(const std::string& path, std::string& text, LEVEL_READING& result, uint64_t bound)
 {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -215,7 +268,7 @@ bool read_level_bytes(const std::string& path, std::string& text, LEVEL_READING&
         [&](std::istream& in) {
             constexpr size_t BLOCK = 1 << 16;
             size_t have = 0;
-            text.resize(!ec && size < (uintmax_t{1} << 30) ? static_cast<size_t>(size) : 0);
+            text.resize(!ec && size <= bound ? static_cast<size_t>(size) : 0);
             for (;;) {
                 if (have == text.size()) text.resize(have + BLOCK);
                 const std::streamsize n =
@@ -225,15 +278,15 @@ bool read_level_bytes(const std::string& path, std::string& text, LEVEL_READING&
             }
             text.resize(have);
         },
-        result);
+        result, bound);
     if (!read) text.clear();
     return read;
 }
 
-bool read_level_text(const std::string& path, std::string& text, std::string& reason, bool* missing)
+bool read_level_text(const std::string& path, std::string& text, std::string& reason, bool* missing, uint64_t bound)
 {
     LEVEL_READING result;
-    const bool read = read_level_bytes(path, text, result);
+    const bool read = read_level_bytes(path, text, result, bound);
     if (missing) *missing = result.missing;
     reason = read ? std::string() : path + ": " + result.why;
     return read;

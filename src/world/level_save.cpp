@@ -3,10 +3,11 @@
 // Index
 //   What a file is: identity, hash, what a failed save left
 //   The save lock
+//   What a save may replace
 //   Journal
 //   Stale temporaries
 //   Saving: save_file, save_pair
-//   The next start: finish_killed_saves
+//   The next start: finish_killed_saves, settle_stopped_saves
 #include "level_save.h"
 
 #include <cerrno>
@@ -15,6 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <new>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <tuple>
@@ -30,11 +34,14 @@
 #include "atomic_file.h"
 #include "kept_copy.h"
 #include "level_read.h"
+#include "level_watch.h"
+#include "data_paths.h"
 #include "memory.h"
 
 namespace fs = std::filesystem;
 
 std::function<void()> between_renames;
+std::function<void()> before_last_look;
 
 std::string journal_path(const std::string& map_path, const std::string& tag) { return map_path + PAIR_MARK + tag; }
 
@@ -58,36 +65,7 @@ bool is_plain_file(const std::string& path)
 
 // Which file stands at a name, links followed: a rename over it gives another one, a write
 // in place another size or time.
-struct FILE_ID {
-    bool               exists = false;
-    unsigned long long dev = 0, ino = 0, size = 0;
-    long long          mtime_ns = 0;
-
-    bool operator==(const FILE_ID& o) const
-    {
-        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime_ns == o.mtime_ns;
-    }
-};
-
-FILE_ID file_id(const std::string& path)
-{
-    FILE_ID id;
-#ifndef _WIN32
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return id;
-    id.exists = true;
-    id.dev = static_cast<unsigned long long>(st.st_dev);
-    id.ino = static_cast<unsigned long long>(st.st_ino);
-    id.size = static_cast<unsigned long long>(st.st_size);
-    id.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-#else
-    std::error_code ec;
-    id.size = fs::file_size(path, ec);
-    id.exists = !ec;
-    id.mtime_ns = static_cast<long long>(fs::last_write_time(path, ec).time_since_epoch().count());
-#endif
-    return id;
-}
+FILE_STAT file_id(const std::string& path) { return stat_file(path); }
 
 // A 64-bit hash eight bytes at a step, its length mixed in: it tells a whole file from a
 // cut or a different one, which is all a journal asks (nobody forges a temporary file to
@@ -112,15 +90,17 @@ uint64_t hash_of(const std::string& bytes)
 // What one file is now, after a save that failed, read back rather than assumed.
 enum class NOW { OURS, AS_IT_WAS, CHANGED, UNREADABLE };
 
-NOW now_is(const std::string& path, const FILE_ID& before, const std::string& ours)
+// A file holds this save only when this save put it there: the same bytes in a file it
+// never replaced are the file as it was (or another's, when it changed).
+NOW now_is(const std::string& path, const FILE_STAT& before, const std::string& ours, bool renamed)
 {
     std::string text, reason;
     bool missing = false;
-    const FILE_ID id = file_id(path);
+    const FILE_STAT id = file_id(path);
     if (!read_level_text(path, text, reason, &missing) && !missing)
         return id == before ? NOW::AS_IT_WAS : NOW::UNREADABLE;  // a folder there before and after, say
-    if (!missing && text == ours) return NOW::OURS;
-    return id == before || (missing && !before.exists) ? NOW::AS_IT_WAS : NOW::CHANGED;
+    if (!missing && renamed && text == ours) return NOW::OURS;
+    return id == before || (missing && !before.present) ? NOW::AS_IT_WAS : NOW::CHANGED;
 }
 
 const char* said(NOW n, bool both)
@@ -137,15 +117,16 @@ const char* said(NOW n, bool both)
 
 struct WATCHED {
     std::string path;    // as the caller named it
-    FILE_ID     before;  // before the save began
-    std::string text;    // what the save writes
+    FILE_STAT   before;  // before the save began
+    const std::string& text;  // what the save writes (the caller's, not a copy)
+    bool        renamed = false;  // this save put its file in place
 };
 
 std::string left_of(const WATCHED* files, size_t n)
 {
-    const NOW first = now_is(files[0].path, files[0].before, files[0].text);
+    const NOW first = now_is(files[0].path, files[0].before, files[0].text, files[0].renamed);
     if (n == 1) return files[0].path + " " + said(first, false);
-    const NOW second = now_is(files[1].path, files[1].before, files[1].text);
+    const NOW second = now_is(files[1].path, files[1].before, files[1].text, files[1].renamed);
     if (first == second) return files[0].path + " and " + files[1].path + " " + said(first, true);
     return files[0].path + " " + said(first, false) + ", " + files[1].path + " " + said(second, false);
 }
@@ -217,12 +198,89 @@ void SAVE_LOCK::release()
 }
 
 //-----------------------------------------------------------------------------
+// What a save may replace
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// The files this process expects, by the path its saves are given; the frame and the
+// recovery copy's writer save from two threads.
+struct EXPECTED {
+    std::mutex                     mutex;
+    std::map<std::string, FILE_ID> files;
+};
+
+EXPECTED& expected()
+{
+    static EXPECTED e;
+    return e;
+}
+
+// After `path` was replaced by `bytes` through the temporary file whose stat, before its
+// rename, was `temp`: what was written is expected from here on. A file another program
+// renamed in at once has another inode, and the stat of ours then matches nothing there.
+void wrote(const std::string& path, const FILE_STAT& temp, const std::string& bytes)
+{
+    FILE_ID had;
+    if (!expected_file(path, had)) return;
+    FILE_ID id;
+    id.stat = stat_file(path);
+    if (id.stat.ino != temp.ino || id.stat.dev != temp.dev) id.stat = temp;
+    id.hash = hash_as_file(bytes);
+    expect_file(path, id);
+}
+
+}  // namespace
+
+bool is_as_expected(const std::string& path)
+{
+    FILE_ID want;
+    if (!expected_file(path, want)) return true;
+    const FILE_STAT now = stat_file(path);
+    if (!now.present || now == want.stat) return true;
+    return want.stat.present && hash_file(path) == want.hash;
+}
+
+void expect_file(const std::string& path, const FILE_ID& id)
+{
+    std::lock_guard<std::mutex> hold(expected().mutex);
+    expected().files[path] = id;
+}
+
+void forget_expected(const std::string& path)
+{
+    std::lock_guard<std::mutex> hold(expected().mutex);
+    expected().files.erase(path);
+}
+
+bool expected_file(const std::string& path, FILE_ID& id)
+{
+    std::lock_guard<std::mutex> hold(expected().mutex);
+    const auto it = expected().files.find(path);
+    if (it == expected().files.end()) return false;
+    id = it->second;
+    return true;
+}
+
+EXPECT_AS_NOW::EXPECT_AS_NOW(const std::vector<std::string>& paths) : paths_(paths)
+{
+    for (const std::string& p : paths_) expect_file(p, identify(p));
+}
+
+EXPECT_AS_NOW::~EXPECT_AS_NOW()
+{
+    for (const std::string& p : paths_) forget_expected(p);
+}
+
+//-----------------------------------------------------------------------------
 // Journal
 //-----------------------------------------------------------------------------
 
 namespace {
 
 constexpr char JOURNAL_HEAD[] = "tirna level save";
+// A journal holds a few numbers and two paths: a larger file at such a name is none.
+constexpr uint64_t JOURNAL_BOUND = 16 << 10;
 
 struct JOURNAL {
     struct ONE {
@@ -232,7 +290,7 @@ struct JOURNAL {
     };
     std::string tag;
     ONE         map, mob;
-    ONE         mob_before;  // the mob file the save replaces (no target); size 0 and hash 0: none there
+    ONE         mob_before;  // the mob file the save replaces, hash_file's hash (no target); size 0 and hash 0: none there
 };
 
 std::string journal_text(const JOURNAL& j)
@@ -272,6 +330,25 @@ JOURNAL::ONE one_of(const std::string& text, const std::string& target = "")
     return {text.size(), hash_of(text), target};
 }
 
+// The size and hash_file of what stands at `path` now, for mob_before; size 0 and hash 0
+// when nothing is there. An expected file whose stat has not moved is not read again.
+JOURNAL::ONE as_file_now(const std::string& path)
+{
+    const FILE_STAT now = stat_file(path);
+    if (!now.present) return {};
+    FILE_ID want;
+    const uint64_t hash = expected_file(path, want) && want.stat == now ? want.hash : hash_file(path);
+    return {static_cast<unsigned long long>(now.size), hash, ""};
+}
+
+// True when the file is what as_file_now said of it then.
+bool holds_as_file(const std::string& path, const JOURNAL::ONE& one)
+{
+    const FILE_STAT now = stat_file(path);
+    if (!now.present) return one.size == 0 && one.hash == 0;
+    return static_cast<unsigned long long>(now.size) == one.size && hash_file(path) == one.hash;
+}
+
 // True when the file holds what the journal says: every byte there, none other. A file
 // not there holds the "none" of mob_before.
 bool holds(const std::string& path, const JOURNAL::ONE& one)
@@ -282,12 +359,40 @@ bool holds(const std::string& path, const JOURNAL::ONE& one)
     return text.size() == one.size && hash_of(text) == one.hash;
 }
 
-// "<file>.pair-<tag>"; a journal's own temporary file, which a kill left before it was
-// ever renamed in place, is none.
-bool is_journal_name(const std::string& name)
+// True when both files are there and hold the same bytes: a copy of one beside the other
+// would keep nothing.
+bool same_bytes_as(const std::string& a, const std::string& b)
 {
-    return name.rfind(PAIR_MARK) != std::string::npos && name.find(TEMP_MARK) == std::string::npos;
+    const FILE_STAT sa = stat_file(a), sb = stat_file(b);
+    return sa.present && sb.present && sa.size == sb.size && hash_file(a) == hash_file(b);
 }
+
+// The pairs a level folder's saves write: the level files, and the recovery copy's.
+struct PAIR_FILES {
+    std::string map, mob;
+};
+std::vector<PAIR_FILES> pairs_of(const std::string& data_dir)
+{
+    return {{map_file_path(data_dir), mob_file_path(data_dir)},
+            {unsaved_map_file_path(data_dir), unsaved_mob_file_path(data_dir)}};
+}
+
+// The pair whose journal `name` would be, or null: "<map file>.pair-<tag>" with a tag of
+// unique_temp_tag's form are the only names a save gives its journal. A journal's own
+// temporary file, which a kill left before it was ever renamed in place, is none; nor is
+// "notes.pair-old", the user's.
+const PAIR_FILES* pair_of_journal(const std::vector<PAIR_FILES>& pairs, const std::string& name)
+{
+    if (name.find(TEMP_MARK) != std::string::npos) return nullptr;
+    for (const PAIR_FILES& p : pairs) {
+        const std::string head = fs::path(p.map).filename().string() + PAIR_MARK;
+        if (name.compare(0, head.size(), head) == 0 && has_temp_tag(std::string(TEMP_MARK) + name.substr(head.size())))
+            return &p;
+    }
+    return nullptr;
+}
+
+bool is_journal_name(const std::string& name) { return pair_of_journal(pairs_of(DATA_DIR), name) != nullptr; }
 std::string journal_tag(const std::string& name) { return name.substr(name.rfind(PAIR_MARK) + sizeof PAIR_MARK - 1); }
 
 // The tags of the journals in `folder`.
@@ -313,13 +418,16 @@ void remove_stale_temps(const std::string& target, const std::string& journal_di
     const std::string folder = folder_of(target);
     const std::string base = fs::path(target).filename().string();
     const std::string ours = base + TEMP_MARK;
+    // The older writers' fixed name was only ever the level files'.
+    const bool level_file = base == fs::path(map_file_path()).filename().string() ||
+                            base == fs::path(mob_file_path()).filename().string();
     const std::vector<std::string> pending = journal_tags(journal_dir);
     std::vector<std::string> stale;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
         const std::string name = e.path().filename().string();
-        const bool old = name == base + OLD_TEMP_MARK;
-        if (!old && name.compare(0, ours.size(), ours) != 0) continue;
+        const bool old = level_file && name == base + OLD_TEMP_MARK;
+        if (!old && (name.compare(0, ours.size(), ours) != 0 || !has_temp_tag(name))) continue;
         const std::string tag = old ? "" : name.substr(ours.size());
         bool journaled = false;
         for (const std::string& t : pending) journaled = journaled || (!tag.empty() && t == tag);
@@ -332,10 +440,60 @@ void remove_stale_temps(const std::string& target, const std::string& journal_di
 // Saving
 //-----------------------------------------------------------------------------
 
+namespace {
+
+// What a save that ran out of memory says: the files looked at again when that is still
+// possible.
+bool out_of_memory(SAVE_FAILURE& failed, const WATCHED* files, size_t n)
+{
+    failed.error = files[0].path + ": not enough memory for the save";
+    try {
+        failed.left = left_of(files, n);
+    } catch (const std::bad_alloc&) {
+        failed.left = "what the files hold now could not be looked at (not enough memory)";
+    }
+    return false;
+}
+
+bool save_file_as_told(const std::string& path, const std::string& text, const BEFORE_WRITING& before,
+                       SAVE_FAILURE& failed);
+bool save_pair_as_told(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
+                       const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed);
+
+}  // namespace
+
+// A save never ends the program: memory that runs out part-way is a failed save like
+// any other, with what the files are now.
 bool save_file(const std::string& path, const std::string& text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
 {
+    const FILE_STAT was = file_id(path);
+    try {
+        return save_file_as_told(path, text, before, failed);
+    } catch (const std::bad_alloc&) {
+        const WATCHED watched[1] = {{path, was, text}};
+        return out_of_memory(failed, watched, 1);
+    }
+}
+
+bool save_pair(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
+               const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
+{
+    const FILE_STAT map_was = file_id(map_path), mob_was = file_id(mob_path);
+    try {
+        return save_pair_as_told(map_path, map_text, mob_path, mob_text, before, failed);
+    } catch (const std::bad_alloc&) {
+        const WATCHED watched[2] = {{map_path, map_was, map_text}, {mob_path, mob_was, mob_text}};
+        return out_of_memory(failed, watched, 2);
+    }
+}
+
+namespace {
+
+bool save_file_as_told(const std::string& path, const std::string& text, const BEFORE_WRITING& before,
+                       SAVE_FAILURE& failed)
+{
     failed = SAVE_FAILURE{};
-    const WATCHED watched[1] = {{path, file_id(path), text}};
+    WATCHED watched[1] = {{path, file_id(path), text}};
     std::string reason;
     SAVE_LOCK lock;
     if (before && !before(path, reason)) return fail(failed, path + ": " + reason, watched, 1, lock);
@@ -349,12 +507,21 @@ bool save_file(const std::string& path, const std::string& text, const BEFORE_WR
     remove_stale_temps(file.target(), folder);
     lock.release();
     file.write(text);
+    if (!file.finish(reason)) return fail(failed, reason, watched, 1, lock);
+    // The last look and the rename under the lock, as in a pair save.
+    if (!lock.take(folder, reason) && lock.timed_out()) return fail(failed, path + ": " + reason, watched, 1, lock);
+    if (!is_as_expected(path)) {
+        failed.changed = true;
+        return fail(failed, path + ": " + CHANGED_WHILE_SAVING, watched, 1, lock);
+    }
+    const FILE_STAT temp = stat_file(file.temp());
     if (!file.commit(reason)) return fail(failed, reason, watched, 1, lock);
+    wrote(path, temp, text);
     return true;
 }
 
-bool save_pair(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
-               const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
+bool save_pair_as_told(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
+                       const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
 {
     failed = SAVE_FAILURE{};
     SAVE_LOCK lock;
@@ -369,7 +536,7 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
             return fail(failed, *p + ": " + why, none, 2, lock);
         }
     }
-    const WATCHED watched[2] = {{map_path, file_id(map_path), map_text}, {mob_path, file_id(mob_path), mob_text}};
+    WATCHED watched[2] = {{map_path, file_id(map_path), map_text}, {mob_path, file_id(mob_path), mob_text}};
     const std::string folder = folder_of(map_path);
     const std::string tag = unique_temp_tag();
     std::string reason;
@@ -388,33 +555,46 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
     for (ATOMIC_FILE& f : files)
         if (!f.finish(reason)) return fail(failed, reason, watched, 2, lock);
 
+    if (before_last_look) before_last_look();
     if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2, lock);
+    // The last look: what another save renamed in since this one began is not replaced.
+    for (const std::string* p : paths) {
+        if (is_as_expected(*p)) continue;
+        failed.changed = true;
+        return fail(failed, *p + ": " + CHANGED_WHILE_SAVING, watched, 2, lock);
+    }
+    const FILE_STAT temps[2] = {stat_file(files[0].temp()), stat_file(files[1].temp())};
     for (ATOMIC_FILE& f : files) remove_stale_temps(f.target(), folder);
     JOURNAL j;
     j.tag = tag;
     j.map = one_of(map_text, files[0].target());
     j.mob = one_of(mob_text, files[1].target());
     // The mob file as the second rename will find it: a start that finds another there
-    // must not rename over it.
-    std::string mob_now;
-    if (read_level_text(files[1].target(), mob_now, reason)) j.mob_before = one_of(mob_now);
+    // must not rename over it. Its hash is the one its reader took when it is still that
+    // file; otherwise it is hashed a block at a time, never held whole.
+    j.mob_before = as_file_now(mob_path);
     const std::string journal = journal_path(map_path, tag);
     if (!write_file_atomic(journal, journal_text(j), LINKS::REPLACE, reason))
         return fail(failed, reason, watched, 2, lock);
     std::error_code ec;
-    if (!files[0].commit(reason)) {
+    watched[0].renamed = files[0].commit(reason);
+    if (!watched[0].renamed) {
         fs::remove(journal, ec);
         return fail(failed, reason, watched, 2, lock);
     }
     if (std::getenv(STOP_BETWEEN_RENAMES_ENV)) std::_Exit(KILLED_BETWEEN_RENAMES);
     if (between_renames) between_renames();
-    const bool mob_saved = files[1].commit(reason);
+    const bool mob_saved = watched[1].renamed = files[1].commit(reason);
     // Each commit synced its folder; a journal whose removal a power cut undid names a
     // save with nothing left to finish, which the next start just removes.
     fs::remove(journal, ec);
+    wrote(map_path, temps[0], map_text);
     if (!mob_saved) return fail(failed, reason, watched, 2, lock);
+    wrote(mob_path, temps[1], mob_text);
     return true;
 }
+
+}  // namespace
 
 //-----------------------------------------------------------------------------
 // The next start
@@ -437,8 +617,10 @@ void notice(START& s, const std::string& text)
 }
 
 // A journal that cannot be read names its tag all the same: the temporary files of that
-// tag in the level folder are kept beside the files they were for.
-void keep_by_tag(START& s, const std::string& journal, const std::string& tag)
+// tag in the level folder are kept beside the files they were for. Only those, a killed
+// save's by their tag, show the journal for this program's: then it goes once they are
+// kept. With none it is not known for one, and stays where it is.
+void keep_by_tag(START& s, const std::string& journal, const std::string& tag, const std::string& why)
 {
     std::vector<std::string> temps;
     std::error_code ec;
@@ -448,13 +630,19 @@ void keep_by_tag(START& s, const std::string& journal, const std::string& tag)
         if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
             temps.push_back(e.path().string());
     }
+    if (temps.empty()) {
+        tell(s.mem, "not a journal of a save: " + why + "; it is left as it is");
+        return;
+    }
     std::string kept_list, reason;
     bool all_kept = true;
     for (const std::string& t : temps) {
-        if (!is_stale_temp(t)) return;  // a live save's: it finishes on its own
+        if (!is_unlocked_temp(t)) return;  // a live writer holds it
         KEPT kept;
         const std::string target = t.substr(0, t.size() - (sizeof TEMP_MARK - 1) - tag.size());
-        if (keep_copy_of(t, target, KEPT_UNFINISHED, kept, reason)) {
+        if (same_bytes_as(t, target)) {
+            fs::remove(t, ec);  // what it wrote is the file as it stands: nothing to keep
+        } else if (keep_copy_of(t, target, KEPT_UNFINISHED, kept, reason)) {
             fs::remove(t, ec);
             kept_list += (kept_list.empty() ? "" : ", ") + kept.name;
         } else {
@@ -462,11 +650,12 @@ void keep_by_tag(START& s, const std::string& journal, const std::string& tag)
         }
     }
     if (all_kept) fs::remove(journal, ec);
-    if (temps.empty()) return;
     std::string what;
     if (!kept_list.empty()) what = "What it wrote was kept, untouched, in " + kept_list + ".";
     if (!all_kept) what += (what.empty() ? "" : " ") + std::string("Some of it could not be kept (") + reason +
                            ") and stays where it is.";
+    tell(s.mem, "the journal " + journal + " cannot be read: " + why);
+    what += (what.empty() ? "" : " ") + std::string("The files it was writing are left as they are.");
     notice(s, "A save was stopped before it was through, and its journal " + journal + " cannot be read.\n" + what);
 }
 
@@ -474,15 +663,33 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
 {
     std::string text, reason;
     JOURNAL j;
-    if (!read_level_text(journal, text, reason) || !parse_journal(text, j) || j.tag != tag)
-        return keep_by_tag(s, journal, tag);
+    if (!read_level_text(journal, text, reason, nullptr, JOURNAL_BOUND))
+        return keep_by_tag(s, journal, tag, reason);
+    if (!parse_journal(text, j) || j.tag != tag)
+        return keep_by_tag(s, journal, tag, journal + ": not in the form a save writes");
+    // A journal names the two level files of its folder (where their links lead) and
+    // nothing else: one that names any other file is not a save's, and nothing it names
+    // is touched.
+    std::error_code same;
+    const auto resolved = [&same](const std::string& p) { return fs::weakly_canonical(p, same); };
+    const std::vector<PAIR_FILES> pairs = pairs_of(s.mem.data_dir);
+    const PAIR_FILES* pair = pair_of_journal(pairs, fs::path(journal).filename().string());
+    if (!pair || resolved(j.map.target) != resolved(pair->map) || resolved(j.mob.target) != resolved(pair->mob)) {
+        notice(s, journal + " names files that are not the level files of " + s.folder + " (" + j.map.target +
+                      ", " + j.mob.target + "): it is no journal of a save here, and is left as it is; nothing it "
+                      "names was touched.");
+        return;
+    }
     const std::string map_temp = temp_path(j.map.target, tag), mob_temp = temp_path(j.mob.target, tag);
     const bool mob_left = is_plain_file(mob_temp), map_left = is_plain_file(map_temp);
-    if ((mob_left && !is_stale_temp(mob_temp)) || (map_left && !is_stale_temp(map_temp))) return;  // a live save
+    // Under the save lock a journal is always a stopped save's: a live one writes, uses and
+    // removes its journal holding that lock. Whatever process the tag names now (after a
+    // reboot, another), only a lock on its temporary file would say a writer holds it.
+    if ((mob_left && !is_unlocked_temp(mob_temp)) || (map_left && !is_unlocked_temp(map_temp))) return;
     std::error_code ec;
     const bool map_ours = holds(j.map.target, j.map);
     bool done = true;
-    const bool mob_unchanged = holds(j.mob.target, j.mob_before);
+    const bool mob_unchanged = holds_as_file(j.mob.target, j.mob_before);
     const bool mob_whole = mob_left && holds(mob_temp, j.mob);
     std::string not_renamed;  // why a whole mob temporary file could not be put in place
     if (mob_left && map_ours && mob_unchanged && mob_whole) {
@@ -503,32 +710,43 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
     }
     if (mob_left) {
         // What the save wrote cannot be shown to belong with the files as they are now
-        // (the map file is another, the temporary file not whole): it is kept, not used.
-        std::string kept_list;
-        for (const auto& [temp, target, left] : {std::tuple{mob_temp, j.mob.target, true},
-                                                 std::tuple{map_temp, j.map.target, map_left && !map_ours}}) {
-            if (!left) continue;
-            KEPT kept;
-            if (keep_copy_of(temp, target, KEPT_UNFINISHED, kept, reason)) {
-                fs::remove(temp, ec);
-                kept_list += (kept_list.empty() ? "" : " and ") + kept.name;
-            } else {
-                done = false;
+        // (the map file is another, the temporary file not whole): it is kept, not used,
+        // and each file is told: replaced by that save or not, and where its bytes went.
+        const bool before_first = map_left && !map_ours;  // neither file was replaced
+        std::string lines;
+        for (const auto& [temp, target, left, is_map] : {std::tuple{map_temp, j.map.target, map_left, true},
+                                                         std::tuple{mob_temp, j.mob.target, true, false}}) {
+            std::string line = target + ": ";
+            if (is_map && !map_left) line += map_ours ? "replaced by that save" : "saved again since, not by that save";
+            else if (!is_map && !mob_unchanged) line += "not replaced, and changed since by another save or program";
+            else line += "not replaced";
+            if (left) {
+                const bool whole = is_map ? holds(temp, j.map) : mob_whole;
+                const std::string what = whole ? "what the save wrote for it" : "what is left of what the save wrote for it";
+                KEPT kept;
+                std::string why;
+                if (same_bytes_as(temp, target)) {
+                    fs::remove(temp, ec);
+                    line += "; " + what + " is the same as the file, so nothing was kept";
+                } else if (keep_copy_of(temp, target, KEPT_UNFINISHED, kept, why)) {
+                    fs::remove(temp, ec);
+                    line += "; " + what + " is kept, untouched, " + (kept.again ? "already " : "") + "in " + kept.name;
+                } else {
+                    done = false;
+                    reason = why;
+                    line += "; " + what + " could not be kept (" + why + ") and stays as " + temp;
+                }
             }
+            lines += "\n" + line + ".";
         }
-        const std::string why = !map_ours        ? " " + j.map.target + " no longer holds what it saved"
-                                : !mob_unchanged ? " " + j.mob.target + " was changed since"
-                                : mob_whole      ? " its mob file " + mob_temp + " could not be put in place (" +
-                                                  not_renamed + ")"
-                                                 : " the mob file it was writing, " + mob_temp +
-                                                  ", is not what it wrote (cut or changed since)";
-        // A temporary file that is not what the save wrote is only what is left of it.
-        const std::string what = mob_whole ? "What it wrote" : "What is left of it";
-        notice(s, "A save of " + j.map.target + " and " + j.mob.target + " was stopped before it was through, and" +
-                      why + ".\n" +
-                      (kept_list.empty() ? "" : what + " was kept, untouched, in " + kept_list + "; ") +
-                      (done ? j.mob.target + " is left as it is."
-                            : "what could not be kept (" + reason + ") stays as " + mob_temp + "."));
+        const std::string why = before_first     ? " before it replaced either file"
+                                : !map_ours      ? ", and " + j.map.target + " was saved again since"
+                                : !mob_unchanged ? " between its two files, and " + j.mob.target + " was changed since"
+                                : mob_whole      ? " between its two files, and its mob file " + mob_temp +
+                                                  " could not be put in place (" + not_renamed + ")"
+                                                 : " between its two files, and the mob file it was writing, " +
+                                                  mob_temp + ", is not what it wrote (cut or changed since)";
+        notice(s, "A save of " + j.map.target + " and " + j.mob.target + " was stopped" + why + "." + lines);
     } else if (map_left) {
         // Stopped before its first rename with the mob file already moved: cannot be.
         // Left before it: the files on disk are the last whole pair; the map temporary
@@ -587,11 +805,21 @@ void finish_killed_saves(MEMORY& mem, DEBUG* debug)
     std::vector<std::string> targets;
     for (const auto& e : fs::directory_iterator(s.folder, ec)) {
         const std::string name = e.path().filename().string();
-        size_t at = name.find(TEMP_MARK);
-        if (at == std::string::npos && name.size() > 4 && name.compare(name.size() - 4, 4, OLD_TEMP_MARK) == 0)
-            at = name.size() - 4;
-        if (at != std::string::npos && at > 0) targets.push_back((fs::path(s.folder) / name.substr(0, at)).string());
+        const size_t at = name.rfind(TEMP_MARK);
+        if (at != std::string::npos && at > 0 && has_temp_tag(name))
+            targets.push_back((fs::path(s.folder) / name.substr(0, at)).string());
     }
+    for (const std::string& level : {map_file_path(mem.data_dir), mob_file_path(mem.data_dir)})
+        if (is_plain_file(level + OLD_TEMP_MARK)) targets.push_back(level);
     for (const std::string& t : targets)
         if (!(old_mob_stays && t == mob_file_path(mem.data_dir))) remove_stale_temps(t, s.folder);
+}
+
+std::vector<std::string> settle_stopped_saves(const std::string& data_dir)
+{
+    MEMORY mem;
+    mem.quiet = true;  // told by the command, through what comes back
+    mem.data_dir = data_dir;
+    finish_killed_saves(mem, nullptr);
+    return mem.notices;
 }

@@ -15,14 +15,24 @@
 // A failed save says what the files are now, found out afterwards by reading them back:
 // this save's text, as they were before it, or changed meanwhile by someone else.
 //
+// A writer that read the files and means to replace them names each as it read it
+// (expect_file). Every save of such a file looks at it again with the save lock held,
+// right before its renames, and stops with nothing replaced when another program put
+// something else there meanwhile: two editors, an import and a save can never replace
+// each other's pair unseen, however close together they save.
+//
 // Index
 //   Names: journal, stale temporaries, the save lock
+//   What a save may replace: expect_file, EXPECT_AS_NOW
 //   Saving: one file, the pair
-//   The next start: finish_killed_saves
+//   The next start: finish_killed_saves, settle_stopped_saves
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "level_watch.h"
 
 class DEBUG;
 class MEMORY;
@@ -71,10 +81,54 @@ constexpr int  KILLED_BETWEEN_RENAMES      = 86;
 // The same seam for tests in one process: called between the renames when set.
 extern std::function<void()> between_renames;
 
+// A test seam for the race of two saves: called, when set, once a pair save has written
+// its temporary files and before it takes the lock for its last look and its renames: the
+// moment in which another editor's whole save used to slip in unseen.
+extern std::function<void()> before_last_look;
+
 // Removes the temporary files a killed save left beside `target` ("<target>.tmp-<tag>" and
 // the old "<target>.tmp") that no live process holds, except those whose tag has a journal
 // in `journal_dir`: those are a half-done pair's, for finish_killed_saves.
 void remove_stale_temps(const std::string& target, const std::string& journal_dir);
+
+//-----------------------------------------------------------------------------
+// What a save may replace
+//-----------------------------------------------------------------------------
+
+// `path` (as the saves are given it) is expected to be `id` (identify(), taken before the
+// file was read, or what this process last wrote there). From here on every save_file and
+// save_pair of it in this process looks at it with the folder's save lock held, right
+// before the renames, and stops with nothing replaced when it is another file with other
+// bytes now (a file touched or written again with the same bytes is no change, nor one
+// that is gone: it holds nothing to write over). A save that went through makes what it
+// wrote the expected file. A path never named is replaced without that look.
+void expect_file(const std::string& path, const FILE_ID& id);
+// The path is replaced without the look again.
+void forget_expected(const std::string& path);
+// Whether `path` is expected, and as what.
+bool expected_file(const std::string& path, FILE_ID& id);
+// True when `path` is not expected or still holds what it was expected to hold: the look a
+// save takes under its lock, for what a writer does before its save (a file it writes
+// first, a file it removes).
+bool is_as_expected(const std::string& path);
+
+// The reason of a save stopped that way, after "<file>: ".
+constexpr char CHANGED_WHILE_SAVING[] = "was changed by another program while this save was being written";
+
+// For a command that reads the level files and then saves them (tirna import-tiled): the
+// files are expected as they are when it is made, and forgotten again when it goes. Make
+// it before the files are read; a save through MEMORY::save_level then refuses when either
+// changed since (save_error "<file>: " CHANGED_WHILE_SAVING, SAVE_FAILURE::changed).
+class EXPECT_AS_NOW {
+public:
+    explicit EXPECT_AS_NOW(const std::vector<std::string>& paths);
+    ~EXPECT_AS_NOW();
+    EXPECT_AS_NOW(const EXPECT_AS_NOW&) = delete;
+    EXPECT_AS_NOW& operator=(const EXPECT_AS_NOW&) = delete;
+
+private:
+    std::vector<std::string> paths_;
+};
 
 //-----------------------------------------------------------------------------
 // Saving
@@ -89,6 +143,7 @@ using BEFORE_WRITING = std::function<bool(const std::string& path, std::string& 
 struct SAVE_FAILURE {
     std::string error;  // "<file>: <reason>"
     std::string left;   // "<map> and <mob> are as they were", "<map> holds this save, <mob> is as it was", ...
+    bool        changed = false;  // stopped because a file was not what was expected (expect_file)
 };
 
 // `text` replaces `path` (links followed) whole, or nothing changes.
@@ -107,3 +162,9 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
 // process holds are removed. What the user must know goes to mem.notices (one box each)
 // and a line to `debug` and stderr.
 void finish_killed_saves(MEMORY& mem, DEBUG* debug);
+
+// For the commands that read the level files (tirna check, tirna export-tiled): before
+// reading, what a stopped save left in `data_dir`'s level folder is finished or kept, as
+// the editor's start does, so that they never read half of one save with half of
+// another. What the user must know comes back, one message each (lines broken by '\n').
+std::vector<std::string> settle_stopped_saves(const std::string& data_dir);

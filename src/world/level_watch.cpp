@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "level_read.h"
+
 uint64_t hash_bytes(const void* data, size_t n, uint64_t seed)
 {
     // Eight bytes per multiply, then a final mix so that every input bit reaches every
@@ -41,7 +43,24 @@ FILE_STAT stat_file(const std::string& path)
     s.ino = st.st_ino;
     s.size = st.st_size;
     s.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctime_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return s;
+}
+
+namespace {
+
+// Blocks are hashed on their own and chained, which gives the same hash for the same bytes
+// whatever sizes the reads come back in, as each block is filled whole.
+constexpr size_t HASH_BLOCK = 1 << 20;
+
+}  // namespace
+
+uint64_t hash_as_file(const std::string& bytes)
+{
+    uint64_t h = 0;
+    size_t at = 0;
+    for (; bytes.size() - at >= HASH_BLOCK; at += HASH_BLOCK) h = hash_bytes(bytes.data() + at, HASH_BLOCK, h);
+    return hash_bytes(bytes.data() + at, bytes.size() - at, h);
 }
 
 uint64_t hash_file(const std::string& path)
@@ -54,9 +73,15 @@ uint64_t hash_file(const std::string& path)
         ::close(fd);
         return 0;
     }
-    // Blocks are hashed on their own and chained, which gives the same hash for the same
-    // bytes whatever sizes the reads come back in, as each block is filled whole.
-    constexpr size_t BLOCK = 1 << 20;
+    if (static_cast<uint64_t>(st.st_size) > LEVEL_FILE_BOUND) {
+        // More than any level file may hold, and never read: its stat stands for its bytes.
+        ::close(fd);
+        const int64_t words[] = {static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino),
+                                 static_cast<int64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                                 st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+        return hash_bytes(words, sizeof words, 1);
+    }
+    constexpr size_t BLOCK = HASH_BLOCK;
     std::string block(BLOCK, '\0');
     uint64_t h = 0;
     size_t filled = 0;
@@ -121,6 +146,14 @@ void LEVEL_WATCH::note(int index)
         told[static_cast<size_t>(i)] = ours[static_cast<size_t>(i)];
         seen[static_cast<size_t>(i)] = ours[static_cast<size_t>(i)];
     }
+}
+
+void LEVEL_WATCH::note_as(int index, const FILE_ID& id)
+{
+    if (index < 0 || index >= static_cast<int>(paths.size())) return;
+    ours[static_cast<size_t>(index)] = id;
+    told[static_cast<size_t>(index)] = id;
+    seen[static_cast<size_t>(index)] = id;
 }
 
 std::vector<int> LEVEL_WATCH::changed()

@@ -2,10 +2,12 @@
 //
 // Another program (`tirna import-tiled`, a second editor, a text editor, a sync tool) may
 // replace a level file while the editor has it open. The editor notes what each file is
-// when it reads or writes it (device, inode, size, modification time and a hash of its
-// bytes) and looks again before it saves and now and then while it runs. A look is a stat;
-// the bytes are read and hashed only when the stat differs, so a file touched or rewritten
-// with the same bytes is not a change.
+// when it reads or writes it (device, inode, size, modification and change times and a
+// hash of its bytes) and looks again before it saves and now and then while it runs. A
+// look is a stat; the bytes are read and hashed only when the stat differs, so a file
+// touched or rewritten with the same bytes is not a change. The change time moves with
+// every write and every change of the times themselves, so a rewrite in place that keeps
+// the size and puts the modification time back is seen too.
 #pragma once
 
 #include <sys/types.h>
@@ -27,9 +29,11 @@ struct FILE_STAT {
     ino_t   ino      = 0;      // its inode
     off_t   size     = 0;      // bytes
     int64_t mtime_ns = 0;      // modification time, ns since the epoch
+    int64_t ctime_ns = 0;      // change time (inode or bytes), ns since the epoch: no program sets it
 
     bool operator==(const FILE_STAT& o) const {
-        return present == o.present && dev == o.dev && ino == o.ino && size == o.size && mtime_ns == o.mtime_ns;
+        return present == o.present && dev == o.dev && ino == o.ino && size == o.size && mtime_ns == o.mtime_ns &&
+               ctime_ns == o.ctime_ns;
     }
     bool operator!=(const FILE_STAT& o) const { return !(*this == o); }
 };
@@ -44,8 +48,13 @@ struct FILE_ID {
 };
 
 FILE_STAT stat_file(const std::string& path);
-// The hash of the file's bytes, read in blocks; 0 when it cannot be read.
+// The hash of the file's bytes, read in blocks; 0 when it cannot be read. A file larger
+// than any level file may be (LEVEL_FILE_BOUND) is not read: a hash of its stat stands for
+// its bytes, so a look at it costs no more than at any other.
 uint64_t hash_file(const std::string& path);
+// The hash hash_file gives a file that holds `bytes`: what a writer expects of the file it
+// just wrote, without reading it back.
+uint64_t hash_as_file(const std::string& bytes);
 // stat_file, then hash_file when present.
 FILE_ID identify(const std::string& path);
 
@@ -66,6 +75,9 @@ public:
     void watch(const std::vector<std::string>& files);
     // The file at `index` (or every file, index −1) is ours as it is now: read or written.
     void note(int index = -1);
+    // The file at `index` is ours as `id` says: what a save just wrote, known without
+    // reading it back.
+    void note_as(int index, const FILE_ID& id);
     // The files that are no longer ours, by index: a stat for each, the hash when the stat
     // differs. A file whose stat moved but whose bytes are the same stays ours, with the
     // new stat, so the next look is a stat again. A file that is gone, or is no regular

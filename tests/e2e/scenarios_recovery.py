@@ -170,9 +170,22 @@ def discard_leaves_no_copy(ctx):
         raise Failure(f"Discard, then Escape with nothing changed, left {copy_there(root)}")
 
 
+def data_listing(root):
+    """Every name under the data folder, with its size: what a run that changed nothing
+    leaves as it found it."""
+    data = os.path.join(root, "data")
+    out = []
+    for folder, dirs, files in os.walk(data):
+        for name in dirs + files:
+            path = os.path.join(folder, name)
+            out.append((os.path.relpath(path, data), os.lstat(path).st_size if name in files else -1))
+    return sorted(out)
+
+
 @scenario
 def no_copy_and_no_box_when_nothing_changed(ctx):
     root = ctx.folder(level=world_level())
+    before = data_listing(root)
     with ctx.running(root) as ed:
         paint_one(ed)
         ed.key("ctrl+z")  # back to what the files hold
@@ -180,6 +193,8 @@ def no_copy_and_no_box_when_nothing_changed(ctx):
         ed.quit()
     if copy_there(root):
         raise Failure(f"nothing unsaved, yet Escape left {copy_there(root)}")
+    if data_listing(root) != before:
+        raise Failure(f"a run that changed nothing left the data folder {data_listing(root)}, was {before}")
     with ctx.running(root) as ed:
         marker(ed, 0, 1)  # the frame loop runs: no box holds it
         if ed.boxes():
