@@ -124,10 +124,12 @@ TEST_F(Session, ASaveThatAnotherEditorsSaveOvertookReplacesNothingAndAsks)
     const struct {
         const char* answer;
         bool        ours_saved;  // the files hold this editor's world after
+        bool        merged;      // the files hold both editors' edits after
     } cases[] = {
-        {"Save over it", true},
-        {"Cancel", false},
-        {"Reload", false},
+        {"Save over it", true, false},
+        {"Merge", false, true},
+        {"Cancel", false, false},
+        {"Reload", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -141,19 +143,25 @@ TEST_F(Session, ASaveThatAnotherEditorsSaveOvertookReplacesNothingAndAsks)
             another_editor_saves(theirs);  // the other's edit, on map 1
         };
         answers = {c.answer};
-        if (c.ours_saved) answers.push_back("OK");  // what was kept
+        if (c.ours_saved || c.merged) answers.push_back("OK");  // what was kept
+        if (c.merged) answers.push_back("OK");                  // what was merged
         press(SDLK_s, KMOD_LCTRL);
         before_last_look = nullptr;
         ASSERT_GE(shown.size(), 1u);
         EXPECT_NE(shown[0].text.find("this save replaced nothing"), std::string::npos) << shown[0].text;
         EXPECT_NE(shown[0].text.find("data/level/0 was changed by another program"), std::string::npos);
-        EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Save over it", "Reload", "Cancel"}));
+        EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Save over it", "Reload", "Merge", "Cancel"}));
 
         auto on_disk = std::make_unique<MEMORY>();
         std::istringstream maps(read_text("data/level/0")), mobs(read_text("data/level/0M"));
         on_disk->read_maps(maps);
         on_disk->read_mobs(mobs);
-        if (c.ours_saved) {
+        if (c.merged) {
+            EXPECT_EQ(on_disk->map[0].tile[4][4], 9) << "this editor's edit, merged";
+            EXPECT_EQ(on_disk->map[1].tile[2][2], 5) << "the other editor's edit, kept";
+            EXPECT_EQ(on_disk->mobs[1].size(), 1u);
+            EXPECT_TRUE(fs::exists("data/level/0.theirs")) << "theirs kept beside, as for Save over it";
+        } else if (c.ours_saved) {
             EXPECT_TRUE(read_text("data/level/0") == ours.map);
             EXPECT_EQ(read_text("data/level/0M"), ours.mob);
             auto kept = std::make_unique<MEMORY>();

@@ -685,8 +685,8 @@ TEST_F(Session, AHugeFileAtEveryNameTheEditorReadsIsRefusedByNameAndKept)
         const char*              start_box;   // what the first box of the start says; "" for none
         bool                     save;        // an edit and Ctrl+s, which must refuse
     } cases[] = {
-        {"the map file", "data/level/0", false, {}, "", true},
-        {"the mob file", "data/level/0M", false, {}, "", true},
+        {"the map file", "data/level/0", false, {"Open anyway"}, "Cannot read data/level/0: it is 6.0 GB", true},
+        {"the mob file", "data/level/0M", false, {"Open anyway"}, "Cannot read data/level/0M: it is 6.0 GB", true},
         {"the copy's map file", MAP_COPY, false, {"OK"}, "data/level/0.unsaved: it is 6.0 GB", false},
         {"the copy's base", MAP_COPY + ".base", true, {"Later"}, "Unsaved changes from", false},
         {"a journal", "data/level/0.pair-1-1", false, {}, "", false},
@@ -712,6 +712,7 @@ TEST_F(Session, AHugeFileAtEveryNameTheEditorReadsIsRefusedByNameAndKept)
             EXPECT_NE(err.find("it is 6.0 GB"), std::string::npos) << err;
         }
         if (c.save) {
+            shown.clear();
             stroke(4, 4, 9);
             answers = {"OK"};
             press(SDLK_s, KMOD_LCTRL);

@@ -79,6 +79,15 @@ std::string partial_read_text(const MEMORY::SHORT_READ& read, bool map_file, con
     return out;
 }
 
+std::string unreadable_text(const std::string& path, bool map_file, const std::string& reason)
+{
+    // The reader's reason names the file already.
+    return "Cannot read " + reason + ".\n\nNot read: all of " + path + "; the " +
+           (map_file ? "maps start empty" : "maps start with no mobs") +
+           ".\n\nThe first Ctrl+s over it keeps the file as it is now beside it first, and writes nothing\n"
+           "while it cannot be kept.\n\nOpen anyway: edit the world without it.\nQuit: leave the file as it is.";
+}
+
 bool offer_partial_read(PROG& p)
 {
     MEMORY* mem = p.data->mem;
@@ -86,9 +95,14 @@ bool offer_partial_read(PROG& p)
     std::string text;
     for (const MEMORY::SHORT_READ& read : mem->short_reads) {
         std::string bytes, reason;
-        read_level_text(read.path, bytes, reason);  // read again: only a short file is, only at start
+        const bool map_file = read.path == map_file_path(mem->data_dir);
         if (!text.empty()) text += "\n\n";
-        text += partial_read_text(read, read.path == map_file_path(mem->data_dir), bytes);
+        // Read again: only a short file is, only at start. One that cannot be read at all (a
+        // file too large for a level, a read error) is named with its reason.
+        if (read_level_text(read.path, bytes, reason))
+            text += partial_read_text(read, map_file, bytes);
+        else
+            text += unreadable_text(read.path, map_file, reason);
     }
     const int answer = p.Tell(MESSAGE{SDL_MESSAGEBOX_WARNING, text,
                                       {{OPEN_ANYWAY, "Open anyway", 0},

@@ -13,6 +13,10 @@ class PROG;
 // The box's text for one file read in part; `text` is the file as it stands.
 std::string partial_read_text(const MEMORY::SHORT_READ& read, bool map_file, const std::string& text);
 
+// The box's text for a level file that could not be read at all (too large for a level file,
+// a read error), with the reader's `reason`.
+std::string unreadable_text(const std::string& path, bool map_file, const std::string& reason);
+
 // After the world is read. True when the editor goes on: nothing was read in part, the user
 // chose Open anyway, or no box could be shown (the text went to standard error). False when
 // they chose Quit or closed the box.
