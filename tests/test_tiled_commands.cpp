@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "level_lock.h"
+#include "level_save.h"
 #include "level_text.h"
 #include "memory.h"
 #include "support.h"
@@ -440,3 +441,38 @@ TEST(TiledCommands, ImportRefusesWhileAnEditorHoldsTheFolderAndWhatItCannotRead)
 }
 
 }  // namespace
+
+// An import reads the level files, then saves over them: a save that another program
+// (an editor) makes in between is never replaced unseen. The import replaces nothing, says
+// why, and the other program's pair stands whole.
+TEST(TiledCommands, ImportReplacesNothingWhenTheLevelFilesChangeWhileItRuns)
+{
+    ScratchDir dir;
+    auto world = std::make_unique<MEMORY>();
+    world->map[5].tile[1][1] = 3;
+    write_text(map_file_path(), text_of(*world, true));
+    write_text(mob_file_path(), text_of(*world, false));
+    ASSERT_EQ(tirna({"export-tiled", "out"}).status, 0);
+    world->map[5].tile[1][1] = 0;  // the level files changed since: the import has work
+    write_text(map_file_path(), text_of(*world, true));
+
+    auto theirs = std::make_unique<MEMORY>();
+    theirs->map[7].tile[2][2] = 9;
+    theirs->mobs[7] = {{1, 64, 64}};
+    const std::string their_map = text_of(*theirs, true), their_mob = text_of(*theirs, false);
+    before_last_look = [&] {
+        before_last_look = nullptr;
+        write_text(map_file_path() + ".new", their_map);
+        std::filesystem::rename(map_file_path() + ".new", map_file_path());
+        write_text(mob_file_path() + ".new", their_mob);
+        std::filesystem::rename(mob_file_path() + ".new", mob_file_path());
+    };
+    const RUN run = tirna({"import-tiled", "out/world.world"});
+    before_last_look = nullptr;
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(contains(run.err, CHANGED_WHILE_SAVING)) << run.err;
+    EXPECT_TRUE(read_text(map_file_path()) == their_map) << "the other program's pair stands";
+    EXPECT_EQ(read_text(mob_file_path()), their_mob);
+    for (const auto& e : std::filesystem::directory_iterator("data/level"))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}

@@ -8,6 +8,7 @@
 
 #include "kept_copy.h"
 #include "level_lock.h"
+#include "level_save.h"
 #include "memory.h"
 #include "prog_support.h"
 #include "tiled_export_folder.h"
@@ -154,6 +155,9 @@ bool import_tiled(const std::string& world_file, const std::string& data_dir, TI
     if (!read_tiled_world(world_file, *imported, result, true)) return false;
     // Maps kept from the level files must be read whole from them.
     const bool keeps = !options.empty_missing && !result.unlisted.empty();
+    // The level files as they are read now are what the save may replace: one another
+    // program saves meanwhile stops it, with nothing replaced.
+    const EXPECT_AS_NOW expect({map_file, mob_file});
     auto before = std::make_unique<MEMORY>();
     if (!read_level(data_dir, keeps, *before, result)) {
         result.world_read = true;
@@ -197,7 +201,7 @@ bool import_tiled(const std::string& world_file, const std::string& data_dir, TI
     // where no lock can be made is no reason to refuse: the check above stands.
     LEVEL_LOCK lock;
     std::string why;
-    if (!options.force && !lock.acquire(data_dir, IMPORTER, holder, why) && holder.pid != 0) {
+    if (!options.force && !lock.acquire(data_dir, IMPORTER, holder, why) && why.empty()) {
         refuse(result, lock_file_path(data_dir), held_line(holder));
         return false;
     }
