@@ -37,6 +37,9 @@ import time
 DEADLINE = 20.0  # seconds any single wait may take before the test fails
 
 
+# The user's folders a program of ours reads or writes outside the data folder.
+XDG_FOLDERS = ("XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME")
+
 class Failure(AssertionError):
     pass
 
@@ -452,11 +455,13 @@ class Context:
         self.folders = []
         self.failure_shots = 0
         self._display = None
-        # The editor keeps its renderer verdict in the user's cache folder: every program
-        # the scenario starts, by the harness or by hand, keeps it in a scratch one
-        # instead, so a test run neither reads nor replaces the user's.
-        self._cache_before = os.environ.get("XDG_CACHE_HOME")
-        os.environ["XDG_CACHE_HOME"] = self.scratch()
+        # The editor keeps its renderer verdict in the user's cache folder, its window size
+        # and stamps in the config folder, and a world it makes in the data home: every
+        # program the scenario starts, by the harness or by hand, keeps them in scratch
+        # ones instead, so a test run neither reads nor replaces the user's.
+        self._xdg_before = {name: os.environ.get(name) for name in XDG_FOLDERS}
+        for name in XDG_FOLDERS:
+            os.environ[name] = self.scratch()
 
     @property
     def display(self):
@@ -525,10 +530,11 @@ class Context:
     def close(self):
         if self._display is not None:
             self._display.close()
-        if self._cache_before is None:
-            os.environ.pop("XDG_CACHE_HOME", None)
-        else:
-            os.environ["XDG_CACHE_HOME"] = self._cache_before
+        for name, before in self._xdg_before.items():
+            if before is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = before
         for f in self.folders:
             shutil.rmtree(f, ignore_errors=True)
 
