@@ -21,10 +21,10 @@ static const char HELP_TEXT[] =
     "below data/. F1 in the editor lists every key and button.\n"
     "\n"
     "Options:\n"
-    "  --help       print this help and exit, writing nothing\n"
-    "  --version    print the version and exit, writing nothing\n"
+    "  --help       print this help and exit, writing nothing (the one argument)\n"
+    "  --version    print the version and exit, writing nothing (the one argument)\n"
     "\n"
-    "Any other argument, whatever its text, runs the world scrambler: no window opens,\n"
+    "Any other command line, whatever its text, runs the world scrambler: no window opens,\n"
     "all 256 maps are filled with random backgrounds and tiles and written in the map\n"
     "file's format to data/level/0.corrupt. The level files themselves are not touched.\n"
     "\n"
@@ -37,20 +37,15 @@ static const char VERSION_TEXT[] = "tirna-tools " TIRNA_TOOLS_VERSION "\n";
 
 int SDL_main(int argc, char* argv[])
 {
-    // --help and --version are read before anything else is done: they start no SDL
-    // subsystem and write no file. Any of them among the arguments wins over the scrambler,
-    // so a user's first try never writes a random world.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(HELP_TEXT, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
+    // `--help` or `--version` alone is read before anything else is done: it starts no SDL
+    // subsystem and writes no file, so a user's first try never writes a random world.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(HELP_TEXT, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::fputs(VERSION_TEXT, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs(VERSION_TEXT, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));

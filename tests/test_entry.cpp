@@ -1,5 +1,6 @@
 // The editor's command line: --help and --version print and end with status 0, starting
-// no SDL subsystem and writing nothing, wherever they stand among the arguments.
+// no SDL subsystem and writing nothing. With another argument beside them, the scrambler
+// runs, as for any other command line (Entry.AnyArgumentRunsTheScramblerInsteadOfTheEditor).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -41,8 +42,6 @@ TEST(Entry, HelpAndVersionPrintAndWriteNothing)
     const struct { std::vector<std::string> args; const char* says; } cases[] = {
         {{"--help"}, "Usage: tirna-tools"},
         {{"--version"}, "tirna-tools " TIRNA_TOOLS_VERSION "\n"},
-        {{"x", "--help"}, "world scrambler"},           // help wins over the scrambler's argument
-        {{"--version", "--help"}, "Usage: tirna-tools"},  // and over the version
     };
     for (const auto& c : cases) {
         ScratchDir dir;
@@ -54,7 +53,7 @@ TEST(Entry, HelpAndVersionPrintAndWriteNothing)
         const int status = run(c.args);
         const std::string out = testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
-        const std::string name = c.args.size() == 1 ? c.args[0] : c.args[0] + " " + c.args[1];
+        const std::string& name = c.args[0];
         EXPECT_EQ(status, 0) << name;
         EXPECT_NE(out.find(c.says), std::string::npos) << name << ": got\n" << out << "wanted a text with " << c.says;
         EXPECT_EQ(err, "") << name;
