@@ -29,6 +29,9 @@ enum class FINDING_CODE {
     SPRITE_MISSING,
     MOB_OUTSIDE,
     MOB_ORDER,
+    PICTURE_UNREADABLE,
+    PICTURE_SIZE,
+    BG_NUMBERING,
 };
 
 struct FINDING_KIND {
@@ -76,6 +79,12 @@ inline constexpr FINDING_KIND FINDING_KINDS[] = {
     {FINDING_CODE::MOB_OUTSIDE,    "mob-outside",    true,  true},
     // mob records not in the writer's order; the next save reorders
     {FINDING_CODE::MOB_ORDER,      "mob-order",      false, false},
+    // a picture file that is there but cannot be loaded: drawn as a placeholder
+    {FINDING_CODE::PICTURE_UNREADABLE, "picture-unreadable", false, true},
+    // a tile or sprite picture that is not 32 × 32: stretched to it
+    {FINDING_CODE::PICTURE_SIZE,   "picture-size",   false, true},
+    // a .bmp in background/ not named 0.bmp..N-1.bmp: it only raises the count
+    {FINDING_CODE::BG_NUMBERING,   "bg-numbering",   false, true},
 };
 
 constexpr const FINDING_KIND& finding_kind(FINDING_CODE code) { return FINDING_KINDS[static_cast<int>(code)]; }
@@ -85,7 +94,7 @@ constexpr bool kinds_in_order()
     int i = 0;
     for (const FINDING_KIND& k : FINDING_KINDS)
         if (static_cast<int>(k.code) != i++) return false;
-    return i == static_cast<int>(FINDING_CODE::MOB_ORDER) + 1;
+    return i == static_cast<int>(FINDING_CODE::BG_NUMBERING) + 1;
 }
 static_assert(kinds_in_order(), "one row per finding code, in the enumeration's order");
 

@@ -23,6 +23,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -274,7 +275,10 @@ void show_progress(int done)
 
 SDL_Rect cell_of(int mapid, const LAYOUT& lay) { return thumbnail_cell(mapid, THUMBSIZE{lay.map_w, lay.map_h}); }
 
-bool draw_world(const REQUEST& req, const LAYOUT& lay, SDL_Surface* picture, LABELS* labels, std::string& reason)
+std::vector<std::string> placeholders_drawn(const MEMORY& mem, int first, int last);
+
+bool draw_world(const REQUEST& req, const LAYOUT& lay, SDL_Surface* picture, LABELS* labels,
+                std::vector<std::string>& placeholders, std::string& reason)
 {
     CANVAS canvas(lay.map_w, lay.map_h);
     if (!canvas.renderer) {
@@ -289,6 +293,7 @@ bool draw_world(const REQUEST& req, const LAYOUT& lay, SDL_Surface* picture, LAB
         SDL_BlitSurface(canvas.surface, nullptr, picture, &cell);
         if (req.progress) show_progress(mapid + 1);
     }
+    placeholders = placeholders_drawn(*view.mem, 0, MAP_COUNT - 1);
     const Uint32 line = SDL_MapRGB(picture->format, GRID_LINE.r, GRID_LINE.g, GRID_LINE.b);
     SDL_Rect lines[GRID_LINES];
     grid_lines(THUMBSIZE{lay.map_w, lay.map_h}, lines);
@@ -308,10 +313,58 @@ int fail(int status, const std::string& line)
     return status;
 }
 
+// The pictures of the bank that the maps drawn showed as placeholders, by path, in the
+// bank's order: the picture is then not what the game shows.
+std::vector<std::string> placeholders_drawn(const MEMORY& mem, int first, int last)
+{
+    const TEXBANK& tex = *mem.tex;
+    std::vector<char> used_bg(tex.bg.size(), 0), used_tile(TILE_TYPES, 0), used_sprite(MOB_TYPES, 0);
+    for (int m = first; m <= last; ++m) {
+        const int bg = mem.map[m].bg;
+        if (bg >= 0 && static_cast<size_t>(bg) < used_bg.size()) used_bg[static_cast<size_t>(bg)] = 1;
+        for (const auto& column : mem.map[m].tile)
+            for (int t : column)
+                if (t > 0 && t < TILE_TYPES) used_tile[static_cast<size_t>(t)] = 1;
+        for (const MOBDATA& mob : mem.mobs[m])
+            if (mob.id >= 0 && mob.id < MOB_TYPES) used_sprite[static_cast<size_t>(mob.id)] = 1;
+    }
+    std::vector<std::string> paths;
+    for (size_t b = 0; b < used_bg.size(); ++b)
+        if (used_bg[b] && tex.bg_placeholder[b]) paths.push_back(background_path(static_cast<int>(b), mem.data_dir));
+    for (int t = 1; t < TILE_TYPES; ++t)
+        if (used_tile[static_cast<size_t>(t)] && tex.placeholder[TEXBANK::tile_slot(mem.tileset, t)])
+            paths.push_back(tile_path(t, mem.data_dir));
+    for (int k = 0; k < MOB_TYPES; ++k)
+        if (used_sprite[static_cast<size_t>(k)] && tex.placeholder[TEXBANK::sprite_slot(k)])
+            paths.push_back(sprite_path(k, mem.data_dir));
+    return paths;
+}
+
+// The status of a picture written whole: a placeholder in it is a finding, told by name.
+int written_status(const std::vector<std::string>& placeholders, const std::string& out)
+{
+    if (placeholders.empty()) return EXIT_CLEAN;
+    std::string names;
+    for (const std::string& p : placeholders) names += (names.empty() ? "" : ", ") + p;
+    return fail(EXIT_FINDINGS, out + " shows " + counted(static_cast<long long>(placeholders.size()), "placeholder") +
+                                   " for pictures that cannot be loaded: " + names + " (tirna check says why)");
+}
+
+// Whether `name` ends in ".png", in any case: the writer writes PNG, and a file named
+// otherwise would hold bytes its name does not promise.
+bool png_name(const std::string& name)
+{
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& ch : tail) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    return tail == ".png";
+}
+
 int render(const REQUEST& req)
 {
     LAYOUT lay;
     std::string reason;
+    if (!png_name(req.out)) return fail(EXIT_USAGE, "the picture is written as PNG, so its name must end in .png: " + req.out);
     if (!plan(req, lay, reason)) return fail(EXIT_USAGE, reason);
     if (!level_files_readable(req.data_dir, reason)) return fail(EXIT_USAGE, reason);
     std::unique_ptr<LABELS> labels;
@@ -330,19 +383,20 @@ int render(const REQUEST& req)
         view.draw(req.map);
         SDL_RenderFlush(canvas.renderer);
         if (!out.write(canvas.surface)) return fail(EXIT_FINDINGS, out.reason());
-        return EXIT_CLEAN;
+        return written_status(placeholders_drawn(*view.mem, req.map, req.map), req.out);
     }
 
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, lay.picture_w, lay.picture_h, 32, MAP_PICTURE_FORMAT);
     if (!picture)
         return fail(EXIT_FINDINGS, "no room for a " + std::to_string(lay.picture_w) + " x " +
                                        std::to_string(lay.picture_h) + " picture: " + SDL_GetError());
-    const bool drawn = draw_world(req, lay, picture, labels.get(), reason);
+    std::vector<std::string> placeholders;
+    const bool drawn = draw_world(req, lay, picture, labels.get(), placeholders, reason);
     const bool written = drawn && out.write(picture);
     SDL_FreeSurface(picture);
     if (!drawn) return fail(EXIT_FINDINGS, reason);
     if (!written) return fail(EXIT_FINDINGS, out.reason());
-    return EXIT_CLEAN;
+    return written_status(placeholders, req.out);
 }
 
 }  // namespace
