@@ -1,5 +1,6 @@
 // data_paths — where the files live: every path the editor and the tools read or write,
-// named below one data folder, and the default folder itself.
+// named below one data folder, and the default folder itself; and, for an editor started
+// on a world without pictures, the installed folder its pictures and font come from.
 #pragma once
 
 #include <string>
@@ -20,3 +21,11 @@ std::string tile_path(int n, const std::string& data = DATA_DIR);         // <da
 std::string sprite_path(int k, const std::string& data = DATA_DIR);       // <data>/character/<k>/0.bmp
 std::string icon_path(const std::string& data = DATA_DIR);                // <data>/ico/ico.bmp
 std::string font_path(const std::string& data = DATA_DIR);                // <data>/font/0.ttf
+
+// The pictures (backgrounds, tiles, sprites, the icon) of data folder `data` are read
+// from the folder `pictures` instead, and its font from `font_dir`: set once at start
+// by the editor when its world has none of its own and the installed defaults serve.
+// An empty folder name serves from `data` itself, as every folder is by default; level
+// files always stay below `data`.
+void serve_pictures_from(const std::string& data, const std::string& pictures);
+void serve_font_from(const std::string& data, const std::string& font_dir);
