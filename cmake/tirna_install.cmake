@@ -12,6 +12,9 @@
 #   share/doc/tirna-tools/copyright, changelog.gz
 # The files the install takes from packaging/ keep their names there; what the build
 # makes for it is staged below build/packaging/.
+if(TIRNA_FUZZ)
+  return()  # a fuzzing build installs nothing
+endif()
 include(GNUInstallDirs)
 
 set(TIRNA_APP_ID org.tirnatools.TirnaTools)  # the AppStream id, and the menu entry's name
@@ -120,7 +123,7 @@ include(CPack)
 #------------------------------------------------------------------------------
 # The install and the package as Debian's tools see them (CTest test `packaging`)
 #------------------------------------------------------------------------------
-if(BUILD_TESTING AND NOT TIRNA_FUZZ)
+if(BUILD_TESTING)
   find_program(PYTHON3 python3)
   if(PYTHON3)
     add_test(NAME packaging
