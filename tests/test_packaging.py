@@ -9,8 +9,8 @@
    lists; the installed programs' --version the project's one version; the installed
    `tirna check` on a world made from the installed pictures.
 2. `cpack -G DEB` into a scratch folder: dpkg-deb -c lists the install, its dependencies
-   came from the linked libraries, dpkg -x unpacks programs that run, and lintian finds no
-   error.
+   came from the linked libraries, dpkg installs it into a root of its own and removes it
+   without a trace, dpkg -x unpacks programs that run, and lintian finds no error.
 A tool this needs that is not installed fails the test with its name (scripts/setup.sh
 installs them all).
 """
@@ -106,6 +106,30 @@ def check_install(args, scratch, version):
     check_programs(prefix, version, args.mkdata, scratch)
 
 
+def check_install_and_remove(deb, fields, scratch):
+    """dpkg installs the package into a root of its own and removes it, leaving nothing;
+    each dependency names a package this Debian has (installed here, as the build links it)."""
+    root = os.path.join(scratch, "root")
+    for d in ("var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers"):
+        os.makedirs(os.path.join(root, d))
+    for f in ("status", "available"):
+        open(os.path.join(root, "var/lib/dpkg", f), "w").close()
+    # The scratch root holds no other package: its dependencies are looked for below.
+    dpkg = ["dpkg", f"--root={root}", "--force-script-chrootless", "--force-not-root"]
+    run(dpkg + ["--force-depends", "-i", deb])
+    if not os.path.isfile(f"{root}/usr/bin/tirna-tools"):
+        raise Failure("dpkg -i installed no /usr/bin/tirna-tools")
+    run(dpkg + ["-r", "tirna-tools"])
+    left = [os.path.relpath(os.path.join(d, n), root) for d, dirs, files in os.walk(root)
+            for n in dirs + files if not os.path.relpath(os.path.join(d, n), root).startswith("var")]
+    if left:
+        raise Failure(f"dpkg -r left {left}")
+    depends = re.search(r"(?m)^Depends: (.*)$", fields).group(1)
+    for name in re.findall(r"(?:^|, )([a-z0-9][a-z0-9.+-]*)", depends):
+        if run(["dpkg-query", "-W", "-f=${Status}", name], status=None).stdout != "install ok installed":
+            raise Failure(f"the package depends on {name}, which this Debian does not have installed")
+
+
 def check_package(args, scratch, version):
     out = os.path.join(scratch, "package")
     run([args.cpack, "-G", "DEB", "--config", os.path.join(args.build, "CPackConfig.cmake"), "-B", out])
@@ -120,6 +144,7 @@ def check_package(args, scratch, version):
     fields = run(["dpkg-deb", "-f", deb, "Package", "Version", "Depends"]).stdout
     if f"Version: {version}" not in fields or "libsdl2-2.0-0" not in fields or "libsdl2-image" not in fields:
         raise Failure(f"the package's fields: {fields}")
+    check_install_and_remove(deb, fields, scratch)
     unpacked = os.path.join(scratch, "unpacked")
     run(["dpkg", "-x", deb, unpacked])
     check_programs(f"{unpacked}/usr", version, args.mkdata, scratch)
