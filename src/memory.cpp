@@ -198,6 +198,7 @@ void MEMORY::init_mem(SDL_Renderer* renderer_, DEBUG* debug_)
     tileset = TILESET_OPAQUE;
     load_texture();
     load_maps();
+    tell_backgrounds_without_pictures();
     load_mobs();
     saved = level_text();
     actions = new ACTIONMEM;
@@ -211,6 +212,8 @@ void MEMORY::unload()
             if (t) SDL_DestroyTexture(t);
         tex->bg.clear();
         tex->bg.shrink_to_fit();
+        if (tex->bg_absent) SDL_DestroyTexture(tex->bg_absent);
+        tex->bg_absent = nullptr;
         for (int n = 1; n < TILE_TYPES; ++n) {
             for (int s : {TILESET_OPAQUE * TILE_TYPES + n, TILESET_KEYED * TILE_TYPES + n}) {
                 if (tex->slot[s]) SDL_DestroyTexture(tex->slot[s]);
@@ -277,7 +280,8 @@ SDL_Surface* placeholder_surface(int w, int h, int id, PLACEHOLDER_COLOUR light)
             SDL_FillRect(s, &square, (i + j) % 2 == 0 ? on : off);
         }
     }
-    const std::string digits = NTS(id < 0 ? 0 : id);
+    if (id < 0) return s;  // no number: an index with no picture file behind it
+    const std::string digits = NTS(id);
     const int dot = std::max(1, h / 16);                 // 2 pixels on a tile, 30 on a background
     const int text_w = static_cast<int>(digits.size()) * 4 * dot - dot;
     const int text_h = 5 * dot;
@@ -334,6 +338,9 @@ void MEMORY::load_texture()
         placeholder(MAP_PX_W, MAP_PX_H, i, PLACEHOLDER_BG, 1, &entry);
         bank.bg_placeholder[static_cast<size_t>(i)] = 1;
     }
+    if (bank.bg_absent) SDL_DestroyTexture(bank.bg_absent);
+    bank.bg_absent = nullptr;
+    placeholder(MAP_PX_W, MAP_PX_H, -1, PLACEHOLDER_BG, 1, &bank.bg_absent);
 
     // One decode per tile file: the opaque texture first, then the key on the same surface.
     for (int n = 1; n < TILE_TYPES; ++n) {
@@ -398,6 +405,24 @@ void MEMORY::write_mobs(std::ostream& out) const
 {
     const std::string text = mob_text(*this);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void MEMORY::tell_backgrounds_without_pictures()
+{
+    if (!tex) return;
+    std::vector<int> told;
+    for (const MAPDATA& m : map) {
+        const int b = m.bg;
+        if (b >= 0 && b < static_cast<int>(tex->bg.size())) continue;  // a picture or its placeholder
+        if (std::find(told.begin(), told.end(), b) != told.end()) continue;
+        told.push_back(b);
+        const std::string path = background_path(b, data_dir);
+        const std::string reason = bg_count == 0 ? "there are no background pictures"
+                                                 : "the background pictures are 0.." + NTS(bg_count - 1);
+        tex->missing.push_back(MISSING_PICTURE{path, reason});
+        say_on_stderr(*this, "picture " + path + " cannot be loaded (" + reason + "): background " + NTS(b) +
+                                 " is drawn as a placeholder");
+    }
 }
 
 //-----------------------------------------------------------------------------

@@ -104,6 +104,9 @@ constexpr PLACEHOLDER_COLOUR PLACEHOLDER_SPRITE = {0, 220, 255};    // mob sprit
 constexpr PLACEHOLDER_COLOUR PLACEHOLDER_BG     = {255, 110, 0};    // backgrounds
 constexpr PLACEHOLDER_COLOUR PLACEHOLDER_DARK   = {40, 40, 40};     // the other squares of all three
 constexpr int PLACEHOLDER_SQUARES = 4;  // squares across and down
+// The highest background index drawn as bg_absent when it names no picture; a higher one
+// draws nothing (the views keep a scaled copy per index, and no world has that many).
+constexpr int BG_ABSENT_DRAWN_MAX = 65535;
 
 // A picture that was drawn as a placeholder: its path and why it could not be loaded.
 struct MISSING_PICTURE {
@@ -117,6 +120,8 @@ struct TEXBANK {
     bool                      placeholder[TEX_SLOTS] = {};  // true where the slot holds a placeholder
     std::vector<char>         bg_placeholder;        // per entry of bg: 1 where it is a placeholder
     std::vector<MISSING_PICTURE> missing;            // the pictures drawn as placeholders, in load order
+    SDL_Texture*              bg_absent = nullptr;   // the placeholder of an index with no picture file
+                                                     // behind it (none at or past bg_count): no number
 
     // Lookups that never read outside the bank: an id that names no picture gives null,
     // which the drawing code treats like the empty tile.
@@ -132,9 +137,11 @@ struct TEXBANK {
         if (id < 0 || id >= MOB_TYPES) return nullptr;
         return slot[sprite_slot(id)];
     }
+    // A background index with no entry (negative, or at or past the count) gives
+    // bg_absent, up to BG_ABSENT_DRAWN_MAX; past that, a value no world uses, null.
     SDL_Texture* background(int b) const {
-        if (b < 0 || b >= static_cast<int>(bg.size())) return nullptr;
-        return bg[static_cast<size_t>(b)];
+        if (b >= 0 && b < static_cast<int>(bg.size())) return bg[static_cast<size_t>(b)];
+        return b <= BG_ABSENT_DRAWN_MAX ? bg_absent : nullptr;
     }
 
     // Whether what the game would show is missing: an id of the range whose picture could
@@ -152,7 +159,7 @@ struct TEXBANK {
         return !slot[sprite_slot(id)] || placeholder[sprite_slot(id)];
     }
     bool background_missing(int b) const {
-        if (!background(b)) return true;
+        if (b < 0 || b >= static_cast<int>(bg.size()) || !bg[static_cast<size_t>(b)]) return true;
         return static_cast<size_t>(b) < bg_placeholder.size() && bg_placeholder[static_cast<size_t>(b)];
     }
 };
@@ -297,6 +304,10 @@ public:
     // that cannot be loaded gets a placeholder (PLACEHOLDER_*), is listed in tex->missing
     // and told, one line each naming the file and SDL's reason.
     void load_texture();
+    // After the maps are read: each background index they use that has no picture file
+    // behind it (negative, or at or past bg_count; drawn as tex->bg_absent) is listed in
+    // tex->missing and told like a picture that cannot be loaded, once per index.
+    void tell_backgrounds_without_pictures();
 
     // Level files at map_file_path(data_dir) and mob_file_path(data_dir). False, with
     // load_error, when the file could not be opened or read: missing, not a regular file

@@ -153,16 +153,19 @@ TEST(Render, MissingPicturesShowAsPlaceholdersAndFailTheStatus)
         {"a mob", sprite_path(0), 130, 255, 10, 0, colour(PLACEHOLDER_SPRITE)},
         // the map area 800 × 600: squares of 200 × 150
         {"a background", background_path(0), 20, 20, 0, 150, colour(PLACEHOLDER_BG)},
+        // map/ but no background/: index 0 is past the count, 0, with no file behind it
+        {"no background folder", background_dir_path(), 20, 20, 0, 150, colour(PLACEHOLDER_BG)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         write_option_world();
         write_bmp(background_path(1), 8, 8, BG);  // background 0's placeholder still counts 0..1
-        fs::remove(c.gone);
+        fs::remove_all(c.gone);
+        const bool background = c.gone.rfind(background_dir_path(), 0) == 0;
         std::string err;
         EXPECT_EQ(tirna({"out.png", "--map", "5"}, &err), 1) << err;
-        EXPECT_NE(err.find(c.gone), std::string::npos) << err;
+        EXPECT_NE(err.find(background ? background_path(0) : c.gone), std::string::npos) << err;
         EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
         PICTURE p("out.png");
         const SDL_Color at = p.at(c.x, c.y), beside = p.at(c.x + c.dx, c.y + c.dy);
@@ -170,7 +173,7 @@ TEST(Render, MissingPicturesShowAsPlaceholdersAndFailTheStatus)
         EXPECT_TRUE(same(beside, DARK)) << "got " << int(beside.r) << "," << int(beside.g) << "," << int(beside.b);
 
         // A map that does not show the picture draws as the game shows it.
-        if (c.gone != background_path(0)) {
+        if (!background) {
             EXPECT_EQ(tirna({"out.png", "--map", "6"}), 0);
         }
         // The world shows every map.

@@ -95,8 +95,12 @@ TEST(TextureBank, BackgroundCountComesFromTheListingAndPicturesByNumber)
                 EXPECT_TRUE(near_color(draw(screen, t).right, background_colour(static_cast<int>(i)))) << "entry " << i;
             }
         }
-        EXPECT_EQ(m->tex->background(-1), nullptr);
-        EXPECT_EQ(m->tex->background(c.count), nullptr);
+        // An index with no file behind it: the bank's numberless placeholder, missing.
+        ASSERT_NE(m->tex->bg_absent, nullptr);
+        for (int b : {-1, c.count}) {
+            EXPECT_EQ(m->tex->background(b), m->tex->bg_absent) << "background " << b;
+            EXPECT_TRUE(m->tex->background_missing(b)) << "background " << b;
+        }
         m->unload();
     }
 }
@@ -165,6 +169,20 @@ TEST(TextureBank, LookupsOutsideTheBankGiveNothing)
     EXPECT_EQ(bank.tile(1, 60), marker);
     EXPECT_EQ(bank.sprite(10), marker);
     EXPECT_EQ(bank.background(1), marker);
+
+    // With the placeholder of an index that has no picture file, every such index gets it
+    // (up to BG_ABSENT_DRAWN_MAX) and is missing; the pictures there are stay themselves.
+    SDL_Texture* absent = reinterpret_cast<SDL_Texture*>(&bank.bg);
+    bank.bg_absent = absent;
+    const struct { int b; SDL_Texture* want; bool missing; } bgs[] = {
+        {-1, absent, true}, {0, marker, false}, {1, marker, false}, {2, absent, true},
+        {BG_ABSENT_DRAWN_MAX, absent, true}, {BG_ABSENT_DRAWN_MAX + 1, nullptr, true},
+    };
+    for (const auto& c : bgs) {
+        EXPECT_EQ(bank.background(c.b), c.want) << "background(" << c.b << ")";
+        EXPECT_EQ(bank.background_missing(c.b), c.missing) << "background_missing(" << c.b << ")";
+    }
+    bank.bg_absent = nullptr;
 }
 
 // A picture that cannot be loaded gets a placeholder of its own kind: a checker of its
@@ -253,6 +271,48 @@ TEST(TextureBank, MissingPicturesGetPlaceholdersAndAreNamedOnStderr)
         ASSERT_EQ(lines.size(), 1u) << read_text("debug.txt");
         EXPECT_NE(lines[0].find(std::to_string(c.missing) + " of 73"), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.first), std::string::npos) << lines[0];
+        m->unload();
+    }
+}
+
+// A background index with no picture file behind it, as in a world with map/ but no
+// background/ or a map whose index is past the count, is told at start like a picture
+// that cannot be loaded: one line per index the maps use, naming the file and why.
+TEST(TextureBank, BackgroundsWithoutAFileAreToldOncePerIndex)
+{
+    Screen screen(100, 100);
+    const struct { const char* name; int pictures; std::vector<int> used; std::vector<std::string> told; } cases[] = {
+        {"no background folder", 0, {0}, {"data/background/0.bmp"}},
+        {"past the count, twice", 2, {0, 3, 1, 3, -1}, {"data/background/3.bmp", "data/background/-1.bmp"}},
+        {"all there", 2, {0, 1}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        make_tiles_and_sprites();
+        for (int i = 0; i < c.pictures; ++i) write_bmp(background_path(i), 4, 4, background_colour(i));
+        auto world = std::make_unique<MEMORY>();
+        for (size_t m = 0; m < c.used.size(); ++m) world->map[m].bg = c.used[m];
+        fs::create_directories(level_dir_path());
+        ASSERT_TRUE(world->save_map(map_file_path()));
+        ASSERT_TRUE(world->save_mobs(mob_file_path()));
+
+        DEBUG log;
+        auto m = std::make_unique<MEMORY>();
+        testing::internal::CaptureStderr();
+        m->init_mem(screen.renderer, &log);
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::vector<std::string> lines;
+        std::istringstream in(err);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        ASSERT_EQ(lines.size(), c.told.size()) << err;
+        ASSERT_EQ(m->tex->missing.size(), c.told.size());
+        for (size_t i = 0; i < c.told.size(); ++i) {
+            EXPECT_EQ(m->tex->missing[i].path, c.told[i]);
+            EXPECT_NE(lines[i].find(c.told[i] + " cannot be loaded ("), std::string::npos) << lines[i];
+            EXPECT_NE(lines[i].find("drawn as a placeholder"), std::string::npos) << lines[i];
+        }
+        for (int b : c.used) EXPECT_NE(m->tex->background(b), nullptr) << "background " << b << " is drawn";
         m->unload();
     }
 }

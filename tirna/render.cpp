@@ -18,6 +18,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -313,30 +314,30 @@ int fail(int status, const std::string& line)
     return status;
 }
 
-// The pictures of the bank that the maps drawn showed as placeholders, by path, in the
-// bank's order: the picture is then not what the game shows.
+// The pictures the maps drawn showed as placeholders, by path, backgrounds first (in
+// index order), then tiles and sprites: the picture is then not what the game shows.
+// "Missing" is the bank's own answer (background_missing, tile_missing, sprite_missing).
 std::vector<std::string> placeholders_drawn(const MEMORY& mem, int first, int last)
 {
     const TEXBANK& tex = *mem.tex;
-    std::vector<char> used_bg(tex.bg.size(), 0), used_tile(TILE_TYPES, 0), used_sprite(MOB_TYPES, 0);
+    std::vector<int> bgs;
+    std::vector<char> used_tile(TILE_TYPES, 0), used_sprite(MOB_TYPES, 0);
     for (int m = first; m <= last; ++m) {
         const int bg = mem.map[m].bg;
-        if (bg >= 0 && static_cast<size_t>(bg) < used_bg.size()) used_bg[static_cast<size_t>(bg)] = 1;
+        if (tex.background_missing(bg) && std::find(bgs.begin(), bgs.end(), bg) == bgs.end()) bgs.push_back(bg);
         for (const auto& column : mem.map[m].tile)
             for (int t : column)
-                if (t > 0 && t < TILE_TYPES) used_tile[static_cast<size_t>(t)] = 1;
+                if (tex.tile_missing(t)) used_tile[static_cast<size_t>(t)] = 1;
         for (const MOBDATA& mob : mem.mobs[m])
-            if (mob.id >= 0 && mob.id < MOB_TYPES) used_sprite[static_cast<size_t>(mob.id)] = 1;
+            if (tex.sprite_missing(mob.id)) used_sprite[static_cast<size_t>(mob.id)] = 1;
     }
+    std::sort(bgs.begin(), bgs.end());
     std::vector<std::string> paths;
-    for (size_t b = 0; b < used_bg.size(); ++b)
-        if (used_bg[b] && tex.bg_placeholder[b]) paths.push_back(background_path(static_cast<int>(b), mem.data_dir));
+    for (int b : bgs) paths.push_back(background_path(b, mem.data_dir));
     for (int t = 1; t < TILE_TYPES; ++t)
-        if (used_tile[static_cast<size_t>(t)] && tex.placeholder[TEXBANK::tile_slot(mem.tileset, t)])
-            paths.push_back(tile_path(t, mem.data_dir));
+        if (used_tile[static_cast<size_t>(t)]) paths.push_back(tile_path(t, mem.data_dir));
     for (int k = 0; k < MOB_TYPES; ++k)
-        if (used_sprite[static_cast<size_t>(k)] && tex.placeholder[TEXBANK::sprite_slot(k)])
-            paths.push_back(sprite_path(k, mem.data_dir));
+        if (used_sprite[static_cast<size_t>(k)]) paths.push_back(sprite_path(k, mem.data_dir));
     return paths;
 }
 
