@@ -78,6 +78,16 @@ def check_programs(prefix, version, mkdata, scratch):
     out = run([f"{prefix}/bin/tirna", "check"], cwd=world).stdout
     if not re.search(r"256 maps, \d+ non-empty tiles?, \d+ mobs?: 0 errors, 0 warnings", out):
         raise Failure(f"tirna check on the demo world with the installed pictures: {out!r}")
+    # A world with only its own tiles: render draws the installed backgrounds and sprites
+    # in their place, as the editor shows them, and says so; check reports what it lacks.
+    shutil.rmtree(f"{world}/data/background")
+    shutil.rmtree(f"{world}/data/character")
+    done = run([f"{prefix}/bin/tirna", "render", "map.png", "--map", "0"], cwd=world)
+    if "has no background/, character/ of its own" not in done.stderr:
+        raise Failure(f"tirna render on a world with only its tiles: {done.stderr!r}")
+    done = run([f"{prefix}/bin/tirna", "check"], cwd=world, status=None)
+    if done.returncode == 0 or "bg-missing" not in done.stdout:
+        raise Failure(f"tirna check on a world without backgrounds: status {done.returncode}, {done.stdout!r}")
 
 
 def check_install(args, scratch, version):

@@ -35,6 +35,7 @@
 #include "memory.h"
 #include "prog.h"
 #include "thumbnail.h"
+#include "world_folder.h"
 
 namespace {
 
@@ -361,6 +362,19 @@ bool png_name(const std::string& name)
     return tail == ".png";
 }
 
+// Installed, render draws a world as the editor shows it: each picture folder (and the
+// font) the world lacks is read from the installed share folder, said in one line. A
+// folder the world has stays its own; `tirna check` still reports what it lacks.
+void serve_installed_pictures(const std::string& data)
+{
+    std::string names;
+    for (const std::string& dir : serve_missing_folders(data, installed_share_dir()))
+        if (dir != ICON_DIR && dir != FONT_DIR) names += (names.empty() ? "" : ", ") + dir + "/";
+    if (!names.empty())
+        std::cerr << "tirna render: " << data << " has no " << names << " of its own: the default pictures installed in "
+                  << installed_share_dir() << " are drawn in their place, as the editor shows them\n";
+}
+
 int render(const REQUEST& req)
 {
     LAYOUT lay;
@@ -368,6 +382,7 @@ int render(const REQUEST& req)
     if (!png_name(req.out)) return fail(EXIT_USAGE, "the picture is written as PNG, so its name must end in .png: " + req.out);
     if (!plan(req, lay, reason)) return fail(EXIT_USAGE, reason);
     if (!level_files_readable(req.data_dir, reason)) return fail(EXIT_USAGE, reason);
+    serve_installed_pictures(req.data_dir);
     std::unique_ptr<LABELS> labels;
     if (req.labels) {
         labels = std::make_unique<LABELS>(req.data_dir);

@@ -6,10 +6,13 @@
 //   The offer at start
 #include "world_folder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "data_paths.h"
 #include "prog.h"
@@ -27,7 +30,7 @@ namespace {
 bool has_pictures(const fs::path& dir)
 {
     std::error_code ec;
-    for (const char* sub : {"background", "map", "character"})
+    for (const char* sub : PICTURE_DIRS)
         if (fs::is_directory(dir / sub, ec)) return true;
     return false;
 }
@@ -37,6 +40,54 @@ std::string absolute_text(const fs::path& p)
     std::error_code ec;
     const fs::path a = fs::absolute(p, ec);
     return (ec ? p : a).lexically_normal().string();
+}
+
+// A path as the user is shown it: absolute, with "~" for the home folder.
+std::string shown(const fs::path& p)
+{
+    const std::string a = absolute_text(p);
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return a;
+    std::string h = fs::path(home).lexically_normal().string();
+    while (h.size() > 1 && h.back() == '/') h.pop_back();
+    if (a == h) return "~";
+    if (a.size() > h.size() && a.compare(0, h.size(), h) == 0 && a[h.size()] == '/') return "~" + a.substr(h.size());
+    return a;
+}
+
+// `text` broken into lines of at most `width` characters at blanks (a message box breaks
+// only at its line ends); its own line ends kept, a word longer than `width` left whole.
+std::string broken_into_lines(const std::string& text, size_t width)
+{
+    std::string out, line;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        line.clear();
+        size_t at = start;
+        while (at < end) {
+            const size_t blank = std::min(text.find(' ', at), end);
+            const std::string word = text.substr(at, blank - at);
+            if (!line.empty() && line.size() + 1 + word.size() > width) {
+                out += line + "\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+            at = blank + 1;
+        }
+        out += line;
+        if (end < text.size()) out += "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
+// The widest line of a box's text, in characters: about what fits a small screen.
+constexpr size_t BOX_LINE_CHARS = 70;
+
+MESSAGE box_of(Uint32 flags, const std::string& text, std::vector<BOXBUTTON> buttons = {})
+{
+    return MESSAGE{flags, broken_into_lines(text, BOX_LINE_CHARS), std::move(buttons)};
 }
 
 }  // namespace
@@ -87,22 +138,23 @@ bool enter(const fs::path& dir, std::string& reason)
     return !ec;
 }
 
-// The world in data/ opened as it is; what it lacks, the installed share folder gives: a
-// missing font quietly, the pictures when it has none of its own, with a box saying so.
+// The world in data/ opened as it is; each folder it lacks, the installed share folder
+// gives (serve_missing_folders): the icon and the font quietly, the picture folders with
+// one box naming them.
 void serve_what_is_missing(const std::string& share,
                            const std::function<int(SDL_Window*, const MESSAGE&)>& show_box)
 {
-    std::error_code ec;
-    if (!fs::exists(fs::path(font_path()), ec)) serve_font_from(DATA_DIR, share);
-    if (has_pictures(DATA_DIR)) return;
-    serve_pictures_from(DATA_DIR, share);
-    show_box(nullptr, MESSAGE{SDL_MESSAGEBOX_INFORMATION,
-                              "The world folder " + absolute_text(DATA_DIR) +
-                                  " has no pictures of its own (no background, map or character folder), "
-                                  "so the default pictures installed in " + share +
-                                  " are shown.\nThe level is read and saved in " + absolute_text(level_dir_path()) +
-                                  " as always.",
-                              {}});
+    std::string names;
+    for (const std::string& dir : serve_missing_folders(DATA_DIR, share)) {
+        if (dir == ICON_DIR || dir == FONT_DIR) continue;
+        names += (names.empty() ? "" : ", ") + dir + "/";
+    }
+    if (names.empty()) return;
+    show_box(nullptr, box_of(SDL_MESSAGEBOX_INFORMATION,
+                             "The world " + shown(DATA_DIR) + " has no " + names +
+                                 " of its own, so the default pictures installed in " + shown(share) +
+                                 " are shown in their place. Its own pictures are shown as ever.\n\n"
+                                 "The level is read and saved in " + shown(level_dir_path()) + " as always."));
 }
 
 }  // namespace
@@ -118,35 +170,50 @@ WORLD_FOLDER open_world_folder(const std::string& share, const std::string& data
     std::error_code ec;
     const fs::path here_data = fs::path(DATA_DIR);
 
-    if (fs::is_directory(here_data, ec)) {
+    if (holds_world(DATA_DIR)) {
         serve_what_is_missing(share, show_box);
         return WORLD_FOLDER::READY;
     }
 
+    // A data/ that holds no world (notes of another kind) is not made one: only the data
+    // home is offered then.
+    const bool other_data = fs::exists(here_data, ec);
     const fs::path home_world = data_home.empty() ? fs::path() : fs::path(data_home);
     const fs::path home_data = home_world / DATA_DIR;
-    const bool home_has_world = !data_home.empty() && fs::is_directory(home_data, ec);
-    std::string text = "There is no world in " + absolute_text(fs::current_path(ec)) +
-                       ": the editor opens the data folder of the folder it starts in, and there is no " +
-                       absolute_text(here_data) + ".\n\n";
+    const bool home_has_world = !data_home.empty() && holds_world(home_data.string());
+    const std::string here = shown(fs::current_path(ec));
+    std::string looked = other_data ? shown(here_data) + " holds no " + LEVEL_DIR + "/, " + BACKGROUND_DIR + "/, " +
+                                          TILE_DIR + "/ or " + SPRITE_DIR + "/ folder, so it is no world"
+                                    : "there is no " + shown(here_data);
+    std::string text;
     std::vector<BOXBUTTON> buttons;
-    if (!data_home.empty()) {
-        text += home_has_world ? "Your world in your data folder is " + home_data.string() + ": open it,"
-                               : "Make a new, empty world with the default pictures in your data folder, " +
-                                     home_data.string() + ", where the editor started from the menu finds it again,";
-        text += " or make a new world in " + absolute_text(here_data) + " (here).";
-        buttons.push_back({WORLD_IN_DATA_HOME, home_has_world ? "Open it" : "Make it in my data folder",
-                           SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT});
+    if (home_has_world) {
+        text = "Open the world made before in " + shown(home_data) + "?\n\nThe editor opens the world in the data "
+               "folder of the folder it starts in, " + here + ", and " + looked + ".";
+        if (!other_data) text += "\n\nMake a new one here makes a new, empty world in " + shown(here_data) + ".";
+        buttons.push_back({WORLD_IN_DATA_HOME, "Open it", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT});
     } else {
-        text += "Make a new, empty world with the default pictures in " + absolute_text(here_data) + " (here)?";
+        text = "The editor opens the world in the data folder of the folder it starts in, " + here + ", and " +
+               looked + ".\n\n";
+        if (!data_home.empty()) {
+            text += "Make a new, empty world with the default pictures in " + shown(home_data) +
+                    ", where the editor finds it again when it starts without a world (Make it there)";
+            text += other_data ? "?" : ", or in " + shown(here_data) + " (Make it here)?";
+            buttons.push_back({WORLD_IN_DATA_HOME, "Make it there", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT});
+        } else if (!other_data) {
+            text += "Make a new, empty world with the default pictures in " + shown(here_data) + "?";
+        } else {
+            text += "There is no folder to make a world in: HOME is not set.";
+        }
     }
-    buttons.push_back({WORLD_HERE, "Make it here",
-                       data_home.empty() ? Uint32{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT} : Uint32{0}});
+    if (!other_data)
+        buttons.push_back({WORLD_HERE, home_has_world ? "Make a new one here" : "Make it here",
+                           buttons.empty() ? Uint32{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT} : Uint32{0}});
     buttons.push_back({WORLD_QUIT, "Quit", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT});
 
-    const int answer = show_box(nullptr, MESSAGE{SDL_MESSAGEBOX_WARNING, text, buttons});
+    const int answer = show_box(nullptr, box_of(SDL_MESSAGEBOX_WARNING, text, buttons));
     if (answer == BOX_FAILED) return WORLD_FOLDER::READY;  // told on stderr; the run as described
-    if (answer != WORLD_IN_DATA_HOME && answer != WORLD_HERE) return WORLD_FOLDER::QUIT;
+    if (answer != WORLD_IN_DATA_HOME && (answer != WORLD_HERE || other_data)) return WORLD_FOLDER::QUIT;
 
     std::string reason;
     const bool at_home = answer == WORLD_IN_DATA_HOME;
@@ -157,7 +224,7 @@ WORLD_FOLDER open_world_folder(const std::string& share, const std::string& data
         serve_what_is_missing(share, show_box);
         return WORLD_FOLDER::READY;
     }
-    show_box(nullptr, MESSAGE{SDL_MESSAGEBOX_ERROR, "The world could not be made: " + reason, {}});
+    show_box(nullptr, box_of(SDL_MESSAGEBOX_ERROR, "The world could not be made: " + reason));
     return WORLD_FOLDER::FAILED;
 }
 

@@ -34,6 +34,10 @@ def the_installed_editor_started_without_a_world_makes_one_in_the_data_home(ctx)
     ed = Editor(exe, ctx.display, home, env={"HOME": home, "XDG_DATA_HOME": data_home})
     try:
         box = ed.wait_box("the offer to make a world")
+        # Its text is broken into lines: the box fits a small screen.
+        width, _ = ed.box_size(box)
+        if width > 1000:
+            raise Failure(f"the offer's box is {width} px wide")
         ed.answer_box(box, "Return")  # the default: in the data home
         ed.find_window()
         world = f"{data_home}/tirna-tools/data"
