@@ -6,8 +6,9 @@
 1. `cmake --install` into a scratch DESTDIR: every file where GNUInstallDirs puts it, the
    menu entry through desktop-file-validate, the AppStream metadata through appstreamcli
    validate, each manual page through man -l, holding every option its program's --help
-   lists; the installed programs' --version the project's one version; the installed
-   `tirna check` on a world made from the installed pictures.
+   lists; the installed programs' --version and the changelog's newest entry the
+   project's one version; the installed `tirna check` on a world made from the installed
+   pictures, and `tirna render` and `check` on a world with only its own tiles.
 2. `cpack -G DEB` into a scratch folder: dpkg-deb -c lists the install, its dependencies
    came from the linked libraries, dpkg installs it into a root of its own and removes it
    without a trace, dpkg -x unpacks programs that run, and lintian finds no error.
@@ -113,6 +114,12 @@ def check_install(args, scratch, version):
         with gzip.open(page, "rt") as f:
             if not f.read().startswith(".\\\""):
                 raise Failure(f"{page} is not a manual page")
+    # The changelog's newest entry is the project's one version.
+    with gzip.open(f"{prefix}/share/doc/tirna-tools/changelog.gz", "rt") as f:
+        first = f.readline()
+    if not first.startswith(f"tirna-tools ({version}) "):
+        raise Failure(f"packaging/changelog's newest entry is {first.strip()!r}, not version {version}"
+                      " (project(VERSION) in CMakeLists.txt)")
     check_programs(prefix, version, args.mkdata, scratch)
 
 
