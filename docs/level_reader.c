@@ -173,6 +173,18 @@ static int tirna_parse_maps(tirna_cursor* c, tirna_world* w)
     return 0;
 }
 
+/* tirna_int and tirna_expect after any white space. */
+static int tirna_spaced_int(tirna_cursor* c, int* out)
+{
+    tirna_skip_space(c);
+    return tirna_int(c, out);
+}
+static int tirna_spaced(tirna_cursor* c, const char* word)
+{
+    tirna_skip_space(c);
+    return tirna_expect(c, word);
+}
+
 /* The mob file: records "pnj(type,number,x,y);", number = 16 * row + column. */
 static int tirna_parse_mobs(tirna_cursor* c, tirna_world* w)
 {
@@ -182,9 +194,12 @@ static int tirna_parse_mobs(tirna_cursor* c, tirna_world* w)
         tirna_map* map;
         tirna_skip_space(c);
         if (c->pos == c->size) return 0;
-        if (tirna_expect(c, "pnj(") != 0 || tirna_int(c, &mob.type) != 0 || tirna_expect(c, ",") != 0 ||
-            tirna_int(c, &number) != 0 || tirna_expect(c, ",") != 0 || tirna_int(c, &mob.x) != 0 ||
-            tirna_expect(c, ",") != 0 || tirna_int(c, &mob.y) != 0 || tirna_expect(c, ");") != 0)
+        /* White space may stand around the numbers and the punctuation inside the record,
+           as the editor's reader takes it: "pnj( 1, 0 ,2,3 ) ;". */
+        if (tirna_expect(c, "pnj(") != 0 || tirna_spaced_int(c, &mob.type) != 0 || tirna_spaced(c, ",") != 0 ||
+            tirna_spaced_int(c, &number) != 0 || tirna_spaced(c, ",") != 0 || tirna_spaced_int(c, &mob.x) != 0 ||
+            tirna_spaced(c, ",") != 0 || tirna_spaced_int(c, &mob.y) != 0 || tirna_spaced(c, ")") != 0 ||
+            tirna_spaced(c, ";") != 0)
             return -1;
         if (number < 0 || number >= TIRNA_MAPS) return tirna_fail(c, "a map number outside 0..255");
         m = (number % TIRNA_GRID) * TIRNA_GRID + number / TIRNA_GRID; /* to 16 * column + row */

@@ -108,6 +108,27 @@ TEST(LevelReaderC, ReadsWhatTheWritersWroteValueForValue)
     }
 }
 
+// White space around a record's numbers and punctuation, as a hand edit leaves it: the
+// C reader reads what the editor's reader reads.
+TEST(LevelReaderC, TakesBlanksInsideARecordAsTheEditorDoes)
+{
+    const char* mobs[] = {"pnj(1, 0,2,3);\n", "pnj( 1 , 0 , 2 , 3 ) ;\n", "pnj(1,\t0,\r\n2,3);\n"};
+    for (const char* text : mobs) {
+        ScratchDir dir;
+        fs::create_directories(level_dir_path());
+        auto empty = std::make_unique<MEMORY>();
+        ASSERT_TRUE(empty->save_map(map_file_path()));
+        write_text(mob_file_path(), text);
+        auto world = std::make_unique<MEMORY>();
+        ASSERT_TRUE(world->load_maps());
+        world->load_mobs();
+        ASSERT_EQ(world->mobs[0].size(), 1u) << text;
+        const RUN r = read_with_c(map_file_path(), mob_file_path());
+        ASSERT_EQ(r.status, 0) << text << r.err;
+        EXPECT_EQ(r.out, dump(*world)) << text;
+    }
+}
+
 TEST(LevelReaderC, RefusesWhatTheWritersNeverWriteWithItsLine)
 {
     auto m = std::make_unique<MEMORY>();
