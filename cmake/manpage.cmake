@@ -1,8 +1,10 @@
 # cmake -DHELP2MAN=... -DPROGRAM=exe -DNAME=... -DDESCRIPTION=... -DOUT=page.1.gz
-#       [-DCOMMANDS=ON] -P manpage.cmake
+#       [-DCOMMANDS=ON | -DSECTIONS=ON] -P manpage.cmake
 # A manual page made from the program's own --help and --version (help2man), so the two
 # never disagree. With COMMANDS, every subcommand that --help lists gets a section of
-# its own --help text. The page is gzipped as Debian ships manual pages.
+# its own --help text. With SECTIONS, the options under "Options:" make OPTIONS and each
+# heading after them ("Exit status:") a section of its own, where help2man would make it
+# a subsection of OPTIONS. The page is gzipped as Debian ships manual pages.
 get_filename_component(dir "${OUT}" DIRECTORY)
 file(MAKE_DIRECTORY "${dir}")
 set(page "${dir}/${NAME}.1")
@@ -29,6 +31,49 @@ if(COMMANDS)
     string(APPEND text ".SS ${name}\n.nf\n${command_help}.fi\n")
   endforeach()
   file(APPEND "${include_file}" "[COMMANDS]\n${text}")
+endif()
+if(SECTIONS)
+  execute_process(COMMAND "${PROGRAM}" --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${PROGRAM} --help: status ${status}")
+  endif()
+  # roff: a backslash escapes; the text goes line by line (";" kept out of the list).
+  string(REPLACE "\\" "\\e" help "${help}")
+  string(REPLACE ";" "<semicolon>" help "${help}")
+  string(REPLACE "\n" ";" lines "${help}")
+  set(state "")  # "", OPTIONS, then OTHER
+  set(text "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([A-Za-z][^:]*):$")
+      if(CMAKE_MATCH_1 STREQUAL "Options")
+        set(state OPTIONS)
+        string(APPEND text "[=OPTIONS]\n")
+      elseif(state)
+        set(state OTHER)
+        string(TOUPPER "${CMAKE_MATCH_1}" heading)
+        string(APPEND text "[${heading}]\n")
+      endif()
+      continue()
+    endif()
+    if(NOT state)
+      continue()
+    endif()
+    string(STRIP "${line}" words)
+    if(words MATCHES "^[.']")
+      set(words "\\&${words}")
+    endif()
+    if(state STREQUAL "OPTIONS" AND line MATCHES "^  (-[^ ]+)  +(.*)$")
+      set(what "${CMAKE_MATCH_2}")
+      string(REPLACE "-" "\\-" option "${CMAKE_MATCH_1}")
+      string(APPEND text ".TP\n\\fB${option}\\fR\n${what}\n")
+    elseif(words STREQUAL "")
+      string(APPEND text ".PP\n")
+    else()
+      string(APPEND text "${words}\n")
+    endif()
+  endforeach()
+  string(REPLACE "<semicolon>" ";" text "${text}")
+  file(APPEND "${include_file}" "${text}")
 endif()
 execute_process(COMMAND "${HELP2MAN}" --no-info --no-discard-stderr --section=1 "--name=${DESCRIPTION}"
                         "--include=${include_file}" "--output=${page}" "${PROGRAM}"

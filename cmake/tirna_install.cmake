@@ -65,7 +65,8 @@ if(HELP2MAN)
   set(tools_page ${stage}/man/tirna-tools.1.gz)
   add_custom_command(OUTPUT ${tools_page}
     COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${HELP2MAN} -DPROGRAM=$<TARGET_FILE:tirna-tools> -DNAME=tirna-tools
-            "-DDESCRIPTION=level editor for a 2D tile game" "-DSEE_ALSO=.BR tirna (1)" -DOUT=${tools_page}
+            "-DDESCRIPTION=level editor for a 2D tile game" "-DSEE_ALSO=.BR tirna (1)" -DSECTIONS=ON
+            -DOUT=${tools_page}
             -P ${CMAKE_CURRENT_LIST_DIR}/manpage.cmake
     DEPENDS tirna-tools ${CMAKE_CURRENT_LIST_DIR}/manpage.cmake
     VERBATIM)

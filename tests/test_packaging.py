@@ -112,8 +112,14 @@ def check_install(args, scratch, version):
         if f"{name} {version}" not in shown:
             raise Failure(f"{name}(1) does not name version {version}")
         with gzip.open(page, "rt") as f:
-            if not f.read().startswith(".\\\""):
-                raise Failure(f"{page} is not a manual page")
+            source = f.read()
+        if not source.startswith(".\\\""):
+            raise Failure(f"{page} is not a manual page")
+        # The editor's headings after its options are sections of their own, not
+        # subsections of OPTIONS.
+        for section in (['"WORLD SCRAMBLER"', '"EXIT STATUS"'] if name == "tirna-tools" else []):
+            if f".SH {section}" not in source:
+                raise Failure(f"{name}(1) has no section {section}")
     # The changelog's newest entry is the project's one version.
     with gzip.open(f"{prefix}/share/doc/tirna-tools/changelog.gz", "rt") as f:
         first = f.readline()
