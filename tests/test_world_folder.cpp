@@ -91,10 +91,10 @@ TEST(WorldFolder, WhereThereIsNoWorldItOffersToMakeOneOrQuit)
         const char*  served;       // the folders of ./data the installed ones serve
     } cases[] = {
         {"no data/: made in the data home", NO_DATA, false, true, true, WORLD_IN_DATA_HOME, WORLD_FOLDER::READY,
-         1, "Make it there|Make it here|Quit", "there is no ~/start/data", true, false, ""},
+         1, "Make it there|Make it here|Quit", "It started in ~/start, and there is no ~/start/data", true, false, ""},
         {"no data/: the data home's world opened", NO_DATA, true, true, true, WORLD_IN_DATA_HOME,
          WORLD_FOLDER::READY, 1, "Open it|Make a new one here|Quit",
-         "Open the world made before in ~/home/.local/share/tirna-tools/data?", true, false, ""},
+         "opens the world it made before, in ~/home/.local/share/tirna-tools/data.", true, false, ""},
         {"no data/: made here", NO_DATA, false, true, true, WORLD_HERE, WORLD_FOLDER::READY, 1,
          "Make it there|Make it here|Quit", "or in ~/start/data (Make it here)?", false, true, ""},
         {"no data/: quit", NO_DATA, false, true, true, WORLD_QUIT, WORLD_FOLDER::QUIT, 1,

@@ -182,18 +182,18 @@ WORLD_FOLDER open_world_folder(const std::string& share, const std::string& data
     const fs::path home_data = home_world / DATA_DIR;
     const bool home_has_world = !data_home.empty() && holds_world(home_data.string());
     const std::string here = shown(fs::current_path(ec));
-    std::string looked = other_data ? shown(here_data) + " holds no " + LEVEL_DIR + "/, " + BACKGROUND_DIR + "/, " +
-                                          TILE_DIR + "/ or " + SPRITE_DIR + "/ folder, so it is no world"
-                                    : "there is no " + shown(here_data);
+    const std::string looked = other_data ? shown(here_data) + " holds no " + LEVEL_DIR + "/, " + BACKGROUND_DIR +
+                                                "/, " + TILE_DIR + "/ or " + SPRITE_DIR + "/ folder, so it is no world"
+                                          : "there is no " + shown(here_data);
     std::string text;
     std::vector<BOXBUTTON> buttons;
     if (home_has_world) {
-        text = "Open the world made before in " + shown(home_data) + "?\n\nThe editor opens the world in the data "
-               "folder of the folder it starts in, " + here + ", and " + looked + ".";
-        if (!other_data) text += "\n\nMake a new one here makes a new, empty world in " + shown(here_data) + ".";
+        text = "The editor opens the world it made before, in " + shown(home_data) + ".\n\nIt started in " + here +
+               ", and " + looked + ".";
+        if (!other_data) text += " Make a new one here makes a new, empty world in " + shown(here_data) + " instead.";
         buttons.push_back({WORLD_IN_DATA_HOME, "Open it", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT});
     } else {
-        text = "The editor opens the world in the data folder of the folder it starts in, " + here + ", and " +
+        text = "The editor opens the world in data/ of the folder it starts in. It started in " + here + ", and " +
                looked + ".\n\n";
         if (!data_home.empty()) {
             text += "Make a new, empty world with the default pictures in " + shown(home_data) +
