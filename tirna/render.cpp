@@ -367,12 +367,13 @@ bool png_name(const std::string& name)
 // folder the world has stays its own; `tirna check` still reports what it lacks.
 void serve_installed_pictures(const std::string& data)
 {
+    const std::string share = installed_share_dir();
     std::string names;
-    for (const std::string& dir : serve_missing_folders(data, installed_share_dir()))
+    for (const std::string& dir : serve_missing_folders(data, share))
         if (dir != ICON_DIR && dir != FONT_DIR) names += (names.empty() ? "" : ", ") + dir + "/";
     if (!names.empty())
         std::cerr << "tirna render: " << data << " has no " << names << " of its own: the default pictures installed in "
-                  << installed_share_dir() << " are drawn in their place, as the editor shows them\n";
+                  << share << " are drawn in their place, as the editor shows them\n";
 }
 
 int render(const REQUEST& req)

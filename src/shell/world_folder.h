@@ -1,9 +1,11 @@
 // world_folder — which world an editor opens when it was started where there is none, as
 // a menu starts it (from the home folder): it says where it looked and offers to make a
 // world there or in the user's data home, from the installed default pictures, or to
-// quit; and, for a world folder without pictures of its own, has the installed ones
-// serve. An editor started from a folder with data/ and pictures opens it as ever; so
-// does one that does not run from an install (no share folder beside its bin/).
+// quit; on a later start, to open the world it made before. A data/ is a world only when
+// it holds a level or picture folder (holds_world); each picture folder a world lacks,
+// the installed one serves, said in one box. An editor started from a world with all its
+// picture folders opens it as ever; so does one that does not run from an install (no
+// share folder beside its bin/).
 #pragma once
 
 #include <SDL.h>
