@@ -2,6 +2,7 @@
 placeholder (a checker of its kind's colour and dark grey) in the map view and the palette,
 never the nothing of the empty tile, and its file is named on standard error."""
 import os
+import shutil
 
 from harness import Failure, map_file, near, park, scenario, wait_until
 
@@ -47,3 +48,24 @@ def a_picture_that_cannot_be_loaded_shows_as_a_placeholder(ctx):
         lines = [line for line in err.splitlines() if path in line]
         if len(lines) != 1 or "placeholder" not in lines[0] or "(" not in lines[0]:
             raise Failure(f"expected one line on stderr naming {path} with SDL's reason, got {err!r}")
+
+
+PLACEHOLDER_BG = (255, 110, 0)  # PLACEHOLDER_BG
+
+
+@scenario
+def a_world_without_backgrounds_shows_the_background_placeholder(ctx):
+    # map/ but no background/: background 0 has no file behind it.
+    root = ctx.folder(level=(map_file(), ""))
+    shutil.rmtree(f"{root}/data/background")
+    with ctx.running(root) as ed:
+        park(ed)
+        # The map area is 800 x 600: squares of 200 x 150.
+        ed.wait_pixel(20, 20, PLACEHOLDER_BG, "the background's placeholder, its top-left square", tolerance=3)
+        ed.wait_pixel(20, 170, PLACEHOLDER_DARK, "the background's placeholder, the square below it", tolerance=3)
+        ed.shot(ctx.shot_path("background-placeholder.png"))
+        ed.quit()
+        err = ed.proc.stderr.read().decode(errors="replace")
+    lines = [line for line in err.splitlines() if "data/background/0.bmp" in line]
+    if len(lines) != 1 or "placeholder" not in lines[0]:
+        raise Failure(f"expected one line on stderr naming data/background/0.bmp, got {err!r}")
