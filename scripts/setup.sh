@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick python3 tiled
+  help2man lintian desktop-file-utils appstream man-db
 )
 
 missing=()

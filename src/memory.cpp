@@ -198,6 +198,7 @@ void MEMORY::init_mem(SDL_Renderer* renderer_, DEBUG* debug_)
     tileset = TILESET_OPAQUE;
     load_texture();
     load_maps();
+    tell_backgrounds_without_pictures();
     load_mobs();
     saved = level_text();
     actions = new ACTIONMEM;
@@ -211,6 +212,8 @@ void MEMORY::unload()
             if (t) SDL_DestroyTexture(t);
         tex->bg.clear();
         tex->bg.shrink_to_fit();
+        if (tex->bg_absent) SDL_DestroyTexture(tex->bg_absent);
+        tex->bg_absent = nullptr;
         for (int n = 1; n < TILE_TYPES; ++n) {
             for (int s : {TILESET_OPAQUE * TILE_TYPES + n, TILESET_KEYED * TILE_TYPES + n}) {
                 if (tex->slot[s]) SDL_DestroyTexture(tex->slot[s]);
@@ -249,19 +252,53 @@ int MEMORY::get_texID(int mapid, int x, int y) { return map[mapid].tile[x][y]; }
 // Asset bank
 //-----------------------------------------------------------------------------
 
+static void say_on_stderr(const MEMORY& mem, const std::string& line);
+
 namespace {
 
-// Counts the pictures that gave no texture, so that one log line can say how many and
-// where to start looking, instead of one line per picture.
-struct MissingPictures {
-    int         count = 0;  // pictures that gave no texture
-    std::string first;      // path of the first of them, with SDL's reason
-
-    void note(const std::string& path)
-    {
-        if (count++ == 0) first = path + " (" + SDL_GetError() + ")";
-    }
+// The digits 0..9 of a placeholder's number, 3 × 5 dots each, a row in the low 3 bits
+// (the high bit the left dot).
+constexpr Uint8 DIGIT_DOTS[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
 };
+
+// The placeholder picture of number `id`, w × h pixels: the checker of PLACEHOLDER_SQUARES
+// squares a side in `light` and PLACEHOLDER_DARK, the number in black dots on a white box
+// in the middle. Null only when SDL cannot make the surface.
+SDL_Surface* placeholder_surface(int w, int h, int id, PLACEHOLDER_COLOUR light)
+{
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    const Uint32 on = SDL_MapRGB(s->format, light.r, light.g, light.b);
+    const Uint32 off = SDL_MapRGB(s->format, PLACEHOLDER_DARK.r, PLACEHOLDER_DARK.g, PLACEHOLDER_DARK.b);
+    for (int j = 0; j < PLACEHOLDER_SQUARES; ++j) {
+        for (int i = 0; i < PLACEHOLDER_SQUARES; ++i) {
+            const SDL_Rect square{i * w / PLACEHOLDER_SQUARES, j * h / PLACEHOLDER_SQUARES,
+                                  (i + 1) * w / PLACEHOLDER_SQUARES - i * w / PLACEHOLDER_SQUARES,
+                                  (j + 1) * h / PLACEHOLDER_SQUARES - j * h / PLACEHOLDER_SQUARES};
+            SDL_FillRect(s, &square, (i + j) % 2 == 0 ? on : off);
+        }
+    }
+    if (id < 0) return s;  // no number: an index with no picture file behind it
+    const std::string digits = NTS(id);
+    const int dot = std::max(1, h / 16);                 // 2 pixels on a tile, 30 on a background
+    const int text_w = static_cast<int>(digits.size()) * 4 * dot - dot;
+    const int text_h = 5 * dot;
+    const SDL_Rect box{(w - text_w) / 2 - dot, (h - text_h) / 2 - dot, text_w + 2 * dot, text_h + 2 * dot};
+    SDL_FillRect(s, &box, SDL_MapRGB(s->format, 255, 255, 255));
+    const Uint32 ink = SDL_MapRGB(s->format, 0, 0, 0);
+    for (size_t d = 0; d < digits.size(); ++d) {
+        for (int row = 0; row < 5; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                if (!(DIGIT_DOTS[digits[d] - '0'][row] & (4 >> col))) continue;
+                const SDL_Rect px{box.x + dot + (static_cast<int>(d) * 4 + col) * dot, box.y + dot + row * dot, dot, dot};
+                SDL_FillRect(s, &px, ink);
+            }
+        }
+    }
+    return s;
+}
 
 // Surface to texture; null when there is no surface or no texture could be made.
 SDL_Texture* texture_of(SDL_Renderer* renderer, SDL_Surface* surface)
@@ -274,41 +311,78 @@ SDL_Texture* texture_of(SDL_Renderer* renderer, SDL_Surface* surface)
 void MEMORY::load_texture()
 {
     if (!tex) tex = new TEXBANK;
-    MissingPictures missing;
+    TEXBANK& bank = *tex;
+    bank.missing.clear();
+    // A picture that gave no texture: listed with SDL's reason, read at once, and named on
+    // standard error; the debug log has one line for them all, after the last.
+    auto note = [&](const std::string& path, const std::string& what) {
+        bank.missing.push_back(MISSING_PICTURE{path, SDL_GetError()});
+        say_on_stderr(*this, "picture " + path + " cannot be loaded (" + bank.missing.back().reason + "): " + what +
+                                 " is drawn as a placeholder");
+    };
+    auto placeholder = [&](int w, int h, int id, PLACEHOLDER_COLOUR colour, int copies, SDL_Texture** out) {
+        SDL_Surface* s = placeholder_surface(w, h, id, colour);
+        for (int i = 0; i < copies; ++i) out[i] = texture_of(renderer, s);
+        if (s) SDL_FreeSurface(s);
+    };
 
     bg_count = static_cast<int>(get_all_files_names_within_folder(background_dir_path(data_dir)).size());
-    tex->bg.assign(static_cast<size_t>(bg_count), nullptr);
+    bank.bg.assign(static_cast<size_t>(bg_count), nullptr);
+    bank.bg_placeholder.assign(static_cast<size_t>(bg_count), 0);
     for (int i = 0; i < bg_count; ++i) {
         const std::string path = background_path(i, data_dir);
-        tex->bg[static_cast<size_t>(i)] = IMG_LoadTexture(renderer, path.c_str());
-        if (!tex->bg[static_cast<size_t>(i)]) missing.note(path);
+        SDL_Texture*& entry = bank.bg[static_cast<size_t>(i)];
+        entry = IMG_LoadTexture(renderer, path.c_str());
+        if (entry) continue;
+        note(path, "background " + NTS(i));
+        placeholder(MAP_PX_W, MAP_PX_H, i, PLACEHOLDER_BG, 1, &entry);
+        bank.bg_placeholder[static_cast<size_t>(i)] = 1;
     }
+    if (bank.bg_absent) SDL_DestroyTexture(bank.bg_absent);
+    bank.bg_absent = nullptr;
+    placeholder(MAP_PX_W, MAP_PX_H, -1, PLACEHOLDER_BG, 1, &bank.bg_absent);
 
     // One decode per tile file: the opaque texture first, then the key on the same surface.
     for (int n = 1; n < TILE_TYPES; ++n) {
         const std::string path = tile_path(n, data_dir);
+        SDL_Texture*& opaque = bank.slot[TEXBANK::tile_slot(TILESET_OPAQUE, n)];
+        SDL_Texture*& keyed = bank.slot[TEXBANK::tile_slot(TILESET_KEYED, n)];
         SDL_Surface* surface = IMG_Load(path.c_str());
-        tex->slot[TILESET_OPAQUE * TILE_TYPES + n] = texture_of(renderer, surface);
+        opaque = texture_of(renderer, surface);
         if (surface) {
             SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, KEY_R, KEY_G, KEY_B));
-            tex->slot[TILESET_KEYED * TILE_TYPES + n] = texture_of(renderer, surface);
+            keyed = texture_of(renderer, surface);
             SDL_FreeSurface(surface);
         }
-        if (!tex->slot[TILESET_OPAQUE * TILE_TYPES + n] || !tex->slot[TILESET_KEYED * TILE_TYPES + n]) missing.note(path);
+        if (opaque && keyed) continue;
+        note(path, "tile " + NTS(n));
+        if (opaque) SDL_DestroyTexture(opaque);
+        if (keyed) SDL_DestroyTexture(keyed);
+        SDL_Texture* both[2] = {};
+        placeholder(TILE_PX, TILE_PX, n, PLACEHOLDER_TILE, 2, both);
+        opaque = both[0];
+        keyed = both[1];
+        bank.placeholder[TEXBANK::tile_slot(TILESET_OPAQUE, n)] = true;
+        bank.placeholder[TEXBANK::tile_slot(TILESET_KEYED, n)] = true;
     }
 
     for (int k = 0; k < MOB_TYPES; ++k) {
         const std::string path = sprite_path(k, data_dir);
+        SDL_Texture*& sprite = bank.slot[TEXBANK::sprite_slot(k)];
         SDL_Surface* surface = IMG_Load(path.c_str());
         if (surface) SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, KEY_R, KEY_G, KEY_B));
-        tex->slot[TEX_MOB_FIRST + k] = texture_of(renderer, surface);
+        sprite = texture_of(renderer, surface);
         if (surface) SDL_FreeSurface(surface);
-        if (!tex->slot[TEX_MOB_FIRST + k]) missing.note(path);
+        if (sprite) continue;
+        note(path, "the sprite of mob type " + NTS(k));
+        placeholder(MOB_BOX, MOB_BOX, k, PLACEHOLDER_SPRITE, 1, &sprite);
+        bank.placeholder[TEXBANK::sprite_slot(k)] = true;
     }
 
-    if (missing.count > 0 && debug)
-        debug->debug("textures: " + NTS(missing.count) + " of " + NTS(bg_count + (TILE_TYPES - 1) + MOB_TYPES) +
-                     " pictures could not be loaded, the first " + missing.first);
+    if (!bank.missing.empty() && debug)
+        debug->debug("textures: " + NTS(static_cast<int>(bank.missing.size())) + " of " +
+                     NTS(bg_count + (TILE_TYPES - 1) + MOB_TYPES) + " pictures could not be loaded, the first " +
+                     bank.missing.front().path + " (" + bank.missing.front().reason + "); each is drawn as a placeholder");
 }
 
 //-----------------------------------------------------------------------------
@@ -333,13 +407,37 @@ void MEMORY::write_mobs(std::ostream& out) const
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+void MEMORY::tell_backgrounds_without_pictures()
+{
+    if (!tex) return;
+    std::vector<int> told;
+    for (const MAPDATA& m : map) {
+        const int b = m.bg;
+        if (b >= 0 && b < static_cast<int>(tex->bg.size())) continue;  // a picture or its placeholder
+        if (std::find(told.begin(), told.end(), b) != told.end()) continue;
+        told.push_back(b);
+        const std::string path = background_path(b, data_dir);
+        const std::string reason = bg_count == 0 ? "there are no background pictures"
+                                                 : "the background pictures are 0.." + NTS(bg_count - 1);
+        tex->missing.push_back(MISSING_PICTURE{path, reason});
+        say_on_stderr(*this, "picture " + path + " cannot be loaded (" + reason + "): background " + NTS(b) +
+                                 " is drawn as a placeholder");
+    }
+}
+
 //-----------------------------------------------------------------------------
 // Level files: loading
 //-----------------------------------------------------------------------------
 
-void tell(const MEMORY& mem, const std::string& line)
+// Standard error's half of tell().
+static void say_on_stderr(const MEMORY& mem, const std::string& line)
 {
     if (!mem.quiet) std::fprintf(stderr, "tirna-tools: %s\n", line.c_str());
+}
+
+void tell(const MEMORY& mem, const std::string& line)
+{
+    say_on_stderr(mem, line);
     if (mem.debug) mem.debug->debug(line);
 }
 

@@ -91,9 +91,37 @@ constexpr Uint8 KEY_R = 125, KEY_G = 25, KEY_B = 125;  // colour key of every ke
 constexpr int TILESET_OPAQUE = 0;  // tiles drawn whole
 constexpr int TILESET_KEYED  = 1;  // tiles with the key colour left out
 
+// A picture that cannot be loaded is drawn as a placeholder of its own: a checker of 4 × 4
+// squares in its kind's colour and dark grey, with its number in black on white in the
+// middle, at the size the picture is drawn at (a tile's and a sprite's 32 × 32, a map's
+// 640 × 480 for a background). No default picture has these colours in squares, and the
+// empty tile draws nothing, so it is told apart from both at a glance.
+struct PLACEHOLDER_COLOUR {
+    Uint8 r, g, b;
+};
+constexpr PLACEHOLDER_COLOUR PLACEHOLDER_TILE   = {255, 200, 0};    // tiles, both sets
+constexpr PLACEHOLDER_COLOUR PLACEHOLDER_SPRITE = {0, 220, 255};    // mob sprites
+constexpr PLACEHOLDER_COLOUR PLACEHOLDER_BG     = {255, 110, 0};    // backgrounds
+constexpr PLACEHOLDER_COLOUR PLACEHOLDER_DARK   = {40, 40, 40};     // the other squares of all three
+constexpr int PLACEHOLDER_SQUARES = 4;  // squares across and down
+// The highest background index drawn as bg_absent when it names no picture; a higher one
+// draws nothing (the views keep a scaled copy per index, and no world has that many).
+constexpr int BG_ABSENT_DRAWN_MAX = 65535;
+
+// A picture that was drawn as a placeholder: its path and why it could not be loaded.
+struct MISSING_PICTURE {
+    std::string path;    // as the bank named it: "data/map/5/0.bmp"
+    std::string reason;  // SDL's own words
+};
+
 struct TEXBANK {
     SDL_Texture*              slot[TEX_SLOTS] = {};  // tile t of set s at s × 61 + t; slots 0, 61 empty
     std::vector<SDL_Texture*> bg;                    // background i at position i; bg_count entries
+    bool                      placeholder[TEX_SLOTS] = {};  // true where the slot holds a placeholder
+    std::vector<char>         bg_placeholder;        // per entry of bg: 1 where it is a placeholder
+    std::vector<MISSING_PICTURE> missing;            // the pictures drawn as placeholders, in load order
+    SDL_Texture*              bg_absent = nullptr;   // the placeholder of an index with no picture file
+                                                     // behind it (none at or past bg_count): no number
 
     // Lookups that never read outside the bank: an id that names no picture gives null,
     // which the drawing code treats like the empty tile.
@@ -109,9 +137,30 @@ struct TEXBANK {
         if (id < 0 || id >= MOB_TYPES) return nullptr;
         return slot[sprite_slot(id)];
     }
+    // A background index with no entry (negative, or at or past the count) gives
+    // bg_absent, up to BG_ABSENT_DRAWN_MAX; past that, a value no world uses, null.
     SDL_Texture* background(int b) const {
-        if (b < 0 || b >= static_cast<int>(bg.size())) return nullptr;
-        return bg[static_cast<size_t>(b)];
+        if (b >= 0 && b < static_cast<int>(bg.size())) return bg[static_cast<size_t>(b)];
+        return b <= BG_ABSENT_DRAWN_MAX ? bg_absent : nullptr;
+    }
+
+    // Whether what the game would show is missing: an id of the range whose picture could
+    // not be loaded (a placeholder, or nothing at all), or, for a background, an index that
+    // names no picture. Ids outside the ranges are the world's fault, not a picture's: a
+    // tile or sprite outside them is not missing here.
+    bool tile_missing(int id) const {
+        if (id <= 0 || id >= TILE_TYPES) return false;
+        for (int set : {TILESET_OPAQUE, TILESET_KEYED})
+            if (!slot[tile_slot(set, id)] || placeholder[tile_slot(set, id)]) return true;
+        return false;
+    }
+    bool sprite_missing(int id) const {
+        if (id < 0 || id >= MOB_TYPES) return false;
+        return !slot[sprite_slot(id)] || placeholder[sprite_slot(id)];
+    }
+    bool background_missing(int b) const {
+        if (b < 0 || b >= static_cast<int>(bg.size()) || !bg[static_cast<size_t>(b)]) return true;
+        return static_cast<size_t>(b) < bg_placeholder.size() && bg_placeholder[static_cast<size_t>(b)];
     }
 };
 
@@ -251,8 +300,14 @@ public:
     void change_bg(bool previous, int mapid);
     int  get_texID(int mapid, int x, int y);
 
-    // Asset bank: fills tex from the pictures below data_dir and sets bg_count.
+    // Asset bank: fills tex from the pictures below data_dir and sets bg_count. A picture
+    // that cannot be loaded gets a placeholder (PLACEHOLDER_*), is listed in tex->missing
+    // and told, one line each naming the file and SDL's reason.
     void load_texture();
+    // After the maps are read: each background index they use that has no picture file
+    // behind it (negative, or at or past bg_count; drawn as tex->bg_absent) is listed in
+    // tex->missing and told like a picture that cannot be loaded, once per index.
+    void tell_backgrounds_without_pictures();
 
     // Level files at map_file_path(data_dir) and mob_file_path(data_dir). False, with
     // load_error, when the file could not be opened or read: missing, not a regular file

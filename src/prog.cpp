@@ -31,6 +31,7 @@
 #include "outside_changes.h"
 #include "partial_read_box.h"
 #include "renderer_choice.h"
+#include "world_folder.h"
 
 //-----------------------------------------------------------------------------
 // Modifier tests
@@ -87,6 +88,7 @@ bool PROG::Init()
                              "is DISPLAY set?\n", driver);
         return false;
     }
+    if (!open_world_folder(*this)) return false;  // where there is no world: make one, or quit
     window = SDL_CreateWindow(APP_NAME, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h,
                               SDL_WINDOW_SHOWN);
     if (!window) {

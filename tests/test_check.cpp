@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "check.h"
+#include "command.h"
 #include "level_text.h"
 #include "memory.h"
 #include "support.h"
@@ -39,8 +40,8 @@ constexpr int FIXTURE_BACKGROUNDS = 3;  // pictures 0..2 in the fixture's data f
 void write_pictures(const std::string& data)
 {
     for (int i = 0; i < FIXTURE_BACKGROUNDS; ++i) write_bmp(background_path(i, data), 8, 6, {0, 0, Uint8(60 * i), 255});
-    for (int n = 1; n < TILE_TYPES; ++n) write_bmp(tile_path(n, data), 4, 4, {Uint8(n * 4), 200, 0, 255});
-    for (int k = 0; k < MOB_TYPES; ++k) write_bmp(sprite_path(k, data), 4, 4, {200, Uint8(k * 20), 0, 255});
+    for (int n = 1; n < TILE_TYPES; ++n) write_bmp(tile_path(n, data), TILE_PX, TILE_PX, {Uint8(n * 4), 200, 0, 255});
+    for (int k = 0; k < MOB_TYPES; ++k) write_bmp(sprite_path(k, data), MOB_BOX, MOB_BOX, {200, Uint8(k * 20), 0, 255});
 }
 
 // Every kind of content the writers can give for values the game shows: all tile ids,
@@ -406,9 +407,11 @@ TEST(Check, MissingPicturesTheWorldUsesAtTheirFirstUse)
 
     const CHECK_RESULT r = folder.check(text_of(*m, true), text_of(*m, false));
     const std::string want = "bg-missing@" + std::to_string(map_file_bg_line(1)) + " tile-missing@" +
-                             std::to_string(map_file_line(3, 2, 5)) + " sprite-missing@1";
+                             std::to_string(map_file_line(3, 2, 5)) + " sprite-missing@1" +
+                             " bg-numbering@-1";  // 2.bmp, beyond the 2 counted, stands for 1.bmp
     EXPECT_EQ(codes_of(r), want) << "tile 9 and sprite 6 are not used:\n" << all_lines(r);
     for (const FINDING& f : r.findings) {
+        if (f.code == "bg-numbering") continue;
         EXPECT_EQ(f.severity, "error") << finding_line(f);
         if (f.code != "sprite-missing") {
             EXPECT_NE(f.message.find("2 "), std::string::npos) << "used twice: " << f.message;
@@ -418,6 +421,50 @@ TEST(Check, MissingPicturesTheWorldUsesAtTheirFirstUse)
     CHECK_INPUT without;
     without.pictures = false;
     EXPECT_EQ(codes_of(check_world(without)), "") << "pictures not asked for";
+}
+
+// The picture files themselves, by file, whether the world uses them or not: a tile or a
+// sprite that is not 32 × 32, a background the bank does not load by its number, a picture
+// that is there but cannot be read, with SDL's reason.
+TEST(Check, PictureFilesThatTheEditorStretchesMiscountsOrCannotRead)
+{
+    const struct { const char* name; std::string file; int w, h; std::string want_file, code, says; } cases[] = {
+        {"a tile of 64 × 64", tile_path(5), 64, 64, tile_path(5), "picture-size", "64 × 64, not 32 × 32"},
+        {"a sprite of 16 × 32", sprite_path(2), 16, 32, sprite_path(2), "picture-size", "16 × 32"},
+        {"a background of another name", background_dir_path() + "forest.bmp", 8, 6, background_dir_path() + "forest.bmp",
+         "bg-numbering", "counts as background 3, which has no picture (3.bmp)"},
+        {"a background numbered past the count", background_dir_path() + "7.bmp", 8, 6, background_dir_path() + "7.bmp",
+         "bg-numbering", "not one of 0.bmp..3.bmp"},
+        {"a truncated tile picture", tile_path(9), -1, -1,  // the headers and a few pixels of a good one
+         tile_path(9), "picture-unreadable", "cannot be loaded: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckFolder folder;
+        if (c.w > 0) {
+            write_bmp(c.file, c.w, c.h, {10, 20, 30, 255});
+        } else {
+            const std::string whole = read_text(c.file);
+            write_text(c.file, whole.substr(0, 60));  // the headers and a few pixels
+        }
+        const CHECK_RESULT r = folder.check(clean_maps(), clean_mobs());
+        std::vector<FINDING> about_pictures;
+        for (const FINDING& f : r.findings)
+            if (f.file != map_file_path() && f.file != mob_file_path()) about_pictures.push_back(f);
+        ASSERT_EQ(about_pictures.size(), 1u) << all_lines(r);
+        const FINDING& f = about_pictures[0];
+        EXPECT_EQ(f.file, c.want_file) << finding_line(f);
+        EXPECT_EQ(f.code, c.code) << finding_line(f);
+        EXPECT_EQ(f.severity, "warning") << finding_line(f);
+        EXPECT_NE(f.message.find(c.says), std::string::npos) << "got\n" << finding_line(f) << "\nwanted " << c.says;
+        if (c.code == "picture-unreadable") {
+            // SDL's reason follows the colon; the world uses tile 9, so it is missing there too.
+            EXPECT_GT(f.message.size(), f.message.find(c.says) + std::string(c.says).size() + 3) << f.message;
+            EXPECT_NE(codes_of(r).find("tile-missing"), std::string::npos) << all_lines(r);
+        }
+        EXPECT_EQ(r.status(false), c.code == "picture-unreadable" ? EXIT_FINDINGS : EXIT_CLEAN) << all_lines(r);
+        EXPECT_EQ(r.status(true), EXIT_FINDINGS) << "a warning counts with --strict";
+    }
 }
 
 //-----------------------------------------------------------------------------

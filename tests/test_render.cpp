@@ -133,6 +133,54 @@ TEST(Render, MapPictureShowsWhatEachOptionAsksFor)
     }
 }
 
+// A picture that cannot be loaded shows as its placeholder where the map view draws it
+// (a checker of its kind's colour and dark grey, squares a quarter of its side), never as
+// nothing; the picture is still written, and the status says it is not what the game shows.
+TEST(Render, MissingPicturesShowAsPlaceholdersAndFailTheStatus)
+{
+    const SDL_Color DARK = {PLACEHOLDER_DARK.r, PLACEHOLDER_DARK.g, PLACEHOLDER_DARK.b, 255};
+    auto colour = [](PLACEHOLDER_COLOUR c) { return SDL_Color{c.r, c.g, c.b, 255}; };
+    const struct {
+        const char* name;
+        std::string gone;
+        int         x, y;    // inside the placeholder's top-left square: its kind's colour
+        int         dx, dy;  // the square beside it: dark
+        SDL_Color   light;
+    } cases[] = {
+        // the tile's cell {80, 120, 40, 40}: squares of 10
+        {"a tile", tile_path(1), 84, 124, 10, 0, colour(PLACEHOLDER_TILE)},
+        // the mob's box {125, 250, 40, 40}, inside its outline
+        {"a mob", sprite_path(0), 130, 255, 10, 0, colour(PLACEHOLDER_SPRITE)},
+        // the map area 800 × 600: squares of 200 × 150
+        {"a background", background_path(0), 20, 20, 0, 150, colour(PLACEHOLDER_BG)},
+        // map/ but no background/: index 0 is past the count, 0, with no file behind it
+        {"no background folder", background_dir_path(), 20, 20, 0, 150, colour(PLACEHOLDER_BG)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        write_option_world();
+        write_bmp(background_path(1), 8, 8, BG);  // background 0's placeholder still counts 0..1
+        fs::remove_all(c.gone);
+        const bool background = c.gone.rfind(background_dir_path(), 0) == 0;
+        std::string err;
+        EXPECT_EQ(tirna({"out.png", "--map", "5"}, &err), 1) << err;
+        EXPECT_NE(err.find(background ? background_path(0) : c.gone), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+        PICTURE p("out.png");
+        const SDL_Color at = p.at(c.x, c.y), beside = p.at(c.x + c.dx, c.y + c.dy);
+        EXPECT_TRUE(same(at, c.light)) << "got " << int(at.r) << "," << int(at.g) << "," << int(at.b);
+        EXPECT_TRUE(same(beside, DARK)) << "got " << int(beside.r) << "," << int(beside.g) << "," << int(beside.b);
+
+        // A map that does not show the picture draws as the game shows it.
+        if (!background) {
+            EXPECT_EQ(tirna({"out.png", "--map", "6"}), 0);
+        }
+        // The world shows every map.
+        EXPECT_EQ(tirna({"world.png", "--world", "--scale", "0.05"}, &err), 1) << err;
+    }
+}
+
 //-----------------------------------------------------------------------------
 // The world
 //-----------------------------------------------------------------------------
@@ -188,7 +236,7 @@ TEST(Render, RefusalsAndFailuresLeaveNoFile)
 {
     ScratchDir dir;
     write_option_world();
-    fs::create_directories("a_folder");
+    fs::create_directories("a_folder.png");
     const struct {
         std::vector<std::string> args;
         int                      status;
@@ -206,7 +254,10 @@ TEST(Render, RefusalsAndFailuresLeaveNoFile)
         {{"out.png", "--map", "3", "--data", "nowhere"}, 2, "nowhere/level/0"},
         {{"out.png", "--world", "--labels"}, 2, "font"},
         {{"no/such/folder/out.png", "--map", "3"}, 1, "no/such/folder/out.png"},
-        {{"a_folder", "--map", "3"}, 1, "a_folder"},
+        {{"a_folder.png", "--map", "3"}, 1, "a_folder.png"},
+        // PNG bytes go only to a name that says PNG
+        {{"x.jpg", "--map", "3"}, 2, "must end in .png: x.jpg"},
+        {{"png", "--world"}, 2, "must end in .png"},
     };
     for (const auto& c : cases) {
         std::string joined;

@@ -82,19 +82,25 @@ TEST(TextureBank, BackgroundCountComesFromTheListingAndPicturesByNumber)
 
         auto m = std::make_unique<MEMORY>();
         m->renderer = screen.renderer;
+        m->quiet = true;  // no tile or sprite here: their lines are another test's
         m->tex = new TEXBANK;
         m->load_texture();
         EXPECT_EQ(m->bg_count, c.count);
         ASSERT_EQ(m->tex->bg.size(), c.filled.size());
         for (size_t i = 0; i < c.filled.size(); ++i) {
             SDL_Texture* t = m->tex->background(static_cast<int>(i));
-            ASSERT_EQ(t != nullptr, c.filled[i]) << "entry " << i;
-            if (t) {
+            ASSERT_NE(t, nullptr) << "entry " << i << ": a picture or its placeholder";
+            EXPECT_EQ(!m->tex->background_missing(static_cast<int>(i)), c.filled[i]) << "entry " << i;
+            if (c.filled[i]) {
                 EXPECT_TRUE(near_color(draw(screen, t).right, background_colour(static_cast<int>(i)))) << "entry " << i;
             }
         }
-        EXPECT_EQ(m->tex->background(-1), nullptr);
-        EXPECT_EQ(m->tex->background(c.count), nullptr);
+        // An index with no file behind it: the bank's numberless placeholder, missing.
+        ASSERT_NE(m->tex->bg_absent, nullptr);
+        for (int b : {-1, c.count}) {
+            EXPECT_EQ(m->tex->background(b), m->tex->bg_absent) << "background " << b;
+            EXPECT_TRUE(m->tex->background_missing(b)) << "background " << b;
+        }
         m->unload();
     }
 }
@@ -163,19 +169,44 @@ TEST(TextureBank, LookupsOutsideTheBankGiveNothing)
     EXPECT_EQ(bank.tile(1, 60), marker);
     EXPECT_EQ(bank.sprite(10), marker);
     EXPECT_EQ(bank.background(1), marker);
+
+    // With the placeholder of an index that has no picture file, every such index gets it
+    // (up to BG_ABSENT_DRAWN_MAX) and is missing; the pictures there are stay themselves.
+    SDL_Texture* absent = reinterpret_cast<SDL_Texture*>(&bank.bg);
+    bank.bg_absent = absent;
+    const struct { int b; SDL_Texture* want; bool missing; } bgs[] = {
+        {-1, absent, true}, {0, marker, false}, {1, marker, false}, {2, absent, true},
+        {BG_ABSENT_DRAWN_MAX, absent, true}, {BG_ABSENT_DRAWN_MAX + 1, nullptr, true},
+    };
+    for (const auto& c : bgs) {
+        EXPECT_EQ(bank.background(c.b), c.want) << "background(" << c.b << ")";
+        EXPECT_EQ(bank.background_missing(c.b), c.missing) << "background_missing(" << c.b << ")";
+    }
+    bank.bg_absent = nullptr;
 }
 
-TEST(TextureBank, MissingPicturesLeaveTheirSlotsEmptyAndAreLoggedOnce)
+// A picture that cannot be loaded gets a placeholder of its own kind: a checker of its
+// kind's colour and dark grey with its number in the middle, never what the empty tile
+// draws (nothing) nor another picture. Each is named on stderr with SDL's reason; the
+// debug log has one line for them all.
+TEST(TextureBank, MissingPicturesGetPlaceholdersAndAreNamedOnStderr)
 {
     Screen screen(100, 100);
-    // `empty`: textures missing from the 131 of tiles and sprites and the 2 backgrounds.
-    // A picture of another name keeps the count at 2 when 1.bmp goes.
-    const struct { const char* name; std::vector<std::string> removed; const char* added; int missing, empty;
+    // `missing`: of the 131 tiles and sprites and the 2 backgrounds. A picture of another
+    // name keeps the count at 2 when 1.bmp goes.
+    const struct { const char* name; std::vector<std::string> removed; const char* added; int missing;
                    const char* first; } cases[] = {
-        {"tile 5", {"data/map/5/0.bmp"}, nullptr, 1, 2, "data/map/5/0.bmp"},
+        {"tile 5", {"data/map/5/0.bmp"}, nullptr, 1, "data/map/5/0.bmp"},
         {"a background, a tile and a sprite", {"data/character/3/0.bmp", "data/map/60/0.bmp", "data/background/1.bmp"},
-         "data/background/sky.bmp", 3, 4, "data/background/1.bmp"},
-        {"an unreadable tile", {}, "data/map/9/0.bmp", 1, 2, "data/map/9/0.bmp"},
+         "data/background/sky.bmp", 3, "data/background/1.bmp"},
+        {"an unreadable tile", {}, "data/map/9/0.bmp", 1, "data/map/9/0.bmp"},
+    };
+    // The colour of the placeholder's top-left square and of the one right of it, drawn 40 × 40.
+    auto looks_like = [&](SDL_Texture* t, PLACEHOLDER_COLOUR light) {
+        draw(screen, t);  // 40 × 40: squares of 10 pixels
+        const SDL_Color at_left = screen.pixel(2, 2), beside = screen.pixel(12, 2);
+        return near_color(at_left, {light.r, light.g, light.b, 255}) &&
+               near_color(beside, {PLACEHOLDER_DARK.r, PLACEHOLDER_DARK.g, PLACEHOLDER_DARK.b, 255});
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,34 +219,100 @@ TEST(TextureBank, MissingPicturesLeaveTheirSlotsEmptyAndAreLoggedOnce)
 
         DEBUG log;
         auto m = std::make_unique<MEMORY>();
+        testing::internal::CaptureStderr();
         m->init_mem(screen.renderer, &log);
-        for (const std::string& f : c.removed) {
-            if (f == "data/map/5/0.bmp") {
-                EXPECT_EQ(m->tex->tile(0, 5), nullptr);
-                EXPECT_EQ(m->tex->tile(1, 5), nullptr);
-                EXPECT_EQ(m->tex->slot[66], nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::vector<std::string> gone = c.removed;
+        if (c.removed.empty()) gone.push_back(c.added);
+        for (const std::string& f : gone) {
+            if (f == "data/map/5/0.bmp" || f == "data/map/9/0.bmp") {
+                const int n = f == "data/map/5/0.bmp" ? 5 : 9;
+                EXPECT_TRUE(m->tex->tile_missing(n));
+                for (int set : {0, 1}) EXPECT_TRUE(looks_like(m->tex->tile(set, n), PLACEHOLDER_TILE)) << "set " << set;
+                EXPECT_NE(m->tex->tile(0, n), m->tex->tile(1, n)) << "each slot owns its texture";
+            }
+            if (f == "data/map/60/0.bmp") {
+                EXPECT_TRUE(looks_like(m->tex->tile(1, 60), PLACEHOLDER_TILE));
             }
             if (f == "data/character/3/0.bmp") {
-                EXPECT_EQ(m->tex->sprite(3), nullptr);
+                EXPECT_TRUE(m->tex->sprite_missing(3));
+                EXPECT_TRUE(looks_like(m->tex->sprite(3), PLACEHOLDER_SPRITE));
             }
             if (f == "data/background/1.bmp") {
                 EXPECT_EQ(m->bg_count, 2);
-                EXPECT_EQ(m->tex->background(1), nullptr);
+                EXPECT_TRUE(m->tex->background_missing(1));
+                EXPECT_TRUE(looks_like(m->tex->background(1), PLACEHOLDER_BG));
             }
         }
-        if (c.removed.empty()) {
-            EXPECT_EQ(m->tex->tile(0, 9), nullptr);
-            EXPECT_EQ(m->tex->tile(1, 9), nullptr);
+        int placeholders = 0, filled = 0;  // slots and entries
+        for (int i = 0; i < TEX_SLOTS; ++i) {
+            placeholders += m->tex->placeholder[i];
+            filled += m->tex->slot[i] != nullptr;
         }
-        int filled = 0;
-        for (SDL_Texture* t : m->tex->slot) filled += t != nullptr;
-        for (SDL_Texture* t : m->tex->bg) filled += t != nullptr;
-        EXPECT_EQ(filled, 131 + 2 - c.empty);
+        for (char p : m->tex->bg_placeholder) placeholders += p;
+        EXPECT_EQ(filled, 131) << "every slot but the empty tile's holds a picture or a placeholder";
+        EXPECT_EQ(placeholders, c.missing + 1) << "one tile in each case, whose two slots both hold one";
+        EXPECT_FALSE(m->tex->tile_missing(0)) << "the empty tile is no missing picture";
+        EXPECT_FALSE(looks_like(m->tex->tile(0, 12), PLACEHOLDER_TILE)) << "a tile that loaded is itself";
+        ASSERT_EQ(m->tex->missing.size(), static_cast<size_t>(c.missing));
+        EXPECT_EQ(m->tex->missing[0].path, c.first);
 
+        // One line on stderr for each, naming the file and SDL's reason.
+        std::vector<std::string> err_lines;
+        std::istringstream err_in(err);
+        for (std::string l; std::getline(err_in, l);) err_lines.push_back(l);
+        ASSERT_EQ(err_lines.size(), static_cast<size_t>(c.missing)) << err;
+        for (size_t i = 0; i < err_lines.size(); ++i) {
+            EXPECT_NE(err_lines[i].find(m->tex->missing[i].path), std::string::npos) << err_lines[i];
+            EXPECT_NE(err_lines[i].find("(" + m->tex->missing[i].reason + ")"), std::string::npos) << err_lines[i];
+            EXPECT_FALSE(m->tex->missing[i].reason.empty()) << err_lines[i];
+        }
         const std::vector<std::string> lines = log_lines();
         ASSERT_EQ(lines.size(), 1u) << read_text("debug.txt");
         EXPECT_NE(lines[0].find(std::to_string(c.missing) + " of 73"), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.first), std::string::npos) << lines[0];
+        m->unload();
+    }
+}
+
+// A background index with no picture file behind it, as in a world with map/ but no
+// background/ or a map whose index is past the count, is told at start like a picture
+// that cannot be loaded: one line per index the maps use, naming the file and why.
+TEST(TextureBank, BackgroundsWithoutAFileAreToldOncePerIndex)
+{
+    Screen screen(100, 100);
+    const struct { const char* name; int pictures; std::vector<int> used; std::vector<std::string> told; } cases[] = {
+        {"no background folder", 0, {0}, {"data/background/0.bmp"}},
+        {"past the count, twice", 2, {0, 3, 1, 3, -1}, {"data/background/3.bmp", "data/background/-1.bmp"}},
+        {"all there", 2, {0, 1}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        make_tiles_and_sprites();
+        for (int i = 0; i < c.pictures; ++i) write_bmp(background_path(i), 4, 4, background_colour(i));
+        auto world = std::make_unique<MEMORY>();
+        for (size_t m = 0; m < c.used.size(); ++m) world->map[m].bg = c.used[m];
+        fs::create_directories(level_dir_path());
+        ASSERT_TRUE(world->save_map(map_file_path()));
+        ASSERT_TRUE(world->save_mobs(mob_file_path()));
+
+        DEBUG log;
+        auto m = std::make_unique<MEMORY>();
+        testing::internal::CaptureStderr();
+        m->init_mem(screen.renderer, &log);
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::vector<std::string> lines;
+        std::istringstream in(err);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        ASSERT_EQ(lines.size(), c.told.size()) << err;
+        ASSERT_EQ(m->tex->missing.size(), c.told.size());
+        for (size_t i = 0; i < c.told.size(); ++i) {
+            EXPECT_EQ(m->tex->missing[i].path, c.told[i]);
+            EXPECT_NE(lines[i].find(c.told[i] + " cannot be loaded ("), std::string::npos) << lines[i];
+            EXPECT_NE(lines[i].find("drawn as a placeholder"), std::string::npos) << lines[i];
+        }
+        for (int b : c.used) EXPECT_NE(m->tex->background(b), nullptr) << "background " << b << " is drawn";
         m->unload();
     }
 }

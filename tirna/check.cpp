@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "command.h"
 #include "level_save.h"
 #include "memory.h"
+#include "prog_support.h"
 
 
 //-----------------------------------------------------------------------------
@@ -90,6 +92,7 @@ public:
             return;
         }
         bank_->data_dir = data_dir;
+        bank_->quiet = true;  // what is missing is the check's to say, as findings
         bank_->renderer = renderer_;
         bank_->tex = new TEXBANK;
         bank_->load_texture();
@@ -139,20 +142,20 @@ void check_pictures(CHECKER& c, const PICTURES& pictures)
     std::map<int, USE> backgrounds, tiles, sprites;
     for (int m = 0; m < MAP_COUNT; ++m) {
         const int first = m * MAP_BLOCK_LINES;
-        if (first < read && !tex.background(c.mem.map[m].bg))
+        if (first < read && tex.background_missing(c.mem.map[m].bg))
             note_use(backgrounds, c.mem.map[m].bg, value_line(c, first), m);
         for (int x = 0; x < MAP_COLS; ++x) {
             for (int y = 0; y < MAP_ROWS; ++y) {
                 const int t = c.mem.map[m].tile[x][y];
                 const int v = first + 1 + x * MAP_ROWS + y;
-                if (t > 0 && t < TILE_TYPES && v < read && (!tex.tile(0, t) || !tex.tile(1, t)))
+                if (v < read && tex.tile_missing(t))
                     note_use(tiles, t, value_line(c, v), m, x, y);
             }
         }
     }
     for (const LEVEL_READ_REPORT::RECORD& rec : c.mobs_report.records) {
         const int id = c.mem.mobs[rec.mapid][rec.index].id;
-        if (id >= 0 && id < MOB_TYPES && !tex.sprite(id)) note_use(sprites, id, rec.line, rec.mapid);
+        if (tex.sprite_missing(id)) note_use(sprites, id, rec.line, rec.mapid);
     }
 
     const int bg_count = pictures.bg_count();
@@ -176,6 +179,57 @@ void check_pictures(CHECKER& c, const PICTURES& pictures)
               "mob type " + std::to_string(k) + " has no sprite: " + sprite_path(k, c.mem.data_dir) +
                   " cannot be loaded; " + first_of(u.count, "mob"),
               u.map);
+}
+
+// The picture files themselves, whatever the world uses: one warning per file that is
+// there but cannot be loaded (with SDL's reason), per tile or sprite that is not 32 × 32,
+// and per background file that is not numbered as the bank loads them, with the index it
+// takes in the count.
+void check_picture_files(CHECKER& c, const PICTURES& pictures)
+{
+    if (!pictures.loaded()) return;
+    namespace fs = std::filesystem;
+    const TEXBANK& tex = pictures.tex();
+    const std::string& data = c.mem.data_dir;
+
+    // Backgrounds: the bank counts every .bmp of the folder and loads 0.bmp..N-1.bmp by
+    // number, so the n files of other names stand for the n numbers with no file.
+    const int count = pictures.bg_count();
+    std::vector<std::string> names = get_all_files_names_within_folder(background_dir_path(data));
+    std::sort(names.begin(), names.end());
+    std::vector<bool> numbered(static_cast<size_t>(count), false);
+    std::vector<std::string> others;
+    for (const std::string& name : names) {
+        bool is_number = false;
+        for (int i = 0; i < count && !is_number; ++i)
+            if (name == NTS(i) + ".bmp") numbered[static_cast<size_t>(i)] = is_number = true;
+        if (!is_number) others.push_back(name);
+    }
+    size_t next = 0;
+    for (int i = 0; i < count && next < others.size(); ++i) {
+        if (numbered[static_cast<size_t>(i)]) continue;
+        c.add(FINDING_CODE::BG_NUMBERING, background_dir_path(data) + others[next++], -1,
+              "not one of 0.bmp.." + NTS(count - 1) + ".bmp, the names the editor loads: it counts as background " +
+                  NTS(i) + ", which has no picture (" + NTS(i) + ".bmp) and is drawn as a placeholder");
+    }
+
+    std::error_code ec;
+    for (const MISSING_PICTURE& p : tex.missing)
+        if (fs::exists(p.path, ec))
+            c.add(FINDING_CODE::PICTURE_UNREADABLE, p.path, -1,
+                  "cannot be loaded: " + p.reason + "; the editor draws a placeholder instead");
+
+    auto size_of = [&](SDL_Texture* t, const std::string& path, const std::string& what) {
+        int w = 0, h = 0;
+        if (!t || SDL_QueryTexture(t, nullptr, nullptr, &w, &h) != 0 || (w == TILE_PX && h == TILE_PX)) return;
+        c.add(FINDING_CODE::PICTURE_SIZE, path, -1,
+              what + " is " + std::to_string(w) + " × " + std::to_string(h) + ", not " + std::to_string(TILE_PX) +
+                  " × " + std::to_string(TILE_PX) + ": the editor stretches it to that");
+    };
+    for (int n = 1; n < TILE_TYPES; ++n)
+        if (!tex.tile_missing(n)) size_of(tex.tile(TILESET_OPAQUE, n), tile_path(n, data), "the picture of tile " + NTS(n));
+    for (int k = 0; k < MOB_TYPES; ++k)
+        if (!tex.sprite_missing(k)) size_of(tex.sprite(k), sprite_path(k, data), "the sprite of mob type " + NTS(k));
 }
 
 //-----------------------------------------------------------------------------
@@ -221,18 +275,18 @@ bool clean_as_written(CHECKER& c, const std::string& maps_text, const std::strin
     if (pictures && !tex) return false;
     int tiles = 0, count = 0;
     for (int m = 0; m < MAP_COUNT; ++m) {
-        if (tex && !tex->background(mem.map[m].bg)) return false;
+        if (tex && tex->background_missing(mem.map[m].bg)) return false;
         for (const auto& column : mem.map[m].tile) {
             for (int t : column) {
                 if (t < 0 || t >= TILE_TYPES) return false;
                 if (t == 0) continue;
                 ++tiles;
-                if (tex && (!tex->tile(0, t) || !tex->tile(1, t))) return false;
+                if (tex && tex->tile_missing(t)) return false;
             }
         }
         for (const MOBDATA& mob : mem.mobs[m]) {
             if (mob.id < 0 || mob.id >= MOB_TYPES || !box_on_map(mob)) return false;
-            if (tex && !tex->sprite(mob.id)) return false;
+            if (tex && tex->sprite_missing(mob.id)) return false;
             ++count;
         }
     }
@@ -276,8 +330,10 @@ CHECK_RESULT check_world(const CHECK_INPUT& input, MEMORY* world)
     if (input.pictures) pictures = std::make_unique<PICTURES>(mem.data_dir);
     result.readable = read[0] && read[1];
     if (result.readable && only_bytes(text[0], "0123456789-\n") && only_bytes(text[1], "0123456789-pnj(,);\n") &&
-        clean_as_written(c, text[0], text[1], pictures.get()))
+        clean_as_written(c, text[0], text[1], pictures.get())) {
+        if (pictures) check_picture_files(c, *pictures);
         return result;
+    }
 
     made_afresh();
     for (const bool is_maps : {true, false}) {
@@ -292,7 +348,10 @@ CHECK_RESULT check_world(const CHECK_INPUT& input, MEMORY* world)
         if (is_maps) check_maps(c, text[i]);
         else check_mobs(c, text[i]);
     }
-    if (pictures) check_pictures(c, *pictures);
+    if (pictures) {
+        check_pictures(c, *pictures);
+        check_picture_files(c, *pictures);
+    }
 
     // By file (the map file, the mob file, then any other) and by line in each, as a
     // compiler lists them; a finding about a whole file comes first.

@@ -31,6 +31,9 @@ enum class FINDING_CODE {
     MOB_ORDER,
     MERGE_CONFLICT,
     DUPLICATE_MOB,
+    PICTURE_UNREADABLE,
+    PICTURE_SIZE,
+    BG_NUMBERING,
 };
 
 struct FINDING_KIND {
@@ -82,6 +85,12 @@ inline constexpr FINDING_KIND FINDING_KINDS[] = {
     {FINDING_CODE::MERGE_CONFLICT, "merge-conflict", true,  false},
     // a mob record the same as another of its map (type, x, y): two in one place
     {FINDING_CODE::DUPLICATE_MOB,  "duplicate-mob",  false, true},
+    // a picture file that is there but cannot be loaded: drawn as a placeholder
+    {FINDING_CODE::PICTURE_UNREADABLE, "picture-unreadable", false, true},
+    // a tile or sprite picture that is not 32 × 32: stretched to it
+    {FINDING_CODE::PICTURE_SIZE,   "picture-size",   false, true},
+    // a .bmp in background/ not named 0.bmp..N-1.bmp: it only raises the count
+    {FINDING_CODE::BG_NUMBERING,   "bg-numbering",   false, true},
 };
 
 constexpr const FINDING_KIND& finding_kind(FINDING_CODE code) { return FINDING_KINDS[static_cast<int>(code)]; }
@@ -91,7 +100,7 @@ constexpr bool kinds_in_order()
     int i = 0;
     for (const FINDING_KIND& k : FINDING_KINDS)
         if (static_cast<int>(k.code) != i++) return false;
-    return i == static_cast<int>(FINDING_CODE::DUPLICATE_MOB) + 1;
+    return i == static_cast<int>(FINDING_CODE::BG_NUMBERING) + 1;
 }
 static_assert(kinds_in_order(), "one row per finding code, in the enumeration's order");
 

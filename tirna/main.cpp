@@ -15,11 +15,12 @@
 #include "heap_settings.h"
 #include "render.h"
 #include "tiled_commands.h"
+#include "tirna_version.h"
 
 int tirna_main(int argc, const char* const* argv)
 {
     CLI::App app{"Checks a Tirna Tools world for a game's build and draws it as pictures.", "tirna"};
-    app.set_version_flag("--version", std::string("tirna ") + TIRNA_VERSION);
+    app.set_version_flag("--version", std::string("tirna ") + TIRNA_TOOLS_VERSION);
     app.require_subcommand(1);
     app.fallthrough(false);
 

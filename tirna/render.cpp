@@ -19,11 +19,13 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -34,6 +36,7 @@
 #include "memory.h"
 #include "prog.h"
 #include "thumbnail.h"
+#include "world_folder.h"
 
 namespace {
 
@@ -306,7 +309,10 @@ void draw_grid(VIEW& view, CANVAS& canvas, const LAYOUT& lay, SDL_Surface* pictu
     SDL_FillRects(picture, lines, GRID_LINES, line);
 }
 
-bool draw_world(const REQUEST& req, const LAYOUT& lay, SDL_Surface* picture, LABELS* labels, std::string& reason)
+std::vector<std::string> placeholders_drawn(const MEMORY& mem, int first, int last);
+
+bool draw_world(const REQUEST& req, const LAYOUT& lay, SDL_Surface* picture, LABELS* labels,
+                std::vector<std::string>& placeholders, std::string& reason)
 {
     CANVAS canvas(lay.map_w, lay.map_h);
     if (!canvas.renderer) {
@@ -315,6 +321,7 @@ bool draw_world(const REQUEST& req, const LAYOUT& lay, SDL_Surface* picture, LAB
     }
     VIEW view(canvas.renderer, req);
     draw_grid(view, canvas, lay, picture, SDL_Point{0, 0}, req.progress);
+    placeholders = placeholders_drawn(*view.mem, 0, MAP_COUNT - 1);
     if (labels)
         for (int mapid = 0; mapid < MAP_COUNT; ++mapid) labels->draw(picture, cell_of(mapid, lay), mapid);
     return true;
@@ -330,12 +337,75 @@ int fail(int status, const std::string& line)
     return status;
 }
 
+// The pictures the maps drawn showed as placeholders, by path, backgrounds first (in
+// index order), then tiles and sprites: the picture is then not what the game shows.
+// "Missing" is the bank's own answer (background_missing, tile_missing, sprite_missing).
+std::vector<std::string> placeholders_drawn(const MEMORY& mem, int first, int last)
+{
+    const TEXBANK& tex = *mem.tex;
+    std::vector<int> bgs;
+    std::vector<char> used_tile(TILE_TYPES, 0), used_sprite(MOB_TYPES, 0);
+    for (int m = first; m <= last; ++m) {
+        const int bg = mem.map[m].bg;
+        if (tex.background_missing(bg) && std::find(bgs.begin(), bgs.end(), bg) == bgs.end()) bgs.push_back(bg);
+        for (const auto& column : mem.map[m].tile)
+            for (int t : column)
+                if (tex.tile_missing(t)) used_tile[static_cast<size_t>(t)] = 1;
+        for (const MOBDATA& mob : mem.mobs[m])
+            if (tex.sprite_missing(mob.id)) used_sprite[static_cast<size_t>(mob.id)] = 1;
+    }
+    std::sort(bgs.begin(), bgs.end());
+    std::vector<std::string> paths;
+    for (int b : bgs) paths.push_back(background_path(b, mem.data_dir));
+    for (int t = 1; t < TILE_TYPES; ++t)
+        if (used_tile[static_cast<size_t>(t)]) paths.push_back(tile_path(t, mem.data_dir));
+    for (int k = 0; k < MOB_TYPES; ++k)
+        if (used_sprite[static_cast<size_t>(k)]) paths.push_back(sprite_path(k, mem.data_dir));
+    return paths;
+}
+
+// The status of a picture written whole: a placeholder in it is a finding, told by name.
+int written_status(const std::vector<std::string>& placeholders, const std::string& out)
+{
+    if (placeholders.empty()) return EXIT_CLEAN;
+    std::string names;
+    for (const std::string& p : placeholders) names += (names.empty() ? "" : ", ") + p;
+    return fail(EXIT_FINDINGS, out + " shows " + counted(static_cast<long long>(placeholders.size()), "placeholder") +
+                                   " for pictures that cannot be loaded: " + names + " (tirna check says why)");
+}
+
+// Whether `name` ends in ".png", in any case: the writer writes PNG, and a file named
+// otherwise would hold bytes its name does not promise.
+bool png_name(const std::string& name)
+{
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& ch : tail) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    return tail == ".png";
+}
+
+// Installed, render draws a world as the editor shows it: each picture folder (and the
+// font) the world lacks is read from the installed share folder, said in one line. A
+// folder the world has stays its own; `tirna check` still reports what it lacks.
+void serve_installed_pictures(const std::string& data)
+{
+    const std::string share = installed_share_dir();
+    std::string names;
+    for (const std::string& dir : serve_missing_folders(data, share))
+        if (dir != ICON_DIR && dir != FONT_DIR) names += (names.empty() ? "" : ", ") + dir + "/";
+    if (!names.empty())
+        std::cerr << "tirna render: " << data << " has no " << names << " of its own: the default pictures installed in "
+                  << share << " are drawn in their place, as the editor shows them\n";
+}
+
 int render(const REQUEST& req)
 {
     LAYOUT lay;
     std::string reason;
+    if (!png_name(req.out)) return fail(EXIT_USAGE, "the picture is written as PNG, so its name must end in .png: " + req.out);
     if (!plan(req, lay, reason)) return fail(EXIT_USAGE, reason);
     if (!level_files_readable(req.data_dir, reason)) return fail(EXIT_USAGE, reason);
+    serve_installed_pictures(req.data_dir);
     std::unique_ptr<LABELS> labels;
     if (req.labels) {
         labels = std::make_unique<LABELS>(req.data_dir);
@@ -352,19 +422,20 @@ int render(const REQUEST& req)
         view.draw(req.map);
         SDL_RenderFlush(canvas.renderer);
         if (!out.write(canvas.surface)) return fail(EXIT_FINDINGS, out.reason());
-        return EXIT_CLEAN;
+        return written_status(placeholders_drawn(*view.mem, req.map, req.map), req.out);
     }
 
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, lay.picture_w, lay.picture_h, 32, MAP_PICTURE_FORMAT);
     if (!picture)
         return fail(EXIT_FINDINGS, "no room for a " + std::to_string(lay.picture_w) + " x " +
                                        std::to_string(lay.picture_h) + " picture: " + SDL_GetError());
-    const bool drawn = draw_world(req, lay, picture, labels.get(), reason);
+    std::vector<std::string> placeholders;
+    const bool drawn = draw_world(req, lay, picture, labels.get(), placeholders, reason);
     const bool written = drawn && out.write(picture);
     SDL_FreeSurface(picture);
     if (!drawn) return fail(EXIT_FINDINGS, reason);
     if (!written) return fail(EXIT_FINDINGS, out.reason());
-    return EXIT_CLEAN;
+    return written_status(placeholders, req.out);
 }
 
 }  // namespace
