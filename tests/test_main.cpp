@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -16,6 +18,15 @@ int main(int argc, char** argv)
     // whatever display the developer has.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    // The user's cache, settings and data home are never a test's: they go to a scratch
+    // folder of the run's own, removed at its end.
+    std::string home = (std::filesystem::temp_directory_path() / "tirna-test-XXXXXX").string();
+    const bool scratch = mkdtemp(home.data()) != nullptr;
+    if (scratch)
+        for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) setenv(name, home.c_str(), 1);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    std::error_code ignored;
+    if (scratch) std::filesystem::remove_all(home, ignored);
+    return status;
 }
