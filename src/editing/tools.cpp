@@ -190,7 +190,6 @@ static const char* mob_edit_name(MOBEDITKIND k)
     case MOBEDITKIND::DELETE: return "a deleted mob";
     case MOBEDITKIND::MOVE: return "a moved mob";
     case MOBEDITKIND::RETYPE: return "a mob's type";
-    case MOBEDITKIND::PASTE: return "a stamp's mobs";
     }
     return "a mob edit";
 }
@@ -598,16 +597,8 @@ static bool tools_button(PROG& p, TOOLS& t, const SDL_MouseButtonEvent& b, bool 
         const int m = current_map(p);
         const size_t mobs_before = mem.mobs[m].size();
         paste_stamp(mem, m, c.x - t.stamp.hang_x, c.y - t.stamp.hang_y, t.stamp, t.paste);
-        if (mem.mobs[m].size() > mobs_before) {
-            // The stamp's mobs are mob edits as well: Alt+z takes them away alone.
-            MOBEDIT e;
-            e.kind = MOBEDITKIND::PASTE;
-            e.mapid = m;
-            e.index = mobs_before;
-            e.added.assign(mem.mobs[m].begin() + static_cast<std::ptrdiff_t>(mobs_before), mem.mobs[m].end());
-            p.editor->mob_history.record(std::move(e));
-            p.editor->mob = nullptr;  // the list may have moved
-        }
+        // The stamp's mobs belong to the paste's step alone (Ctrl+z), never to Alt+z.
+        if (mem.mobs[m].size() != mobs_before) p.editor->mob = nullptr;  // the list may have moved
     }
     return true;
 }

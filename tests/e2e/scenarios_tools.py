@@ -301,12 +301,17 @@ def a_stamp_flips_turns_hangs_over_the_edge_carries_its_mobs_and_keeps_in_a_slot
         carried = sorted(m for m in mobs_of(mob_text) if m[0] == 16)
         if carried != [(16, 4, 32, 0), (16, 4, 10 * 32, 11 * 32)]:
             raise Failure(f"the mobs the stamp carried: {carried}, in {mob_text!r}")
-        # Alt+z takes the last paste's mob away, the tiles stay.
+        # Alt+z does not see a stamp's mobs; Ctrl+z takes the last paste away, its mob with it.
         ed.key("alt+z")
-        ed.key("n")  # and the next paste carries none
-        map_text, mob_text = ed.save_and_read()
+        ed.key("ctrl+z")
+        map_text, mob_text = expect(ed, "the last paste undone", {0: cells, 16: {(1, 0): 13}})
         if sorted(m for m in mobs_of(mob_text) if m[0] == 16) != [(16, 4, 32, 0)]:
-            raise Failure(f"after Alt+z: {mob_text!r}")
+            raise Failure(f"after Alt+z and Ctrl+z: {mob_text!r}")
+        ed.key("ctrl+y")  # and Ctrl+y puts it back, its mob with it
+        map_text, mob_text = expect(ed, "the last paste redone", {16: {(1, 0): 13, (10, 11): 13, (11, 11): 11,
+                                                                       (11, 10): 12}})
+        if sorted(m for m in mobs_of(mob_text) if m[0] == 16) != carried:
+            raise Failure(f"after Ctrl+y: {mob_text!r}")
         ed.quit()
 
     # The next start: 3 pastes the kept stamp.
