@@ -239,3 +239,35 @@ TEST_F(WindowScale, CtrlMinusStepsBackARowTooLargeIsSkippedAndTheRowIsKeptForThe
     EXPECT_EQ(prog->scale, 1);
     EXPECT_EQ(read_text(user_config_path("window")), "row 9\n");
 }
+
+// The panel font's point size at each row, as Ctrl+= alone from the start steps it: every
+// other way to a row, Ctrl+- or a mix or the row kept for the start, ends on the same.
+TEST_F(WindowScale, ThePanelFontFollowsTheRowHoweverTheRowWasReached)
+{
+    const int want_pt[WIN_SCALE_ROWS] = {13, 15, 19, 27};
+    struct KEYS {
+        const char*              name;
+        std::vector<SDL_Keycode> keys;
+    };
+    const KEYS cases[] = {
+        {"Ctrl+- round", {SDLK_MINUS, SDLK_MINUS, SDLK_MINUS, SDLK_MINUS}},
+        {"mixed", {SDLK_EQUALS, SDLK_MINUS, SDLK_MINUS, SDLK_EQUALS, SDLK_EQUALS, SDLK_EQUALS, SDLK_MINUS}},
+    };
+    for (const KEYS& c : cases) {
+        for (size_t k = 0; k < c.keys.size(); ++k) {
+            push_key(c.keys[k], KMOD_LCTRL);
+            frame();
+            frame();
+            EXPECT_EQ(prog->hud->fnt_open_size, want_pt[prog->scale])
+                << c.name << ", key " << k << ": row " << prog->scale;
+        }
+    }
+    for (int row : {0, 2, 3}) {
+        write_text(user_config_path("window"), "row " + std::to_string(row) + "\n");
+        restart();
+        frame();
+        frame();
+        ASSERT_EQ(prog->scale, row);
+        EXPECT_EQ(prog->hud->fnt_open_size, want_pt[row]) << "kept row " << row << " at the start";
+    }
+}

@@ -232,11 +232,21 @@ static int kept_scale_row(std::string& reason)
     return -1;
 }
 
+// The window `step` rows on. The panel font steps once at each window-size event; here its
+// step is set one short of the row, so that the event's step lands on the row's own font
+// (the pairing Ctrl+= alone gives from the start row) however the row was reached.
+static void change_scale(PROG& p, int step)
+{
+    const int was = p.scale;
+    p.ModifyWinScale(step);
+    if (p.scale != was && p.hud) p.hud->fnt_step = (p.scale + WIN_SCALE_ROWS - 1) % WIN_SCALE_ROWS;
+}
+
 // Ctrl+= and Ctrl+-: the window one scale row up or down, the row kept for the next start.
 static void step_scale(PROG& p, TOOLS& t, int step)
 {
     const int was = p.scale;
-    p.ModifyWinScale(step);
+    change_scale(p, step);
     if (p.scale == was) {
         tell(p, t, "window scale: no other size fits this screen");
         return;
@@ -259,7 +269,7 @@ static void start(PROG& p, TOOLS& t)
         if (!reason.empty() && p.debug) p.debug->debug("window scale: " + reason);
         return;
     }
-    if (row != p.scale) p.ModifyWinScale(row - p.scale);
+    if (row != p.scale) change_scale(p, row - p.scale);
 }
 
 // The file of the stamp slots beside the user's settings.
