@@ -271,3 +271,28 @@ TEST_F(WindowScale, ThePanelFontFollowsTheRowHoweverTheRowWasReached)
         EXPECT_EQ(prog->hud->fnt_open_size, want_pt[row]) << "kept row " << row << " at the start";
     }
 }
+
+// The kept row applied at the start: the frames after it show the whole window laid out at
+// that row, as a drawing of everything afresh does, with no event after the start.
+TEST_F(WindowScale, TheKeptRowAtTheStartIsDrawnWholeWithoutAnotherEvent)
+{
+    for (int x = 0; x < MAP_COLS; ++x)
+        for (int y = 0; y < MAP_ROWS; ++y) tile(0, x, y) = (x + y) % 4;
+    ASSERT_TRUE(mem->save_level(map_file_path(mem->data_dir), mob_file_path(mem->data_dir)));
+    for (int row : {0, 3}) {
+        SCOPED_TRACE(::testing::Message() << "row " << row);
+        write_text(user_config_path("window"), "row " + std::to_string(row) + "\n");
+        restart();
+        prog->Show();  // the first frame, before any event: the kept row applied
+        frame();       // the window-size event
+        const ROW& r = ROWS[row];
+        ASSERT_EQ(prog->win_w, r.w);
+        const std::vector<Uint32> shown = area_pixels(r.w, r.h);
+        prog->frame.force();
+        prog->Show();
+        const std::vector<Uint32> fresh = area_pixels(r.w, r.h);
+        size_t differ = 0;
+        for (size_t i = 0; i < fresh.size(); ++i) differ += fresh[i] != shown[i];
+        EXPECT_EQ(differ, 0u) << "pixels unlike the whole window drawn afresh";
+    }
+}

@@ -239,7 +239,9 @@ static void change_scale(PROG& p, int step)
 {
     const int was = p.scale;
     p.ModifyWinScale(step);
-    if (p.scale != was && p.hud) p.hud->fnt_step = (p.scale + WIN_SCALE_ROWS - 1) % WIN_SCALE_ROWS;
+    if (p.scale == was) return;
+    if (p.hud) p.hud->fnt_step = (p.scale + WIN_SCALE_ROWS - 1) % WIN_SCALE_ROWS;
+    p.frame.force();  // whatever the window system sends, the next frame is drawn whole
 }
 
 // Ctrl+= and Ctrl+-: the window one scale row up or down, the row kept for the next start.
