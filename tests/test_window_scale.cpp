@@ -116,6 +116,13 @@ TEST_F(WindowScale, AtEveryRowTheViewMobsOverviewAndPalettesFollowTheLayout)
         SDL_GetWindowSize(prog->window, &ww, &wh);
         EXPECT_EQ(ww, r.w);
         EXPECT_EQ(wh, r.h);
+        // Centred on its display at every row.
+        SDL_Rect screen{};
+        ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(prog->window), &screen), 0);
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(prog->window, &wx, &wy);
+        EXPECT_EQ(wx, screen.x + (screen.w - r.w) / 2);
+        EXPECT_EQ(wy, screen.y + (screen.h - r.h) / 2);
         const int area = r.w - r.panel;
         EXPECT_EQ(gmap->bg_rect.w, area) << "laid out through the window-size event";
         EXPECT_EQ(gmap->scale, area / 640.0);
