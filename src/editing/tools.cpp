@@ -213,7 +213,10 @@ static void mob_back_or_on(PROG& p, TOOLS& t, bool back)
         return;
     }
     if (step.mapid == current_map(p)) return;
-    tell(p, t, (what + " on " + map_place(step.mapid) + ", at " + std::to_string(step.x) + ", " + std::to_string(step.y)).c_str());
+    // Named as the tiles' notes name a cell, with the mob's own place in map pixels.
+    tell(p, t, (what + " on " + map_place(step.mapid) + ": cell " + std::to_string(step.x / TILE_PX) + ", " +
+                std::to_string(step.y / TILE_PX) + " (map pixels " + std::to_string(step.x) + ", " +
+                std::to_string(step.y) + ")").c_str());
 }
 
 // The window-scale row chosen last, kept beside the user's settings: "row N", N 0..3.
