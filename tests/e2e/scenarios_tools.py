@@ -372,3 +372,32 @@ def mob_modes_palette_picks_a_type_alt_z_and_alt_y_undo_and_redo_mob_edits_and_y
         park(ed)
         expect(ed, "the flipped stamp", {0: {(1, 1): 11, (1, 2): 13, (8, 7): 13, (8, 8): 11}})
         ed.quit()
+
+
+@scenario
+def a_stamps_mobs_pasted_over_themselves_go_only_with_ctrl_z_in_either_order(ctx):
+    # Two mobs inside the copied rectangle (1..3, 1..2), none over cell (1, 1).
+    root = ctx.folder(level=(map_file(tiles={(0, 1, 1): 11, (0, 2, 1): 12}),
+                             "pnj(4,0,64,32);\npnj(5,0,96,64);\n"))
+    before = [(0, 4, 64, 32), (0, 5, 96, 64)]
+    with ctx.running(root) as ed:
+        ed.key("g")
+        drag(ed, 1, (1, 1), (3, 2), tile_color(11))
+        park(ed)
+        hover(ed, 1, 1, tile_color(11))  # the cell the drag began: the stamp goes down on itself
+        ed.key("v")
+        ed.click(1)
+        ed.key("Escape")
+        park(ed)
+
+        def mobs_now():
+            return sorted(mobs_of(ed.save_and_read()[1]))
+
+        if mobs_now() != sorted(before * 2):
+            raise Failure(f"the paste's mobs: {mobs_now()}")
+        for keys in (("ctrl+z", "alt+z"), ("ctrl+y",), ("alt+z", "ctrl+z")):
+            ed.key(*keys)
+            want = sorted(before * 2) if keys == ("ctrl+y",) else before
+            if mobs_now() != want:
+                raise Failure(f"after {' '.join(keys)}: {mobs_now()}, expected {want}")
+        ed.quit()
