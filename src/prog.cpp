@@ -555,6 +555,8 @@ void PROG::ModifyWinScale(int step)
     win_h = table[scale][1];
     panel_w = table[scale][2];
     SDL_SetWindowSize(window, win_w, win_h);
+    // Centred on its display again: a grown window would otherwise run off the screen.
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void PROG::Close()

@@ -191,8 +191,7 @@ TEST_F(MobHistory, AnEditWhoseMobWentAnotherWayIsDroppedAndAnEditOutOfSightIsNam
     push_key(SDLK_z, KMOD_LALT);
     frame();
     EXPECT_TRUE(mem->mobs[0].empty());
-    EXPECT_NE(tools_note_text(*prog).find("a placed mob undone on map 0 (X 0, Y 0)"), std::string::npos)
-        << tools_note_text(*prog);
+    EXPECT_EQ(tools_note_text(*prog), "a placed mob undone on map 0 (X 0, Y 0): cell 2, 2 (map pixels 64, 64)");
     push_key(SDLK_y, KMOD_LALT);
     frame();
     ASSERT_EQ(mem->mobs[0].size(), 1u);

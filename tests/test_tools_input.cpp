@@ -6,6 +6,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 #include "editor.h"
 #include "hud.h"
 #include "map.h"
@@ -870,14 +874,11 @@ TEST_F(ToolKeys, WhilePastingXYAndTTurnTheStampOverAndHAndNSayHowItGoesDown)
     ASSERT_EQ(mem->mobs[m].size(), 1u) << "the mob went down with its cell";
     EXPECT_EQ(mem->mobs[m][0].x, 9 * 32);
     EXPECT_EQ(mem->mobs[m][0].y, 9 * 32);
-    // Alt+z takes the stamp's mobs away alone, Alt+y puts them back; Ctrl+z the whole paste.
+    // Alt+z does not see the stamp's mobs; Ctrl+z takes them away with the whole paste.
     key(SDLK_z, KMOD_LALT);
     frame();
-    EXPECT_TRUE(mem->mobs[m].empty());
-    EXPECT_EQ(tile(m, 9, 9), 3);
-    key(SDLK_y, KMOD_LALT);
-    frame();
     EXPECT_EQ(mem->mobs[m].size(), 1u);
+    EXPECT_EQ(tile(m, 9, 9), 3);
     key(SDLK_z, KMOD_LCTRL);
     frame();
     EXPECT_TRUE(mem->mobs[m].empty()) << "undone with the paste";
@@ -956,4 +957,95 @@ TEST_F(ToolPictures, TheTilePalettesEmptyTileIsCrossedAsTheEraser)
     EXPECT_EQ(c.g, 90);
     const SDL_Color one = window_pixel(*prog, palette_cell(l, 1).x + l.cell / 2, palette_cell(l, 1).y + l.cell / 2);
     EXPECT_EQ(one.r, RED.r) << "tile 1 uncrossed";
+}
+
+// A stamp's mobs are the paste's alone: Ctrl+z takes them away with its cells, Alt+z and
+// Alt+y never see them, so no order of the two histories takes a mob the paste did not
+// add. The stamp goes down where it was copied from, its mobs equal to those it copied,
+// between a mob placed before (b) and one after (a), beside one that stood there (o).
+TEST_F(ToolKeys, AStampsMobsBelongToThePasteAloneInEitherOrderOfTheTwoUndos)
+{
+    enum MOB { O, B, A, PO, PB };  // PO, PB: the stamp's copies of o and b
+    struct STEP {
+        SDL_Keycode      sym;
+        Uint16           mod;
+        std::vector<MOB> want;
+    };
+    struct CASE {
+        const char*       name;
+        std::vector<STEP> steps;
+    };
+    const CASE cases[] = {
+        {"Ctrl+z first",
+         {{SDLK_z, KMOD_LCTRL, {O, B, A}},
+          {SDLK_z, KMOD_LALT, {O, B}},
+          {SDLK_z, KMOD_LALT, {O}},
+          {SDLK_z, KMOD_LALT, {O}},  // nothing left to undo: o was never a mob edit
+          {SDLK_y, KMOD_LALT, {O, B}},
+          {SDLK_y, KMOD_LCTRL, {O, B, PO, PB}},
+          {SDLK_y, KMOD_LALT, {O, B, PO, PB, A}}}},
+        {"Alt+z first",
+         {{SDLK_z, KMOD_LALT, {O, B, PO, PB}},
+          {SDLK_z, KMOD_LALT, {O, PO, PB}},
+          {SDLK_z, KMOD_LCTRL, {O}},
+          {SDLK_y, KMOD_LCTRL, {O, PO, PB}},
+          {SDLK_y, KMOD_LALT, {O, B, PO, PB}},
+          {SDLK_z, KMOD_LCTRL, {O, B}},
+          {SDLK_y, KMOD_LALT, {O, B, A}}}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        mem->actions->reset();
+        editor->mob_history.clear();
+        editor->mob = nullptr;
+        const MOBDATA o{1, 40, 40};
+        mem->mobs[0] = {o};
+        key(SDLK_m, KMOD_LALT);
+        at_cell(2, 2);
+        frame();
+        click(SDL_BUTTON_LEFT);
+        frame();
+        ASSERT_EQ(mem->mobs[0].size(), 2u);
+        const MOBDATA b = mem->mobs[0][1];
+        key(SDLK_m, KMOD_LALT);
+        key(SDLK_g);
+        at_cell(1, 1);
+        frame();
+        button(SDL_BUTTON_LEFT, true);
+        frame();
+        at_cell(3, 3);
+        frame();
+        button(SDL_BUTTON_LEFT, false);
+        frame();
+        key(SDLK_v);
+        at_cell(1, 1);
+        frame();
+        click(SDL_BUTTON_LEFT);
+        frame();
+        key(SDLK_ESCAPE);
+        release(SDLK_ESCAPE);
+        ASSERT_EQ(mem->mobs[0].size(), 4u) << "o and b copied onto themselves";
+        key(SDLK_m, KMOD_LALT);
+        at_cell(10, 10);
+        frame();
+        click(SDL_BUTTON_LEFT);
+        frame();
+        ASSERT_EQ(mem->mobs[0].size(), 5u);
+        const MOBDATA a = mem->mobs[0][4];
+        key(SDLK_m, KMOD_LALT);
+        frame();
+        const MOBDATA named[] = {o, b, a, o, b};
+        const auto key_of = [](const MOBDATA& m) { return std::make_tuple(m.id, m.x, m.y); };
+        for (size_t k = 0; k < c.steps.size(); ++k) {
+            const STEP& s = c.steps[k];
+            key(s.sym, s.mod);
+            frame();
+            std::vector<std::tuple<int, int, int>> got, want;
+            for (const MOBDATA& m : mem->mobs[0]) got.push_back(key_of(m));
+            for (MOB m : s.want) want.push_back(key_of(named[m]));
+            std::sort(got.begin(), got.end());
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(got, want) << "after step " << k;
+        }
+    }
 }

@@ -116,6 +116,13 @@ TEST_F(WindowScale, AtEveryRowTheViewMobsOverviewAndPalettesFollowTheLayout)
         SDL_GetWindowSize(prog->window, &ww, &wh);
         EXPECT_EQ(ww, r.w);
         EXPECT_EQ(wh, r.h);
+        // Centred on its display at every row.
+        SDL_Rect screen{};
+        ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(prog->window), &screen), 0);
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(prog->window, &wx, &wy);
+        EXPECT_EQ(wx, screen.x + (screen.w - r.w) / 2);
+        EXPECT_EQ(wy, screen.y + (screen.h - r.h) / 2);
         const int area = r.w - r.panel;
         EXPECT_EQ(gmap->bg_rect.w, area) << "laid out through the window-size event";
         EXPECT_EQ(gmap->scale, area / 640.0);
@@ -238,4 +245,61 @@ TEST_F(WindowScale, CtrlMinusStepsBackARowTooLargeIsSkippedAndTheRowIsKeptForThe
     frame();
     EXPECT_EQ(prog->scale, 1);
     EXPECT_EQ(read_text(user_config_path("window")), "row 9\n");
+}
+
+// The panel font's point size at each row, as Ctrl+= alone from the start steps it: every
+// other way to a row, Ctrl+- or a mix or the row kept for the start, ends on the same.
+TEST_F(WindowScale, ThePanelFontFollowsTheRowHoweverTheRowWasReached)
+{
+    const int want_pt[WIN_SCALE_ROWS] = {13, 15, 19, 27};
+    struct KEYS {
+        const char*              name;
+        std::vector<SDL_Keycode> keys;
+    };
+    const KEYS cases[] = {
+        {"Ctrl+- round", {SDLK_MINUS, SDLK_MINUS, SDLK_MINUS, SDLK_MINUS}},
+        {"mixed", {SDLK_EQUALS, SDLK_MINUS, SDLK_MINUS, SDLK_EQUALS, SDLK_EQUALS, SDLK_EQUALS, SDLK_MINUS}},
+    };
+    for (const KEYS& c : cases) {
+        for (size_t k = 0; k < c.keys.size(); ++k) {
+            push_key(c.keys[k], KMOD_LCTRL);
+            frame();
+            frame();
+            EXPECT_EQ(prog->hud->fnt_open_size, want_pt[prog->scale])
+                << c.name << ", key " << k << ": row " << prog->scale;
+        }
+    }
+    for (int row : {0, 2, 3}) {
+        write_text(user_config_path("window"), "row " + std::to_string(row) + "\n");
+        restart();
+        frame();
+        frame();
+        ASSERT_EQ(prog->scale, row);
+        EXPECT_EQ(prog->hud->fnt_open_size, want_pt[row]) << "kept row " << row << " at the start";
+    }
+}
+
+// The kept row applied at the start: the frames after it show the whole window laid out at
+// that row, as a drawing of everything afresh does, with no event after the start.
+TEST_F(WindowScale, TheKeptRowAtTheStartIsDrawnWholeWithoutAnotherEvent)
+{
+    for (int x = 0; x < MAP_COLS; ++x)
+        for (int y = 0; y < MAP_ROWS; ++y) tile(0, x, y) = (x + y) % 4;
+    ASSERT_TRUE(mem->save_level(map_file_path(mem->data_dir), mob_file_path(mem->data_dir)));
+    for (int row : {0, 3}) {
+        SCOPED_TRACE(::testing::Message() << "row " << row);
+        write_text(user_config_path("window"), "row " + std::to_string(row) + "\n");
+        restart();
+        prog->Show();  // the first frame, before any event: the kept row applied
+        frame();       // the window-size event
+        const ROW& r = ROWS[row];
+        ASSERT_EQ(prog->win_w, r.w);
+        const std::vector<Uint32> shown = area_pixels(r.w, r.h);
+        prog->frame.force();
+        prog->Show();
+        const std::vector<Uint32> fresh = area_pixels(r.w, r.h);
+        size_t differ = 0;
+        for (size_t i = 0; i < fresh.size(); ++i) differ += fresh[i] != shown[i];
+        EXPECT_EQ(differ, 0u) << "pixels unlike the whole window drawn afresh";
+    }
 }

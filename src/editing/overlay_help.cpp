@@ -62,7 +62,7 @@ std::vector<HELPLINE> help_lines(int mode)
         {"Tab", "the world overview: click or Enter opens a map; Tab or Escape goes back"},
         {"Ctrl+z", "undo the last step: a tile, fill, rectangle, paste or clear (up to 64)"},
         {"Ctrl+y, Ctrl+Shift+z", "redo what Ctrl+z undid"},
-        {"Alt+z / Alt+y", "undo / redo the last mob edit: place, delete, move, retype, a stamp's mobs (up to 64)"},
+        {"Alt+z / Alt+y", "undo / redo the last mob edit: place, delete, move, retype (up to 64)"},
         {"Ctrl+o", "clear the map's tiles"},
         {"Ctrl+t", "switch opaque / colour-keyed tile pictures"},
         {"Ctrl+s", "save the map file and the mob file"},

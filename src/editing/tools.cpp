@@ -190,7 +190,6 @@ static const char* mob_edit_name(MOBEDITKIND k)
     case MOBEDITKIND::DELETE: return "a deleted mob";
     case MOBEDITKIND::MOVE: return "a moved mob";
     case MOBEDITKIND::RETYPE: return "a mob's type";
-    case MOBEDITKIND::PASTE: return "a stamp's mobs";
     }
     return "a mob edit";
 }
@@ -214,7 +213,10 @@ static void mob_back_or_on(PROG& p, TOOLS& t, bool back)
         return;
     }
     if (step.mapid == current_map(p)) return;
-    tell(p, t, (what + " on " + map_place(step.mapid) + ", at " + std::to_string(step.x) + ", " + std::to_string(step.y)).c_str());
+    // Named as the tiles' notes name a cell, with the mob's own place in map pixels.
+    tell(p, t, (what + " on " + map_place(step.mapid) + ": cell " + std::to_string(step.x / TILE_PX) + ", " +
+                std::to_string(step.y / TILE_PX) + " (map pixels " + std::to_string(step.x) + ", " +
+                std::to_string(step.y) + ")").c_str());
 }
 
 // The window-scale row chosen last, kept beside the user's settings: "row N", N 0..3.
@@ -233,11 +235,23 @@ static int kept_scale_row(std::string& reason)
     return -1;
 }
 
+// The window `step` rows on. The panel font steps once at each window-size event; here its
+// step is set one short of the row, so that the event's step lands on the row's own font
+// (the pairing Ctrl+= alone gives from the start row) however the row was reached.
+static void change_scale(PROG& p, int step)
+{
+    const int was = p.scale;
+    p.ModifyWinScale(step);
+    if (p.scale == was) return;
+    if (p.hud) p.hud->fnt_step = (p.scale + WIN_SCALE_ROWS - 1) % WIN_SCALE_ROWS;
+    p.frame.force();  // whatever the window system sends, the next frame is drawn whole
+}
+
 // Ctrl+= and Ctrl+-: the window one scale row up or down, the row kept for the next start.
 static void step_scale(PROG& p, TOOLS& t, int step)
 {
     const int was = p.scale;
-    p.ModifyWinScale(step);
+    change_scale(p, step);
     if (p.scale == was) {
         tell(p, t, "window scale: no other size fits this screen");
         return;
@@ -260,7 +274,7 @@ static void start(PROG& p, TOOLS& t)
         if (!reason.empty() && p.debug) p.debug->debug("window scale: " + reason);
         return;
     }
-    if (row != p.scale) p.ModifyWinScale(row - p.scale);
+    if (row != p.scale) change_scale(p, row - p.scale);
 }
 
 // The file of the stamp slots beside the user's settings.
@@ -598,16 +612,8 @@ static bool tools_button(PROG& p, TOOLS& t, const SDL_MouseButtonEvent& b, bool 
         const int m = current_map(p);
         const size_t mobs_before = mem.mobs[m].size();
         paste_stamp(mem, m, c.x - t.stamp.hang_x, c.y - t.stamp.hang_y, t.stamp, t.paste);
-        if (mem.mobs[m].size() > mobs_before) {
-            // The stamp's mobs are mob edits as well: Alt+z takes them away alone.
-            MOBEDIT e;
-            e.kind = MOBEDITKIND::PASTE;
-            e.mapid = m;
-            e.index = mobs_before;
-            e.added.assign(mem.mobs[m].begin() + static_cast<std::ptrdiff_t>(mobs_before), mem.mobs[m].end());
-            p.editor->mob_history.record(std::move(e));
-            p.editor->mob = nullptr;  // the list may have moved
-        }
+        // The stamp's mobs belong to the paste's step alone (Ctrl+z), never to Alt+z.
+        if (mem.mobs[m].size() != mobs_before) p.editor->mob = nullptr;  // the list may have moved
     }
     return true;
 }

@@ -17,7 +17,6 @@ static long long find_mob(const std::vector<MOBDATA>& list, size_t hint, const M
 void MOBHISTORY::record(MOBEDIT edit)
 {
     if (edit.mapid < 0 || edit.mapid >= MAP_COUNT) return;
-    if (edit.kind == MOBEDITKIND::PASTE && edit.added.empty()) return;
     undone.clear();
     done.push_back(std::move(edit));
     while (done.size() > DEPTH) done.pop_front();
@@ -65,33 +64,6 @@ bool apply(MEMORY& mem, MOBEDIT& e, bool backward, MOBSTEP& step)
         list[e.index] = to;
         step.x = to.x;
         step.y = to.y;
-        return true;
-    }
-    case MOBEDITKIND::PASTE: {
-        step.mobs = static_cast<int>(e.added.size());
-        step.x = e.added.front().x;
-        step.y = e.added.front().y;
-        if (!backward) {
-            e.index = list.size();
-            list.insert(list.end(), e.added.begin(), e.added.end());
-            return true;
-        }
-        // Every added mob must still be there before any goes: all of the paste or none.
-        std::vector<long long> at;
-        std::vector<bool> taken(list.size(), false);
-        for (size_t k = 0; k < e.added.size(); ++k) {
-            long long found = -1;
-            const size_t hint = e.index + k;
-            if (hint < list.size() && !taken[hint] && same(list[hint], e.added[k])) found = static_cast<long long>(hint);
-            for (size_t i = list.size(); found < 0 && i-- > 0;)
-                if (!taken[i] && same(list[i], e.added[k])) found = static_cast<long long>(i);
-            if (found < 0) return false;
-            taken[static_cast<size_t>(found)] = true;
-        }
-        size_t w = 0;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (!taken[i]) list[w++] = list[i];
-        list.resize(w);
         return true;
     }
     }

@@ -1,5 +1,6 @@
 // mob_history — undo and redo of mob edits, a history of their own beside the tiles' one:
-// a mob placed, deleted, moved or retyped, and the mobs a stamp put down.
+// a mob placed, deleted, moved or retyped. The mobs a stamp puts down are not mob edits:
+// they belong to the paste's step of the tiles' history, which alone takes them away.
 //
 // An edit is kept as what it did (the mob before and after, where in which map's list), not
 // as a copy of the list, so 64 of them cost a few hundred bytes. The lists change outside
@@ -15,15 +16,14 @@
 
 #include "memory.h"
 
-enum class MOBEDITKIND { PLACE, DELETE, MOVE, RETYPE, PASTE };
+enum class MOBEDITKIND { PLACE, DELETE, MOVE, RETYPE };
 
 struct MOBEDIT {
     MOBEDITKIND          kind   = MOBEDITKIND::PLACE;
     int                  mapid  = 0;   // the map whose list it changed, 0..255
-    size_t               index  = 0;   // where in that list: the mob's place (PASTE: the first added)
+    size_t               index  = 0;   // where in that list: the mob's place
     MOBDATA              before = {};  // DELETE, MOVE, RETYPE: the mob as it was
     MOBDATA              after  = {};  // PLACE, MOVE, RETYPE: the mob as it is now
-    std::vector<MOBDATA> added;        // PASTE: the mobs appended, in order
 };
 
 // What an undo or a redo did, for the note line.
@@ -32,7 +32,7 @@ struct MOBSTEP {
     bool        lost  = false;   // the edit's mob was no longer there: it was dropped instead
     MOBEDITKIND kind  = MOBEDITKIND::PLACE;
     int         mapid = -1;      // the map it changed
-    int         x = 0, y = 0;    // the mob's position after it, map pixels (PASTE: the first's)
+    int         x = 0, y = 0;    // the mob's position after it, map pixels
     int         mobs  = 0;       // mobs it changed
 };
 
@@ -40,7 +40,7 @@ class MOBHISTORY {
 public:
     static constexpr size_t DEPTH = 64;  // edits kept; the oldest goes first
 
-    // A new edit: kept as the newest, the redos dropped. A PASTE without mobs is none.
+    // A new edit: kept as the newest, the redos dropped.
     void record(MOBEDIT edit);
     // The newest edit undone, or the last undone one redone, on the map it names.
     MOBSTEP undo(MEMORY& mem);

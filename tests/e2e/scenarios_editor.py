@@ -334,8 +334,8 @@ def ctrl_equal_and_minus_step_the_window_scale_with_mobs_on_the_grid_and_keep_it
     env = {"XDG_CONFIG_HOME": ctx.scratch()}
     bg = BG_COLORS[0]
     with ctx.running(root, env=env) as ed:
-        ed.key("ctrl+equal")  # 1200 x 720: cells of 48
-        wait_until("the window at 1200 x 720", lambda: ed.geometry()[2:] == (1200, 720))
+        ed.key("ctrl+equal")  # 1200 x 720: cells of 48, centred on the 1920 x 1080 screen
+        wait_until("the window at 1200 x 720, centred", lambda: ed.geometry() == (360, 180, 1200, 720))
         cell = 48
         ed.move(1150, 400)  # over the panel
         ed.wait_pixel(2 * cell + 30, 2 * cell + 30, tile_color(9), "tile (2, 2) in its 48-pixel cell")
@@ -353,13 +353,17 @@ def ctrl_equal_and_minus_step_the_window_scale_with_mobs_on_the_grid_and_keep_it
         _, mob_text = ed.save_and_read()
         if mobs_of(mob_text) != [(0, 0, 64, 64)]:
             raise Failure(f"the mob placed at 1200 x 720: {mob_text!r}")
-        ed.key("ctrl+minus", "ctrl+minus")  # back past 1000 x 600 to 800 x 480
-        wait_until("the window at 800 x 480", lambda: ed.geometry()[2:] == (800, 480))
+        ed.key("ctrl+equal")  # 1800 x 1080 fills the screen's height: all of it on the screen
+        wait_until("the window at 1800 x 1080, centred", lambda: ed.geometry() == (60, 0, 1800, 1080))
+        ed.key("ctrl+minus", "ctrl+minus", "ctrl+minus")  # back past 1000 x 600 to 800 x 480
+        wait_until("the window at 800 x 480, centred", lambda: ed.geometry() == (560, 300, 800, 480))
         ed.wait_pixel(2 * 32, 2 * 32 + 16, RED, "the mob's outline on the tile's edge at 800 x 480")
         ed.quit()
     with ctx.running(root, env=env) as ed:
-        wait_until("the kept size at the next start", lambda: ed.geometry()[2:] == (800, 480))
-        ed.move(700, 300)
+        wait_until("the kept size at the next start", lambda: ed.geometry() == (560, 300, 800, 480))
+        # Laid out and drawn whole at the kept size with no event after the start.
         ed.wait_pixel(2 * 32, 2 * 32 + 16, RED, "the saved mob on tile (2, 2)'s edge in 32-pixel cells")
         ed.wait_pixel(3 * 32 + 16, 2 * 32 + 16, bg, "the background beside it")
+        ed.wait_pixel(640, 240, RED, "the panel's border at the map area's right edge")
+        ed.wait_pixel(639, 470, bg, "the map area to the window's foot")
         ed.quit()

@@ -301,12 +301,17 @@ def a_stamp_flips_turns_hangs_over_the_edge_carries_its_mobs_and_keeps_in_a_slot
         carried = sorted(m for m in mobs_of(mob_text) if m[0] == 16)
         if carried != [(16, 4, 32, 0), (16, 4, 10 * 32, 11 * 32)]:
             raise Failure(f"the mobs the stamp carried: {carried}, in {mob_text!r}")
-        # Alt+z takes the last paste's mob away, the tiles stay.
+        # Alt+z does not see a stamp's mobs; Ctrl+z takes the last paste away, its mob with it.
         ed.key("alt+z")
-        ed.key("n")  # and the next paste carries none
-        map_text, mob_text = ed.save_and_read()
+        ed.key("ctrl+z")
+        map_text, mob_text = expect(ed, "the last paste undone", {0: cells, 16: {(1, 0): 13}})
         if sorted(m for m in mobs_of(mob_text) if m[0] == 16) != [(16, 4, 32, 0)]:
-            raise Failure(f"after Alt+z: {mob_text!r}")
+            raise Failure(f"after Alt+z and Ctrl+z: {mob_text!r}")
+        ed.key("ctrl+y")  # and Ctrl+y puts it back, its mob with it
+        map_text, mob_text = expect(ed, "the last paste redone", {16: {(1, 0): 13, (10, 11): 13, (11, 11): 11,
+                                                                       (11, 10): 12}})
+        if sorted(m for m in mobs_of(mob_text) if m[0] == 16) != carried:
+            raise Failure(f"after Ctrl+y: {mob_text!r}")
         ed.quit()
 
     # The next start: 3 pastes the kept stamp.
@@ -366,4 +371,33 @@ def mob_modes_palette_picks_a_type_alt_z_and_alt_y_undo_and_redo_mob_edits_and_y
         ed.key("Escape")
         park(ed)
         expect(ed, "the flipped stamp", {0: {(1, 1): 11, (1, 2): 13, (8, 7): 13, (8, 8): 11}})
+        ed.quit()
+
+
+@scenario
+def a_stamps_mobs_pasted_over_themselves_go_only_with_ctrl_z_in_either_order(ctx):
+    # Two mobs inside the copied rectangle (1..3, 1..2), none over cell (1, 1).
+    root = ctx.folder(level=(map_file(tiles={(0, 1, 1): 11, (0, 2, 1): 12}),
+                             "pnj(4,0,64,32);\npnj(5,0,96,64);\n"))
+    before = [(0, 4, 64, 32), (0, 5, 96, 64)]
+    with ctx.running(root) as ed:
+        ed.key("g")
+        drag(ed, 1, (1, 1), (3, 2), tile_color(11))
+        park(ed)
+        hover(ed, 1, 1, tile_color(11))  # the cell the drag began: the stamp goes down on itself
+        ed.key("v")
+        ed.click(1)
+        ed.key("Escape")
+        park(ed)
+
+        def mobs_now():
+            return sorted(mobs_of(ed.save_and_read()[1]))
+
+        if mobs_now() != sorted(before * 2):
+            raise Failure(f"the paste's mobs: {mobs_now()}")
+        for keys in (("ctrl+z", "alt+z"), ("ctrl+y",), ("alt+z", "ctrl+z")):
+            ed.key(*keys)
+            want = sorted(before * 2) if keys == ("ctrl+y",) else before
+            if mobs_now() != want:
+                raise Failure(f"after {' '.join(keys)}: {mobs_now()}, expected {want}")
         ed.quit()
