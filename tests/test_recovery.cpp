@@ -853,3 +853,28 @@ TEST_F(Session, TheTickIntervalComesFromTheEnvironmentOnlyWhenItIsANumber)
     }
     unsetenv(RECOVERY_TICK_ENV);
 }
+
+// A mob file that could not be read at all (too large) leaves the session with no mobs: the
+// copy made then holds none, and restoring it once the mob file is readable again must not
+// take that for mobs deleted. The mobs the file holds stay, and the copy's tiles come back.
+TEST_F(Session, ACopyMadeWithoutTheMobFileKeepsItsMobsOnRestore)
+{
+    const std::string mobs = read_text("data/level/0M");
+    write_text("data/level/0M", "");
+    fs::resize_file("data/level/0M", uintmax_t{6} << 30);
+    answers = {"Open anyway"};
+    start();
+    stroke(4, 4, 9);
+    answers = {"OK", "OK", "OK"};  // whatever the way out tells
+    leave_with();
+    ASSERT_TRUE(copy_there());
+
+    write_text("data/level/0M", mobs);  // the real file back, as the user mends it
+    answers = {"Restore", "OK", "OK", "OK"};
+    start();
+    EXPECT_EQ(mem->map[0].tile[4][4], 9) << "the copy's tile";
+    EXPECT_EQ(mem->mobs[0].size(), 1u) << "the mob file's mob, not taken for deleted";
+    answers = {"OK", "OK", "OK"};
+    press(SDLK_s, KMOD_LCTRL);
+    EXPECT_NE(read_text("data/level/0M").find("pnj(3,0,64,64);"), std::string::npos) << read_text("data/level/0M");
+}
