@@ -170,13 +170,18 @@ void PROG::Main()
 {
     do {
         while (!quit) {
-            Input();
-            hud->select = editor->select;
-            Show();
+            Frame();
             Tick();
             SDL_Delay(16);
         }
     } while (!Leave());
+}
+
+void PROG::Frame()
+{
+    Input();
+    hud->select = editor->select;
+    Show();
 }
 
 // The parts of a frame's record, in the order written (see frame_state.h).
@@ -318,11 +323,30 @@ void PROG::Show()
 // Input dispatch
 //-----------------------------------------------------------------------------
 
+// The frame's sample is where the pointer was before this frame's events; each event then
+// sees the pointer where it was when that event came (a motion moves it, a button carries
+// it), so a move and a click, or a move and `c`, in one batch act where the pointer went,
+// and a key before a move where it was. A held brush acts at every motion, so it paints
+// every cell the pointer crosses however many motions one frame takes in.
 void PROG::Input()
 {
-    SDL_GetMouseState(&mouse_x, &mouse_y);
-    editor->update_curpos(mouse_x, mouse_y, map_area_w(win_w, panel_w), win_h);
-    while (SDL_PollEvent(&event)) Dispatch();
+    // SDL's own state already counts the mouse events queued: with some queued, the
+    // pointer is where the last frame's events left it.
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEWHEEL) <= 0)
+        SDL_GetMouseState(&mouse_x, &mouse_y);
+    const int area_w = map_area_w(win_w, panel_w);
+    editor->update_curpos(mouse_x, mouse_y, area_w, win_h);
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_MOUSEMOTION) {
+            mouse_x = event.motion.x;
+            mouse_y = event.motion.y;
+            editor->update_curpos(mouse_x, mouse_y, area_w, win_h);
+        } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+            mouse_x = event.button.x;
+            mouse_y = event.button.y;
+        }
+        Dispatch();
+    }
     TellNotices();
 }
 
@@ -359,9 +383,12 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
         p.quit_asked = true;
         break;
     case SDLK_c:
-        // The panel's cell may lie off the grid (pointer over the panel or outside the
-        // window when it last polled): then there is no tile to pick.
-        if (over_map && p.hud->pointer_on_grid()) editor->select = mem->map[mapid].tile[p.hud->cur_x][p.hud->cur_y];
+        // The cell under this frame's sample, which is where the pointer was when the key
+        // came; off the grid (over the panel, outside the window) there is no tile to pick.
+        if (over_map) {
+            const GRIDCELL cell = tile_under(p.mouse_x, p.mouse_y, tile_cell(map_area_w(p.win_w, p.panel_w), p.win_h));
+            if (cell.on) editor->select = mem->map[mapid].tile[cell.x][cell.y];
+        }
         break;
     case SDLK_i:
         if (map_mode) {
@@ -445,7 +472,10 @@ void PROG::Dispatch()
         if (button != SDL_BUTTON_LEFT && button != SDL_BUTTON_RIGHT) break;
         const bool right = button == SDL_BUTTON_RIGHT;
         if (map_mode) {
+            // The brush acts at once where it was pressed, as at every motion after: a
+            // press and release within one batch is a click that paints.
             editor->mouseclick(right, true);
+            editor->update_curpos(mouse_x, mouse_y, map_area_w(win_w, panel_w), win_h);
         } else if (pointer_over_map(mouse_x, win_w, panel_w)) {
             if (editor->mob_edit) {
                 if (right) editor->mob_move(mouse_x, mouse_y);

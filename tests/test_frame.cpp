@@ -274,13 +274,8 @@ TEST_F(DefaultWorld, GroupedTilesBatchedOutlinesAndKeptLinesDrawThePlainFrame)
 // Edits: the kept picture brought up to date
 //-----------------------------------------------------------------------------
 
-// The body of the frame loop but its pause: the editor's whole per-frame path.
-void frame(PROG& p)
-{
-    p.Input();
-    p.hud->select = p.editor->select;
-    p.Show();
-}
+// The body of the frame loop but its tick and pause: the editor's whole per-frame path.
+void frame(PROG& p) { p.Frame(); }
 
 void point_at_(PROG& p, int x, int y)
 {
@@ -375,6 +370,12 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
         {"background step", [](PROG& p) { key(p, SDLK_m, KMOD_LALT); key(p, SDLK_u); }, 0},
         {"tile set", [](PROG& p) { key(p, SDLK_t, KMOD_LCTRL); }, 0},
         {"brush in the keyed tile set", [](PROG& p) { click(p, mid(2), mid(3), SDL_BUTTON_LEFT); }, 1},
+        {"a move and a quick click in one frame", [](PROG& p) {
+             SDL_WarpMouseInWindow(p.window, mid(6), mid(11));
+             push_button(SDL_BUTTON_LEFT, true);
+             push_button(SDL_BUTTON_LEFT, false);
+             frame(p);
+         }, 1},
         {"map change and back", [](PROG& p) { key(p, SDLK_RIGHT); key(p, SDLK_LEFT); }, 0},
         // The tools' edits, their undo and redo, and what they show while they are made.
         {"fill aimed: its region lit", [](PROG& p) { point(p, mid(15), mid(2)); key(p, SDLK_f); }, 0},
