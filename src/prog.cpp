@@ -243,7 +243,8 @@ static bool back_buffer_kept(SDL_Renderer* r)
 // its region and drawn in the whole frame's order, so that every pixel is the one a whole
 // frame would set. False, with nothing drawn, when the frame is to be drawn whole: anything
 // but the map, the panel and the highlight changed, or anything the tools or the overview
-// draw over them (the tools' drawings may depend on what lies under them).
+// draw over them (the tools' drawings may depend on what lies under them). The parts drawn
+// are FRAMEGATE::sent, the rectangles the present then sends.
 static bool show_changed_parts(PROG& p)
 {
     FRAMEGATE& gate = p.frame;
@@ -264,7 +265,9 @@ static bool show_changed_parts(PROG& p)
             else SDL_UnionRect(&map_part, &c, &map_part);
         }
     }
+    gate.sent_count = 0;
     if (map_part.w > 0 && map_part.h > 0) {
+        gate.sent[gate.sent_count++] = map_part;
         SDL_RenderSetClipRect(p.renderer, &map_part);
         view.render(p.editor->mob);  // the layer checked: not asked again
         hud.render();
@@ -272,6 +275,7 @@ static bool show_changed_parts(PROG& p)
     }
     view.layer_checked = false;
     if (panel_changed) {
+        gate.sent[gate.sent_count++] = hud.border;
         SDL_RenderSetClipRect(p.renderer, &hud.border);
         hud.render();
         tools_render(p);
@@ -304,7 +308,9 @@ void PROG::Show()
     GMAP& view = *data->gmap;
     view.window_cleared = overview_open || !(panel.x <= view.bg_rect.w && panel.y <= 0 &&
                                              panel.x + panel.w >= out_w && panel.y + panel.h >= out_h);
-    if (!show_changed_parts(*this)) {
+    const bool in_part = show_changed_parts(*this);
+    if (!in_part) {
+        frame.sent_count = 0;
         if (view.window_cleared) {
             SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
             SDL_RenderClear(renderer);
@@ -315,7 +321,17 @@ void PROG::Show()
         if (!overview || !overview->open) tools_render(*this);
         if (overview) overview->render(*this);
     }
-    SDL_RenderPresent(renderer);
+    if (in_part) {
+        // The software renderer draws into the window's surface, and its present sends
+        // all of it: only the rectangles drawn are sent instead.
+        SDL_RenderFlush(renderer);
+        if (frame.sent_count > 0 && SDL_UpdateWindowSurfaceRects(window, frame.sent, frame.sent_count) != 0) {
+            frame.sent_count = 0;
+            SDL_RenderPresent(renderer);
+        }
+    } else {
+        SDL_RenderPresent(renderer);
+    }
     frame.presented();
 }
 
