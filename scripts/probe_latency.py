@@ -148,15 +148,16 @@ def start_xvfb():
     return server, ":" + number.decode().strip()
 
 
-def find_window(env, name, deadline_s=20.0):
+def find_window(env, search, deadline_s=20.0):
+    """The first visible window xdotool finds by `search` ("--name", TEXT or "--class", RE)."""
     end = time.monotonic() + deadline_s
     while time.monotonic() < end:
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=env,
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", *search], env=env,
                              capture_output=True, text=True).stdout.split()
         if out:
             return int(out[0])
         time.sleep(0.05)
-    sys.exit(f"probe_latency: no window named {name!r} appeared")
+    sys.exit(f"probe_latency: no window {' '.join(search)} appeared")
 
 
 def window_origin(env, window):
@@ -169,10 +170,10 @@ def window_origin(env, window):
     return 0, 0
 
 
-def measure(label, command, cwd, env, name, inputs, tries):
+def measure(label, command, cwd, env, search, inputs, tries):
     proc = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        window = find_window(env, name)
+        window = find_window(env, search)
         subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], env=env, capture_output=True)
         ox, oy = window_origin(env, window)
         probe = Probe(env["DISPLAY"], window)
@@ -262,11 +263,12 @@ def main():
             # Each editor on a fresh copy of the same world, so that none sees another's edits.
             run = tempfile.mkdtemp(dir=work)
             shutil.copytree(os.path.join(work, "data"), os.path.join(run, "data"))
-            results += measure(label, [os.path.abspath(path)], run, env, "Tirna Tools", editor_inputs(), args.tries)
+            results += measure(label, [os.path.abspath(path)], run, env, ("--name", "^Tirna Tools$"),
+                               editor_inputs(), args.tries)
         if args.tiled and shutil.which("tiled"):
             tiled_env = dict(env, QT_QPA_PLATFORM="xcb")
             results += measure("tiled", ["tiled", "--new-instance", os.path.abspath(args.tiled)], work, tiled_env,
-                               "Tiled", tiled_inputs(), args.tries)
+                               ("--class", "^tiled$"), tiled_inputs(), args.tries)
     finally:
         server.terminate()
         server.wait()
