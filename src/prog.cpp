@@ -177,13 +177,18 @@ void PROG::Main()
 {
     do {
         while (!quit) {
-            Input();
-            hud->select = editor->select;
-            Show();
+            Frame();
             Tick();
             SDL_Delay(16);
         }
     } while (!Leave());
+}
+
+void PROG::Frame()
+{
+    Input();
+    hud->select = editor->select;
+    Show();
 }
 
 // The parts of a frame's record, in the order written (see frame_state.h).
@@ -245,7 +250,8 @@ static bool back_buffer_kept(SDL_Renderer* r)
 // its region and drawn in the whole frame's order, so that every pixel is the one a whole
 // frame would set. False, with nothing drawn, when the frame is to be drawn whole: anything
 // but the map, the panel and the highlight changed, or anything the tools or the overview
-// draw over them (the tools' drawings may depend on what lies under them).
+// draw over them (the tools' drawings may depend on what lies under them). The parts drawn
+// are FRAMEGATE::sent, the rectangles the present then sends.
 static bool show_changed_parts(PROG& p)
 {
     FRAMEGATE& gate = p.frame;
@@ -266,7 +272,9 @@ static bool show_changed_parts(PROG& p)
             else SDL_UnionRect(&map_part, &c, &map_part);
         }
     }
+    gate.sent_count = 0;
     if (map_part.w > 0 && map_part.h > 0) {
+        gate.sent[gate.sent_count++] = map_part;
         SDL_RenderSetClipRect(p.renderer, &map_part);
         view.render(p.editor->mob);  // the layer checked: not asked again
         hud.render();
@@ -274,6 +282,7 @@ static bool show_changed_parts(PROG& p)
     }
     view.layer_checked = false;
     if (panel_changed) {
+        gate.sent[gate.sent_count++] = hud.border;
         SDL_RenderSetClipRect(p.renderer, &hud.border);
         hud.render();
         tools_render(p);
@@ -306,7 +315,9 @@ void PROG::Show()
     GMAP& view = *data->gmap;
     view.window_cleared = overview_open || !(panel.x <= view.bg_rect.w && panel.y <= 0 &&
                                              panel.x + panel.w >= out_w && panel.y + panel.h >= out_h);
-    if (!show_changed_parts(*this)) {
+    const bool in_part = show_changed_parts(*this);
+    if (!in_part) {
+        frame.sent_count = 0;
         if (view.window_cleared) {
             SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
             SDL_RenderClear(renderer);
@@ -317,7 +328,17 @@ void PROG::Show()
         if (!overview || !overview->open) tools_render(*this);
         if (overview) overview->render(*this);
     }
-    SDL_RenderPresent(renderer);
+    if (in_part) {
+        // The software renderer draws into the window's surface, and its present sends
+        // all of it: only the rectangles drawn are sent instead.
+        SDL_RenderFlush(renderer);
+        if (frame.sent_count > 0 && SDL_UpdateWindowSurfaceRects(window, frame.sent, frame.sent_count) != 0) {
+            frame.sent_count = 0;
+            SDL_RenderPresent(renderer);
+        }
+    } else {
+        SDL_RenderPresent(renderer);
+    }
     frame.presented();
 }
 
@@ -325,11 +346,30 @@ void PROG::Show()
 // Input dispatch
 //-----------------------------------------------------------------------------
 
+// The frame's sample is where the pointer was before this frame's events; each event then
+// sees the pointer where it was when that event came (a motion moves it, a button carries
+// it), so a move and a click, or a move and `c`, in one batch act where the pointer went,
+// and a key before a move where it was. A held brush acts at every motion, so it paints
+// every cell the pointer crosses however many motions one frame takes in.
 void PROG::Input()
 {
-    SDL_GetMouseState(&mouse_x, &mouse_y);
-    editor->update_curpos(mouse_x, mouse_y, map_area_w(win_w, panel_w), win_h);
-    while (SDL_PollEvent(&event)) Dispatch();
+    // SDL's own state already counts the mouse events queued: with some queued, the
+    // pointer is where the last frame's events left it.
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEWHEEL) <= 0)
+        SDL_GetMouseState(&mouse_x, &mouse_y);
+    const int area_w = map_area_w(win_w, panel_w);
+    editor->update_curpos(mouse_x, mouse_y, area_w, win_h);
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_MOUSEMOTION) {
+            mouse_x = event.motion.x;
+            mouse_y = event.motion.y;
+            editor->update_curpos(mouse_x, mouse_y, area_w, win_h);
+        } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+            mouse_x = event.button.x;
+            mouse_y = event.button.y;
+        }
+        Dispatch();
+    }
     TellNotices();
 }
 
@@ -366,9 +406,12 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
         p.quit_asked = true;
         break;
     case SDLK_c:
-        // The panel's cell may lie off the grid (pointer over the panel or outside the
-        // window when it last polled): then there is no tile to pick.
-        if (over_map && p.hud->pointer_on_grid()) editor->select = mem->map[mapid].tile[p.hud->cur_x][p.hud->cur_y];
+        // The cell under this frame's sample, which is where the pointer was when the key
+        // came; off the grid (over the panel, outside the window) there is no tile to pick.
+        if (over_map) {
+            const GRIDCELL cell = tile_under(p.mouse_x, p.mouse_y, tile_cell(map_area_w(p.win_w, p.panel_w), p.win_h));
+            if (cell.on) editor->select = mem->map[mapid].tile[cell.x][cell.y];
+        }
         break;
     case SDLK_i:
         if (map_mode) {
@@ -453,7 +496,10 @@ void PROG::Dispatch()
         if (button != SDL_BUTTON_LEFT && button != SDL_BUTTON_RIGHT) break;
         const bool right = button == SDL_BUTTON_RIGHT;
         if (map_mode) {
+            // The brush acts at once where it was pressed, as at every motion after: a
+            // press and release within one batch is a click that paints.
             editor->mouseclick(right, true);
+            editor->update_curpos(mouse_x, mouse_y, map_area_w(win_w, panel_w), win_h);
         } else if (pointer_over_map(mouse_x, win_w, panel_w)) {
             if (editor->mob_edit) {
                 if (right) editor->mob_move(mouse_x, mouse_y);

@@ -83,8 +83,8 @@ public:
     bool          quit_asked = false;  // the quit came from Escape or the window's close, not a signal
     SDL_Event     event    = {};       // the event being dispatched
     int           grab     = 0;        // 0 = mouse free, 1 = confined to the window
-    int           mouse_x  = 0;        // mouse x in window pixels, sampled once per frame
-    int           mouse_y  = 0;        // mouse y in window pixels, same sample
+    int           mouse_x  = 0;        // mouse x in window pixels: the frame's sample, then each mouse event's
+    int           mouse_y  = 0;        // mouse y in window pixels, the same
     EDITOR*       editor   = nullptr;  // the editing tools; owned
     TOOLS*        tools    = nullptr;  // the tools beyond the brush (palette, fill, stamps, help); owned
     HUD*          hud      = nullptr;  // the side panel; owned
@@ -110,6 +110,9 @@ public:
     // was made.
     bool Init();
     void Main();
+    // One frame: the pointer sample, the tools at it, the queued events, the copy of the
+    // selection into the panel, the drawing.
+    void Frame();
     void Input();
     // Draws and presents the frame, unless nothing it shows changed since the last present
     // and the window system asked for no redraw (frame_state.h).

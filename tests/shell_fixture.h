@@ -41,13 +41,8 @@ protected:
         SDL_WarpMouseInWindow(prog->window, x, y);
         SDL_PumpEvents();
     }
-    // One pass of the frame loop, without its pause.
-    void frame()
-    {
-        prog->Input();
-        prog->hud->select = editor->select;
-        prog->Show();
-    }
+    // One pass of the frame loop, without its tick and pause.
+    void frame() { prog->Frame(); }
     int& tile(int m, int x, int y) { return mem->map[m].tile[x][y]; }
 
     ScratchDir dir;

@@ -274,12 +274,44 @@ TEST_F(DefaultWorld, GroupedTilesBatchedOutlinesAndKeptLinesDrawThePlainFrame)
 // Edits: the kept picture brought up to date
 //-----------------------------------------------------------------------------
 
-// The body of the frame loop but its pause: the editor's whole per-frame path.
+// The window's pixels, as the renderer holds them.
+std::vector<Uint32> window_pixels(PROG& p)
+{
+    std::vector<Uint32> out(static_cast<size_t>(p.win_w) * static_cast<size_t>(p.win_h));
+    EXPECT_EQ(SDL_RenderReadPixels(p.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), p.win_w * 4), 0)
+        << SDL_GetError();
+    return out;
+}
+
+// When set, what the window system shows: each present writes into it only the
+// rectangles it sent (FRAMEGATE::sent), or the whole window.
+std::vector<Uint32>* screen = nullptr;
+
+void take_what_was_sent(PROG& p, std::vector<Uint32>& shown)
+{
+    const std::vector<Uint32> drawn = window_pixels(p);
+    if (p.frame.sent_count == 0) {
+        shown = drawn;
+        return;
+    }
+    const SDL_Rect window{0, 0, p.win_w, p.win_h};
+    for (int i = 0; i < p.frame.sent_count; ++i) {
+        SDL_Rect r{};
+        if (!SDL_IntersectRect(&p.frame.sent[i], &window, &r)) continue;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                const size_t at = static_cast<size_t>(y) * static_cast<size_t>(p.win_w) + static_cast<size_t>(x);
+                shown[at] = drawn[at];
+            }
+    }
+}
+
+// The body of the frame loop but its tick and pause: the editor's whole per-frame path.
 void frame(PROG& p)
 {
-    p.Input();
-    p.hud->select = p.editor->select;
-    p.Show();
+    const unsigned presents = p.frame.presents;
+    p.Frame();
+    if (screen && p.frame.presents != presents) take_what_was_sent(p, *screen);
 }
 
 void point_at_(PROG& p, int x, int y)
@@ -375,6 +407,12 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
         {"background step", [](PROG& p) { key(p, SDLK_m, KMOD_LALT); key(p, SDLK_u); }, 0},
         {"tile set", [](PROG& p) { key(p, SDLK_t, KMOD_LCTRL); }, 0},
         {"brush in the keyed tile set", [](PROG& p) { click(p, mid(2), mid(3), SDL_BUTTON_LEFT); }, 1},
+        {"a move and a quick click in one frame", [](PROG& p) {
+             SDL_WarpMouseInWindow(p.window, mid(6), mid(11));
+             push_button(SDL_BUTTON_LEFT, true);
+             push_button(SDL_BUTTON_LEFT, false);
+             frame(p);
+         }, 1},
         {"map change and back", [](PROG& p) { key(p, SDLK_RIGHT); key(p, SDLK_LEFT); }, 0},
         // The tools' edits, their undo and redo, and what they show while they are made.
         {"fill aimed: its region lit", [](PROG& p) { point(p, mid(15), mid(2)); key(p, SDLK_f); }, 0},
@@ -440,7 +478,8 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
 // the panel or of the pointer's highlight alone draws only the part that changed over
 // what is on screen. Each row must be drawn that way, show the frame drawn afresh, and
 // leave every pixel outside the part it names as it was (`part`: 'm' the map area, 'p'
-// the panel, 0 either).
+// the panel, 0 either); the rectangles it sends to the window system, laid over what the
+// window showed, must show the frame drawn afresh too.
 TEST_F(DefaultWorld, FramesDrawnOverTheLastShowTheFrameDrawnAfresh)
 {
     ASSERT_TRUE(prog->data->gmap->keep_layer) << "not the software renderer";
@@ -474,6 +513,8 @@ TEST_F(DefaultWorld, FramesDrawnOverTheLastShowTheFrameDrawnAfresh)
     };
     point_at(mid(10), mid(10));
     for (int i = 0; i < 2; ++i) frame(*prog);
+    std::vector<Uint32> shown = pixels();
+    screen = &shown;
     const int map_w = prog->win_w - prog->panel_w;
     for (const auto& c : changes) {
         const std::vector<Uint32> before = pixels();
@@ -490,9 +531,13 @@ TEST_F(DefaultWorld, FramesDrawnOverTheLastShowTheFrameDrawnAfresh)
             }
             EXPECT_EQ(outside, 0) << c.what << ": pixels changed outside the part";
         }
+        EXPECT_GT(prog->frame.sent_count, 0) << c.what << ": the whole window sent";
         plain_frame();
-        EXPECT_EQ(first_difference(got, pixels(), prog->win_w), "") << c.what;
+        const std::vector<Uint32> fresh = pixels();
+        EXPECT_EQ(first_difference(got, fresh, prog->win_w), "") << c.what;
+        EXPECT_EQ(first_difference(shown, fresh, prog->win_w), "") << c.what << ": what the window system was sent";
     }
+    screen = nullptr;
 }
 
 TEST_F(DefaultWorld, AFrameWithNothingNewPresentsNothing)

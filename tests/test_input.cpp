@@ -1,14 +1,17 @@
 // Input dispatch: one mouse sample per frame, the brush before any event, then every
-// queued event in order — the key table in both modes, the exact modifier tests with
+// queued event in order, each where the pointer was when it came (a press paints at once) — the key table in both modes, the exact modifier tests with
 // lock states ignored, the mouse buttons and the wheel, undo, reload and window size.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
+#include "data_paths.h"
 #include "editor.h"
 #include "hud.h"
 #include "map.h"
@@ -239,10 +242,11 @@ TEST_F(Dispatch, EscapeAndQuitEndTheLoopButTheBatchIsStillDispatched)
 // Pick
 //-----------------------------------------------------------------------------
 
-TEST_F(Dispatch, PickReadsTheCellThePanelLastSawOnlyInsideTheMap)
+TEST_F(Dispatch, PickReadsTheCellUnderThePointerWhenTheKeyCameOnlyInsideTheMap)
 {
     tile(0, 3, 2) = 42;
     tile(0, 19, 14) = 17;
+    tile(0, 10, 10) = 9;
     const struct { int x, y; bool mob_mode; int select; } cases[] = {
         {123, 87, false, 42},
         {799, 599, false, 17},
@@ -252,12 +256,24 @@ TEST_F(Dispatch, PickReadsTheCellThePanelLastSawOnlyInsideTheMap)
     for (const auto& c : cases) {
         editor->select = 1;
         prog->data->mode = c.mob_mode ? 1 : 0;
-        pointer(c.x, c.y);
-        frame();  // the panel polls the pointer while drawing
+        pointer(410, 410);
+        frame();  // the panel shows cell (10, 10)
+        pointer(c.x, c.y);  // a move and the key in one batch: the pick is where the pointer went
         key(SDLK_c);
         frame();
         EXPECT_EQ(editor->select, c.select) << "pick at (" << c.x << ", " << c.y << ")";
     }
+
+    // The key, then a move in the same batch: the pick is where the key came.
+    editor->select = 1;
+    prog->data->mode = 0;
+    pointer(123, 87);
+    frame();
+    key(SDLK_c);
+    pointer(410, 410);
+    frame();
+    EXPECT_EQ(editor->select, 42);
+    EXPECT_EQ(prog->mouse_x, 410) << "and the move after it is taken";
 }
 
 TEST_F(Dispatch, PickNeedsThisFramesPointerOverTheMap)
@@ -272,35 +288,20 @@ TEST_F(Dispatch, PickNeedsThisFramesPointerOverTheMap)
     EXPECT_EQ(editor->select, 1) << "the pick uses this frame's sample for the over-the-map test";
 }
 
-TEST_F(Dispatch, PickWithThePanelsCellOffTheGridDoesNothing)
-{
-    pointer(123, 87);
-    frame();
-    const struct { int cur_x, cur_y; } cells[] = {{-1, 0}, {0, -1}, {20, 0}, {0, 15}, {1000, 1000}};
-    for (const auto& c : cells) {
-        editor->select = 5;
-        prog->hud->cur_x = c.cur_x;  // as a panel poll outside the window would leave it
-        prog->hud->cur_y = c.cur_y;
-        key(SDLK_c);
-        prog->Input();
-        EXPECT_EQ(editor->select, 5) << "panel cell (" << c.cur_x << ", " << c.cur_y << ")";
-    }
-}
-
 //-----------------------------------------------------------------------------
 // Mouse buttons and wheel
 //-----------------------------------------------------------------------------
 
-TEST_F(Dispatch, BrushPaintsFromTheFrameAfterThePressAndUndoRestoresItsOwnMap)
+TEST_F(Dispatch, BrushPaintsAtThePressAndUndoRestoresItsOwnMap)
 {
     gmap->mapid = 3;
     editor->select = 7;
     pointer(45, 45);  // cell (1, 1)
     button(SDL_BUTTON_LEFT, true);
+    prog->Input();
+    EXPECT_EQ(tile(3, 1, 1), 7) << "the press paints in its own frame";
     frame();
-    EXPECT_EQ(tile(3, 1, 1), 0) << "the press is seen after this frame's brush sample";
-    frame();
-    EXPECT_EQ(tile(3, 1, 1), 7);
+    EXPECT_EQ(mem->actions->count, 1);
     button(SDL_BUTTON_LEFT, false);
     frame();
 
@@ -315,15 +316,91 @@ TEST_F(Dispatch, BrushPaintsFromTheFrameAfterThePressAndUndoRestoresItsOwnMap)
     EXPECT_EQ(tile(3, 1, 1), 0);
 }
 
-TEST_F(Dispatch, PressAndReleaseInOneBatchPaintNothing)
+// However quickly a click comes, and whatever moves come with it in one batch, the brush
+// paints where the button went down and every cell the pointer crossed while it was held.
+TEST_F(Dispatch, AClickInOneBatchPaintsWherePressedAndWhereverItWasHeld)
 {
-    pointer(45, 45);
+    const struct {
+        const char* what;
+        std::vector<SDL_Point> before, held;  // pointer moves before the press, while held
+        std::vector<SDL_Point> painted;       // cells painted, in order
+    } cases[] = {
+        {"press and release", {}, {}, {{1, 1}}},
+        {"a move, press and release", {{130, 90}}, {}, {{3, 2}}},
+        {"two moves, press and release", {{250, 90}, {130, 210}}, {}, {{3, 5}}},
+        {"press, a move, release", {}, {{85, 45}}, {{1, 1}, {2, 1}}},
+        {"press, moves across three cells, release", {}, {{85, 45}, {125, 45}, {165, 45}},
+         {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pointer(45, 45);
+        frame();
+        editor->select = 7;
+        for (const SDL_Point& p : c.before) pointer(p.x, p.y);
+        button(SDL_BUTTON_LEFT, true);
+        for (const SDL_Point& p : c.held) pointer(p.x, p.y);
+        button(SDL_BUTTON_LEFT, false);
+        frame();
+        EXPECT_FALSE(editor->paint);
+        ASSERT_EQ(mem->actions->count, static_cast<int>(c.painted.size()));
+        for (size_t i = 0; i < c.painted.size(); ++i) {
+            const SDL_Point cell = c.painted[c.painted.size() - 1 - i];  // the newest first
+            EXPECT_EQ(tile(0, cell.x, cell.y), 7) << "cell (" << cell.x << ", " << cell.y << ")";
+            key(SDLK_z, KMOD_LCTRL);
+            frame();
+            EXPECT_EQ(tile(0, cell.x, cell.y), 0) << "undo of cell (" << cell.x << ", " << cell.y << ")";
+        }
+    }
+}
+
+// Held, the brush paints every cell the pointer crosses, however many of its motions one
+// frame takes in; let go, it paints no more.
+TEST_F(Dispatch, AHeldButtonPaintsEveryCellThePointerCrosses)
+{
+    pointer(5, 45);
+    frame();
     button(SDL_BUTTON_LEFT, true);
+    for (int x = 45; x < 800; x += 40) pointer(x, 45);  // one cell a motion, all in one batch
+    frame();
+    for (int x = 790; x > 0; x -= 40) {  // and back, one cell a frame
+        pointer(x, 85);
+        frame();
+    }
     button(SDL_BUTTON_LEFT, false);
+    pointer(45, 125);
     frame();
-    frame();
-    EXPECT_EQ(tile(0, 1, 1), 0);
-    EXPECT_EQ(mem->actions->count, 0);
+    for (int x = 0; x < MAP_COLS; ++x) {
+        EXPECT_EQ(tile(0, x, 1), 1) << "row 1, column " << x;
+        EXPECT_EQ(tile(0, x, 2), 1) << "row 2, column " << x;
+    }
+    EXPECT_EQ(tile(0, 1, 3), 0) << "painted after the release";
+    EXPECT_EQ(mem->actions->count, 2 * MAP_COLS);
+}
+
+// The loop's tick comes when it is due: its look at the level files tells of one written
+// outside.
+TEST_F(Dispatch, TheTickAndItsLookComeWhenDue)
+{
+    bool told = false;
+    prog->show_box = [&](SDL_Window*, const MESSAGE&) {
+        told = true;
+        prog->quit = true;
+        return BOX_CLOSED;
+    };
+    std::ofstream(map_file_path(mem->data_dir)) << "written outside\n";
+    prog->recovery.tick_ms = 20;
+    prog->recovery.next_tick = SDL_GetTicks64() + 20;
+    // A guard, not a timing: were the tick never to come, the loop ends here unheard.
+    const SDL_TimerID guard = SDL_AddTimer(20000, [](Uint32, void*) -> Uint32 {
+        SDL_Event q{};
+        q.type = SDL_QUIT;
+        SDL_PushEvent(&q);
+        return 0;
+    }, nullptr);
+    prog->Main();
+    SDL_RemoveTimer(guard);
+    EXPECT_TRUE(told) << "the loop ended without the tick's look";
 }
 
 TEST_F(Dispatch, InMapModeAPressOverThePanelArmsTheBrush)
@@ -398,6 +475,28 @@ TEST_F(Dispatch, MobModeButtonsActOnlyOverTheMap)
     frame();
     EXPECT_EQ(mem->mobs[0][0].x, 384);
     EXPECT_EQ(mem->mobs[0][0].y, 184);
+}
+
+// A move and a click in one batch, as a quick hand or a pen gives them: each click acts
+// where the pointer went, not where the last frame saw it.
+TEST_F(Dispatch, MobClicksActWhereThePointerWentInTheSameBatch)
+{
+    key(SDLK_m, KMOD_LALT);
+    pointer(700, 500);
+    frame();
+    pointer(100, 100);
+    button(SDL_BUTTON_LEFT, true);
+    button(SDL_BUTTON_LEFT, false);
+    pointer(400, 300);
+    button(SDL_BUTTON_LEFT, true);
+    button(SDL_BUTTON_LEFT, false);
+    pointer(700, 500);
+    frame();
+    ASSERT_EQ(mem->mobs[0].size(), 2u);
+    EXPECT_EQ(mem->mobs[0][0].x, 64);
+    EXPECT_EQ(mem->mobs[0][0].y, 64);
+    EXPECT_EQ(mem->mobs[0][1].x, 304);
+    EXPECT_EQ(mem->mobs[0][1].y, 224);
 }
 
 TEST_F(Dispatch, AModeChangeActsOnTheEventsAfterItInTheSameFrame)

@@ -18,8 +18,11 @@
 //
 // Each part closes its records with end_part(), so that the gate can also tell which
 // parts changed: where the window's back buffer keeps the last frame (the software
-// renderer), a frame may then draw only what changed over what is on screen.
+// renderer), a frame may then draw only what changed over what is on screen, and send
+// only those rectangles to the window system.
 #pragma once
+
+#include <SDL.h>
 
 #include <cstddef>
 #include <cstring>
@@ -73,11 +76,17 @@ public:
 
 class FRAMEGATE {
 public:
+    static constexpr int SENT_MAX = 2;  // a frame drawn in part draws at most the map's part and the panel
+
     SHOWNKEY now;              // filled by the parts for the frame being decided
     SHOWNKEY shown;            // what the last present showed
     bool     forced   = true;  // the next frame draws whatever the key says; true until the first present
     unsigned presents = 0;     // frames drawn and presented since start: a seam for tests
     unsigned partial  = 0;     // of those, frames that drew only what changed: a seam for tests
+    // The window rectangles (pixels) the last present sent to the window system: those a
+    // frame drawn only in part drew; empty when it sent the whole window.
+    SDL_Rect sent[SENT_MAX] = {};
+    int      sent_count = 0;
 
     // The key to fill for this frame, emptied.
     SHOWNKEY& begin();
