@@ -269,6 +269,19 @@ TEST(MergeDriver, ASideThatCannotBeReadWholeLeavesOursAsItWas)
     EXPECT_TRUE(contains(r.err, "conflict marker '<<<<<<< HEAD'")) << r.err;
     EXPECT_EQ(read_text("ours"), "<<<<<<< HEAD\n" + maps);
 
+    // A side cut short lacks maps: merged, the maps it lacks would be emptied.
+    MEMORY full;
+    for (int m = 0; m < MAP_COUNT; ++m) full.map[m].tile[3][3] = 1;
+    const std::string full_maps = maps_text(full);
+    write_text("base", full_maps);
+    write_text("ours", full_maps);
+    write_text("theirs", full_maps.substr(0, 1000));
+    const RUN cut = tirna({"merge-driver", "base", "ours", "theirs", "data/level/0"});
+    EXPECT_EQ(cut.status, 2) << cut.out;
+    EXPECT_TRUE(contains(cut.err, "theirs")) << cut.err;
+    EXPECT_TRUE(contains(cut.err, "theirs:500: the file ends after 1 of 256 maps: maps 1..255 were not read")) << cut.err;
+    EXPECT_TRUE(read_text("ours") == full_maps);
+
     // Mob files: both sides added a mob, the base is empty (a file both sides made).
     write_text("base", "");
     write_text("ours", "pnj(1,0,0,0);\n");

@@ -118,17 +118,45 @@ TEST_F(Session, MergeOfCtrlSPutsThisSessionsChangesOntoTheOtherVersion)
 
 TEST_F(Session, MergeOverAVersionThatCannotBeReadWholeSavesNothing)
 {
-    start();
-    stroke(4, 4, 9);
-    write_text("data/level/0M", "<<<<<<< HEAD\npnj(1,0,0,0);\n");
-    const std::string theirs = read_text("data/level/0M");
-    answers = {"Merge", "OK"};
-    press(SDLK_s, KMOD_LCTRL);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_TRUE(contains(shown[1].text, "The other version cannot be merged: it cannot be read whole:\n"
-                                        "data/level/0M:1: '<<<<<<<HEAD' between the records is not a record"))
-        << shown[1].text;
-    EXPECT_EQ(read_text("data/level/0M"), theirs);
-    EXPECT_TRUE(mem->unsaved());
-    EXPECT_FALSE(fs::exists("data/level/0M.theirs"));
+    MEMORY full;
+    for (int m = 0; m < MAP_COUNT; ++m) full.map[m].tile[3][3] = 1;
+    const std::string full_maps = maps_text(full);
+    struct CASE {
+        const char* name;
+        const char* file;
+        std::string text;    // what the other program left in it
+        std::string reason;  // how the box names it
+    };
+    const CASE cases[] = {
+        {"conflict markers in the mob file", "data/level/0M", "<<<<<<< HEAD\npnj(1,0,0,0);\n",
+         "data/level/0M:1: '<<<<<<<HEAD' between the records is not a record"},
+        {"a map file cut short", "data/level/0", full_maps.substr(0, 1000),
+         "data/level/0:500: the file ends after 1 of 256 maps: maps 1..255 were not read"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("data");  // nothing of the case before: no recovery copy, no lock
+        fs::create_directories("data/level");
+        write_text("data/level/0", full_maps);
+        write_text("data/level/0M", "");
+        start();
+        stroke(4, 4, 9);
+        const std::string map_before = read_text("data/level/0");
+        write_text(c.file, c.text);
+        const std::string theirs = read_text(c.file);
+        answers = {"Merge", "OK"};
+        shown.clear();
+        press(SDLK_s, KMOD_LCTRL);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_TRUE(contains(shown[1].text, "The other version cannot be merged: it cannot be read whole:\n" + c.reason))
+            << shown[1].text;
+        EXPECT_EQ(read_text(c.file), theirs);
+        if (std::string(c.file) != "data/level/0") {
+            EXPECT_TRUE(read_text("data/level/0") == map_before);
+        }
+        EXPECT_EQ(mem->map[10].tile[3][3], 1);  // the editor's world untouched
+        EXPECT_TRUE(mem->unsaved());
+        EXPECT_FALSE(fs::exists(std::string(c.file) + ".theirs"));
+        stop();
+    }
 }

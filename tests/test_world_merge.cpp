@@ -290,7 +290,9 @@ TEST(WorldMergeRead, OnlyAFileReadToItsEndIsASide)
         {"conflict markers after where reading stops", LEVEL_FILE::MAP, "0\nx\n<<<<<<< HEAD\n", false,
          "f:2: 'x' where a number belongs: maps 0..255 were not read (the file holds conflict markers from a merge "
          "left unresolved, the first at line 3: '<<<<<<< HEAD')"},
-        {"a map file that ends early: the rest empty", LEVEL_FILE::MAP, maps.substr(0, 700), true, ""},
+        {"a map file that ends early", LEVEL_FILE::MAP, maps.substr(0, 700), false,
+         "f:350: the file ends after 1 of 256 maps: maps 1..255 were not read"},
+        {"an empty map file", LEVEL_FILE::MAP, "", false, "the file ends after 0 of 256 maps"},
         {"text after the last map", LEVEL_FILE::MAP, maps + "x\n", false, "text after the last map"},
         {"the writer's mob file", LEVEL_FILE::MOB, mobs, true, ""},
         {"an empty mob file", LEVEL_FILE::MOB, "", true, ""},

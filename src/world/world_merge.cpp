@@ -248,9 +248,15 @@ bool read_level_whole_text(LEVEL_FILE kind, const std::string& path, const std::
     if (kind == LEVEL_FILE::MAP) {
         r.stop_only = true;
         const bool all = world.read_maps(in, &r);
-        // A file that ends early was read to its last byte: its missing maps are empty, as
-        // the editor has them.
-        if (all ? r.trailing_line == 0 : r.stop_text.empty()) return true;
+        if (all && r.trailing_line == 0) return true;
+        // A file that ends early lacks maps: the editor has them empty, but a merge taking
+        // that side would empty them in the result.
+        if (!all && r.stop_text.empty()) {
+            reason = at_line(path, std::max(r.lines, 1)) + "the file ends after " + std::to_string(r.maps) +
+                     " of 256 maps: maps " + std::to_string(r.maps) + "..255 were not read" +
+                     marker_word(find_conflict_markers(text));
+            return false;
+        }
         const std::vector<CONFLICT_MARKER> found = find_conflict_markers(text);
         const bool on_marker = !all && !found.empty() && found.front().line == r.stop_line;
         const std::string markers = on_marker ? "" : marker_word(found);

@@ -67,9 +67,9 @@ enum class LEVEL_FILE { MAP, MOB };
 LEVEL_FILE level_file_kind(const std::string& path, const std::string& text);
 
 // Reads one side's file of `kind` into `world` (its maps or its mob lists, the other part
-// untouched). True only when every byte of it was read: a map file of whole maps (one that
-// ends early leaves the rest empty, as the editor does) with nothing after them, a mob
-// file of records alone. Otherwise `reason` names the file, the
+// untouched). True only when every byte of it was read: a map file of all 256 maps (one
+// that ends early is not whole: a merge would empty what it lacks) with nothing after
+// them, a mob file of records alone. Otherwise `reason` names the file, the
 // line and what stood there (a conflict marker as such), and merging it would lose the rest.
 // `text`, when not null, gets the file's bytes.
 bool read_level_whole(LEVEL_FILE kind, const std::string& path, MEMORY& world, std::string& reason,
