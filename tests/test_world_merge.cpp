@@ -199,9 +199,12 @@ TEST(WorldMerge, CellsAndBackgroundsComeFromTheSideThatChangedThem)
     EXPECT_EQ(m.world->map[10].tile[4][6], 13);  // the rest of the map is merged all the same
 }
 
+MOBDATA B_moved() { return MOBDATA{2, 200, 64}; }
+
 TEST(WorldMerge, MobsAreMergedAsMultisetsPerMap)
 {
     const MOBDATA A{1, 32, 32}, B{2, 64, 64}, C{3, 96, 96}, D{4, 128, 128};
+    const MOBDATA A_right{1, 64, 32}, A_down{1, 32, 96}, A_as_2{2, 32, 32}, A_as_3{3, 32, 32};  // A changed
     struct CASE {
         const char*          name;
         std::vector<MOBDATA> base, ours, theirs;
@@ -218,6 +221,14 @@ TEST(WorldMerge, MobsAreMergedAsMultisetsPerMap)
         {"one side's own order is kept", {A, B}, {B, A}, {A, B}, {B, A}, 0},
         {"a copy added on one side, a copy removed on the other", {A, A}, {A, A, A}, {A}, {A, A, A}, 1},
         {"the same record added twice, once", {}, {A, A}, {A}, {A, A}, 1},
+        // One mob of the base changed by both sides: the same change is one, two are a conflict.
+        {"moved the same way on both sides", {A, B}, {A_right, B, C}, {A_right, B}, {B, A_right, C}, 0},
+        {"moved on both sides, to two places", {A, B}, {A_right, B}, {A_down, B}, {B, A_right}, 1},
+        {"retyped on both sides, two ways", {A}, {A_as_2}, {A_as_3}, {A_as_2}, 1},
+        {"deleted by ours, moved by theirs", {A, B}, {B}, {A_down, B}, {B}, 1},
+        {"moved by ours, deleted by theirs", {A, B}, {A_right, B}, {B}, {B, A_right}, 1},
+        {"retyped by ours, moved by theirs, another added", {A}, {A_as_2}, {A_down, C}, {A_as_2, C}, 1},
+        {"moved by one side, the other moved another", {A, B}, {A_right, B}, {A, B_moved()}, {A_right, B_moved()}, 0},
     };
     for (const CASE& c : cases) {
         WORLD base = std::make_unique<MEMORY>();
@@ -251,6 +262,19 @@ TEST(WorldMerge, AMobConflictNamesTheRecordAndItsCounts)
     EXPECT_EQ(conflict_line(m.conflicts[0]),
               "map 17 (X 1, Y 1): mob type 3 at (100, 200), how many: 2 in the base, 3 in ours, 0 in theirs; ours kept");
     EXPECT_EQ(m.world->mobs[17].size(), 3u);
+
+    // One mob moved by ours, deleted by theirs; another retyped two ways.
+    base->mobs[17] = {{3, 100, 200}, {5, 0, 0}};
+    ours->mobs[17] = {{3, 100, 232}, {6, 0, 0}};
+    theirs->mobs[17] = {{7, 0, 0}};
+    m = merged(*base, *ours, *theirs);
+    ASSERT_EQ(m.conflicts.size(), 2u) << conflicts_text(m.conflicts);
+    EXPECT_EQ(conflicts_text(m.conflicts),
+              "map 17 (X 1, Y 1): the mob type 3 at (100, 200) in the base: moved to (100, 232) in ours, deleted in "
+              "theirs; ours kept\n"
+              "map 17 (X 1, Y 1): the mob type 5 at (0, 0) in the base: retyped to type 6 in ours, retyped to type 7 "
+              "in theirs; ours kept\n");
+    EXPECT_EQ(mobs_text(*m.world), mobs_text(*ours));
 }
 
 TEST(WorldMerge, TheResultMayBeASide)

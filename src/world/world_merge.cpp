@@ -1,6 +1,7 @@
 #include "world_merge.h"
 
 #include <algorithm>
+#include <iterator>
 #include <istream>
 #include <streambuf>
 #include <tuple>
@@ -37,6 +38,18 @@ std::string conflict_line(const MERGE_CONFLICT& c)
         return map_name(c.map) + ": " + sides("background ");
     case MERGE_CONFLICT::KIND::MOB:
         break;
+    case MERGE_CONFLICT::KIND::MOB_CHANGE: {
+        auto fate = [&c](bool kept, const MOBDATA& to) {
+            if (!kept) return std::string("deleted");
+            if (to.id == c.mob.id)
+                return "moved to (" + std::to_string(to.x) + ", " + std::to_string(to.y) + ")";
+            if (to.x == c.mob.x && to.y == c.mob.y) return "retyped to type " + std::to_string(to.id);
+            return "made type " + std::to_string(to.id) + " at (" + std::to_string(to.x) + ", " + std::to_string(to.y) + ")";
+        };
+        return map_name(c.map) + ": the mob type " + std::to_string(c.mob.id) + " at (" + std::to_string(c.mob.x) +
+               ", " + std::to_string(c.mob.y) + ") in the base: " + fate(c.ours, c.ours_mob) + " in ours, " +
+               fate(c.theirs, c.theirs_mob) + " in theirs; ours kept";
+    }
     }
     return map_name(c.map) + ": mob type " + std::to_string(c.mob.id) + " at (" + std::to_string(c.mob.x) + ", " +
            std::to_string(c.mob.y) + "), how many: " + sides("");
@@ -60,13 +73,74 @@ inline PICK pick(int base, int ours, int theirs)
     return {ours, true};
 }
 
-using MOB_KEY = std::tuple<int, int, int>;  // type, x, y
-inline MOB_KEY key(const MOBDATA& m) { return {m.id, m.x, m.y}; }
+inline MOB_KEY key(const MOBDATA& m) { return mob_key(m); }
 
 bool same_list(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b)
 {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](const MOBDATA& p, const MOBDATA& q) { return key(p) == key(q); });
+}
+
+// What one side did to one record of the base: moved or retyped it (`kept`, into `to`),
+// or deleted it.
+struct FATE {
+    MOBDATA from;
+    bool    kept;
+    MOBDATA to;
+    bool operator<(const FATE& o) const
+    {
+        return std::make_tuple(key(from), kept, key(to)) < std::make_tuple(key(o.from), o.kept, key(o.to));
+    }
+    bool operator==(const FATE& o) const { return !(*this < o) && !(o < *this); }
+};
+
+void erase_one(std::vector<MOBDATA>& list, const MOBDATA& m)
+{
+    auto it = std::find_if(list.begin(), list.end(), [&m](const MOBDATA& e) { return key(e) == key(m); });
+    if (it != list.end()) list.erase(it);
+}
+
+// One record of the base that both sides changed, differently (moved or retyped two ways,
+// or deleted by one and moved or retyped by the other), is a conflict: theirs' change of
+// it is taken out of their removals and additions, so that the count below keeps ours.
+// Each side's removed and added records are paired as tirna diff pairs them.
+void take_back_changed_apart(int map, std::vector<MOBDATA> (&gone)[2], std::vector<MOBDATA> (&came)[2],
+                             std::vector<MERGE_CONFLICT>& conflicts)
+{
+    std::vector<FATE> fates[2];
+    for (int s = 0; s < 2; ++s) {
+        std::vector<MOBDATA> removed = gone[s], added = came[s];
+        std::vector<MOB_MOVE> moved, retyped;
+        pair_mob_changes(removed, added, moved, retyped);
+        for (const std::vector<MOB_MOVE>* pairs : {&moved, &retyped})
+            for (const MOB_MOVE& p : *pairs) fates[s].push_back({p.from, true, p.to});
+        for (const MOBDATA& m : removed) fates[s].push_back({m, false, MOBDATA{}});
+        std::sort(fates[s].begin(), fates[s].end());
+    }
+    // Per record of the base: the fates both sides agree on drop out; the others pair up,
+    // one of ours with one of theirs, each pair a conflict.
+    size_t i = 0, j = 0;
+    while (i < fates[0].size() && j < fates[1].size()) {
+        const MOB_KEY k = std::min(key(fates[0][i].from), key(fates[1][j].from));
+        std::vector<FATE> o, t;
+        for (; i < fates[0].size() && key(fates[0][i].from) == k; ++i) o.push_back(fates[0][i]);
+        for (; j < fates[1].size() && key(fates[1][j].from) == k; ++j) t.push_back(fates[1][j]);
+        std::vector<FATE> only_o, only_t;
+        std::set_difference(o.begin(), o.end(), t.begin(), t.end(), std::back_inserter(only_o));
+        std::set_difference(t.begin(), t.end(), o.begin(), o.end(), std::back_inserter(only_t));
+        for (size_t n = 0; n < std::min(only_o.size(), only_t.size()); ++n) {
+            const FATE &a = only_o[n], &b = only_t[n];
+            MERGE_CONFLICT c;
+            c.kind = MERGE_CONFLICT::KIND::MOB_CHANGE;
+            c.map = map;
+            c.mob = a.from;
+            c.ours = a.kept, c.theirs = b.kept;
+            c.ours_mob = a.to, c.theirs_mob = b.to;
+            conflicts.push_back(c);
+            erase_one(gone[1], b.from);
+            if (b.kept) erase_one(came[1], b.to);
+        }
+    }
 }
 
 // Both sides changed map `map`'s list: the records as multisets, count by count. Only
@@ -78,6 +152,7 @@ std::vector<MOBDATA> merge_mob_lists(int map, const std::vector<MOBDATA>& base, 
     std::vector<MOBDATA> gone[2], came[2];  // ours, theirs against the base
     mob_differences(base, ours, gone[0], came[0]);
     mob_differences(base, theirs, gone[1], came[1]);
+    take_back_changed_apart(map, gone, came, conflicts);
     struct COUNT {
         MOB_KEY key;
         int     base = 0, side[2] = {0, 0};  // side: change of the count on each side

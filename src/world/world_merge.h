@@ -25,16 +25,22 @@
 // Conflicts
 //-----------------------------------------------------------------------------
 
+// A mob conflict is of two kinds. MOB: the count of one record (type, x, y) changed
+// differently (a copy added on one side, one removed on the other). MOB_CHANGE: one record
+// of the base that each side changed its own way, as tirna diff pairs a side's removed and
+// added records into one mob moved or retyped: moved or retyped two ways, or deleted by one
+// side and moved or retyped by the other.
 struct MERGE_CONFLICT {
-    enum class KIND { CELL, BACKGROUND, MOB };
+    enum class KIND { CELL, BACKGROUND, MOB, MOB_CHANGE };
     KIND    kind   = KIND::CELL;
     int     map    = 0;   // the map, 0..255 (16 × column + row of the world grid)
     int     column = -1;  // tile column 0..19 of a cell; -1 otherwise
     int     row    = -1;  // tile row 0..14 of a cell; -1 otherwise
-    int     base   = 0;   // cell: tile id; background: index; mob: how many of `mob` the side holds
-    int     ours   = 0;
-    int     theirs = 0;
-    MOBDATA mob{};        // the record (type, x, y) of a mob conflict
+    int     base   = 0;   // cell: tile id; background: index; MOB: how many of `mob` the side
+    int     ours   = 0;   // holds; MOB_CHANGE: ours and theirs 1 when the side holds the mob
+    int     theirs = 0;   // changed (into ours_mob, theirs_mob), 0 when it deleted it
+    MOBDATA mob{};        // the record (type, x, y): MOB, the one counted; MOB_CHANGE, the base's
+    MOBDATA ours_mob{}, theirs_mob{};  // MOB_CHANGE: what each side made of it
 };
 
 // One line that names it: "map 10 (X 0, Y 10), column 4, row 5: tile 0 in the base, 12 in
