@@ -12,6 +12,7 @@
 #include "git_commands.h"
 #include "level_text.h"
 #include "memory.h"
+#include "same_text.h"
 #include "support.h"
 #include "tirna.h"
 #include "world_merge.h"
@@ -267,7 +268,7 @@ TEST(MergeDriver, ASideThatCannotBeReadWholeLeavesOursAsItWas)
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(contains(r.err, "ours cannot be read whole")) << r.err;
     EXPECT_TRUE(contains(r.err, "conflict marker '<<<<<<< HEAD'")) << r.err;
-    EXPECT_EQ(read_text("ours"), "<<<<<<< HEAD\n" + maps);
+    EXPECT_SAME_TEXT(read_text("ours"), "<<<<<<< HEAD\n" + maps);
 
     // A side cut short lacks maps: merged, the maps it lacks would be emptied.
     MEMORY full;
@@ -280,7 +281,7 @@ TEST(MergeDriver, ASideThatCannotBeReadWholeLeavesOursAsItWas)
     EXPECT_EQ(cut.status, 2) << cut.out;
     EXPECT_TRUE(contains(cut.err, "theirs")) << cut.err;
     EXPECT_TRUE(contains(cut.err, "theirs:500: the file ends after 1 of 256 maps: maps 1..255 were not read")) << cut.err;
-    EXPECT_TRUE(read_text("ours") == full_maps);
+    EXPECT_SAME_TEXT(read_text("ours"), full_maps);
 
     // Mob files: both sides added a mob, the base is empty (a file both sides made).
     write_text("base", "");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "level_text.h"
+#include "same_text.h"
 #include "session_fixture.h"
 #include "world_merge.h"
 
@@ -57,7 +58,7 @@ TEST_F(StartBox, AMapFileWithConflictMarkersIsToldBeforeAnyEditingAndQuitQuits)
     EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Open anyway", "Quit"}));
     EXPECT_EQ(shown[0].enter, "Quit");
     stop();
-    EXPECT_EQ(read_text("data/level/0"), before);
+    EXPECT_SAME_TEXT(read_text("data/level/0"), before);
     EXPECT_FALSE(fs::exists("data/level/0.orig"));
 }
 
@@ -111,7 +112,7 @@ TEST_F(Session, MergeOfCtrlSPutsThisSessionsChangesOntoTheOtherVersion)
     EXPECT_EQ(saved.map[1].tile[2][2], 5);
     ASSERT_EQ(saved.mobs[1].size(), 1u);
     EXPECT_EQ(saved.mobs[0].size(), 2u);
-    EXPECT_EQ(read_text("data/level/0.theirs"), their_map);
+    EXPECT_SAME_TEXT(read_text("data/level/0.theirs"), their_map);
     EXPECT_FALSE(mem->unsaved());
     EXPECT_EQ(mem->map[1].tile[2][2], 5);  // the editor holds what it saved
 }
@@ -150,9 +151,9 @@ TEST_F(Session, MergeOverAVersionThatCannotBeReadWholeSavesNothing)
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_TRUE(contains(shown[1].text, "The other version cannot be merged: it cannot be read whole:\n" + c.reason))
             << shown[1].text;
-        EXPECT_EQ(read_text(c.file), theirs);
+        EXPECT_SAME_TEXT(read_text(c.file), theirs);
         if (std::string(c.file) != "data/level/0") {
-            EXPECT_TRUE(read_text("data/level/0") == map_before);
+            EXPECT_SAME_TEXT(read_text("data/level/0"), map_before);
         }
         EXPECT_EQ(mem->map[10].tile[3][3], 1);  // the editor's world untouched
         EXPECT_TRUE(mem->unsaved());

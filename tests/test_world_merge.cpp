@@ -9,6 +9,7 @@
 
 #include "level_text.h"
 #include "memory.h"
+#include "same_text.h"
 #include "world_merge.h"
 
 using namespace testsupport;
@@ -105,7 +106,8 @@ TEST(WorldMergeLaws, ASideOverAnUnchangedBaseIsThatSide)
         for (bool side_is_ours : {true, false}) {
             MERGED m = side_is_ours ? merged(*base, *side, *base) : merged(*base, *base, *side);
             EXPECT_TRUE(m.conflicts.empty()) << "seed " << seed << "\n" << conflicts_text(m.conflicts);
-            EXPECT_EQ(text(*m.world), text(*side)) << "seed " << seed << ", side is ours: " << side_is_ours;
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", side is ours: " + std::to_string(side_is_ours));
+            EXPECT_SAME_TEXT(text(*m.world), text(*side));
         }
     }
 }
@@ -117,12 +119,13 @@ TEST(WorldMergeLaws, AWorldMergedWithItselfChangesNothing)
         WORLD w = random_world(rng);
         MERGED m = merged(*w, *w, *w);
         EXPECT_TRUE(m.conflicts.empty()) << "seed " << seed;
-        EXPECT_EQ(text(*m.world), text(*w)) << "seed " << seed;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        EXPECT_SAME_TEXT(text(*m.world), text(*w));
         // Two sides that made the same changes are that change.
         WORLD side = edited(*w, rng, -1);
         MERGED same = merged(*w, *side, *side);
         EXPECT_TRUE(same.conflicts.empty()) << "seed " << seed;
-        EXPECT_EQ(text(*same.world), text(*side)) << "seed " << seed;
+        EXPECT_SAME_TEXT(text(*same.world), text(*side));
     }
 }
 
@@ -146,7 +149,8 @@ TEST(WorldMergeLaws, WithoutConflictsWhichSideIsOursDoesNotMatter)
         }
         if (ab.conflicts.empty()) {
             ++clean;
-            EXPECT_EQ(text(*ab.world), text(*ba.world)) << "seed " << seed;
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            EXPECT_SAME_TEXT(text(*ab.world), text(*ba.world));
             continue;
         }
         ++conflicting;
@@ -284,7 +288,7 @@ TEST(WorldMerge, TheResultMayBeASide)
     WORLD ours = edited(*base, rng, 0), theirs = edited(*base, rng, 1);
     MERGED apart = merged(*base, *ours, *theirs);
     merge_worlds(*base, *ours, *theirs, *ours);
-    EXPECT_EQ(text(*ours), text(*apart.world));
+    EXPECT_SAME_TEXT(text(*ours), text(*apart.world));
 }
 
 //-----------------------------------------------------------------------------
