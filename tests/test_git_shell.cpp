@@ -24,7 +24,7 @@ protected:
         prog = new PROG;
         prog->show_box = [this](SDL_Window*, const MESSAGE& m) { return answer(m); };
         const bool started = prog->Init();
-        if (started) mem = prog->data->mem;
+        if (started) mem = prog->data->mem, editor = prog->editor;
         return started;
     }
     // A map file left by a merge: the markers at line 201, the two versions of a tile.
@@ -53,13 +53,36 @@ TEST_F(StartBox, AMapFileWithConflictMarkersIsToldBeforeAnyEditingAndQuitQuits)
           "The file holds conflict markers (lines 201, 203, 205): a git merge left it unresolved,\nwith both",
           "Not read: maps 0..255 (map 0 from its tile (13, 4) on), which start empty",
           "The first Ctrl+s over it keeps the file as it is now beside it (as data/level/0.orig",
-          "git checkout --ours"})
+          "tirna git-setup once in the repository, then\ngit checkout -m data/level/0;",
+          "git checkout --ours or --theirs data/level/0"})
         EXPECT_TRUE(contains(t, want)) << "wanted: " << want << "\ngot: " << t;
     EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Open anyway", "Quit"}));
     EXPECT_EQ(shown[0].enter, "Quit");
     stop();
     EXPECT_SAME_TEXT(read_text("data/level/0"), before);
     EXPECT_FALSE(fs::exists("data/level/0.orig"));
+}
+
+// The mob file's records are all read between the markers; the box names the markers, and
+// the first save keeps the file before writing both sides' records.
+TEST_F(StartBox, AMobFileWithConflictMarkersIsToldThoughEveryRecordWasRead)
+{
+    write_text("data/level/0M", "pnj(1,0,10,20);\n<<<<<<< HEAD\npnj(2,0,30,40);\n=======\npnj(2,0,50,40);\n"
+                                ">>>>>>> other\n");
+    const std::string before = read_text("data/level/0M");
+    answers = {"Open anyway", "OK"};
+    ASSERT_TRUE(start_answering());
+    ASSERT_EQ(shown.size(), 1u);
+    for (const char* want : {"data/level/0M holds conflict markers (lines 2, 4, 6): a git merge left it unresolved",
+                             "Its records were all read, those of both sides",
+                             "keeps the file as it is now beside it (as data/level/0M.orig",
+                             "git checkout -m data/level/0M"})
+        EXPECT_TRUE(contains(shown[0].text, want)) << "wanted: " << want << "\ngot: " << shown[0].text;
+    EXPECT_EQ(mem->mobs[0].size(), 3u);  // the records read as ever
+    press(SDLK_s, KMOD_LCTRL);
+    frame();
+    EXPECT_SAME_TEXT(read_text("data/level/0M.orig"), before);
+    EXPECT_EQ(read_text("data/level/0M"), "pnj(1,0,10,20);\npnj(2,0,30,40);\npnj(2,0,50,40);\n");
 }
 
 TEST_F(StartBox, OpenAnywayEditsWhatWasReadAndAMobFileCutShortIsToldToo)
