@@ -123,6 +123,20 @@ TEST_F(DiffPair, APartlyReadSideIsRefused)
         << r.err;
     const RUN usage = tirna({"diff", "old"});
     EXPECT_EQ(usage.status, 2);
+
+    // A folder that is not there is no world: a mistyped name is not "everything removed".
+    const RUN typo = tirna({"diff", "old", "nwe"});
+    EXPECT_EQ(typo.status, 2) << typo.out;
+    EXPECT_NE(typo.err.find("nwe: no such data folder"), std::string::npos) << typo.err;
+    EXPECT_EQ(typo.out, "");
+
+    // A map file cut short is read as the editor shows it, and said so.
+    write_text(map_file_path("new"), maps_text(new_world).substr(0, 1000));
+    const RUN cut = tirna({"diff", "old", "new"});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.err.find("new/level/0 ends after 1 of 256 maps: read as the editor shows it, maps 1..255 empty"),
+              std::string::npos)
+        << cut.err;
 }
 
 TEST_F(DiffPair, ThePictureOutlinesTheChangedCells)

@@ -264,8 +264,10 @@ TEST(MergeDriver, ASideThatCannotBeReadWholeLeavesOursAsItWas)
     write_text("base", maps);
     write_text("theirs", maps);
     write_text("ours", "<<<<<<< HEAD\n" + maps);
+    write_text("data/level/0.conflicts", "data/level/0: 1 conflict of an earlier merge\n");
     const RUN r = tirna({"merge-driver", "base", "ours", "theirs", "data/level/0"});
     EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(std::filesystem::exists("data/level/0.conflicts"));  // no report of another merge stays
     EXPECT_TRUE(contains(r.err, "ours cannot be read whole")) << r.err;
     EXPECT_TRUE(contains(r.err, "conflict marker '<<<<<<< HEAD'")) << r.err;
     EXPECT_SAME_TEXT(read_text("ours"), "<<<<<<< HEAD\n" + maps);

@@ -8,6 +8,7 @@
 #include "diff_command.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -31,9 +32,29 @@ namespace {
 // One side: a data folder, or the data folder at a git revision. A level file that is not
 // there is an empty world's part, as the editor starts with one; one read in part is refused,
 // since its changes could not be told.
-bool read_side(const std::string& data_dir, const std::string& rev, MEMORY& world, std::string& reason)
+// A map file that ends before its 256 maps is read as the editor shows it, the rest empty;
+// the note says so. Empty when it holds them all (or stops elsewhere: refused below).
+std::string ends_early(const std::string& name, const std::string& text)
+{
+    auto world = std::make_unique<MEMORY>();
+    std::istringstream in(text);
+    LEVEL_READ_REPORT r;
+    r.stop_only = true;
+    if (world->read_maps(in, &r) || !r.stop_text.empty()) return "";
+    return name + " ends after " + std::to_string(r.maps) + " of 256 maps: read as the editor shows it, maps " +
+           std::to_string(r.maps) + "..255 empty";
+}
+
+// `notes` gets what was read otherwise than whole, yet read (a map file that ends early).
+bool read_side(const std::string& data_dir, const std::string& rev, MEMORY& world, std::string& reason,
+               std::vector<std::string>& notes)
 {
     if (rev.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(data_dir, ec)) {
+            reason = data_dir + ": no such data folder";
+            return false;
+        }
         // A folder is read as the editor reads it, by its own loaders.
         world.data_dir = data_dir;
         world.quiet = true;
@@ -48,7 +69,14 @@ bool read_side(const std::string& data_dir, const std::string& rev, MEMORY& worl
             reason = "cannot read " + world.load_error;
             return false;
         }
-        if (world.short_reads.empty()) return true;
+        if (world.short_reads.empty()) {
+            std::string text, ignored;
+            if (read_level_text(map_file_path(data_dir), text, ignored)) {
+                const std::string note = ends_early(map_file_path(data_dir), text);
+                if (!note.empty()) notes.push_back(note);
+            }
+            return true;
+        }
         const MEMORY::SHORT_READ& r = world.short_reads.front();
         std::string text;
         read_level_text(r.path, text, reason);
@@ -88,6 +116,10 @@ bool read_side(const std::string& data_dir, const std::string& rev, MEMORY& worl
                      ", so what changed after that line cannot be told";
             return false;
         }
+        if (kind == LEVEL_FILE::MAP) {
+            const std::string note = ends_early(name, text);
+            if (!note.empty()) notes.push_back(note);
+        }
     }
     return true;
 }
@@ -97,7 +129,8 @@ bool read_side(const std::string& data_dir, const std::string& rev, MEMORY& worl
 int diff_data_folders(const std::string& old_dir, const std::string& new_dir, std::string& out, std::string& reason)
 {
     auto a = std::make_unique<MEMORY>(), b = std::make_unique<MEMORY>();
-    if (!read_side(old_dir, "", *a, reason) || !read_side(new_dir, "", *b, reason)) return EXIT_USAGE;
+    std::vector<std::string> notes;
+    if (!read_side(old_dir, "", *a, reason, notes) || !read_side(new_dir, "", *b, reason, notes)) return EXIT_USAGE;
     const std::vector<MAP_DIFF> changes = diff_worlds(*a, *b);
     out = diff_text(changes);
     return changes.empty() ? EXIT_CLEAN : EXIT_FINDINGS;
@@ -319,11 +352,13 @@ int run_diff(const DIFF_ARGS& a)
     }
     auto old_world = std::make_unique<MEMORY>(), new_world = std::make_unique<MEMORY>();
     std::string reason;
+    std::vector<std::string> notes;
     const bool read = a.revs.empty()
-                          ? read_side(a.folders[0], "", *old_world, reason) &&
-                                read_side(a.folders[1], "", *new_world, reason)
-                          : read_side(a.data_dir, a.revs[0], *old_world, reason) &&
-                                read_side(a.data_dir, a.revs.size() > 1 ? a.revs[1] : "", *new_world, reason);
+                          ? read_side(a.folders[0], "", *old_world, reason, notes) &&
+                                read_side(a.folders[1], "", *new_world, reason, notes)
+                          : read_side(a.data_dir, a.revs[0], *old_world, reason, notes) &&
+                                read_side(a.data_dir, a.revs.size() > 1 ? a.revs[1] : "", *new_world, reason, notes);
+    for (const std::string& note : notes) std::cerr << me << note << "\n";
     if (!read) {
         std::cerr << me << reason << "\n";
         return EXIT_USAGE;

@@ -222,9 +222,18 @@ struct MERGE_ARGS {
     std::string base, ours, theirs, path;
 };
 
+// A report of an earlier merge of `name` tells of conflicts that are gone, or of another merge.
+void drop_old_report(const std::string& name)
+{
+    std::error_code ec;
+    const std::string report_file = conflict_report_path(name);
+    if (fs::is_regular_file(fs::symlink_status(report_file, ec))) fs::remove(report_file, ec);
+}
+
 int run_merge_driver(const MERGE_ARGS& a)
 {
     const std::string name = a.path.empty() ? a.ours : a.path;  // the file as the user knows it
+    drop_old_report(name);
     std::string texts[3], reason;
     const std::string* files[3] = {&a.base, &a.ours, &a.theirs};
     for (int i = 0; i < 3; ++i) {
@@ -253,12 +262,7 @@ int run_merge_driver(const MERGE_ARGS& a)
         return EXIT_USAGE;
     }
     const std::string report_file = conflict_report_path(name);
-    std::error_code ec;
-    if (conflicts.empty()) {
-        // A report of an earlier merge of this file would tell of conflicts that are gone.
-        if (fs::is_regular_file(fs::symlink_status(report_file, ec))) fs::remove(report_file, ec);
-        return EXIT_CLEAN;
-    }
+    if (conflicts.empty()) return EXIT_CLEAN;
     std::string report = name + ": " + counted(static_cast<long long>(conflicts.size()), "conflict") +
                          " merging it, each changed differently on both sides; ours is kept for each:\n";
     for (const MERGE_CONFLICT& c : conflicts) report += name + ": " + conflict_line(c) + "\n";
