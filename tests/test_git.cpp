@@ -150,7 +150,7 @@ TEST_F(GitRepo, TheSameCellOnBothBranchesIsAConflictInAWholeFileAndAReport)
     EXPECT_EQ(merged.map[10].tile[4][5], 13);  // ours: the branch merged into
     EXPECT_EQ(merged.map[10].tile[0][0], 7);
     const std::string report = read_text(conflict_report_path(map_file_path()));
-    EXPECT_TRUE(contains(report, "map 10 (X 0, Y 10), column 4, row 5: tile 0 in the base, 13 in ours, 12 in theirs"))
+    EXPECT_TRUE(contains(report, "map 10 (X 0, Y 10), column 4, row 5: tile 0 in the base, 13 in ours (this branch), 12 in theirs (the branch merged in)"))
         << report;
 }
 
@@ -177,8 +177,8 @@ TEST_F(GitRepo, MobsAddedOnOneMapOnBothBranchesAreBothKeptAndTwinCountsAreAConfl
     git({"merge", "-q", "c", "-m", "merged"}, &status);
     EXPECT_EQ(status, 1);
     const std::string report = read_text(conflict_report_path(mob_file_path()));
-    EXPECT_TRUE(contains(report, "map 0 (X 0, Y 0): mob type 4 at (40, 40), how many: 0 in the base, 1 in ours, 2 in "
-                                 "theirs; ours kept"))
+    EXPECT_TRUE(contains(report, "map 0 (X 0, Y 0): mob type 4 at (40, 40), how many: 0 in the base, 1 in ours (this branch), 2 in "
+                                 "theirs (the branch merged in); ours kept"))
         << report;
 }
 
@@ -268,7 +268,7 @@ TEST(MergeDriver, ASideThatCannotBeReadWholeLeavesOursAsItWas)
     const RUN r = tirna({"merge-driver", "base", "ours", "theirs", "data/level/0"});
     EXPECT_EQ(r.status, 2);
     EXPECT_FALSE(std::filesystem::exists("data/level/0.conflicts"));  // no report of another merge stays
-    EXPECT_TRUE(contains(r.err, "ours cannot be read whole")) << r.err;
+    EXPECT_TRUE(contains(r.err, "ours (this branch) cannot be read whole")) << r.err;
     EXPECT_TRUE(contains(r.err, "conflict marker '<<<<<<< HEAD'")) << r.err;
     EXPECT_SAME_TEXT(read_text("ours"), "<<<<<<< HEAD\n" + maps);
 
@@ -282,7 +282,7 @@ TEST(MergeDriver, ASideThatCannotBeReadWholeLeavesOursAsItWas)
     const RUN cut = tirna({"merge-driver", "base", "ours", "theirs", "data/level/0"});
     EXPECT_EQ(cut.status, 2) << cut.out;
     EXPECT_TRUE(contains(cut.err, "theirs")) << cut.err;
-    EXPECT_TRUE(contains(cut.err, "theirs:500: the file ends after 1 of 256 maps: maps 1..255 were not read")) << cut.err;
+    EXPECT_TRUE(contains(cut.err, "data/level/0 of the branch merged in:500: the file ends after 1 of 256 maps: maps 1..255 were not read")) << cut.err;
     EXPECT_SAME_TEXT(read_text("ours"), full_maps);
 
     // Mob files: both sides added a mob, the base is empty (a file both sides made).
@@ -373,6 +373,7 @@ TEST(CheckMergeLeftovers, ConflictMarkersAreErrorsAtTheirLinesAndTwinMobsWarning
     EXPECT_TRUE(contains(r.out, "0M:4: error: conflict marker '<<<<<<< HEAD' left by a merge: the file holds versions "
                                 "of both sides, and the editor skips the markers"))
         << r.out;
+    EXPECT_TRUE(contains(r.out, "(tirna git-setup once in the repository, then git checkout -m 0M)")) << r.out;
 }
 
 TEST_F(GitRepo, DiffReadsARevisionThroughGit)

@@ -124,7 +124,7 @@ TEST_F(Session, MergeOfCtrlSPutsThisSessionsChangesOntoTheOtherVersion)
     EXPECT_EQ(shown[0].enter, "Cancel");
     EXPECT_TRUE(contains(shown[2].text, "1 conflict, changed differently on both sides, for which the editor's "
                                         "version (ours) is kept:\nmap 0 (X 0, Y 0), column 4, row 4: tile 0 in the "
-                                        "base, 9 in ours, 7 in theirs; ours kept"))
+                                        "base, 9 in ours (this session), 7 in theirs (the other version); ours kept"))
         << shown[1].text << "\n" << shown[2].text;
 
     MEMORY saved;

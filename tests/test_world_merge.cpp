@@ -195,9 +195,9 @@ TEST(WorldMerge, CellsAndBackgroundsComeFromTheSideThatChangedThem)
     theirs->map[3].bg = 5;
     m = merged(*base, *ours, *theirs);
     ASSERT_EQ(m.conflicts.size(), 2u) << conflicts_text(m.conflicts);
-    EXPECT_EQ(conflict_line(m.conflicts[0]), "map 3 (X 0, Y 3): background 0 in the base, 2 in ours, 5 in theirs; ours kept");
+    EXPECT_EQ(conflict_line(m.conflicts[0]), "map 3 (X 0, Y 3): background 0 in the base, 2 in ours (this branch), 5 in theirs (the branch merged in); ours kept");
     EXPECT_EQ(conflict_line(m.conflicts[1]),
-              "map 10 (X 0, Y 10), column 4, row 5: tile 0 in the base, 12 in ours, 14 in theirs; ours kept");
+              "map 10 (X 0, Y 10), column 4, row 5: tile 0 in the base, 12 in ours (this branch), 14 in theirs (the branch merged in); ours kept");
     EXPECT_EQ(m.world->map[10].tile[4][5], 12);
     EXPECT_EQ(m.world->map[3].bg, 2);
     EXPECT_EQ(m.world->map[10].tile[4][6], 13);  // the rest of the map is merged all the same
@@ -264,7 +264,7 @@ TEST(WorldMerge, AMobConflictNamesTheRecordAndItsCounts)
     MERGED m = merged(*base, *ours, *theirs);
     ASSERT_EQ(m.conflicts.size(), 1u);
     EXPECT_EQ(conflict_line(m.conflicts[0]),
-              "map 17 (X 1, Y 1): mob type 3 at (100, 200), how many: 2 in the base, 3 in ours, 0 in theirs; ours kept");
+              "map 17 (X 1, Y 1): mob type 3 at (100, 200), how many: 2 in the base, 3 in ours (this branch), 0 in theirs (the branch merged in); ours kept");
     EXPECT_EQ(m.world->mobs[17].size(), 3u);
 
     // One mob moved by ours, deleted by theirs; another retyped two ways.
@@ -274,10 +274,10 @@ TEST(WorldMerge, AMobConflictNamesTheRecordAndItsCounts)
     m = merged(*base, *ours, *theirs);
     ASSERT_EQ(m.conflicts.size(), 2u) << conflicts_text(m.conflicts);
     EXPECT_EQ(conflicts_text(m.conflicts),
-              "map 17 (X 1, Y 1): the mob type 3 at (100, 200) in the base: moved to (100, 232) in ours, deleted in "
-              "theirs; ours kept\n"
-              "map 17 (X 1, Y 1): the mob type 5 at (0, 0) in the base: retyped to type 6 in ours, retyped to type 7 "
-              "in theirs; ours kept\n");
+              "map 17 (X 1, Y 1): the mob type 3 at (100, 200) in the base: moved to (100, 232) in ours (this branch), deleted in "
+              "theirs (the branch merged in); ours kept\n"
+              "map 17 (X 1, Y 1): the mob type 5 at (0, 0) in the base: retyped to type 6 in ours (this branch), retyped to type 7 "
+              "in theirs (the branch merged in); ours kept\n");
     EXPECT_EQ(mobs_text(*m.world), mobs_text(*ours));
 }
 

@@ -170,7 +170,8 @@ void check_conflict_markers(CHECKER& c, const std::string& file, const std::stri
               "conflict marker " + quote_text(m.text) + " left by a merge: the file holds versions of both sides, " +
                   (maps ? "and the editor stops reading at the first marker"
                         : "and the editor skips the markers and reads the records of both") +
-                  "; merge again with tirna merge-driver, or keep one side (git checkout --ours or --theirs)");
+                  "; merge it again cell by cell (tirna git-setup once in the repository, then git checkout -m " + file +
+                  "), or keep one side (git checkout --ours or --theirs " + file + ")");
 }
 
 // Value v of a map block (1.. the tiles, 0 the background) as a place in words.

@@ -244,12 +244,15 @@ int run_merge_driver(const MERGE_ARGS& a)
     }
     const LEVEL_FILE kind = level_file_kind(name, texts[1]);
     std::unique_ptr<MEMORY> worlds[3];
-    const char* side[3] = {"the base", "ours", "theirs"};
+    // The sides by their roles: git's temporary files are nothing to the user.
+    const char* side[3] = {"the base (the common ancestor)", GIT_SIDES.ours, GIT_SIDES.theirs};
+    const std::string role_name[3] = {name + " of the common ancestor", name + " of this branch",
+                                      name + " of the branch merged in"};
     for (int i = 0; i < 3; ++i) {
         worlds[i] = std::make_unique<MEMORY>();
         // A file both sides added has an empty base: the empty world.
         if (i == 0 && texts[0].empty()) continue;
-        if (!read_level_whole_text(kind, *files[i], texts[i], *worlds[i], reason)) {
+        if (!read_level_whole_text(kind, role_name[i], texts[i], *worlds[i], reason)) {
             std::cerr << "tirna merge-driver: " << name << ": " << side[i] << " cannot be read whole, so it is not "
                       << "merged (" << reason << "); " << name << " is left as ours\n";
             return EXIT_USAGE;
@@ -264,7 +267,7 @@ int run_merge_driver(const MERGE_ARGS& a)
     const std::string report_file = conflict_report_path(name);
     if (conflicts.empty()) return EXIT_CLEAN;
     std::string report = name + ": " + counted(static_cast<long long>(conflicts.size()), "conflict") +
-                         " merging it, each changed differently on both sides; ours is kept for each:\n";
+                         " merging it, each changed differently on both sides; ours (this branch) is kept for each:\n";
     for (const MERGE_CONFLICT& c : conflicts) report += name + ": " + conflict_line(c) + "\n";
     std::cout << report;
     std::string why;

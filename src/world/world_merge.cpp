@@ -24,11 +24,12 @@ std::string map_name(int map)
 
 }  // namespace
 
-std::string conflict_line(const MERGE_CONFLICT& c)
+std::string conflict_line(const MERGE_CONFLICT& c, const MERGE_SIDES& names)
 {
-    auto sides = [&c](const std::string& before) {
-        return before + std::to_string(c.base) + " in the base, " + std::to_string(c.ours) + " in ours, " +
-               std::to_string(c.theirs) + " in theirs; ours kept";
+    const std::string ours = names.ours, theirs = names.theirs, kept = names.kept;
+    auto sides = [&](const std::string& before) {
+        return before + std::to_string(c.base) + " in the base, " + std::to_string(c.ours) + " in " + ours + ", " +
+               std::to_string(c.theirs) + " in " + theirs + "; " + kept;
     };
     switch (c.kind) {
     case MERGE_CONFLICT::KIND::CELL:
@@ -47,8 +48,8 @@ std::string conflict_line(const MERGE_CONFLICT& c)
             return "made type " + std::to_string(to.id) + " at (" + std::to_string(to.x) + ", " + std::to_string(to.y) + ")";
         };
         return map_name(c.map) + ": the mob type " + std::to_string(c.mob.id) + " at (" + std::to_string(c.mob.x) +
-               ", " + std::to_string(c.mob.y) + ") in the base: " + fate(c.ours, c.ours_mob) + " in ours, " +
-               fate(c.theirs, c.theirs_mob) + " in theirs; ours kept";
+               ", " + std::to_string(c.mob.y) + ") in the base: " + fate(c.ours, c.ours_mob) + " in " + ours + ", " +
+               fate(c.theirs, c.theirs_mob) + " in " + theirs + "; " + kept;
     }
     }
     return map_name(c.map) + ": mob type " + std::to_string(c.mob.id) + " at (" + std::to_string(c.mob.x) + ", " +

@@ -43,9 +43,17 @@ struct MERGE_CONFLICT {
     MOBDATA ours_mob{}, theirs_mob{};  // MOB_CHANGE: what each side made of it
 };
 
+// How a conflict line names the two sides and the one kept: git's words, with which is which.
+struct MERGE_SIDES {
+    const char* ours;    // "ours (this branch)"
+    const char* theirs;  // "theirs (the branch merged in)"
+    const char* kept;    // "ours kept"
+};
+constexpr MERGE_SIDES GIT_SIDES{"ours (this branch)", "theirs (the branch merged in)", "ours kept"};
+
 // One line that names it: "map 10 (X 0, Y 10), column 4, row 5: tile 0 in the base, 12 in
-// ours, 13 in theirs; ours kept".
-std::string conflict_line(const MERGE_CONFLICT& c);
+// ours (this branch), 13 in theirs (the branch merged in); ours kept".
+std::string conflict_line(const MERGE_CONFLICT& c, const MERGE_SIDES& sides = GIT_SIDES);
 
 //-----------------------------------------------------------------------------
 // The merge
