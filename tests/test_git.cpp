@@ -233,8 +233,16 @@ TEST_F(GitRepo, SetUpTwiceChangesNothingAndADryRunNothingAtAll)
     ASSERT_EQ(tirna({"git-setup", ".", "--tirna", TIRNA_EXE}).status, 0);
     EXPECT_EQ(read_text(".gitattributes"), "*.png binary\n\n" + attributes);
     EXPECT_TRUE(contains(git({"check-attr", "merge", "--", mob_file_path()}), "merge: tirna"));
-    EXPECT_TRUE(contains(git({"check-ignore", "data/level/0.unsaved", "data/level/0M.theirs.2", "debug.txt"}),
-                         "debug.txt"));
+    for (const char* kept : {"data/level/0.unsaved", "data/level/0M.theirs.2", "debug.txt", "data/level/0.tmp",
+                             "data/level/0M.tmp", "data/level/0M.tmp-1a2b", "data/level/0.pair-1a2b", "data/level/lock",
+                             "data/level/0.unsaved.base", "data/level/0M.conflicts"}) {
+        int status = -1;
+        git({"check-ignore", "-q", kept}, &status);
+        EXPECT_EQ(status, 0) << kept << " is not ignored";
+    }
+    int status = -1;
+    git({"check-ignore", "-q", "data/level/0M"}, &status);
+    EXPECT_EQ(status, 1) << "the mob file itself is ignored";
 }
 
 TEST(GitSetup, OutsideARepositoryNothingIsWritten)

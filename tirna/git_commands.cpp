@@ -16,7 +16,11 @@
 
 #include "atomic_file.h"
 #include "command.h"
+#include "copy_base.h"
+#include "kept_copy.h"
+#include "level_lock.h"
 #include "level_read.h"
+#include "level_save.h"
 #include "memory.h"
 
 namespace fs = std::filesystem;
@@ -355,19 +359,27 @@ int run_git_setup(const SETUP_ARGS& a)
         tirna = fs::read_symlink("/proc/self/exe", ec).string();
         if (ec) tirna = "tirna";
     }
-    const std::string level = data.generic_string() + "/level/";
+    const std::string d = data.generic_string();
+    const std::string map = map_file_path(d), mob = mob_file_path(d);
+    std::vector<std::string> ignored = {
+        "# Tirna Tools: what the editor and tirna keep beside the level files (tirna git-setup)",
+        "/" + lock_file_path(d), "/" + unsaved_map_file_path(d), "/" + unsaved_mob_file_path(d),
+        "/" + copy_base_path(d)};
+    for (const char* mark : {KEPT_UNREAD, KEPT_THEIRS, KEPT_UNFINISHED, KEPT_IMPORTED})
+        for (const std::string& file : {map, mob}) ignored.push_back("/" + kept_copy_path(file, 1, mark) + "*");
+    for (const std::string& file : {map, mob}) {
+        ignored.push_back("/" + file + TEMP_MARK + "*");
+        ignored.push_back("/" + file + OLD_TEMP_MARK);  // the fixed name of the writers before
+    }
+    ignored.push_back("/" + map + PAIR_MARK + "*");  // a save's journal
+    for (const std::string& file : {map, mob}) ignored.push_back("/" + conflict_report_path(file));
+    ignored.push_back("/" + corrupt_file_path(d));
+    ignored.push_back("/debug.txt");  // the editor's log, in the folder it runs in
     const LINES_FILE files[] = {
         {".gitattributes",
          {"# Tirna Tools: the level files, read and merged by tirna (tirna git-setup)",
-          level + "0 diff=tirna merge=tirna", level + "0M diff=tirna merge=tirna"}},
-        {".gitignore",
-         {"# Tirna Tools: what the editor and tirna keep beside the level files (tirna git-setup)",
-          "/" + level + "lock", "/" + level + "0.unsaved", "/" + level + "0M.unsaved", "/" + level + "0.unsaved.base",
-          "/" + level + "0.orig*", "/" + level + "0M.orig*", "/" + level + "0.theirs*", "/" + level + "0M.theirs*",
-          "/" + level + "0.unfinished*", "/" + level + "0M.unfinished*", "/" + level + "0.before-import*",
-          "/" + level + "0M.before-import*", "/" + level + "0.tmp-*", "/" + level + "0M.tmp-*",
-          "/" + level + "0.pair-*", "/" + level + "0.conflicts", "/" + level + "0M.conflicts",
-          "/" + level + "0.corrupt", "/debug.txt"}},
+          map + " diff=tirna merge=tirna", mob + " diff=tirna merge=tirna"}},
+        {".gitignore", ignored},
     };
     const std::pair<std::string, std::string> config[] = {
         {"diff.tirna.textconv", shell_quoted(tirna) + " textconv"},
