@@ -384,6 +384,23 @@ TEST(CheckMergeLeftovers, ConflictMarkersAreErrorsAtTheirLinesAndTwinMobsWarning
     EXPECT_TRUE(contains(r.out, "(tirna git-setup once in the repository, then git checkout -m 0M)")) << r.out;
 }
 
+// Twin records in a file otherwise as the editor writes it: check_world's quick pass over
+// such files (clean_as_written) does not look for twins, so the warning is never made.
+// The pass must give way to the full check when has_twin_mob holds for a map's list.
+TEST(CheckMergeLeftovers, DISABLED_TwinMobsInAFileAsTheEditorWritesIt)
+{
+    ScratchDir dir;
+    write_text("0", maps_text(MEMORY{}));
+    write_text("0M", "pnj(1,5,0,0);\npnj(1,5,0,0);\n");
+    CHECK_INPUT input;
+    input.map_file = "0";
+    input.mob_file = "0M";
+    input.pictures = false;
+    const CHECK_RESULT r = check_world(input);
+    ASSERT_EQ(r.findings.size(), 1u);
+    EXPECT_EQ(r.findings[0].code + ":" + std::to_string(r.findings[0].line), "duplicate-mob:2");
+}
+
 TEST_F(GitRepo, DiffReadsARevisionThroughGit)
 {
     auto w = side();

@@ -185,12 +185,6 @@ std::string readable_mobs(const std::string& path, const std::string& text)
 
 }  // namespace
 
-std::string readable_map_name(int mapid)
-{
-    return "map " + std::to_string(mapid) + " (X " + std::to_string(grid_column(mapid)) + ", Y " +
-           std::to_string(grid_row(mapid)) + ")";
-}
-
 std::string readable_text(LEVEL_FILE kind, const std::string& path, const std::string& text)
 {
     return kind == LEVEL_FILE::MAP ? readable_maps(path, text) : readable_mobs(path, text);

@@ -20,13 +20,6 @@ std::string redo_merge(const std::string& path)
            "; or keep one side: git checkout --ours or --theirs " + path + ").";
 }
 
-std::string quoted(const std::string& text)
-{
-    std::string out;
-    for (char c : text.substr(0, 40)) out += static_cast<unsigned char>(c) < ' ' || c == 127 ? '?' : c;
-    return "'" + out + "'";
-}
-
 std::string marker_lines(const std::vector<CONFLICT_MARKER>& markers)
 {
     std::string out = markers.size() == 1 ? "line " : "lines ";

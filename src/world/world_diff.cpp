@@ -84,6 +84,12 @@ void pair_off(std::vector<MOBDATA>& removed, std::vector<MOBDATA>& added, std::v
 
 }  // namespace
 
+std::string readable_map_name(int mapid)
+{
+    return "map " + std::to_string(mapid) + " (X " + std::to_string(grid_column(mapid)) + ", Y " +
+           std::to_string(grid_row(mapid)) + ")";
+}
+
 void mob_differences(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b, std::vector<MOBDATA>& only_a,
                      std::vector<MOBDATA>& only_b)
 {

@@ -14,16 +14,6 @@
 // Conflicts
 //-----------------------------------------------------------------------------
 
-namespace {
-
-std::string map_name(int map)
-{
-    return "map " + std::to_string(map) + " (X " + std::to_string(grid_column(map)) + ", Y " +
-           std::to_string(grid_row(map)) + ")";
-}
-
-}  // namespace
-
 std::string conflict_line(const MERGE_CONFLICT& c, const MERGE_SIDES& names)
 {
     const std::string ours = names.ours, theirs = names.theirs, kept = names.kept;
@@ -33,10 +23,10 @@ std::string conflict_line(const MERGE_CONFLICT& c, const MERGE_SIDES& names)
     };
     switch (c.kind) {
     case MERGE_CONFLICT::KIND::CELL:
-        return map_name(c.map) + ", column " + std::to_string(c.column) + ", row " + std::to_string(c.row) + ": " +
+        return readable_map_name(c.map) + ", column " + std::to_string(c.column) + ", row " + std::to_string(c.row) + ": " +
                sides("tile ");
     case MERGE_CONFLICT::KIND::BACKGROUND:
-        return map_name(c.map) + ": " + sides("background ");
+        return readable_map_name(c.map) + ": " + sides("background ");
     case MERGE_CONFLICT::KIND::MOB:
         break;
     case MERGE_CONFLICT::KIND::MOB_CHANGE: {
@@ -47,12 +37,12 @@ std::string conflict_line(const MERGE_CONFLICT& c, const MERGE_SIDES& names)
             if (to.x == c.mob.x && to.y == c.mob.y) return "retyped to type " + std::to_string(to.id);
             return "made type " + std::to_string(to.id) + " at (" + std::to_string(to.x) + ", " + std::to_string(to.y) + ")";
         };
-        return map_name(c.map) + ": the mob type " + std::to_string(c.mob.id) + " at (" + std::to_string(c.mob.x) +
+        return readable_map_name(c.map) + ": the mob type " + std::to_string(c.mob.id) + " at (" + std::to_string(c.mob.x) +
                ", " + std::to_string(c.mob.y) + ") in the base: " + fate(c.ours, c.ours_mob) + " in " + ours + ", " +
                fate(c.theirs, c.theirs_mob) + " in " + theirs + "; " + kept;
     }
     }
-    return map_name(c.map) + ": mob type " + std::to_string(c.mob.id) + " at (" + std::to_string(c.mob.x) + ", " +
+    return readable_map_name(c.map) + ": mob type " + std::to_string(c.mob.id) + " at (" + std::to_string(c.mob.x) + ", " +
            std::to_string(c.mob.y) + "), how many: " + sides("");
 }
 
@@ -264,13 +254,6 @@ public:
     }
 };
 
-std::string quoted(const std::string& text)
-{
-    std::string out;
-    for (char c : text.substr(0, 40)) out += static_cast<unsigned char>(c) < ' ' || c == 127 ? '?' : c;
-    return "'" + out + "'";
-}
-
 // "<path>:<line>: " with a word on a conflict marker standing on that line.
 std::string at_line(const std::string& path, int line) { return path + ":" + std::to_string(line) + ": "; }
 
@@ -382,6 +365,13 @@ bool read_world_whole(const std::string& map_file, const std::string& mob_file, 
 //-----------------------------------------------------------------------------
 // Conflict markers in a file's text
 //-----------------------------------------------------------------------------
+
+std::string quoted(const std::string& text)
+{
+    std::string out;
+    for (char c : text.substr(0, 40)) out += static_cast<unsigned char>(c) < ' ' || c == 127 ? '?' : c;
+    return "'" + out + "'";
+}
 
 std::vector<CONFLICT_MARKER> find_conflict_markers(const std::string& text)
 {

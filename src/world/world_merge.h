@@ -106,3 +106,7 @@ struct CONFLICT_MARKER {
     std::string text;  // the line, cut to 40 characters, without its line end
 };
 std::vector<CONFLICT_MARKER> find_conflict_markers(const std::string& text);
+
+// A piece of a file's text as a message quotes it: its first 40 characters, control
+// characters as "?", in single quotes.
+std::string quoted(const std::string& text);
