@@ -262,13 +262,18 @@ std::string diff_markdown(const std::vector<MAP_DIFF>& changes)
 
 namespace {
 
-// The overview at an eighth of the map area, then each changed map before and after at
-// half of it, two pairs a row, the changed cells outlined.
+// The overview, then each changed map before and after, two pairs a row, the changed
+// cells, mobs and background outlined. Two pairs and their gaps are as wide as the overview.
 constexpr int OVERVIEW_MAP_W = 100, OVERVIEW_MAP_H = 75;  // one map of the overview
-constexpr int GAP = 8;                                    // between the parts, pixels
+constexpr int GAP = 8;                                    // between before and after, and the rows, pixels
+constexpr int PAIR_GAP = 64;                              // between two pairs of a row, pixels
+constexpr int LABEL_H = 18;                               // the line above a map that names it, pixels
 constexpr int PAIRS_A_ROW = 2;
 constexpr int PAIRS_SHOWN = 96;                           // the picture stays within 16,384 pixels
 constexpr int MARK = 2;                                   // the width of a frame or an outline
+static_assert(2 * PAIRS_A_ROW * DIFF_PAIR_MAP_W + PAIRS_A_ROW * GAP + (PAIRS_A_ROW - 1) * PAIR_GAP ==
+                  OVERVIEW_MAP_W * GRID_SIDE,
+              "a row of pairs is as wide as the overview");
 
 void frame(SDL_Surface* picture, SDL_Rect r, Uint32 colour)
 {
@@ -284,8 +289,8 @@ void frame(SDL_Surface* picture, SDL_Rect r, Uint32 colour)
 SDL_Point diff_pair_corner(int index, bool after)
 {
     const int row = index / PAIRS_A_ROW, col = index % PAIRS_A_ROW;
-    return SDL_Point{(col * 2 + (after ? 1 : 0)) * (DIFF_PAIR_MAP_W + GAP),
-                     OVERVIEW_MAP_H * GRID_SIDE + GAP + row * (DIFF_PAIR_MAP_H + GAP)};
+    return SDL_Point{col * (2 * DIFF_PAIR_MAP_W + GAP + PAIR_GAP) + (after ? DIFF_PAIR_MAP_W + GAP : 0),
+                     OVERVIEW_MAP_H * GRID_SIDE + GAP + row * (LABEL_H + DIFF_PAIR_MAP_H + GAP) + LABEL_H};
 }
 
 namespace {
@@ -295,8 +300,8 @@ bool draw_diff_picture(const MEMORY& old_world, const MEMORY& new_world, const s
 {
     const int shown = std::min(static_cast<int>(changes.size()), PAIRS_SHOWN);
     const int rows = (shown + PAIRS_A_ROW - 1) / PAIRS_A_ROW;
-    const int w = std::max(OVERVIEW_MAP_W * GRID_SIDE, 2 * PAIRS_A_ROW * (DIFF_PAIR_MAP_W + GAP) - GAP);
-    const int h = OVERVIEW_MAP_H * GRID_SIDE + rows * (DIFF_PAIR_MAP_H + GAP);
+    const int w = OVERVIEW_MAP_W * GRID_SIDE;
+    const int h = OVERVIEW_MAP_H * GRID_SIDE + rows * (LABEL_H + DIFF_PAIR_MAP_H + GAP);
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, MAP_PICTURE_FORMAT);
     if (!picture) {
         reason = std::string("no room for the picture: ") + SDL_GetError();
@@ -312,14 +317,37 @@ bool draw_diff_picture(const MEMORY& old_world, const MEMORY& new_world, const s
             frame(picture, thumbnail_cell(c.map, THUMBSIZE{OVERVIEW_MAP_W, OVERVIEW_MAP_H}), mark);
     }
     const int cell_w = DIFF_PAIR_MAP_W / MAP_COLS, cell_h = DIFF_PAIR_MAP_H / MAP_ROWS;
+    PICTURE_WORDS words(data_dir);
+    if (!words.ready() && shown > 0)
+        std::cerr << "tirna diff: the maps before and after are not named in the picture: " << words.reason() << "\n";
     for (const bool after : {false, true}) {
         WORLD_DRAWING side(after ? new_world : old_world, data_dir, DIFF_PAIR_MAP_W, DIFF_PAIR_MAP_H);
         if (!side.ready()) reason = side.reason();
         for (int i = 0; i < shown; ++i) {
+            const MAP_DIFF& c = changes[static_cast<size_t>(i)];
             const SDL_Point at = diff_pair_corner(i, after);
-            side.draw_map(changes[static_cast<size_t>(i)].map, picture, at);
-            for (const CELL_CHANGE& cell : changes[static_cast<size_t>(i)].cells)
+            side.draw_map(c.map, picture, at);
+            words.write(picture, SDL_Point{at.x, at.y - LABEL_H + 1},
+                        readable_map_name(c.map) + (after ? " after" : " before"));
+            const SDL_Rect area = {at.x, at.y, DIFF_PAIR_MAP_W, DIFF_PAIR_MAP_H};
+            SDL_SetClipRect(picture, &area);  // a mob off its map marks nothing beside it
+            for (const CELL_CHANGE& cell : c.cells)
                 frame(picture, SDL_Rect{at.x + cell.column * cell_w, at.y + cell.row * cell_h, cell_w, cell_h}, mark);
+            // The mobs that changed: on the before side as they were, on the after side as they are.
+            auto mob_box = [&](const MOBDATA& m) {
+                const long long x = static_cast<long long>(m.x) * DIFF_PAIR_MAP_W / MAP_PX_W,
+                                y = static_cast<long long>(m.y) * DIFF_PAIR_MAP_H / MAP_PX_H;
+                if (x < -MOB_BOX || y < -MOB_BOX || x > DIFF_PAIR_MAP_W || y > DIFF_PAIR_MAP_H) return;
+                frame(picture,
+                      SDL_Rect{at.x + static_cast<int>(x), at.y + static_cast<int>(y), MOB_BOX * DIFF_PAIR_MAP_W / MAP_PX_W,
+                               MOB_BOX * DIFF_PAIR_MAP_H / MAP_PX_H},
+                      mark);
+            };
+            for (const MOBDATA& m : after ? c.added : c.removed) mob_box(m);
+            for (const std::vector<MOB_MOVE>* pairs : {&c.moved, &c.retyped})
+                for (const MOB_MOVE& m : *pairs) mob_box(after ? m.to : m.from);
+            SDL_SetClipRect(picture, nullptr);
+            if (c.bg_changed) frame(picture, area, mark);  // the whole map: its background
         }
     }
     const bool written = reason.empty() && write_png(out_path, picture, reason);
