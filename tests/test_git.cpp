@@ -293,6 +293,11 @@ TEST(MergeDriver, ASideThatCannotBeReadWholeLeavesOursAsItWas)
     EXPECT_TRUE(contains(cut.err, "data/level/0 of the branch merged in:500: the file ends after 1 of 256 maps: maps 1..255 were not read")) << cut.err;
     EXPECT_SAME_TEXT(read_text("ours"), full_maps);
 
+    // A side that is not there is named by its role, not by git's temporary file.
+    const RUN gone = tirna({"merge-driver", "base", "ours", "no-such-file", "data/level/0"});
+    EXPECT_EQ(gone.status, 2);
+    EXPECT_TRUE(contains(gone.err, "data/level/0 of the branch merged in cannot be read (")) << gone.err;
+
     // Mob files: both sides added a mob, the base is empty (a file both sides made).
     write_text("base", "");
     write_text("ours", "pnj(1,0,0,0);\n");

@@ -234,18 +234,19 @@ int run_merge_driver(const MERGE_ARGS& a)
     drop_old_report(name);
     std::string texts[3], reason;
     const std::string* files[3] = {&a.base, &a.ours, &a.theirs};
+    // The sides by their roles: git's temporary files are nothing to the user.
+    const char* side[3] = {"the base (the common ancestor)", GIT_SIDES.ours, GIT_SIDES.theirs};
+    const std::string role_name[3] = {name + " of the common ancestor", name + " of this branch",
+                                      name + " of the branch merged in"};
     for (int i = 0; i < 3; ++i) {
         if (!read_level_text(*files[i], texts[i], reason)) {
-            std::cerr << "tirna merge-driver: " << reason << "; " << name << " is left as ours\n";
+            std::cerr << "tirna merge-driver: " << role_name[i] << " cannot be read (" << reason << "); " << name
+                      << " is left as ours\n";
             return EXIT_USAGE;
         }
     }
     const LEVEL_FILE kind = level_file_kind(name, texts[1]);
     std::unique_ptr<MEMORY> worlds[3];
-    // The sides by their roles: git's temporary files are nothing to the user.
-    const char* side[3] = {"the base (the common ancestor)", GIT_SIDES.ours, GIT_SIDES.theirs};
-    const std::string role_name[3] = {name + " of the common ancestor", name + " of this branch",
-                                      name + " of the branch merged in"};
     for (int i = 0; i < 3; ++i) {
         worlds[i] = std::make_unique<MEMORY>();
         // A file both sides added has an empty base: the empty world.
