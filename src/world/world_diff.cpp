@@ -61,11 +61,6 @@ void differences_of(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b
     for (size_t n : lone_b) only_b.push_back(b[n]);
 }
 
-bool same_list(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same_record);
-}
-
 // Pairs one removed with one added record for which `same` holds, first come first paired.
 template <class SAME>
 void pair_off(std::vector<MOBDATA>& removed, std::vector<MOBDATA>& added, std::vector<MOB_MOVE>& pairs, SAME same)
@@ -83,6 +78,11 @@ void pair_off(std::vector<MOBDATA>& removed, std::vector<MOBDATA>& added, std::v
 }
 
 }  // namespace
+
+bool same_mob_list(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same_record);
+}
 
 std::string readable_map_name(int mapid)
 {
@@ -115,7 +115,7 @@ std::vector<MAP_DIFF> diff_worlds(const MEMORY& old_world, const MEMORY& new_wor
                 if (a.tile[x][y] != b.tile[x][y]) c.cells.push_back({x, y, a.tile[x][y], b.tile[x][y]});
         c.bg_changed = a.bg != b.bg;
         c.old_bg = a.bg, c.new_bg = b.bg;
-        if (!same_list(old_world.mobs[m], new_world.mobs[m]))
+        if (!same_mob_list(old_world.mobs[m], new_world.mobs[m]))
             mob_differences(old_world.mobs[m], new_world.mobs[m], c.removed, c.added);
         pair_mob_changes(c.removed, c.added, c.moved, c.retyped);
         if (!c.cells.empty() || c.bg_changed || c.mobs_changed()) out.push_back(std::move(c));

@@ -19,6 +19,9 @@ using MOB_KEY = std::tuple<int, int, int>;
 inline MOB_KEY mob_key(const MOBDATA& m) { return MOB_KEY{m.id, m.x, m.y}; }
 inline MOBDATA mob_of(const MOB_KEY& k) { return MOBDATA{std::get<0>(k), std::get<1>(k), std::get<2>(k)}; }
 
+// The same records in the same order: a list no tool counts as changed.
+bool same_mob_list(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b);
+
 // Map m as every tool names it to a person: "map 10 (X 0, Y 10)", its place in the world grid.
 std::string readable_map_name(int mapid);
 

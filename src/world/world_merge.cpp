@@ -66,12 +66,6 @@ inline PICK pick(int base, int ours, int theirs)
 
 inline MOB_KEY key(const MOBDATA& m) { return mob_key(m); }
 
-bool same_list(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](const MOBDATA& p, const MOBDATA& q) { return key(p) == key(q); });
-}
-
 // What one side did to one record of the base: moved or retyped it (`kept`, into `to`),
 // or deleted it.
 struct FATE {
@@ -228,8 +222,8 @@ std::vector<MERGE_CONFLICT> merge_worlds(const MEMORY& base, const MEMORY& ours,
 
         const std::vector<MOBDATA>&bm = base.mobs[m], &om = ours.mobs[m], &tm = theirs.mobs[m];
         std::vector<MOBDATA> mobs;
-        if (same_list(om, tm) || same_list(tm, bm)) mobs = om;
-        else if (same_list(om, bm)) mobs = tm;
+        if (same_mob_list(om, tm) || same_mob_list(tm, bm)) mobs = om;
+        else if (same_mob_list(om, bm)) mobs = tm;
         else mobs = merge_mob_lists(m, bm, om, tm, conflicts);
 
         out.map[m] = merged;  // after the reads: `out` may be a side
