@@ -8,6 +8,7 @@
 #include "diff_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -36,6 +37,12 @@ namespace {
 // the note says so. Empty when it holds them all (or stops elsewhere: refused below).
 std::string ends_early(const std::string& name, const std::string& text)
 {
+    // A quick look first: 256 separators ("-" before no digit, as a negative number has)
+    // and the file holds all its maps, or reading stopped at a value, which is told apart.
+    int separators = 0;
+    for (size_t at = text.find('-'); at != std::string::npos && separators < MAP_COUNT; at = text.find('-', at + 1))
+        if (at + 1 == text.size() || !std::isdigit(static_cast<unsigned char>(text[at + 1]))) ++separators;
+    if (separators == MAP_COUNT) return "";
     auto world = std::make_unique<MEMORY>();
     std::istringstream in(text);
     LEVEL_READ_REPORT r;
