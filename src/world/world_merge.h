@@ -5,8 +5,10 @@
 //
 // Per map, each cell and the background come from the side that changed them; the mobs
 // of a map are records (type, x, y) compared as multisets, so what either side added or
-// removed is kept. A cell, background or record that both sides changed, differently, is
-// a conflict: the result keeps ours for it, and the conflict is listed. The result is a
+// removed is kept; a side's removed and added records are paired into one mob moved or
+// retyped as tirna diff pairs them (pair_mob_changes). A cell, background or mob that both
+// sides changed, differently, is a conflict: the result keeps ours for it, and the
+// conflict is listed. The result is a
 // whole world, written by the editor's own writers: a merge never writes conflict markers.
 //
 // Index
