@@ -8,8 +8,8 @@
 // removed is kept; a side's removed and added records are paired into one mob moved or
 // retyped as tirna diff pairs them (pair_mob_changes). A cell, background or mob that both
 // sides changed, differently, is a conflict: the result keeps ours for it, and the
-// conflict is listed. The result is a
-// whole world, written by the editor's own writers: a merge never writes conflict markers.
+// conflict is listed. The result is a whole world, written by the editor's own writers: a
+// merge never writes conflict markers.
 //
 // Index
 //   Conflicts
