@@ -137,6 +137,7 @@ bool PROG::Init()
     data->mem->init_mem(renderer, debug);
     recovery.saved = print_world(*data->mem);
     watch.watch({map_file_path(data->mem->data_dir), mob_file_path(data->mem->data_dir)});
+    note_conflict_markers(*data->mem);
     if (!offer_partial_read(*this)) {  // a file read in part: told before any editing
         declined = true;
         return false;

@@ -123,6 +123,20 @@ TEST_F(DiffPair, APartlyReadSideIsRefused)
         << r.err;
     const RUN usage = tirna({"diff", "old"});
     EXPECT_EQ(usage.status, 2);
+
+    // A folder that is not there is no world: a mistyped name is not "everything removed".
+    const RUN typo = tirna({"diff", "old", "nwe"});
+    EXPECT_EQ(typo.status, 2) << typo.out;
+    EXPECT_NE(typo.err.find("nwe: no such data folder"), std::string::npos) << typo.err;
+    EXPECT_EQ(typo.out, "");
+
+    // A map file cut short is read as the editor shows it, and said so.
+    write_text(map_file_path("new"), maps_text(new_world).substr(0, 1000));
+    const RUN cut = tirna({"diff", "old", "new"});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.err.find("new/level/0 ends after 1 of 256 maps: read as the editor shows it, maps 1..255 empty"),
+              std::string::npos)
+        << cut.err;
 }
 
 TEST_F(DiffPair, ThePictureOutlinesTheChangedCells)
@@ -151,6 +165,24 @@ TEST_F(DiffPair, ThePictureOutlinesTheChangedCells)
     // In the overview, map 17 (X 1, Y 1) is framed, map 18 is not.
     EXPECT_TRUE(near_color(pixel(100 + 50, 75), DIFF_MARK));
     EXPECT_FALSE(near_color(pixel(100 + 50, 150), DIFF_MARK));
+    EXPECT_EQ(pic->w, 1600);  // the overview's width: the pairs below fit it, no strip beside it
+
+    // Map 3 (the first pair) changed its background: the whole map framed, before and after.
+    // Map 40 (the third): the mob moved from (50, 50) to (60, 70) outlined where it was
+    // before, and where it is after.
+    auto scaled = [](int x, int y) {
+        return SDL_Point{x * DIFF_PAIR_MAP_W / MAP_PX_W, y * DIFF_PAIR_MAP_H / MAP_PX_H};
+    };
+    for (const bool after : {false, true}) {
+        const SDL_Point bg = diff_pair_corner(0, after);
+        EXPECT_TRUE(near_color(pixel(bg.x + DIFF_PAIR_MAP_W / 2, bg.y), DIFF_MARK)) << "after " << after;
+        EXPECT_TRUE(near_color(pixel(bg.x, bg.y + DIFF_PAIR_MAP_H / 2), DIFF_MARK)) << "after " << after;
+        const SDL_Point at = diff_pair_corner(2, after);
+        const SDL_Point was = scaled(50, 50), is = scaled(60, 70);
+        const SDL_Point marked = after ? is : was, unmarked = after ? was : is;
+        EXPECT_TRUE(near_color(pixel(at.x + marked.x, at.y + marked.y), DIFF_MARK)) << "after " << after;
+        EXPECT_FALSE(near_color(pixel(at.x + unmarked.x, at.y + unmarked.y), DIFF_MARK)) << "after " << after;
+    }
     SDL_FreeSurface(pic);
 }
 

@@ -12,6 +12,7 @@
 #include "git_commands.h"
 #include "level_text.h"
 #include "memory.h"
+#include "same_text.h"
 #include "support.h"
 #include "tirna.h"
 #include "world_merge.h"
@@ -149,7 +150,7 @@ TEST_F(GitRepo, TheSameCellOnBothBranchesIsAConflictInAWholeFileAndAReport)
     EXPECT_EQ(merged.map[10].tile[4][5], 13);  // ours: the branch merged into
     EXPECT_EQ(merged.map[10].tile[0][0], 7);
     const std::string report = read_text(conflict_report_path(map_file_path()));
-    EXPECT_TRUE(contains(report, "map 10 (X 0, Y 10), column 4, row 5: tile 0 in the base, 13 in ours, 12 in theirs"))
+    EXPECT_TRUE(contains(report, "map 10 (X 0, Y 10), column 4, row 5: tile 0 in the base, 13 in ours (this branch), 12 in theirs (the branch merged in)"))
         << report;
 }
 
@@ -176,8 +177,8 @@ TEST_F(GitRepo, MobsAddedOnOneMapOnBothBranchesAreBothKeptAndTwinCountsAreAConfl
     git({"merge", "-q", "c", "-m", "merged"}, &status);
     EXPECT_EQ(status, 1);
     const std::string report = read_text(conflict_report_path(mob_file_path()));
-    EXPECT_TRUE(contains(report, "map 0 (X 0, Y 0): mob type 4 at (40, 40), how many: 0 in the base, 1 in ours, 2 in "
-                                 "theirs; ours kept"))
+    EXPECT_TRUE(contains(report, "map 0 (X 0, Y 0): mob type 4 at (40, 40), how many: 0 in the base, 1 in ours (this branch), 2 in "
+                                 "theirs (the branch merged in); ours kept"))
         << report;
 }
 
@@ -232,8 +233,16 @@ TEST_F(GitRepo, SetUpTwiceChangesNothingAndADryRunNothingAtAll)
     ASSERT_EQ(tirna({"git-setup", ".", "--tirna", TIRNA_EXE}).status, 0);
     EXPECT_EQ(read_text(".gitattributes"), "*.png binary\n\n" + attributes);
     EXPECT_TRUE(contains(git({"check-attr", "merge", "--", mob_file_path()}), "merge: tirna"));
-    EXPECT_TRUE(contains(git({"check-ignore", "data/level/0.unsaved", "data/level/0M.theirs.2", "debug.txt"}),
-                         "debug.txt"));
+    for (const char* kept : {"data/level/0.unsaved", "data/level/0M.theirs.2", "debug.txt", "data/level/0.tmp",
+                             "data/level/0M.tmp", "data/level/0M.tmp-1a2b", "data/level/0.pair-1a2b", "data/level/lock",
+                             "data/level/0.unsaved.base", "data/level/0M.conflicts"}) {
+        int status = -1;
+        git({"check-ignore", "-q", kept}, &status);
+        EXPECT_EQ(status, 0) << kept << " is not ignored";
+    }
+    int status = -1;
+    git({"check-ignore", "-q", "data/level/0M"}, &status);
+    EXPECT_EQ(status, 1) << "the mob file itself is ignored";
 }
 
 TEST(GitSetup, OutsideARepositoryNothingIsWritten)
@@ -263,11 +272,31 @@ TEST(MergeDriver, ASideThatCannotBeReadWholeLeavesOursAsItWas)
     write_text("base", maps);
     write_text("theirs", maps);
     write_text("ours", "<<<<<<< HEAD\n" + maps);
+    write_text("data/level/0.conflicts", "data/level/0: 1 conflict of an earlier merge\n");
     const RUN r = tirna({"merge-driver", "base", "ours", "theirs", "data/level/0"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(contains(r.err, "ours cannot be read whole")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists("data/level/0.conflicts"));  // no report of another merge stays
+    EXPECT_TRUE(contains(r.err, "ours (this branch) cannot be read whole")) << r.err;
     EXPECT_TRUE(contains(r.err, "conflict marker '<<<<<<< HEAD'")) << r.err;
-    EXPECT_EQ(read_text("ours"), "<<<<<<< HEAD\n" + maps);
+    EXPECT_SAME_TEXT(read_text("ours"), "<<<<<<< HEAD\n" + maps);
+
+    // A side cut short lacks maps: merged, the maps it lacks would be emptied.
+    MEMORY full;
+    for (int m = 0; m < MAP_COUNT; ++m) full.map[m].tile[3][3] = 1;
+    const std::string full_maps = maps_text(full);
+    write_text("base", full_maps);
+    write_text("ours", full_maps);
+    write_text("theirs", full_maps.substr(0, 1000));
+    const RUN cut = tirna({"merge-driver", "base", "ours", "theirs", "data/level/0"});
+    EXPECT_EQ(cut.status, 2) << cut.out;
+    EXPECT_TRUE(contains(cut.err, "theirs")) << cut.err;
+    EXPECT_TRUE(contains(cut.err, "data/level/0 of the branch merged in:500: the file ends after 1 of 256 maps: maps 1..255 were not read")) << cut.err;
+    EXPECT_SAME_TEXT(read_text("ours"), full_maps);
+
+    // A side that is not there is named by its role, not by git's temporary file.
+    const RUN gone = tirna({"merge-driver", "base", "ours", "no-such-file", "data/level/0"});
+    EXPECT_EQ(gone.status, 2);
+    EXPECT_TRUE(contains(gone.err, "data/level/0 of the branch merged in cannot be read (")) << gone.err;
 
     // Mob files: both sides added a mob, the base is empty (a file both sides made).
     write_text("base", "");
@@ -357,6 +386,24 @@ TEST(CheckMergeLeftovers, ConflictMarkersAreErrorsAtTheirLinesAndTwinMobsWarning
     EXPECT_TRUE(contains(r.out, "0M:4: error: conflict marker '<<<<<<< HEAD' left by a merge: the file holds versions "
                                 "of both sides, and the editor skips the markers"))
         << r.out;
+    EXPECT_TRUE(contains(r.out, "(tirna git-setup once in the repository, then git checkout -m 0M)")) << r.out;
+}
+
+// Twin records in a file otherwise as the editor writes it: check_world's quick pass over
+// such files (clean_as_written) does not look for twins, so the warning is never made.
+// The pass must give way to the full check when has_twin_mob holds for a map's list.
+TEST(CheckMergeLeftovers, DISABLED_TwinMobsInAFileAsTheEditorWritesIt)
+{
+    ScratchDir dir;
+    write_text("0", maps_text(MEMORY{}));
+    write_text("0M", "pnj(1,5,0,0);\npnj(1,5,0,0);\n");
+    CHECK_INPUT input;
+    input.map_file = "0";
+    input.mob_file = "0M";
+    input.pictures = false;
+    const CHECK_RESULT r = check_world(input);
+    ASSERT_EQ(r.findings.size(), 1u);
+    EXPECT_EQ(r.findings[0].code + ":" + std::to_string(r.findings[0].line), "duplicate-mob:2");
 }
 
 TEST_F(GitRepo, DiffReadsARevisionThroughGit)

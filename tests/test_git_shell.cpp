@@ -6,6 +6,7 @@
 #include <string>
 
 #include "level_text.h"
+#include "same_text.h"
 #include "session_fixture.h"
 #include "world_merge.h"
 
@@ -23,7 +24,7 @@ protected:
         prog = new PROG;
         prog->show_box = [this](SDL_Window*, const MESSAGE& m) { return answer(m); };
         const bool started = prog->Init();
-        if (started) mem = prog->data->mem;
+        if (started) mem = prog->data->mem, editor = prog->editor;
         return started;
     }
     // A map file left by a merge: the markers at line 201, the two versions of a tile.
@@ -52,13 +53,36 @@ TEST_F(StartBox, AMapFileWithConflictMarkersIsToldBeforeAnyEditingAndQuitQuits)
           "The file holds conflict markers (lines 201, 203, 205): a git merge left it unresolved,\nwith both",
           "Not read: maps 0..255 (map 0 from its tile (13, 4) on), which start empty",
           "The first Ctrl+s over it keeps the file as it is now beside it (as data/level/0.orig",
-          "git checkout --ours"})
+          "tirna git-setup once in the repository, then\ngit checkout -m data/level/0;",
+          "git checkout --ours or --theirs data/level/0"})
         EXPECT_TRUE(contains(t, want)) << "wanted: " << want << "\ngot: " << t;
     EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Open anyway", "Quit"}));
     EXPECT_EQ(shown[0].enter, "Quit");
     stop();
-    EXPECT_EQ(read_text("data/level/0"), before);
+    EXPECT_SAME_TEXT(read_text("data/level/0"), before);
     EXPECT_FALSE(fs::exists("data/level/0.orig"));
+}
+
+// The mob file's records are all read between the markers; the box names the markers, and
+// the first save keeps the file before writing both sides' records.
+TEST_F(StartBox, AMobFileWithConflictMarkersIsToldThoughEveryRecordWasRead)
+{
+    write_text("data/level/0M", "pnj(1,0,10,20);\n<<<<<<< HEAD\npnj(2,0,30,40);\n=======\npnj(2,0,50,40);\n"
+                                ">>>>>>> other\n");
+    const std::string before = read_text("data/level/0M");
+    answers = {"Open anyway", "OK"};
+    ASSERT_TRUE(start_answering());
+    ASSERT_EQ(shown.size(), 1u);
+    for (const char* want : {"data/level/0M holds conflict markers (lines 2, 4, 6): a git merge left it unresolved",
+                             "Its records were all read, those of both sides",
+                             "keeps the file as it is now beside it (as data/level/0M.orig",
+                             "git checkout -m data/level/0M"})
+        EXPECT_TRUE(contains(shown[0].text, want)) << "wanted: " << want << "\ngot: " << shown[0].text;
+    EXPECT_EQ(mem->mobs[0].size(), 3u);  // the records read as ever
+    press(SDLK_s, KMOD_LCTRL);
+    frame();
+    EXPECT_SAME_TEXT(read_text("data/level/0M.orig"), before);
+    EXPECT_EQ(read_text("data/level/0M"), "pnj(1,0,10,20);\npnj(2,0,30,40);\npnj(2,0,50,40);\n");
 }
 
 TEST_F(StartBox, OpenAnywayEditsWhatWasReadAndAMobFileCutShortIsToldToo)
@@ -100,7 +124,7 @@ TEST_F(Session, MergeOfCtrlSPutsThisSessionsChangesOntoTheOtherVersion)
     EXPECT_EQ(shown[0].enter, "Cancel");
     EXPECT_TRUE(contains(shown[2].text, "1 conflict, changed differently on both sides, for which the editor's "
                                         "version (ours) is kept:\nmap 0 (X 0, Y 0), column 4, row 4: tile 0 in the "
-                                        "base, 9 in ours, 7 in theirs; ours kept"))
+                                        "base, 9 in ours (this session), 7 in theirs (the other version); ours kept"))
         << shown[1].text << "\n" << shown[2].text;
 
     MEMORY saved;
@@ -111,24 +135,52 @@ TEST_F(Session, MergeOfCtrlSPutsThisSessionsChangesOntoTheOtherVersion)
     EXPECT_EQ(saved.map[1].tile[2][2], 5);
     ASSERT_EQ(saved.mobs[1].size(), 1u);
     EXPECT_EQ(saved.mobs[0].size(), 2u);
-    EXPECT_EQ(read_text("data/level/0.theirs"), their_map);
+    EXPECT_SAME_TEXT(read_text("data/level/0.theirs"), their_map);
     EXPECT_FALSE(mem->unsaved());
     EXPECT_EQ(mem->map[1].tile[2][2], 5);  // the editor holds what it saved
 }
 
 TEST_F(Session, MergeOverAVersionThatCannotBeReadWholeSavesNothing)
 {
-    start();
-    stroke(4, 4, 9);
-    write_text("data/level/0M", "<<<<<<< HEAD\npnj(1,0,0,0);\n");
-    const std::string theirs = read_text("data/level/0M");
-    answers = {"Merge", "OK"};
-    press(SDLK_s, KMOD_LCTRL);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_TRUE(contains(shown[1].text, "The other version cannot be merged: it cannot be read whole:\n"
-                                        "data/level/0M:1: '<<<<<<<HEAD' between the records is not a record"))
-        << shown[1].text;
-    EXPECT_EQ(read_text("data/level/0M"), theirs);
-    EXPECT_TRUE(mem->unsaved());
-    EXPECT_FALSE(fs::exists("data/level/0M.theirs"));
+    MEMORY full;
+    for (int m = 0; m < MAP_COUNT; ++m) full.map[m].tile[3][3] = 1;
+    const std::string full_maps = maps_text(full);
+    struct CASE {
+        const char* name;
+        const char* file;
+        std::string text;    // what the other program left in it
+        std::string reason;  // how the box names it
+    };
+    const CASE cases[] = {
+        {"conflict markers in the mob file", "data/level/0M", "<<<<<<< HEAD\npnj(1,0,0,0);\n",
+         "data/level/0M:1: '<<<<<<<HEAD' between the records is not a record"},
+        {"a map file cut short", "data/level/0", full_maps.substr(0, 1000),
+         "data/level/0:500: the file ends after 1 of 256 maps: maps 1..255 were not read"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("data");  // nothing of the case before: no recovery copy, no lock
+        fs::create_directories("data/level");
+        write_text("data/level/0", full_maps);
+        write_text("data/level/0M", "");
+        start();
+        stroke(4, 4, 9);
+        const std::string map_before = read_text("data/level/0");
+        write_text(c.file, c.text);
+        const std::string theirs = read_text(c.file);
+        answers = {"Merge", "OK"};
+        shown.clear();
+        press(SDLK_s, KMOD_LCTRL);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_TRUE(contains(shown[1].text, "The other version cannot be merged: it cannot be read whole:\n" + c.reason))
+            << shown[1].text;
+        EXPECT_SAME_TEXT(read_text(c.file), theirs);
+        if (std::string(c.file) != "data/level/0") {
+            EXPECT_SAME_TEXT(read_text("data/level/0"), map_before);
+        }
+        EXPECT_EQ(mem->map[10].tile[3][3], 1);  // the editor's world untouched
+        EXPECT_TRUE(mem->unsaved());
+        EXPECT_FALSE(fs::exists(std::string(c.file) + ".theirs"));
+        stop();
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "copy_base.h"
 #include "restore_merge.h"
+#include "same_text.h"
 
 TEST(RestoreMerge, WhatEachSideChangedOnAMapBothChangedIsKept)
 {
@@ -54,8 +55,9 @@ TEST(RestoreMerge, WhatEachSideChangedOnAMapBothChangedIsKept)
         now->map[9].tile[0][0] = 6;   // a map of the save's alone
         want->map[9].tile[0][0] = 6;
         const RESTORE_MERGE r = merge_restore(print_world(*base), *copy, *now);
-        EXPECT_EQ(now->level_text().map, want->level_text().map) << c.name;
-        EXPECT_EQ(now->level_text().mob, want->level_text().mob) << c.name;
+        SCOPED_TRACE(c.name);
+        EXPECT_SAME_TEXT(now->level_text().map, want->level_text().map);
+        EXPECT_SAME_TEXT(now->level_text().mob, want->level_text().mob);
         EXPECT_EQ(r.whole, c.whole ? std::vector<int>{2} : std::vector<int>{}) << c.name;
         EXPECT_EQ(r.merged, c.whole ? std::vector<int>{} : std::vector<int>{2}) << c.name;
         EXPECT_EQ(r.conflicts.size(), c.conflicts) << c.name;

@@ -9,6 +9,7 @@
 
 #include "level_text.h"
 #include "memory.h"
+#include "same_text.h"
 #include "world_merge.h"
 
 using namespace testsupport;
@@ -105,7 +106,8 @@ TEST(WorldMergeLaws, ASideOverAnUnchangedBaseIsThatSide)
         for (bool side_is_ours : {true, false}) {
             MERGED m = side_is_ours ? merged(*base, *side, *base) : merged(*base, *base, *side);
             EXPECT_TRUE(m.conflicts.empty()) << "seed " << seed << "\n" << conflicts_text(m.conflicts);
-            EXPECT_EQ(text(*m.world), text(*side)) << "seed " << seed << ", side is ours: " << side_is_ours;
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", side is ours: " + std::to_string(side_is_ours));
+            EXPECT_SAME_TEXT(text(*m.world), text(*side));
         }
     }
 }
@@ -117,12 +119,13 @@ TEST(WorldMergeLaws, AWorldMergedWithItselfChangesNothing)
         WORLD w = random_world(rng);
         MERGED m = merged(*w, *w, *w);
         EXPECT_TRUE(m.conflicts.empty()) << "seed " << seed;
-        EXPECT_EQ(text(*m.world), text(*w)) << "seed " << seed;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        EXPECT_SAME_TEXT(text(*m.world), text(*w));
         // Two sides that made the same changes are that change.
         WORLD side = edited(*w, rng, -1);
         MERGED same = merged(*w, *side, *side);
         EXPECT_TRUE(same.conflicts.empty()) << "seed " << seed;
-        EXPECT_EQ(text(*same.world), text(*side)) << "seed " << seed;
+        EXPECT_SAME_TEXT(text(*same.world), text(*side));
     }
 }
 
@@ -146,7 +149,8 @@ TEST(WorldMergeLaws, WithoutConflictsWhichSideIsOursDoesNotMatter)
         }
         if (ab.conflicts.empty()) {
             ++clean;
-            EXPECT_EQ(text(*ab.world), text(*ba.world)) << "seed " << seed;
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            EXPECT_SAME_TEXT(text(*ab.world), text(*ba.world));
             continue;
         }
         ++conflicting;
@@ -191,17 +195,20 @@ TEST(WorldMerge, CellsAndBackgroundsComeFromTheSideThatChangedThem)
     theirs->map[3].bg = 5;
     m = merged(*base, *ours, *theirs);
     ASSERT_EQ(m.conflicts.size(), 2u) << conflicts_text(m.conflicts);
-    EXPECT_EQ(conflict_line(m.conflicts[0]), "map 3 (X 0, Y 3): background 0 in the base, 2 in ours, 5 in theirs; ours kept");
+    EXPECT_EQ(conflict_line(m.conflicts[0]), "map 3 (X 0, Y 3): background 0 in the base, 2 in ours (this branch), 5 in theirs (the branch merged in); ours kept");
     EXPECT_EQ(conflict_line(m.conflicts[1]),
-              "map 10 (X 0, Y 10), column 4, row 5: tile 0 in the base, 12 in ours, 14 in theirs; ours kept");
+              "map 10 (X 0, Y 10), column 4, row 5: tile 0 in the base, 12 in ours (this branch), 14 in theirs (the branch merged in); ours kept");
     EXPECT_EQ(m.world->map[10].tile[4][5], 12);
     EXPECT_EQ(m.world->map[3].bg, 2);
     EXPECT_EQ(m.world->map[10].tile[4][6], 13);  // the rest of the map is merged all the same
 }
 
+MOBDATA B_moved() { return MOBDATA{2, 200, 64}; }
+
 TEST(WorldMerge, MobsAreMergedAsMultisetsPerMap)
 {
     const MOBDATA A{1, 32, 32}, B{2, 64, 64}, C{3, 96, 96}, D{4, 128, 128};
+    const MOBDATA A_right{1, 64, 32}, A_down{1, 32, 96}, A_as_2{2, 32, 32}, A_as_3{3, 32, 32};  // A changed
     struct CASE {
         const char*          name;
         std::vector<MOBDATA> base, ours, theirs;
@@ -218,6 +225,14 @@ TEST(WorldMerge, MobsAreMergedAsMultisetsPerMap)
         {"one side's own order is kept", {A, B}, {B, A}, {A, B}, {B, A}, 0},
         {"a copy added on one side, a copy removed on the other", {A, A}, {A, A, A}, {A}, {A, A, A}, 1},
         {"the same record added twice, once", {}, {A, A}, {A}, {A, A}, 1},
+        // One mob of the base changed by both sides: the same change is one, two are a conflict.
+        {"moved the same way on both sides", {A, B}, {A_right, B, C}, {A_right, B}, {B, A_right, C}, 0},
+        {"moved on both sides, to two places", {A, B}, {A_right, B}, {A_down, B}, {B, A_right}, 1},
+        {"retyped on both sides, two ways", {A}, {A_as_2}, {A_as_3}, {A_as_2}, 1},
+        {"deleted by ours, moved by theirs", {A, B}, {B}, {A_down, B}, {B}, 1},
+        {"moved by ours, deleted by theirs", {A, B}, {A_right, B}, {B}, {B, A_right}, 1},
+        {"retyped by ours, moved by theirs, another added", {A}, {A_as_2}, {A_down, C}, {A_as_2, C}, 1},
+        {"moved by one side, the other moved another", {A, B}, {A_right, B}, {A, B_moved()}, {A_right, B_moved()}, 0},
     };
     for (const CASE& c : cases) {
         WORLD base = std::make_unique<MEMORY>();
@@ -249,8 +264,21 @@ TEST(WorldMerge, AMobConflictNamesTheRecordAndItsCounts)
     MERGED m = merged(*base, *ours, *theirs);
     ASSERT_EQ(m.conflicts.size(), 1u);
     EXPECT_EQ(conflict_line(m.conflicts[0]),
-              "map 17 (X 1, Y 1): mob type 3 at (100, 200), how many: 2 in the base, 3 in ours, 0 in theirs; ours kept");
+              "map 17 (X 1, Y 1): mob type 3 at (100, 200), how many: 2 in the base, 3 in ours (this branch), 0 in theirs (the branch merged in); ours kept");
     EXPECT_EQ(m.world->mobs[17].size(), 3u);
+
+    // One mob moved by ours, deleted by theirs; another retyped two ways.
+    base->mobs[17] = {{3, 100, 200}, {5, 0, 0}};
+    ours->mobs[17] = {{3, 100, 232}, {6, 0, 0}};
+    theirs->mobs[17] = {{7, 0, 0}};
+    m = merged(*base, *ours, *theirs);
+    ASSERT_EQ(m.conflicts.size(), 2u) << conflicts_text(m.conflicts);
+    EXPECT_EQ(conflicts_text(m.conflicts),
+              "map 17 (X 1, Y 1): the mob type 3 at (100, 200) in the base: moved to (100, 232) in ours (this branch), deleted in "
+              "theirs (the branch merged in); ours kept\n"
+              "map 17 (X 1, Y 1): the mob type 5 at (0, 0) in the base: retyped to type 6 in ours (this branch), retyped to type 7 "
+              "in theirs (the branch merged in); ours kept\n");
+    EXPECT_EQ(mobs_text(*m.world), mobs_text(*ours));
 }
 
 TEST(WorldMerge, TheResultMayBeASide)
@@ -260,7 +288,7 @@ TEST(WorldMerge, TheResultMayBeASide)
     WORLD ours = edited(*base, rng, 0), theirs = edited(*base, rng, 1);
     MERGED apart = merged(*base, *ours, *theirs);
     merge_worlds(*base, *ours, *theirs, *ours);
-    EXPECT_EQ(text(*ours), text(*apart.world));
+    EXPECT_SAME_TEXT(text(*ours), text(*apart.world));
 }
 
 //-----------------------------------------------------------------------------
@@ -290,7 +318,9 @@ TEST(WorldMergeRead, OnlyAFileReadToItsEndIsASide)
         {"conflict markers after where reading stops", LEVEL_FILE::MAP, "0\nx\n<<<<<<< HEAD\n", false,
          "f:2: 'x' where a number belongs: maps 0..255 were not read (the file holds conflict markers from a merge "
          "left unresolved, the first at line 3: '<<<<<<< HEAD')"},
-        {"a map file that ends early: the rest empty", LEVEL_FILE::MAP, maps.substr(0, 700), true, ""},
+        {"a map file that ends early", LEVEL_FILE::MAP, maps.substr(0, 700), false,
+         "f:350: the file ends after 1 of 256 maps: maps 1..255 were not read"},
+        {"an empty map file", LEVEL_FILE::MAP, "", false, "the file ends after 0 of 256 maps"},
         {"text after the last map", LEVEL_FILE::MAP, maps + "x\n", false, "text after the last map"},
         {"the writer's mob file", LEVEL_FILE::MOB, mobs, true, ""},
         {"an empty mob file", LEVEL_FILE::MOB, "", true, ""},

@@ -19,6 +19,7 @@
 #include "checker.h"
 #include "level_text.h"
 #include "check_twin_mobs.h"
+#include "world_diff.h"
 #include "world_merge.h"
 
 //-----------------------------------------------------------------------------
@@ -170,7 +171,8 @@ void check_conflict_markers(CHECKER& c, const std::string& file, const std::stri
               "conflict marker " + quote_text(m.text) + " left by a merge: the file holds versions of both sides, " +
                   (maps ? "and the editor stops reading at the first marker"
                         : "and the editor skips the markers and reads the records of both") +
-                  "; merge again with tirna merge-driver, or keep one side (git checkout --ours or --theirs)");
+                  "; merge it again cell by cell (tirna git-setup once in the repository, then git checkout -m " + file +
+                  "), or keep one side (git checkout --ours or --theirs " + file + ")");
 }
 
 // Value v of a map block (1.. the tiles, 0 the background) as a place in words.
@@ -290,9 +292,9 @@ bool box_on_map(const MOBDATA& mob)
 
 bool has_twin_mob(const std::vector<MOBDATA>& list)
 {
-    std::vector<std::tuple<int, int, int>> keys;
+    std::vector<MOB_KEY> keys;
     keys.reserve(list.size());
-    for (const MOBDATA& m : list) keys.emplace_back(m.id, m.x, m.y);
+    for (const MOBDATA& m : list) keys.push_back(mob_key(m));
     std::sort(keys.begin(), keys.end());
     return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
 }
@@ -362,10 +364,10 @@ void check_mobs(CHECKER& c, const std::string& text)
         }
     }
     // Records the same as an earlier one of their map, each told at its line.
-    std::map<std::tuple<int, int, int, int>, int> first_line;  // map, type, x, y: the first record's line
+    std::map<std::pair<int, MOB_KEY>, int> first_line;  // map, record: the first record's line
     for (const LEVEL_READ_REPORT::RECORD& rec : r.records) {
         const MOBDATA& mob = c.mem.mobs[rec.mapid][rec.index];
-        const auto [at, first] = first_line.emplace(std::make_tuple(rec.mapid, mob.id, mob.x, mob.y), rec.line);
+        const auto [at, first] = first_line.emplace(std::make_pair(rec.mapid, mob_key(mob)), rec.line);
         if (!first)
             c.add(FINDING_CODE::DUPLICATE_MOB, file, rec.line,
                   "mob type " + std::to_string(mob.id) + " at (" + std::to_string(mob.x) + ", " +

@@ -8,6 +8,8 @@
 #include "diff_command.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -31,9 +33,35 @@ namespace {
 // One side: a data folder, or the data folder at a git revision. A level file that is not
 // there is an empty world's part, as the editor starts with one; one read in part is refused,
 // since its changes could not be told.
-bool read_side(const std::string& data_dir, const std::string& rev, MEMORY& world, std::string& reason)
+// A map file that ends before its 256 maps is read as the editor shows it, the rest empty;
+// the note says so. Empty when it holds them all (or stops elsewhere: refused below).
+std::string ends_early(const std::string& name, const std::string& text)
+{
+    // A quick look first: 256 separators ("-" before no digit, as a negative number has)
+    // and the file holds all its maps, or reading stopped at a value, which is told apart.
+    int separators = 0;
+    for (size_t at = text.find('-'); at != std::string::npos && separators < MAP_COUNT; at = text.find('-', at + 1))
+        if (at + 1 == text.size() || !std::isdigit(static_cast<unsigned char>(text[at + 1]))) ++separators;
+    if (separators == MAP_COUNT) return "";
+    auto world = std::make_unique<MEMORY>();
+    std::istringstream in(text);
+    LEVEL_READ_REPORT r;
+    r.stop_only = true;
+    if (world->read_maps(in, &r) || !r.stop_text.empty()) return "";
+    return name + " ends after " + std::to_string(r.maps) + " of 256 maps: read as the editor shows it, maps " +
+           std::to_string(r.maps) + "..255 empty";
+}
+
+// `notes` gets what was read otherwise than whole, yet read (a map file that ends early).
+bool read_side(const std::string& data_dir, const std::string& rev, MEMORY& world, std::string& reason,
+               std::vector<std::string>& notes)
 {
     if (rev.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(data_dir, ec)) {
+            reason = data_dir + ": no such data folder";
+            return false;
+        }
         // A folder is read as the editor reads it, by its own loaders.
         world.data_dir = data_dir;
         world.quiet = true;
@@ -48,7 +76,14 @@ bool read_side(const std::string& data_dir, const std::string& rev, MEMORY& worl
             reason = "cannot read " + world.load_error;
             return false;
         }
-        if (world.short_reads.empty()) return true;
+        if (world.short_reads.empty()) {
+            std::string text, ignored;
+            if (read_level_text(map_file_path(data_dir), text, ignored)) {
+                const std::string note = ends_early(map_file_path(data_dir), text);
+                if (!note.empty()) notes.push_back(note);
+            }
+            return true;
+        }
         const MEMORY::SHORT_READ& r = world.short_reads.front();
         std::string text;
         read_level_text(r.path, text, reason);
@@ -88,6 +123,10 @@ bool read_side(const std::string& data_dir, const std::string& rev, MEMORY& worl
                      ", so what changed after that line cannot be told";
             return false;
         }
+        if (kind == LEVEL_FILE::MAP) {
+            const std::string note = ends_early(name, text);
+            if (!note.empty()) notes.push_back(note);
+        }
     }
     return true;
 }
@@ -97,7 +136,8 @@ bool read_side(const std::string& data_dir, const std::string& rev, MEMORY& worl
 int diff_data_folders(const std::string& old_dir, const std::string& new_dir, std::string& out, std::string& reason)
 {
     auto a = std::make_unique<MEMORY>(), b = std::make_unique<MEMORY>();
-    if (!read_side(old_dir, "", *a, reason) || !read_side(new_dir, "", *b, reason)) return EXIT_USAGE;
+    std::vector<std::string> notes;
+    if (!read_side(old_dir, "", *a, reason, notes) || !read_side(new_dir, "", *b, reason, notes)) return EXIT_USAGE;
     const std::vector<MAP_DIFF> changes = diff_worlds(*a, *b);
     out = diff_text(changes);
     return changes.empty() ? EXIT_CLEAN : EXIT_FINDINGS;
@@ -229,13 +269,18 @@ std::string diff_markdown(const std::vector<MAP_DIFF>& changes)
 
 namespace {
 
-// The overview at an eighth of the map area, then each changed map before and after at
-// half of it, two pairs a row, the changed cells outlined.
+// The overview, then each changed map before and after, two pairs a row, the changed
+// cells, mobs and background outlined. Two pairs and their gaps are as wide as the overview.
 constexpr int OVERVIEW_MAP_W = 100, OVERVIEW_MAP_H = 75;  // one map of the overview
-constexpr int GAP = 8;                                    // between the parts, pixels
+constexpr int GAP = 8;                                    // between before and after, and the rows, pixels
+constexpr int PAIR_GAP = 64;                              // between two pairs of a row, pixels
+constexpr int LABEL_H = 18;                               // the line above a map that names it, pixels
 constexpr int PAIRS_A_ROW = 2;
 constexpr int PAIRS_SHOWN = 96;                           // the picture stays within 16,384 pixels
 constexpr int MARK = 2;                                   // the width of a frame or an outline
+static_assert(2 * PAIRS_A_ROW * DIFF_PAIR_MAP_W + PAIRS_A_ROW * GAP + (PAIRS_A_ROW - 1) * PAIR_GAP ==
+                  OVERVIEW_MAP_W * GRID_SIDE,
+              "a row of pairs is as wide as the overview");
 
 void frame(SDL_Surface* picture, SDL_Rect r, Uint32 colour)
 {
@@ -251,8 +296,8 @@ void frame(SDL_Surface* picture, SDL_Rect r, Uint32 colour)
 SDL_Point diff_pair_corner(int index, bool after)
 {
     const int row = index / PAIRS_A_ROW, col = index % PAIRS_A_ROW;
-    return SDL_Point{(col * 2 + (after ? 1 : 0)) * (DIFF_PAIR_MAP_W + GAP),
-                     OVERVIEW_MAP_H * GRID_SIDE + GAP + row * (DIFF_PAIR_MAP_H + GAP)};
+    return SDL_Point{col * (2 * DIFF_PAIR_MAP_W + GAP + PAIR_GAP) + (after ? DIFF_PAIR_MAP_W + GAP : 0),
+                     OVERVIEW_MAP_H * GRID_SIDE + GAP + row * (LABEL_H + DIFF_PAIR_MAP_H + GAP) + LABEL_H};
 }
 
 namespace {
@@ -262,8 +307,8 @@ bool draw_diff_picture(const MEMORY& old_world, const MEMORY& new_world, const s
 {
     const int shown = std::min(static_cast<int>(changes.size()), PAIRS_SHOWN);
     const int rows = (shown + PAIRS_A_ROW - 1) / PAIRS_A_ROW;
-    const int w = std::max(OVERVIEW_MAP_W * GRID_SIDE, 2 * PAIRS_A_ROW * (DIFF_PAIR_MAP_W + GAP) - GAP);
-    const int h = OVERVIEW_MAP_H * GRID_SIDE + rows * (DIFF_PAIR_MAP_H + GAP);
+    const int w = OVERVIEW_MAP_W * GRID_SIDE;
+    const int h = OVERVIEW_MAP_H * GRID_SIDE + rows * (LABEL_H + DIFF_PAIR_MAP_H + GAP);
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, MAP_PICTURE_FORMAT);
     if (!picture) {
         reason = std::string("no room for the picture: ") + SDL_GetError();
@@ -279,14 +324,37 @@ bool draw_diff_picture(const MEMORY& old_world, const MEMORY& new_world, const s
             frame(picture, thumbnail_cell(c.map, THUMBSIZE{OVERVIEW_MAP_W, OVERVIEW_MAP_H}), mark);
     }
     const int cell_w = DIFF_PAIR_MAP_W / MAP_COLS, cell_h = DIFF_PAIR_MAP_H / MAP_ROWS;
+    PICTURE_WORDS words(data_dir);
+    if (!words.ready() && shown > 0)
+        std::cerr << "tirna diff: the maps before and after are not named in the picture: " << words.reason() << "\n";
     for (const bool after : {false, true}) {
         WORLD_DRAWING side(after ? new_world : old_world, data_dir, DIFF_PAIR_MAP_W, DIFF_PAIR_MAP_H);
         if (!side.ready()) reason = side.reason();
         for (int i = 0; i < shown; ++i) {
+            const MAP_DIFF& c = changes[static_cast<size_t>(i)];
             const SDL_Point at = diff_pair_corner(i, after);
-            side.draw_map(changes[static_cast<size_t>(i)].map, picture, at);
-            for (const CELL_CHANGE& cell : changes[static_cast<size_t>(i)].cells)
+            side.draw_map(c.map, picture, at);
+            words.write(picture, SDL_Point{at.x, at.y - LABEL_H + 1},
+                        readable_map_name(c.map) + (after ? " after" : " before"));
+            const SDL_Rect area = {at.x, at.y, DIFF_PAIR_MAP_W, DIFF_PAIR_MAP_H};
+            SDL_SetClipRect(picture, &area);  // a mob off its map marks nothing beside it
+            for (const CELL_CHANGE& cell : c.cells)
                 frame(picture, SDL_Rect{at.x + cell.column * cell_w, at.y + cell.row * cell_h, cell_w, cell_h}, mark);
+            // The mobs that changed: on the before side as they were, on the after side as they are.
+            auto mob_box = [&](const MOBDATA& m) {
+                const long long x = static_cast<long long>(m.x) * DIFF_PAIR_MAP_W / MAP_PX_W,
+                                y = static_cast<long long>(m.y) * DIFF_PAIR_MAP_H / MAP_PX_H;
+                if (x < -MOB_BOX || y < -MOB_BOX || x > DIFF_PAIR_MAP_W || y > DIFF_PAIR_MAP_H) return;
+                frame(picture,
+                      SDL_Rect{at.x + static_cast<int>(x), at.y + static_cast<int>(y), MOB_BOX * DIFF_PAIR_MAP_W / MAP_PX_W,
+                               MOB_BOX * DIFF_PAIR_MAP_H / MAP_PX_H},
+                      mark);
+            };
+            for (const MOBDATA& m : after ? c.added : c.removed) mob_box(m);
+            for (const std::vector<MOB_MOVE>* pairs : {&c.moved, &c.retyped})
+                for (const MOB_MOVE& m : *pairs) mob_box(after ? m.to : m.from);
+            SDL_SetClipRect(picture, nullptr);
+            if (c.bg_changed) frame(picture, area, mark);  // the whole map: its background
         }
     }
     const bool written = reason.empty() && write_png(out_path, picture, reason);
@@ -319,11 +387,13 @@ int run_diff(const DIFF_ARGS& a)
     }
     auto old_world = std::make_unique<MEMORY>(), new_world = std::make_unique<MEMORY>();
     std::string reason;
+    std::vector<std::string> notes;
     const bool read = a.revs.empty()
-                          ? read_side(a.folders[0], "", *old_world, reason) &&
-                                read_side(a.folders[1], "", *new_world, reason)
-                          : read_side(a.data_dir, a.revs[0], *old_world, reason) &&
-                                read_side(a.data_dir, a.revs.size() > 1 ? a.revs[1] : "", *new_world, reason);
+                          ? read_side(a.folders[0], "", *old_world, reason, notes) &&
+                                read_side(a.folders[1], "", *new_world, reason, notes)
+                          : read_side(a.data_dir, a.revs[0], *old_world, reason, notes) &&
+                                read_side(a.data_dir, a.revs.size() > 1 ? a.revs[1] : "", *new_world, reason, notes);
+    for (const std::string& note : notes) std::cerr << me << note << "\n";
     if (!read) {
         std::cerr << me << reason << "\n";
         return EXIT_USAGE;

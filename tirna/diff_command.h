@@ -28,9 +28,10 @@ std::string diff_markdown(const std::vector<MAP_DIFF>& changes);
 // The colour of a changed map's frame in the overview and of a changed cell's outline.
 constexpr SDL_Color DIFF_MARK = {255, 0, 255, 255};
 
-// The picture: the overview at an eighth of the map area's size, then each changed map
-// before and after at half of it (DIFF_PAIR_MAP_W × DIFF_PAIR_MAP_H), two pairs a row.
-constexpr int DIFF_PAIR_MAP_W = 400, DIFF_PAIR_MAP_H = 300;
+// The picture: the overview, each map at a sixth of the map area's width (100 × 75),
+// then each changed map before and after (DIFF_PAIR_MAP_W × DIFF_PAIR_MAP_H, a cell 19
+// pixels square), each under a line that names it, two pairs a row as wide as the overview.
+constexpr int DIFF_PAIR_MAP_W = 380, DIFF_PAIR_MAP_H = 285;
 // The top left corner of the index-th changed map's picture, before or after.
 SDL_Point diff_pair_corner(int index, bool after);
 

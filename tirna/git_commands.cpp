@@ -16,7 +16,11 @@
 
 #include "atomic_file.h"
 #include "command.h"
+#include "copy_base.h"
+#include "kept_copy.h"
+#include "level_lock.h"
 #include "level_read.h"
+#include "level_save.h"
 #include "memory.h"
 
 namespace fs = std::filesystem;
@@ -181,12 +185,6 @@ std::string readable_mobs(const std::string& path, const std::string& text)
 
 }  // namespace
 
-std::string readable_map_name(int mapid)
-{
-    return "map " + std::to_string(mapid) + " (X " + std::to_string(grid_column(mapid)) + ", Y " +
-           std::to_string(grid_row(mapid)) + ")";
-}
-
 std::string readable_text(LEVEL_FILE kind, const std::string& path, const std::string& text)
 {
     return kind == LEVEL_FILE::MAP ? readable_maps(path, text) : readable_mobs(path, text);
@@ -222,25 +220,38 @@ struct MERGE_ARGS {
     std::string base, ours, theirs, path;
 };
 
+// A report of an earlier merge of `name` tells of conflicts that are gone, or of another merge.
+void drop_old_report(const std::string& name)
+{
+    std::error_code ec;
+    const std::string report_file = conflict_report_path(name);
+    if (fs::is_regular_file(fs::symlink_status(report_file, ec))) fs::remove(report_file, ec);
+}
+
 int run_merge_driver(const MERGE_ARGS& a)
 {
     const std::string name = a.path.empty() ? a.ours : a.path;  // the file as the user knows it
+    drop_old_report(name);
     std::string texts[3], reason;
     const std::string* files[3] = {&a.base, &a.ours, &a.theirs};
+    // The sides by their roles: git's temporary files are nothing to the user.
+    const char* side[3] = {"the base (the common ancestor)", GIT_SIDES.ours, GIT_SIDES.theirs};
+    const std::string role_name[3] = {name + " of the common ancestor", name + " of this branch",
+                                      name + " of the branch merged in"};
     for (int i = 0; i < 3; ++i) {
         if (!read_level_text(*files[i], texts[i], reason)) {
-            std::cerr << "tirna merge-driver: " << reason << "; " << name << " is left as ours\n";
+            std::cerr << "tirna merge-driver: " << role_name[i] << " cannot be read (" << reason << "); " << name
+                      << " is left as ours\n";
             return EXIT_USAGE;
         }
     }
     const LEVEL_FILE kind = level_file_kind(name, texts[1]);
     std::unique_ptr<MEMORY> worlds[3];
-    const char* side[3] = {"the base", "ours", "theirs"};
     for (int i = 0; i < 3; ++i) {
         worlds[i] = std::make_unique<MEMORY>();
         // A file both sides added has an empty base: the empty world.
         if (i == 0 && texts[0].empty()) continue;
-        if (!read_level_whole_text(kind, *files[i], texts[i], *worlds[i], reason)) {
+        if (!read_level_whole_text(kind, role_name[i], texts[i], *worlds[i], reason)) {
             std::cerr << "tirna merge-driver: " << name << ": " << side[i] << " cannot be read whole, so it is not "
                       << "merged (" << reason << "); " << name << " is left as ours\n";
             return EXIT_USAGE;
@@ -253,14 +264,9 @@ int run_merge_driver(const MERGE_ARGS& a)
         return EXIT_USAGE;
     }
     const std::string report_file = conflict_report_path(name);
-    std::error_code ec;
-    if (conflicts.empty()) {
-        // A report of an earlier merge of this file would tell of conflicts that are gone.
-        if (fs::is_regular_file(fs::symlink_status(report_file, ec))) fs::remove(report_file, ec);
-        return EXIT_CLEAN;
-    }
+    if (conflicts.empty()) return EXIT_CLEAN;
     std::string report = name + ": " + counted(static_cast<long long>(conflicts.size()), "conflict") +
-                         " merging it, each changed differently on both sides; ours is kept for each:\n";
+                         " merging it, each changed differently on both sides; ours (this branch) is kept for each:\n";
     for (const MERGE_CONFLICT& c : conflicts) report += name + ": " + conflict_line(c) + "\n";
     std::cout << report;
     std::string why;
@@ -348,19 +354,27 @@ int run_git_setup(const SETUP_ARGS& a)
         tirna = fs::read_symlink("/proc/self/exe", ec).string();
         if (ec) tirna = "tirna";
     }
-    const std::string level = data.generic_string() + "/level/";
+    const std::string d = data.generic_string();
+    const std::string map = map_file_path(d), mob = mob_file_path(d);
+    std::vector<std::string> ignored = {
+        "# Tirna Tools: what the editor and tirna keep beside the level files (tirna git-setup)",
+        "/" + lock_file_path(d), "/" + unsaved_map_file_path(d), "/" + unsaved_mob_file_path(d),
+        "/" + copy_base_path(d)};
+    for (const char* mark : {KEPT_UNREAD, KEPT_THEIRS, KEPT_UNFINISHED, KEPT_IMPORTED})
+        for (const std::string& file : {map, mob}) ignored.push_back("/" + kept_copy_path(file, 1, mark) + "*");
+    for (const std::string& file : {map, mob}) {
+        ignored.push_back("/" + file + TEMP_MARK + "*");
+        ignored.push_back("/" + file + OLD_TEMP_MARK);  // the fixed name of the writers before
+    }
+    ignored.push_back("/" + map + PAIR_MARK + "*");  // a save's journal
+    for (const std::string& file : {map, mob}) ignored.push_back("/" + conflict_report_path(file));
+    ignored.push_back("/" + corrupt_file_path(d));
+    ignored.push_back("/debug.txt");  // the editor's log, in the folder it runs in
     const LINES_FILE files[] = {
         {".gitattributes",
          {"# Tirna Tools: the level files, read and merged by tirna (tirna git-setup)",
-          level + "0 diff=tirna merge=tirna", level + "0M diff=tirna merge=tirna"}},
-        {".gitignore",
-         {"# Tirna Tools: what the editor and tirna keep beside the level files (tirna git-setup)",
-          "/" + level + "lock", "/" + level + "0.unsaved", "/" + level + "0M.unsaved", "/" + level + "0.unsaved.base",
-          "/" + level + "0.orig*", "/" + level + "0M.orig*", "/" + level + "0.theirs*", "/" + level + "0M.theirs*",
-          "/" + level + "0.unfinished*", "/" + level + "0M.unfinished*", "/" + level + "0.before-import*",
-          "/" + level + "0M.before-import*", "/" + level + "0.tmp-*", "/" + level + "0M.tmp-*",
-          "/" + level + "0.pair-*", "/" + level + "0.conflicts", "/" + level + "0M.conflicts",
-          "/" + level + "0.corrupt", "/debug.txt"}},
+          map + " diff=tirna merge=tirna", mob + " diff=tirna merge=tirna"}},
+        {".gitignore", ignored},
     };
     const std::pair<std::string, std::string> config[] = {
         {"diff.tirna.textconv", shell_quoted(tirna) + " textconv"},

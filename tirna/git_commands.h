@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "world_diff.h"
 #include "world_merge.h"
 
 struct COMMAND;
@@ -32,8 +33,7 @@ bool run_git(const std::string& dir, const std::vector<std::string>& args, std::
 // The readable form
 //-----------------------------------------------------------------------------
 
-// The header of map m in the readable forms and in the diff: "map 10 (X 0, Y 10)".
-std::string readable_map_name(int mapid);
+// The header of map m in the readable forms and in the diff: readable_map_name (world_diff.h).
 // The pattern a hunk header takes from the readable forms (git's diff.<driver>.xfuncname).
 constexpr char READABLE_FUNCNAME[] = "^map [0-9]+ \\(X [0-9]+, Y [0-9]+\\).*$";
 

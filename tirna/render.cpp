@@ -230,7 +230,9 @@ bool level_files_readable(const std::string& data_dir, std::string& reason)
 // The world picture
 //-----------------------------------------------------------------------------
 
-// The panel's font and colour for the map numbers.
+}  // namespace
+
+// The panel's font and colour for the map numbers (and PICTURE_WORDS's words).
 class LABELS {
 public:
     explicit LABELS(const std::string& data_dir)
@@ -257,10 +259,15 @@ public:
     // The number of map `mapid` on a dark box in the top-left corner of `cell`.
     void draw(SDL_Surface* picture, const SDL_Rect& cell, int mapid)
     {
+        write(picture, SDL_Point{cell.x + LABEL_INSET, cell.y + LABEL_INSET}, NTS(mapid));
+    }
+    // `words` on a dark box whose top left corner is `corner`.
+    void write(SDL_Surface* picture, SDL_Point corner, const std::string& words)
+    {
         const SDL_Color white = {255, 255, 255, 255};  // the panel's text colour
-        SDL_Surface* text = TTF_RenderText_Solid(font_, NTS(mapid).c_str(), white);
+        SDL_Surface* text = TTF_RenderText_Solid(font_, words.c_str(), white);
         if (!text) return;
-        SDL_Rect box = {cell.x + LABEL_INSET, cell.y + LABEL_INSET, text->w + 2, text->h};
+        SDL_Rect box = {corner.x, corner.y, text->w + 2, text->h};
         SDL_FillRect(picture, &box, SDL_MapRGB(picture->format, LABEL_BACK.r, LABEL_BACK.g, LABEL_BACK.b));
         SDL_Rect at = {box.x + 1, box.y, text->w, text->h};
         SDL_BlitSurface(text, nullptr, picture, &at);
@@ -272,6 +279,8 @@ private:
     bool        started_ = false;    // TTF_Init succeeded; TTF_Quit owed
     std::string reason_;             // why there is no font
 };
+
+namespace {
 
 // "37 of 256 maps" on one line of a terminal, rewritten in place.
 void show_progress(int done)
@@ -477,6 +486,15 @@ void WORLD_DRAWING::draw_map(int mapid, SDL_Surface* picture, SDL_Point at)
 void WORLD_DRAWING::draw_world(SDL_Surface* picture, SDL_Point at)
 {
     if (ready()) draw_grid(*parts_->view, *parts_->canvas, parts_->lay, picture, at, false);
+}
+
+PICTURE_WORDS::PICTURE_WORDS(const std::string& data_dir) : labels_(std::make_unique<LABELS>(data_dir)) {}
+PICTURE_WORDS::~PICTURE_WORDS() = default;
+bool               PICTURE_WORDS::ready() const { return labels_->ready(); }
+const std::string& PICTURE_WORDS::reason() const { return labels_->reason(); }
+void PICTURE_WORDS::write(SDL_Surface* picture, SDL_Point corner, const std::string& words)
+{
+    if (ready()) labels_->write(picture, corner, words);
 }
 
 bool write_png(const std::string& path, SDL_Surface* picture, std::string& reason)

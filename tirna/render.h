@@ -41,5 +41,24 @@ private:
     std::string            reason_;
 };
 
+// Words on a picture as `render --labels` numbers the maps: the panel's font of
+// `data_dir`, white on a dark box.
+class LABELS;
+class PICTURE_WORDS {
+public:
+    explicit PICTURE_WORDS(const std::string& data_dir);
+    ~PICTURE_WORDS();
+    PICTURE_WORDS(const PICTURE_WORDS&) = delete;
+    PICTURE_WORDS& operator=(const PICTURE_WORDS&) = delete;
+
+    bool               ready() const;  // false: the font cannot be opened, reason() says why; nothing is written
+    const std::string& reason() const;
+    // `words` with its box's top left corner at `corner`.
+    void write(SDL_Surface* picture, SDL_Point corner, const std::string& words);
+
+private:
+    std::unique_ptr<LABELS> labels_;
+};
+
 // `picture` as a PNG at `path`, through the checked writer, as render writes its own.
 bool write_png(const std::string& path, SDL_Surface* picture, std::string& reason);

@@ -11,6 +11,9 @@ namespace {
 
 constexpr size_t CONFLICTS_SHOWN = 12;  // conflicts a notice names; all go to the debug log
 
+// This session's world is ours, the files as the other program left them theirs.
+constexpr MERGE_SIDES SESSION_SIDES{"ours (this session)", "theirs (the other version)", "ours kept"};
+
 }  // namespace
 
 bool prepare_outside_merge(PROG& p, OUTSIDE_MERGE& merge)
@@ -58,7 +61,7 @@ void take_outside_merge(PROG& p, OUTSIDE_MERGE& merge)
         text += "; " + counted(static_cast<long long>(merge.conflicts.size()), "conflict") +
                 ", changed differently on both sides, for which the editor's version (ours) is kept:";
         for (size_t i = 0; i < merge.conflicts.size(); ++i) {
-            const std::string line = conflict_line(merge.conflicts[i]);
+            const std::string line = conflict_line(merge.conflicts[i], SESSION_SIDES);
             if (p.debug) p.debug->debug("merge conflict: " + line);
             if (i < CONFLICTS_SHOWN) text += "\n" + line;
         }

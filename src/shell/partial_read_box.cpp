@@ -13,11 +13,11 @@ enum { OPEN_ANYWAY = 1, QUIT_NOW };
 
 constexpr size_t MARKERS_NAMED = 5;  // marker lines a box names; the rest are counted
 
-std::string quoted(const std::string& text)
+// How a file a merge left with markers is merged again, or one side kept.
+std::string redo_merge(const std::string& path)
 {
-    std::string out;
-    for (char c : text.substr(0, 40)) out += static_cast<unsigned char>(c) < ' ' || c == 127 ? '?' : c;
-    return "'" + out + "'";
+    return "(merge it again cell by cell: tirna git-setup once in the repository, then\ngit checkout -m " + path +
+           "; or keep one side: git checkout --ours or --theirs " + path + ").";
 }
 
 std::string marker_lines(const std::vector<CONFLICT_MARKER>& markers)
@@ -41,6 +41,17 @@ std::string partial_read_text(const MEMORY::SHORT_READ& read, bool map_file, con
     else world->read_mobs(in, &r);
     const std::vector<CONFLICT_MARKER> markers = find_conflict_markers(text);
     const bool on_marker = !markers.empty() && markers.front().line == read.line;
+
+    // A mob file read to its end, but for the marker lines between its records: both
+    // sides' records are in the editor.
+    if (!map_file && r.stop_line == 0 && !markers.empty())
+        return read.path + " holds conflict markers (" + marker_lines(markers) +
+               "): a git merge left it unresolved,\nwith both sides' versions in it. Its records were all read, "
+               "those of both sides:\nwhat the two sides changed differently is in the editor twice.\n\n"
+               "The first Ctrl+s over it keeps the file as it is now beside it (as " +
+               kept_copy_path(read.path, 1) + ",\nunless a copy already holds it), then writes the mobs as the "
+               "editor holds them, without the markers.\n\nOpen anyway: edit both sides' mobs.\n"
+               "Quit: leave the file as it is, to mend it first\n" + redo_merge(read.path);
 
     std::string out = read.path + " was read only in part: reading stopped at line " + std::to_string(read.line);
     if (on_marker)
@@ -73,9 +84,7 @@ std::string partial_read_text(const MEMORY::SHORT_READ& read, bool map_file, con
            " as the editor holds them:\nwhat was not read is not in them" +
            (map_file ? "; those maps are as you leave them.\n" : ".\n");
     out += "\nOpen anyway: edit what was read.\nQuit: leave the file as it is, to mend it first";
-    out += markers.empty() ? " (tirna check tells what stands there)."
-                           : "\n(merge it again with tirna merge-driver, or keep one side: git checkout --ours or "
-                             "--theirs).";
+    out += markers.empty() ? " (tirna check tells what stands there)." : "\n" + redo_merge(read.path);
     return out;
 }
 
@@ -86,6 +95,17 @@ std::string unreadable_text(const std::string& path, bool map_file, const std::s
            (map_file ? "maps start empty" : "maps start with no mobs") +
            ".\n\nThe first Ctrl+s over it keeps the file as it is now beside it first, and writes nothing\n"
            "while it cannot be kept.\n\nOpen anyway: edit the world without it.\nQuit: leave the file as it is.";
+}
+
+void note_conflict_markers(MEMORY& mem)
+{
+    const std::string path = mob_file_path(mem.data_dir);
+    for (const MEMORY::SHORT_READ& read : mem.short_reads)
+        if (read.path == path) return;  // told already, from where reading stopped
+    std::string text, reason;
+    if (!read_level_text(path, text, reason)) return;
+    const std::vector<CONFLICT_MARKER> markers = find_conflict_markers(text);
+    if (!markers.empty()) mem.short_reads.push_back(MEMORY::SHORT_READ{path, markers.front().line, false});
 }
 
 bool offer_partial_read(PROG& p)

@@ -17,6 +17,12 @@ std::string partial_read_text(const MEMORY::SHORT_READ& read, bool map_file, con
 // a read error), with the reader's `reason`.
 std::string unreadable_text(const std::string& path, bool map_file, const std::string& reason);
 
+// A mob file holding conflict markers is read whole (the markers are stray text between
+// records), yet it holds both sides of a merge: it is noted as read in part, from its
+// first marker, for the box below to name the markers and the first save to keep the file
+// first. How its records were read does not change. After the world is read.
+void note_conflict_markers(MEMORY& mem);
+
 // After the world is read. True when the editor goes on: nothing was read in part, the user
 // chose Open anyway, or no box could be shown (the text went to standard error). False when
 // they chose Quit or closed the box.

@@ -19,6 +19,7 @@ void restore_over_newer(MEMORY& world, MEMORY& copy, const RESTORE_PLAN& plan)
         notice += std::string(merged.merged.empty() ? "" : "; ") + map_list(merged.whole) +
                   " changed in the same part (its tiles, or its mobs) on both sides past telling apart: that part "
                   "is the copy's";
-    for (const MERGE_CONFLICT& c : merged.conflicts) notice += "\n" + conflict_line(c);
+    constexpr MERGE_SIDES RESTORE_SIDES{"the copy", "the newer save", "the copy's kept"};
+    for (const MERGE_CONFLICT& c : merged.conflicts) notice += "\n" + conflict_line(c, RESTORE_SIDES);
     world.notices.push_back(notice + ".");
 }

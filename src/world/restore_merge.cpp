@@ -4,6 +4,8 @@
 #include <memory>
 #include <tuple>
 
+#include "world_diff.h"
+
 namespace {
 
 // Cells (and the background) the two sides differ on, past which trying every mix of the
@@ -52,14 +54,13 @@ bool tell_base_mobs(uint64_t want, const std::vector<MOBDATA>& a, const std::vec
                     std::vector<MOBDATA>& out)
 {
     auto common_in_order_of = [](const std::vector<MOBDATA>& first, const std::vector<MOBDATA>& other) {
-        using KEY = std::tuple<int, int, int>;
-        std::vector<KEY> left;
-        for (const MOBDATA& m : other) left.emplace_back(m.id, m.x, m.y);
+        std::vector<MOB_KEY> left;
+        for (const MOBDATA& m : other) left.push_back(mob_key(m));
         std::sort(left.begin(), left.end());
         std::vector<MOBDATA> common;
         for (const MOBDATA& m : first) {
-            auto it = std::lower_bound(left.begin(), left.end(), KEY{m.id, m.x, m.y});
-            if (it == left.end() || *it != KEY{m.id, m.x, m.y}) continue;
+            auto it = std::lower_bound(left.begin(), left.end(), mob_key(m));
+            if (it == left.end() || *it != mob_key(m)) continue;
             left.erase(it);
             common.push_back(m);
         }

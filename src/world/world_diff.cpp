@@ -1,22 +1,8 @@
 #include "world_diff.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace {
-
-// A record as one ordered key: its type, then x and y, each as an unsigned offset.
-struct KEY {
-    uint64_t high;  // type
-    uint64_t low;   // x, y
-    bool operator<(const KEY& o) const { return high != o.high ? high < o.high : low < o.low; }
-    bool operator==(const KEY& o) const { return high == o.high && low == o.low; }
-};
-KEY key(const MOBDATA& m)
-{
-    auto u = [](int v) { return static_cast<uint64_t>(static_cast<uint32_t>(v) ^ 0x80000000u); };
-    return KEY{u(m.id), u(m.x) << 32 | u(m.y)};
-}
 
 bool same_record(const MOBDATA& p, const MOBDATA& q) { return p.id == q.id && p.x == q.x && p.y == q.y; }
 
@@ -29,7 +15,7 @@ void differences_of(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b
                  std::vector<MOBDATA>& only_b)
 {
     constexpr size_t LOOK_AHEAD = 8;  // places a walk looks ahead for the record in step
-    std::vector<std::pair<KEY, size_t>> left_a, left_b;  // unpaired: key, place in its list
+    std::vector<std::pair<MOB_KEY, size_t>> left_a, left_b;  // unpaired: key, place in its list
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         if (same_record(a[i], b[j])) {
@@ -39,23 +25,23 @@ void differences_of(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b
         size_t d = 1;
         for (; d <= LOOK_AHEAD; ++d) {
             if (j + d < b.size() && same_record(a[i], b[j + d])) {
-                for (size_t n = j; n < j + d; ++n) left_b.emplace_back(key(b[n]), n);
+                for (size_t n = j; n < j + d; ++n) left_b.emplace_back(mob_key(b[n]), n);
                 j += d;
                 break;
             }
             if (i + d < a.size() && same_record(a[i + d], b[j])) {
-                for (size_t n = i; n < i + d; ++n) left_a.emplace_back(key(a[n]), n);
+                for (size_t n = i; n < i + d; ++n) left_a.emplace_back(mob_key(a[n]), n);
                 i += d;
                 break;
             }
         }
         if (d > LOOK_AHEAD) {
-            left_a.emplace_back(key(a[i]), i), ++i;
-            left_b.emplace_back(key(b[j]), j), ++j;
+            left_a.emplace_back(mob_key(a[i]), i), ++i;
+            left_b.emplace_back(mob_key(b[j]), j), ++j;
         }
     }
-    for (; i < a.size(); ++i) left_a.emplace_back(key(a[i]), i);
-    for (; j < b.size(); ++j) left_b.emplace_back(key(b[j]), j);
+    for (; i < a.size(); ++i) left_a.emplace_back(mob_key(a[i]), i);
+    for (; j < b.size(); ++j) left_b.emplace_back(mob_key(b[j]), j);
 
     auto by_key = [](const auto& p, const auto& q) {
         return p.first < q.first || (p.first == q.first && p.second < q.second);
@@ -73,11 +59,6 @@ void differences_of(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b
     std::sort(lone_b.begin(), lone_b.end());
     for (size_t n : lone_a) only_a.push_back(a[n]);
     for (size_t n : lone_b) only_b.push_back(b[n]);
-}
-
-bool same_list(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same_record);
 }
 
 // Pairs one removed with one added record for which `same` holds, first come first paired.
@@ -98,10 +79,28 @@ void pair_off(std::vector<MOBDATA>& removed, std::vector<MOBDATA>& added, std::v
 
 }  // namespace
 
+bool same_mob_list(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same_record);
+}
+
+std::string readable_map_name(int mapid)
+{
+    return "map " + std::to_string(mapid) + " (X " + std::to_string(grid_column(mapid)) + ", Y " +
+           std::to_string(grid_row(mapid)) + ")";
+}
+
 void mob_differences(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b, std::vector<MOBDATA>& only_a,
                      std::vector<MOBDATA>& only_b)
 {
     differences_of(a, b, only_a, only_b);
+}
+
+void pair_mob_changes(std::vector<MOBDATA>& removed, std::vector<MOBDATA>& added, std::vector<MOB_MOVE>& moved,
+                      std::vector<MOB_MOVE>& retyped)
+{
+    pair_off(removed, added, retyped, [](const MOBDATA& p, const MOBDATA& q) { return p.x == q.x && p.y == q.y; });
+    pair_off(removed, added, moved, [](const MOBDATA& p, const MOBDATA& q) { return p.id == q.id; });
 }
 
 std::vector<MAP_DIFF> diff_worlds(const MEMORY& old_world, const MEMORY& new_world)
@@ -116,10 +115,9 @@ std::vector<MAP_DIFF> diff_worlds(const MEMORY& old_world, const MEMORY& new_wor
                 if (a.tile[x][y] != b.tile[x][y]) c.cells.push_back({x, y, a.tile[x][y], b.tile[x][y]});
         c.bg_changed = a.bg != b.bg;
         c.old_bg = a.bg, c.new_bg = b.bg;
-        if (!same_list(old_world.mobs[m], new_world.mobs[m]))
+        if (!same_mob_list(old_world.mobs[m], new_world.mobs[m]))
             mob_differences(old_world.mobs[m], new_world.mobs[m], c.removed, c.added);
-        pair_off(c.removed, c.added, c.retyped, [](const MOBDATA& p, const MOBDATA& q) { return p.x == q.x && p.y == q.y; });
-        pair_off(c.removed, c.added, c.moved, [](const MOBDATA& p, const MOBDATA& q) { return p.id == q.id; });
+        pair_mob_changes(c.removed, c.added, c.moved, c.retyped);
         if (!c.cells.empty() || c.bg_changed || c.mobs_changed()) out.push_back(std::move(c));
     }
     return out;

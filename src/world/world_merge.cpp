@@ -1,6 +1,7 @@
 #include "world_merge.h"
 
 #include <algorithm>
+#include <iterator>
 #include <istream>
 #include <streambuf>
 #include <tuple>
@@ -13,32 +14,35 @@
 // Conflicts
 //-----------------------------------------------------------------------------
 
-namespace {
-
-std::string map_name(int map)
+std::string conflict_line(const MERGE_CONFLICT& c, const MERGE_SIDES& names)
 {
-    return "map " + std::to_string(map) + " (X " + std::to_string(grid_column(map)) + ", Y " +
-           std::to_string(grid_row(map)) + ")";
-}
-
-}  // namespace
-
-std::string conflict_line(const MERGE_CONFLICT& c)
-{
-    auto sides = [&c](const std::string& before) {
-        return before + std::to_string(c.base) + " in the base, " + std::to_string(c.ours) + " in ours, " +
-               std::to_string(c.theirs) + " in theirs; ours kept";
+    const std::string ours = names.ours, theirs = names.theirs, kept = names.kept;
+    auto sides = [&](const std::string& before) {
+        return before + std::to_string(c.base) + " in the base, " + std::to_string(c.ours) + " in " + ours + ", " +
+               std::to_string(c.theirs) + " in " + theirs + "; " + kept;
     };
     switch (c.kind) {
     case MERGE_CONFLICT::KIND::CELL:
-        return map_name(c.map) + ", column " + std::to_string(c.column) + ", row " + std::to_string(c.row) + ": " +
+        return readable_map_name(c.map) + ", column " + std::to_string(c.column) + ", row " + std::to_string(c.row) + ": " +
                sides("tile ");
     case MERGE_CONFLICT::KIND::BACKGROUND:
-        return map_name(c.map) + ": " + sides("background ");
+        return readable_map_name(c.map) + ": " + sides("background ");
     case MERGE_CONFLICT::KIND::MOB:
         break;
+    case MERGE_CONFLICT::KIND::MOB_CHANGE: {
+        auto fate = [&c](bool kept, const MOBDATA& to) {
+            if (!kept) return std::string("deleted");
+            if (to.id == c.mob.id)
+                return "moved to (" + std::to_string(to.x) + ", " + std::to_string(to.y) + ")";
+            if (to.x == c.mob.x && to.y == c.mob.y) return "retyped to type " + std::to_string(to.id);
+            return "made type " + std::to_string(to.id) + " at (" + std::to_string(to.x) + ", " + std::to_string(to.y) + ")";
+        };
+        return readable_map_name(c.map) + ": the mob type " + std::to_string(c.mob.id) + " at (" + std::to_string(c.mob.x) +
+               ", " + std::to_string(c.mob.y) + ") in the base: " + fate(c.ours, c.ours_mob) + " in " + ours + ", " +
+               fate(c.theirs, c.theirs_mob) + " in " + theirs + "; " + kept;
     }
-    return map_name(c.map) + ": mob type " + std::to_string(c.mob.id) + " at (" + std::to_string(c.mob.x) + ", " +
+    }
+    return readable_map_name(c.map) + ": mob type " + std::to_string(c.mob.id) + " at (" + std::to_string(c.mob.x) + ", " +
            std::to_string(c.mob.y) + "), how many: " + sides("");
 }
 
@@ -60,13 +64,68 @@ inline PICK pick(int base, int ours, int theirs)
     return {ours, true};
 }
 
-using MOB_KEY = std::tuple<int, int, int>;  // type, x, y
-inline MOB_KEY key(const MOBDATA& m) { return {m.id, m.x, m.y}; }
+inline MOB_KEY key(const MOBDATA& m) { return mob_key(m); }
 
-bool same_list(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b)
+// What one side did to one record of the base: moved or retyped it (`kept`, into `to`),
+// or deleted it.
+struct FATE {
+    MOBDATA from;
+    bool    kept;
+    MOBDATA to;
+    bool operator<(const FATE& o) const
+    {
+        return std::make_tuple(key(from), kept, key(to)) < std::make_tuple(key(o.from), o.kept, key(o.to));
+    }
+    bool operator==(const FATE& o) const { return !(*this < o) && !(o < *this); }
+};
+
+void erase_one(std::vector<MOBDATA>& list, const MOBDATA& m)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](const MOBDATA& p, const MOBDATA& q) { return key(p) == key(q); });
+    auto it = std::find_if(list.begin(), list.end(), [&m](const MOBDATA& e) { return key(e) == key(m); });
+    if (it != list.end()) list.erase(it);
+}
+
+// One record of the base that both sides changed, differently (moved or retyped two ways,
+// or deleted by one and moved or retyped by the other), is a conflict: theirs' change of
+// it is taken out of their removals and additions, so that the count below keeps ours.
+// Each side's removed and added records are paired as tirna diff pairs them.
+void take_back_changed_apart(int map, std::vector<MOBDATA> (&gone)[2], std::vector<MOBDATA> (&came)[2],
+                             std::vector<MERGE_CONFLICT>& conflicts)
+{
+    std::vector<FATE> fates[2];
+    for (int s = 0; s < 2; ++s) {
+        std::vector<MOBDATA> removed = gone[s], added = came[s];
+        std::vector<MOB_MOVE> moved, retyped;
+        pair_mob_changes(removed, added, moved, retyped);
+        for (const std::vector<MOB_MOVE>* pairs : {&moved, &retyped})
+            for (const MOB_MOVE& p : *pairs) fates[s].push_back({p.from, true, p.to});
+        for (const MOBDATA& m : removed) fates[s].push_back({m, false, MOBDATA{}});
+        std::sort(fates[s].begin(), fates[s].end());
+    }
+    // Per record of the base: the fates both sides agree on drop out; the others pair up,
+    // one of ours with one of theirs, each pair a conflict.
+    size_t i = 0, j = 0;
+    while (i < fates[0].size() && j < fates[1].size()) {
+        const MOB_KEY k = std::min(key(fates[0][i].from), key(fates[1][j].from));
+        std::vector<FATE> o, t;
+        for (; i < fates[0].size() && key(fates[0][i].from) == k; ++i) o.push_back(fates[0][i]);
+        for (; j < fates[1].size() && key(fates[1][j].from) == k; ++j) t.push_back(fates[1][j]);
+        std::vector<FATE> only_o, only_t;
+        std::set_difference(o.begin(), o.end(), t.begin(), t.end(), std::back_inserter(only_o));
+        std::set_difference(t.begin(), t.end(), o.begin(), o.end(), std::back_inserter(only_t));
+        for (size_t n = 0; n < std::min(only_o.size(), only_t.size()); ++n) {
+            const FATE &a = only_o[n], &b = only_t[n];
+            MERGE_CONFLICT c;
+            c.kind = MERGE_CONFLICT::KIND::MOB_CHANGE;
+            c.map = map;
+            c.mob = a.from;
+            c.ours = a.kept, c.theirs = b.kept;
+            c.ours_mob = a.to, c.theirs_mob = b.to;
+            conflicts.push_back(c);
+            erase_one(gone[1], b.from);
+            if (b.kept) erase_one(came[1], b.to);
+        }
+    }
 }
 
 // Both sides changed map `map`'s list: the records as multisets, count by count. Only
@@ -78,6 +137,7 @@ std::vector<MOBDATA> merge_mob_lists(int map, const std::vector<MOBDATA>& base, 
     std::vector<MOBDATA> gone[2], came[2];  // ours, theirs against the base
     mob_differences(base, ours, gone[0], came[0]);
     mob_differences(base, theirs, gone[1], came[1]);
+    take_back_changed_apart(map, gone, came, conflicts);
     struct COUNT {
         MOB_KEY key;
         int     base = 0, side[2] = {0, 0};  // side: change of the count on each side
@@ -162,8 +222,8 @@ std::vector<MERGE_CONFLICT> merge_worlds(const MEMORY& base, const MEMORY& ours,
 
         const std::vector<MOBDATA>&bm = base.mobs[m], &om = ours.mobs[m], &tm = theirs.mobs[m];
         std::vector<MOBDATA> mobs;
-        if (same_list(om, tm) || same_list(tm, bm)) mobs = om;
-        else if (same_list(om, bm)) mobs = tm;
+        if (same_mob_list(om, tm) || same_mob_list(tm, bm)) mobs = om;
+        else if (same_mob_list(om, bm)) mobs = tm;
         else mobs = merge_mob_lists(m, bm, om, tm, conflicts);
 
         out.map[m] = merged;  // after the reads: `out` may be a side
@@ -187,13 +247,6 @@ public:
         setg(p, p, p + text.size());
     }
 };
-
-std::string quoted(const std::string& text)
-{
-    std::string out;
-    for (char c : text.substr(0, 40)) out += static_cast<unsigned char>(c) < ' ' || c == 127 ? '?' : c;
-    return "'" + out + "'";
-}
 
 // "<path>:<line>: " with a word on a conflict marker standing on that line.
 std::string at_line(const std::string& path, int line) { return path + ":" + std::to_string(line) + ": "; }
@@ -248,9 +301,15 @@ bool read_level_whole_text(LEVEL_FILE kind, const std::string& path, const std::
     if (kind == LEVEL_FILE::MAP) {
         r.stop_only = true;
         const bool all = world.read_maps(in, &r);
-        // A file that ends early was read to its last byte: its missing maps are empty, as
-        // the editor has them.
-        if (all ? r.trailing_line == 0 : r.stop_text.empty()) return true;
+        if (all && r.trailing_line == 0) return true;
+        // A file that ends early lacks maps: the editor has them empty, but a merge taking
+        // that side would empty them in the result.
+        if (!all && r.stop_text.empty()) {
+            reason = at_line(path, std::max(r.lines, 1)) + "the file ends after " + std::to_string(r.maps) +
+                     " of 256 maps: maps " + std::to_string(r.maps) + "..255 were not read" +
+                     marker_word(find_conflict_markers(text));
+            return false;
+        }
         const std::vector<CONFLICT_MARKER> found = find_conflict_markers(text);
         const bool on_marker = !all && !found.empty() && found.front().line == r.stop_line;
         const std::string markers = on_marker ? "" : marker_word(found);
@@ -300,6 +359,13 @@ bool read_world_whole(const std::string& map_file, const std::string& mob_file, 
 //-----------------------------------------------------------------------------
 // Conflict markers in a file's text
 //-----------------------------------------------------------------------------
+
+std::string quoted(const std::string& text)
+{
+    std::string out;
+    for (char c : text.substr(0, 40)) out += static_cast<unsigned char>(c) < ' ' || c == 127 ? '?' : c;
+    return "'" + out + "'";
+}
 
 std::vector<CONFLICT_MARKER> find_conflict_markers(const std::string& text)
 {

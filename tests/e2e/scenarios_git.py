@@ -61,6 +61,28 @@ def a_map_file_with_conflict_markers_is_told_at_start_and_quit_leaves_it(ctx):
 
 
 @scenario
+def a_mob_file_with_conflict_markers_is_told_at_start_and_kept_before_the_first_save(ctx):
+    marked = "pnj(1,0,10,10);\n<<<<<<< HEAD\npnj(2,0,100,100);\n=======\npnj(2,0,200,100);\n>>>>>>> other\n"
+    root = ctx.folder(level=(map_file(tiles={(0, 2, 2): 1}), marked))
+    with ctx.running(root, window=False) as ed:
+        box = ed.wait_box("the box of a mob file holding conflict markers")
+        subprocess.run(["import", "-window", box, ctx.shot_path("mob-conflict-markers-box.png")], env=ed.env,
+                       timeout=DEADLINE)
+        ed.click_box_button(box, 0, 2)  # Open anyway
+        ed.find_window()
+        park(ed)
+        ed.wait_pixel(*spot(2, 2), tile_color(1), "map 0 as read")
+        ed.key("ctrl+s")
+        ed.answer_box(ed.wait_box("the notice of the file kept before the save"), "Return")
+        wait_until("the mob file saved without markers", lambda: "<<<<<<<" not in ed.read(LEVEL[1]))
+        if mobs_of(ed.read(LEVEL[1])) != [(0, 1, 10, 10), (0, 2, 100, 100), (0, 2, 200, 100)]:
+            raise Failure(f"both sides' records are not all saved: {ed.read(LEVEL[1])!r}")
+        if ed.read(LEVEL[1] + ".orig") != marked:
+            raise Failure("the mob file with its markers was not kept beside it as .orig")
+        ed.quit()
+
+
+@scenario
 def a_world_merged_by_git_through_tirna_opens_in_the_editor(ctx):
     tirna = ctx.tools["tirna"]
     if not shutil.which("git"):
