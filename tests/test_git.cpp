@@ -390,9 +390,8 @@ TEST(CheckMergeLeftovers, ConflictMarkersAreErrorsAtTheirLinesAndTwinMobsWarning
 }
 
 // Twin records in a file otherwise as the editor writes it: check_world's quick pass over
-// such files (clean_as_written) does not look for twins, so the warning is never made.
-// The pass must give way to the full check when has_twin_mob holds for a map's list.
-TEST(CheckMergeLeftovers, DISABLED_TwinMobsInAFileAsTheEditorWritesIt)
+// such files (clean_as_written) gives way to the full check, which warns of them.
+TEST(CheckMergeLeftovers, TwinMobsInAFileAsTheEditorWritesIt)
 {
     ScratchDir dir;
     write_text("0", maps_text(MEMORY{}));

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 
+#include "check_twin_mobs.h"
 #include "checker.h"
 #include "command.h"
 #include "level_save.h"
@@ -284,6 +285,7 @@ bool clean_as_written(CHECKER& c, const std::string& maps_text, const std::strin
                 if (tex && tex->tile_missing(t)) return false;
             }
         }
+        if (has_twin_mob(mem.mobs[m])) return false;  // a duplicate-mob warning to give
         for (const MOBDATA& mob : mem.mobs[m]) {
             if (mob.id < 0 || mob.id >= MOB_TYPES || !box_on_map(mob)) return false;
             if (tex && tex->sprite_missing(mob.id)) return false;
