@@ -17,30 +17,13 @@
 #include "level_text.h"
 #include "memory.h"
 #include "support.h"
+#include "tirna_run.h"
 #include "tirna.h"
 #include "world_diff.h"
 
 using namespace testsupport;
 
 namespace {
-
-struct RUN {
-    int         status = -1;
-    std::string out, err;
-};
-
-RUN tirna(const std::vector<std::string>& args)
-{
-    std::vector<const char*> argv{"tirna"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    RUN run;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    run.status = tirna_main(static_cast<int>(argv.size()), argv.data());
-    run.out = testing::internal::GetCapturedStdout();
-    run.err = testing::internal::GetCapturedStderr();
-    return run;
-}
 
 void save(const std::string& data, const MEMORY& w)
 {

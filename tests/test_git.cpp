@@ -14,31 +14,13 @@
 #include "memory.h"
 #include "same_text.h"
 #include "support.h"
+#include "tirna_run.h"
 #include "tirna.h"
 #include "world_merge.h"
 
 using namespace testsupport;
 
 namespace {
-
-struct RUN {
-    int         status = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error
-};
-
-RUN tirna(const std::vector<std::string>& args)
-{
-    std::vector<const char*> argv{"tirna"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    RUN run;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    run.status = tirna_main(static_cast<int>(argv.size()), argv.data());
-    run.out = testing::internal::GetCapturedStdout();
-    run.err = testing::internal::GetCapturedStderr();
-    return run;
-}
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

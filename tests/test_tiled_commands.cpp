@@ -17,30 +17,12 @@
 #include "level_text.h"
 #include "memory.h"
 #include "support.h"
+#include "tirna_run.h"
 #include "tirna.h"
 
 using namespace testsupport;
 
 namespace {
-
-struct RUN {
-    int         status = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error
-};
-
-RUN tirna(const std::vector<std::string>& args)
-{
-    std::vector<const char*> argv{"tirna"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    RUN run;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    run.status = tirna_main(static_cast<int>(argv.size()), argv.data());
-    run.out = testing::internal::GetCapturedStdout();
-    run.err = testing::internal::GetCapturedStderr();
-    return run;
-}
 
 std::string text_of(const MEMORY& m, bool maps)
 {
