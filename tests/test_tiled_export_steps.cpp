@@ -280,3 +280,39 @@ TEST_F(ExportSteps, AMountPointIsRefusedBeforeAnythingIsWritten)
     EXPECT_NE(error.find("disk/tiled/usb is a mount point"), std::string::npos) << error;
     EXPECT_EQ(kept, "on the other disk");
 }
+
+// A map saved over the old export's (as Tiled saves: a new file renamed over it) at any
+// moment from the last look to the swap is never removed as the old export's own: the
+// export refuses, or the saved map is kept beside and said. Whatever the moment, the
+// saved bytes are somewhere.
+TEST_F(ExportSteps, AMapSavedAfterTheLastLookIsNeverRemovedAsTheExportsOwn)
+{
+    for (const char* step : {"looked", "checked", "carried", "swapped"}) {
+        SCOPED_TRACE(step);
+        for (const std::string& name : beside("out"))
+            if (name != "data") fs::remove_all(name);
+        fs::remove_all("out");
+        export_ok(*world, "data", "out");
+        world->map[3].tile[0][0] = 1 + world->map[3].tile[0][0] % 50;
+        const std::string saved = "<map>saved in Tiled while the export ran</map>";
+        export_step_hook = [&](const std::string& now) {
+            if (now != step) return;
+            write_text("out/map-003.tmx.new", saved);
+            fs::rename("out/map-003.tmx.new", "out/map-003.tmx");
+        };
+        TILED_EXPORT result;
+        std::string error;
+        const bool done = export_tiled(*world, "data", "out", result, error, false);
+        export_step_hook = nullptr;
+        std::string said = error;
+        for (const std::string& note : result.notes) said += "\n" + note;
+        bool found = fs::exists("out/map-003.tmx") && read_text("out/map-003.tmx") == saved;
+        for (const std::string& name : beside("out"))
+            if (fs::exists(name + "/map-003.tmx") && read_text(name + "/map-003.tmx") == saved) found = true;
+        EXPECT_TRUE(found) << "the saved map is nowhere; " << (done ? "done: " : "refused: ") << said;
+        // After the swap it is a save over the new export, which the next export sees.
+        if (std::string(step) != "swapped") {
+            EXPECT_NE(said.find("map-003.tmx"), std::string::npos) << said;
+        }
+    }
+}

@@ -211,10 +211,36 @@ std::string hex_of(unsigned long long h)
     return hex;
 }
 
+// The inode of an entry and when it last changed: what tells a file from its replacement.
+struct IDENTITY {
+    dev_t     dev   = 0;
+    ino_t     ino   = 0;
+    off_t     size  = 0;
+    timespec  mtime = {};
+    timespec  ctime = {};
+};
+
+IDENTITY identity_of(const struct stat& st) { return IDENTITY{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+
+bool identity_at(int dir, const std::string& rel, IDENTITY& id)
+{
+    struct stat st;
+    if (!stat_at(dir, rel, st)) return false;
+    id = identity_of(st);
+    return true;
+}
+
+bool operator==(const IDENTITY& a, const IDENTITY& b)
+{
+    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
+           a.mtime.tv_nsec == b.mtime.tv_nsec && a.ctime.tv_sec == b.ctime.tv_sec && a.ctime.tv_nsec == b.ctime.tv_nsec;
+}
+
 // How a manifest's file stands in `dir`: the hash of its bytes, read piece by piece (no
 // bound: nothing is kept), STATE_ABSENT or STATE_NOT_FILE (a link, a folder, a fifo, a
-// file that cannot be read).
-std::string state_at(int dir, const std::string& rel)
+// file that cannot be read, one written while it was read). `id` gets the identity of
+// the very file hashed, from its open descriptor, when it is one.
+std::string state_at(int dir, const std::string& rel, IDENTITY* id = nullptr)
 {
     const int fd = ::openat(dir, rel.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -223,7 +249,7 @@ std::string state_at(int dir, const std::string& rel)
                                                                                               : STATE_NOT_FILE;
     }
     FD file(fd);
-    struct stat st;
+    struct stat st, after;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return STATE_NOT_FILE;
     unsigned long long h = FNV_START;
     static thread_local std::vector<unsigned char> block(1 << 20);
@@ -234,30 +260,9 @@ std::string state_at(int dir, const std::string& rel)
         if (n == 0) break;
         fnv(h, block.data(), static_cast<size_t>(n));
     }
+    if (::fstat(fd, &after) != 0 || !(identity_of(after) == identity_of(st))) return STATE_NOT_FILE;
+    if (id) *id = identity_of(st);
     return hex_of(h);
-}
-
-// The inode of an entry and when it last changed: what tells a file from its replacement.
-struct IDENTITY {
-    dev_t     dev   = 0;
-    ino_t     ino   = 0;
-    off_t     size  = 0;
-    timespec  mtime = {};
-    timespec  ctime = {};
-};
-
-bool identity_at(int dir, const std::string& rel, IDENTITY& id)
-{
-    struct stat st;
-    if (!stat_at(dir, rel, st)) return false;
-    id = IDENTITY{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-    return true;
-}
-
-bool operator==(const IDENTITY& a, const IDENTITY& b)
-{
-    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
-           a.mtime.tv_nsec == b.mtime.tv_nsec && a.ctime.tv_sec == b.ctime.tv_sec && a.ctime.tv_nsec == b.ctime.tv_nsec;
 }
 
 std::string link_target_at(int dir, const std::string& name)
@@ -583,20 +588,27 @@ namespace {
 
 // OUT_DIR against its manifest; `states` gets how the manifest and each file it lists
 // stand, to be compared again before the swap.
-EXPORT_CHANGES look_at(const std::string& out_dir, std::map<std::string, std::string>* states)
+// `ids` gets the identity of each file as hashed, by name.
+EXPORT_CHANGES look_at(const std::string& out_dir, std::map<std::string, std::string>* states,
+                       std::map<std::string, IDENTITY>* ids = nullptr)
 {
     EXPORT_CHANGES changes;
     FD out(::open(out_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!out.ok()) return changes;
     for (const std::string& name : names_in(out.get()))
         if (export_entry(name)) changes.export_named.push_back(name);
-    if (states) (*states)[TILED_MANIFEST] = state_at(out.get(), TILED_MANIFEST);
+    IDENTITY id;
+    if (states) (*states)[TILED_MANIFEST] = state_at(out.get(), TILED_MANIFEST, &id);
+    if (ids && states && (*states)[TILED_MANIFEST] != STATE_NOT_FILE && (*states)[TILED_MANIFEST] != STATE_ABSENT)
+        (*ids)[TILED_MANIFEST] = id;
     std::map<std::string, std::string> hashes;
     if (!read_manifest(out_dir, hashes)) return changes;
     changes.manifest = true;
     for (const auto& [name, hash] : hashes) {
-        const std::string now = state_at(out.get(), name);
+        IDENTITY file_id;
+        const std::string now = state_at(out.get(), name, &file_id);
         if (states) (*states)[name] = now;
+        if (ids && now == hash) (*ids)[name] = file_id;
         if (now != STATE_ABSENT && now != hash) changes.changed.push_back(name);
     }
     return changes;
@@ -633,7 +645,7 @@ bool picture_copy_name(const std::string& name)
 // Steps, for tests
 //-----------------------------------------------------------------------------
 
-const char* const EXPORT_STEPS[6] = {"begun", "written", "checked", "carried", "swapped", "emptied"};
+const char* const EXPORT_STEPS[7] = {"begun", "written", "looked", "checked", "carried", "swapped", "emptied"};
 std::function<void(const std::string& step)> export_step_hook;
 
 namespace {
@@ -857,8 +869,12 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
             ::poll(nullptr, 0, 10);
         }
     }
+    // The previous export's own files are those this look hashed, by the identity of the
+    // very file it read: one saved over them after it is never taken for theirs.
     std::map<std::string, std::string> now;
-    look_at(final_, &now);
+    std::map<std::string, IDENTITY>    own_ids;
+    look_at(final_, &now, &own_ids);
+    export_step("looked");
     std::vector<std::string> changed;
     for (const auto& [name, state] : now) {
         const auto then = seen_.find(name);
@@ -876,15 +892,8 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
                  " back with tirna import-tiled, or export again";
         return false;
     }
-    // The previous export's own files, as they stand now: only those go with the old
-    // folder, never one saved over them after this look.
     std::map<std::string, std::string> previous;
-    std::map<std::string, IDENTITY> own_ids;
-    if (had_old && read_manifest(final, previous)) previous[TILED_MANIFEST] = "";
-    for (const auto& [name, hash] : previous) {
-        IDENTITY id;
-        if (identity_at(out.get(), name, id)) own_ids[name] = id;
-    }
+    for (const auto& [name, id] : own_ids) previous[name] = now[name];
     export_step("checked");
 
     std::set<std::string> overwritten;    // the user's, written over with `force`

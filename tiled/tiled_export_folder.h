@@ -87,10 +87,11 @@ bool note_imported(const std::filesystem::path& folder, const std::map<std::stri
 //-----------------------------------------------------------------------------
 
 // The points of an export at which a test stops or kills it, in order: the stage made
-// ("begun"), every file and the manifest written ("written"), OUT_DIR compared again
-// ("checked"), the user's entries carried ("carried"), the exchange made ("swapped"),
+// ("begun"), every file and the manifest written ("written"), OUT_DIR looked at again
+// ("looked") and compared with what begin saw ("checked"), the user's entries carried
+// ("carried"), the exchange made ("swapped"),
 // the old folder emptied ("emptied").
-extern const char* const EXPORT_STEPS[6];
+extern const char* const EXPORT_STEPS[7];
 // A test seam: when this variable names a step, the export kills its own process there
 // (SIGKILL), as a kill or a crash at that point would.
 constexpr char EXPORT_STOP_AT_ENV[] = "TIRNA_EXPORT_STOP_AT";
