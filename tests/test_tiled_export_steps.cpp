@@ -316,3 +316,37 @@ TEST_F(ExportSteps, AMapSavedAfterTheLastLookIsNeverRemovedAsTheExportsOwn)
         }
     }
 }
+
+// An entry planted in the stage at a name the export never writes (a link, a plain file,
+// at the top or in a folder of the export's) is refused by name, never carried into
+// OUT_DIR or listed in its manifest: nothing is swapped, and the next export goes as if
+// it had never been.
+TEST_F(ExportSteps, AnEntryPlantedInTheStageAtANameOfNoneIsRefused)
+{
+    export_ok(*world, "data", "out");
+    const std::string manifest = read_text("out/tirna-export.manifest");
+    for (const char* step : {"begun", "written", "carried"}) {
+        for (const char* name : {"zzz", "map/zzz"}) {
+            for (const bool link : {true, false}) {
+                SCOPED_TRACE(std::string(step) + ", " + name + (link ? ", a link" : ", a file"));
+                export_step_hook = [&](const std::string& now) {
+                    if (now != step) return;
+                    const fs::path at = stage_beside("out") / name;
+                    fs::create_directories(at.parent_path());
+                    if (link) fs::create_symlink("/", at);
+                    else write_text(at.string(), "planted");
+                };
+                std::string error;
+                EXPECT_FALSE(export_to(*world, "out", error, true));
+                export_step_hook = nullptr;
+                EXPECT_NE(error.find(std::string("/") + name + " was not made by this export"), std::string::npos) << error;
+                EXPECT_NE(error.find("nothing was swapped"), std::string::npos) << error;
+                EXPECT_FALSE(fs::exists(fs::symlink_status(std::string("out/") + name)));
+                EXPECT_EQ(read_text("out/tirna-export.manifest"), manifest);
+                EXPECT_EQ(beside("out"), (std::vector<std::string>{"data"}));
+            }
+        }
+    }
+    std::string error;
+    EXPECT_TRUE(export_to(*world, "out", error)) << "without --force: " << error;
+}

@@ -535,6 +535,30 @@ void put_right(int parent, const fs::path& final, const std::string& name, std::
                                            : some_of("", done.kept) + ", which " + final.string() + " holds otherwise"));
 }
 
+// What stands in the stage `dir` (at `rel` inside it) that the export neither wrote
+// (`files`) nor carried (`carried`: an entry of the user's, with all it holds), nor a
+// folder on the way to one of those: planted by someone else. By path, a folder of
+// them once.
+void strangers_in(int dir, const std::string& rel, const std::set<std::string>& files,
+                  const std::set<std::string>& folders, const std::set<std::string>& carried,
+                  std::vector<std::string>& found)
+{
+    for (const std::string& name : names_in(dir)) {
+        const std::string path = joined(rel, name);
+        if (rel.empty() && name == STAGE_MARK) continue;
+        if (carried.count(path)) continue;
+        struct stat st;
+        if (!stat_at(dir, name, st)) continue;
+        if (S_ISDIR(st.st_mode) && folders.count(path)) {
+            FD inner = folder_at(dir, name);
+            if (inner.ok()) strangers_in(inner.get(), path, files, folders, carried, found);
+            else found.push_back(path);
+        } else if (!S_ISREG(st.st_mode) || !files.count(path)) {
+            found.push_back(path);
+        }
+    }
+}
+
 }  // namespace
 
 std::filesystem::path resolved_folder(const std::filesystem::path& folder)
@@ -821,21 +845,24 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
     std::error_code ec;
     // Every file of the new export goes into the manifest, so the next export knows its
     // own from the user's; all of them were written through write() and hashed there.
-    std::vector<std::string> written;
-    entries_under(stage, stage, written, ec);
-    if (ec) {
-        reason = "cannot list " + stage_ + ": " + ec.message();
-        return false;
-    }
-    written.erase(std::remove(written.begin(), written.end(), STAGE_MARK), written.end());
-    for (const std::string& name : written)
-        if (!listed_.count(name)) listed_[name] = state_at(stage_fd_, name);
+    // Whatever else stands in the stage was planted: refused by name, never carried into
+    // OUT_DIR or listed as the export's.
     if (!write(TILED_MANIFEST, manifest_text(listed_), reason)) return false;
-    std::set<std::string> files(written.begin(), written.end()), folders;
-    files.insert(TILED_MANIFEST);
+    std::set<std::string> files, folders, carried_names;
+    for (const auto& [name, hash] : listed_) files.insert(name);
     for (const std::string& name : files)
         for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
             folders.insert(up.generic_string());
+    const auto planted = [&]() {
+        std::vector<std::string> found;
+        strangers_in(stage_fd_, "", files, folders, carried_names, found);
+        if (found.empty()) return false;
+        const bool one = found.size() == 1;
+        reason = some_of(stage_, found) + (one ? " was" : " were") + " not made by this export (planted in its own folder while it ran?); " +
+                 (one ? "it was" : "they were") + " not taken into " + shown_ + ", nothing was swapped";
+        return true;
+    };
+    if (planted()) return false;
     // Where the new export needs the name: the file itself, a folder it writes into, or
     // a file standing where it has a folder.
     const auto in_the_way = [&](const std::string& name) {
@@ -896,8 +923,7 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
     for (const auto& [name, id] : own_ids) previous[name] = now[name];
     export_step("checked");
 
-    std::set<std::string> overwritten;    // the user's, written over with `force`
-    std::set<std::string> carried_names;  // the user's, carried into the new export
+    std::set<std::string> overwritten;  // the user's, written over with `force`
     if (had_old) {
         std::vector<std::string> own, replaced;
         std::set<std::string> export_named;
@@ -963,6 +989,10 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
     for (fs::recursive_directory_iterator it(stage_, ec), end; !ec && it != end; it.increment(ec))
         if (it->symlink_status(ec).type() == fs::file_type::directory) sync_folder(it->path().string());
     ::fsync(stage_fd_);
+    for (const std::string& name : carried_names)
+        for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
+            folders.insert(up.generic_string());
+    if (planted()) return false;
 
     std::string old_name;  // where the old export is once the new one is in place
     if (!had_old) {
