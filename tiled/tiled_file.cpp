@@ -113,6 +113,14 @@ bool too_deep(const std::string& text, size_t at, int limit, std::string& reason
 
 }  // namespace
 
+TILED_PARSE_BOUND tiled_parse_bound;
+
+std::string past_parse_bound(const char* what, size_t bound)
+{
+    return "holds more than " + std::to_string(bound) + " " + what + ", more than a map of " +
+           std::to_string(TILED_MOBS_MAX) + " mobs (the most one map holds) is made of; refused unread";
+}
+
 bool json_too_deep(const std::string& text, std::string& reason, int limit)
 {
     int depth = 0;
