@@ -350,3 +350,24 @@ TEST_F(ExportSteps, AnEntryPlantedInTheStageAtANameOfNoneIsRefused)
     std::string error;
     EXPECT_TRUE(export_to(*world, "out", error)) << "without --force: " << error;
 }
+
+// A temporary file of the user's (Tiled's own, as it saves) there when OUT_DIR is listed
+// and gone before it is carried: gone, nothing to keep, never a failure.
+TEST_F(ExportSteps, AnEntryOfTheUsersThatGoesWhileTheExportRunsIsNoFailure)
+{
+    for (const char* name : {".tsave", "notes/old/.tsave", "map/.tsave", "notes"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all("out");
+        export_ok(*world, "data", "out");
+        plant_users("out");
+        write_text(std::string("out/") + name + (std::string(name) == "notes" ? "/old/b.txt" : ""), "Tiled's temporary");
+        export_step_hook = [&](const std::string& now) {
+            if (now == "checked") fs::remove_all(std::string("out/") + name);
+        };
+        std::string error;
+        EXPECT_TRUE(export_to(*world, "out", error)) << error;
+        export_step_hook = nullptr;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(std::string("out/") + name)));
+        EXPECT_EQ(beside("out"), (std::vector<std::string>{"data"}));
+    }
+}

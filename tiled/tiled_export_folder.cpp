@@ -285,6 +285,7 @@ bool carry(int from, int to, const std::string& name, const std::string& shown, 
 {
     struct stat st;
     if (!stat_at(from, name, st)) {
+        if (errno == ENOENT) return true;  // gone since it was listed: nothing to keep
         why = "cannot look at " + shown + ": " + system_words(errno);
         return false;
     }
@@ -299,7 +300,12 @@ bool carry(int from, int to, const std::string& name, const std::string& shown, 
             why = "cannot make " + shown + " in the new export: " + system_words(errno);
             return false;
         }
-        FD src = folder_at(from, name), dst = folder_at(to, name);
+        FD src = folder_at(from, name);
+        if (!src.ok() && errno == ENOENT) {
+            ::unlinkat(to, name.c_str(), AT_REMOVEDIR);
+            return true;
+        }
+        FD dst = folder_at(to, name);
         if (!src.ok() || !dst.ok()) {
             why = "cannot open " + shown + ": " + system_words(errno);
             return false;
@@ -311,6 +317,7 @@ bool carry(int from, int to, const std::string& name, const std::string& shown, 
     }
     if (::linkat(from, name.c_str(), to, name.c_str(), 0) == 0) return true;
     const int err = errno;
+    if (err == ENOENT) return true;
     if (err != EXDEV && err != EPERM && err != EMLINK && err != ENOTSUP && err != EOPNOTSUPP && err != ENOSYS) {
         why = "cannot carry " + shown + " into the new export: " + system_words(err);
         return false;
@@ -326,6 +333,7 @@ bool carry(int from, int to, const std::string& name, const std::string& shown, 
         return false;
     }
     const int fd = ::openat(from, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) return true;
     if (fd < 0) {
         why = "cannot read " + shown + ": " + system_words(errno);
         return false;
@@ -416,16 +424,6 @@ bool marked_as_stage(int dir)
     char text[sizeof STAGE_MARK_TEXT] = {};
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(std::strlen(STAGE_MARK_TEXT)) &&
            ::read(fd, text, sizeof text - 1) == st.st_size && std::strcmp(text, STAGE_MARK_TEXT) == 0;
-}
-
-// Up to five names, the rest counted.
-std::string some_of(const std::string& folder, const std::vector<std::string>& names)
-{
-    constexpr size_t NAMED = 5;
-    std::string text;
-    for (size_t i = 0; i < names.size() && i < NAMED; ++i) text += (i ? ", " : "") + escaped(joined(folder, names[i]));
-    if (names.size() > NAMED) text += " and " + std::to_string(names.size() - NAMED) + " more";
-    return text;
 }
 
 // The manifest of `folder`, or false when it holds none that reads.
@@ -527,12 +525,12 @@ void put_right(int parent, const fs::path& final, const std::string& name, std::
     empty_into(left.get(), out.get(), "", listed_and_unchanged(path), [](const std::string&) { return false; }, done);
     ::unlinkat(left.get(), TILED_MANIFEST, 0);
     if (!done.moved.empty())
-        notes.push_back(some_of(final.string(), done.moved) + " came back from " + path.string() +
+        notes.push_back(some_names(final.string(), done.moved) + " came back from " + path.string() +
                         ", where a killed export left " + (done.moved.size() == 1 ? "it" : "them"));
     if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
         notes.push_back(path.string() + " was left by a killed export and is kept: it holds " +
                         (done.kept.empty() ? std::string("what could not be removed")
-                                           : some_of("", done.kept) + ", which " + final.string() + " holds otherwise"));
+                                           : some_names("", done.kept) + ", which " + final.string() + " holds otherwise"));
 }
 
 // What stands in the stage `dir` (at `rel` inside it) that the export neither wrote
@@ -560,6 +558,16 @@ void strangers_in(int dir, const std::string& rel, const std::set<std::string>& 
 }
 
 }  // namespace
+
+std::string some_names(const std::string& folder, const std::vector<std::string>& names)
+{
+    constexpr size_t NAMED = 5;
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < NAMED; ++i)
+        text += (i ? ", " : "") + escaped((fs::path(folder) / names[i]).generic_string());
+    if (names.size() > NAMED) text += " and " + std::to_string(names.size() - NAMED) + " more";
+    return text;
+}
 
 std::filesystem::path resolved_folder(const std::filesystem::path& folder)
 {
@@ -858,7 +866,7 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         strangers_in(stage_fd_, "", files, folders, carried_names, found);
         if (found.empty()) return false;
         const bool one = found.size() == 1;
-        reason = some_of(stage_, found) + (one ? " was" : " were") + " not made by this export (planted in its own folder while it ran?); " +
+        reason = some_names(stage_, found) + (one ? " was" : " were") + " not made by this export (planted in its own folder while it ran?); " +
                  (one ? "it was" : "they were") + " not taken into " + shown_ + ", nothing was swapped";
         return true;
     };
@@ -914,32 +922,36 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         std::sort(changed.begin(), changed.end());
         changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
         const bool one = changed.size() == 1;
-        reason = some_of(shown_, changed) + (one ? " was" : " were") +
+        reason = some_names(shown_, changed) + (one ? " was" : " were") +
                  " changed while the export ran (saved in Tiled?); nothing was swapped: bring " + (one ? "it" : "them") +
                  " back with tirna import-tiled, or export again";
         return false;
     }
     std::map<std::string, std::string> previous;
     for (const auto& [name, id] : own_ids) previous[name] = now[name];
+    // What OUT_DIR holds now: the old export's and the user's entries. One of the user's
+    // that goes before it is carried is gone, nothing to keep; one that comes after is
+    // taken along as the old folder is emptied.
+    std::vector<std::string> own;
+    std::set<std::string>    export_named;
+    for (fs::directory_iterator it(had_old ? final : fs::path(), ec), end; had_old && !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name == STAGE_MARK) continue;
+        const bool named = export_entry(name);
+        if (named) export_named.insert(name);
+        if (named && it->symlink_status(ec).type() == fs::file_type::directory) entries_under(final, it->path(), own, ec);
+        else own.push_back(name);
+        if (ec) break;
+    }
+    if (had_old && ec) {
+        reason = "cannot list " + final_ + ": " + ec.message();
+        return false;
+    }
     export_step("checked");
 
     std::set<std::string> overwritten;  // the user's, written over with `force`
     if (had_old) {
-        std::vector<std::string> own, replaced;
-        std::set<std::string> export_named;
-        for (fs::directory_iterator it(final, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name == STAGE_MARK) continue;
-            const bool named = export_entry(name);
-            if (named) export_named.insert(name);
-            if (named && it->symlink_status(ec).type() == fs::file_type::directory) entries_under(final, it->path(), own, ec);
-            else own.push_back(name);
-            if (ec) break;
-        }
-        if (ec) {
-            reason = "cannot list " + final_ + ": " + ec.message();
-            return false;
-        }
+        std::vector<std::string> replaced;
         std::vector<std::string> carried;
         for (const std::string& name : own) {
             if (previous.count(name) && export_named.count(fs::path(name).begin()->string())) continue;  // the old export's
@@ -948,7 +960,7 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         }
         if (!replaced.empty() && !force) {
             std::sort(replaced.begin(), replaced.end());
-            reason = some_of(shown_, replaced) + (replaced.size() == 1 ? " is not a file" : " are not files") +
+            reason = some_names(shown_, replaced) + (replaced.size() == 1 ? " is not a file" : " are not files") +
                      " of the export its manifest lists, and the new export writes there: move " +
                      (replaced.size() == 1 ? "it" : "them") + " away, or --force to write over " +
                      (replaced.size() == 1 ? "it" : "them");
@@ -964,6 +976,7 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
             const std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
             std::string why;
             FD from = folder_under(out.get(), folder, false, why);
+            if (!from.ok() && errno == ENOENT) continue;  // its folder went since it was listed
             FD to = from.ok() ? folder_under(stage_fd_, folder, true, why) : FD();
             if (!to.ok() || !carry(from.get(), to.get(), base, escaped(joined(shown_, name)), why)) {
                 reason = why;
@@ -1039,12 +1052,12 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         EMPTIED done;
         empty_into(out.get(), stage_fd_, "", own, was_carried, done);
         if (!done.moved.empty())
-            notes_.push_back(some_of(shown_, done.moved) + " came into " + shown_ + " while the export ran and " +
+            notes_.push_back(some_names(shown_, done.moved) + " came into " + shown_ + " while the export ran and " +
                              (done.moved.size() == 1 ? "is" : "are") + " kept in it");
         if (::unlinkat(parent.get(), old_name.c_str(), AT_REMOVEDIR) != 0) {
             left_ = (final.parent_path() / old_name).string();
             if (!done.kept.empty())
-                notes_.push_back(some_of("", done.kept) + (done.kept.size() == 1 ? " was" : " were") +
+                notes_.push_back(some_names("", done.kept) + (done.kept.size() == 1 ? " was" : " were") +
                                  " saved in " + shown_ + " while the export ran, over the new export's; " +
                                  (done.kept.size() == 1 ? "it is" : "they are") + " kept in " + left_);
         }

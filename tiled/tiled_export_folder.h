@@ -40,6 +40,10 @@
 // spellings of one folder, or a link to it, compare equal even before it is made.
 std::filesystem::path resolved_folder(const std::filesystem::path& folder);
 
+// Up to five names of `folder` for a message, escaped, the rest counted: "out/a.tmx,
+// out/b.tmx and 3 more".
+std::string some_names(const std::string& folder, const std::vector<std::string>& names);
+
 //-----------------------------------------------------------------------------
 // Hashes and the manifest
 //-----------------------------------------------------------------------------
