@@ -175,6 +175,8 @@ TEST_F(ExportSteps, WhatChangesInOutDirWhileTheExportRunsIsNeverLost)
             EXPECT_FALSE(done);
             EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
             EXPECT_NE(error.find("nothing was swapped"), std::string::npos) << error;
+            EXPECT_NE(error.find("tirna import-tiled out/world.world and export again, or export again with --force"),
+                      std::string::npos) << error;
         } else {
             EXPECT_TRUE(done) << error;
         }
@@ -313,6 +315,7 @@ TEST_F(ExportSteps, AMapSavedAfterTheLastLookIsNeverRemovedAsTheExportsOwn)
         // After the swap it is a save over the new export, which the next export sees.
         if (std::string(step) != "swapped") {
             EXPECT_NE(said.find("map-003.tmx"), std::string::npos) << said;
+            EXPECT_NE(said.find("this copy is the newer: move what you want to keep into out"), std::string::npos) << said;
         }
     }
 }

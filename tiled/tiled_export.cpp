@@ -613,7 +613,7 @@ bool export_lands_on_data(const std::string& data_dir, const std::string& out_di
         return refused(kin, what, "the export would lie among the game's own files, and an export replaces its folder whole");
     }
     if (const KIN kin = kin_of(out, "."); kin == KIN::IS || kin == KIN::HOLDS)
-        return refused(kin, "the working folder", "an export replaces its folder whole, and the working folder would be left removed: name it from the folder above");
+        return refused(kin, "the working folder", "an export replaces its folder whole, and the working folder would be left removed");
     if (const std::string editor = editors_folder(data_dir); !editor.empty())
         if (const KIN kin = kin_of(out, editor); kin == KIN::IS || kin == KIN::HOLDS)
             return refused(kin, "the folder an editor works in (" + editor + ")",

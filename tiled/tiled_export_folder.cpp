@@ -496,6 +496,28 @@ std::function<bool(const std::string&, int, const std::string&)> listed_and_unch
     };
 }
 
+// What a folder kept beside OUT_DIR holds, for the note that keeps it: files that OUT_DIR
+// holds at the same names with other bytes (saved there while an export ran), which copy
+// is the newer, and what to do.
+std::string kept_copies(int kept, int out, const std::string& out_dir, const std::vector<std::string>& names)
+{
+    size_t newer = 0;
+    for (const std::string& name : names) {
+        struct stat k, o;
+        if (stat_at(kept, name, k) && stat_at(out, name, o) &&
+            (k.st_mtim.tv_sec > o.st_mtim.tv_sec ||
+             (k.st_mtim.tv_sec == o.st_mtim.tv_sec && k.st_mtim.tv_nsec > o.st_mtim.tv_nsec)))
+            ++newer;
+    }
+    const bool one = names.size() == 1;
+    const std::string which = newer == names.size() ? (one ? "this copy is the newer" : "these copies are the newer")
+                              : newer == 0          ? out_dir + "'s " + (one ? "is" : "are") + " the newer"
+                                                    : std::to_string(newer) + " of these copies are the newer";
+    return some_names("", names) + ", other copies of what " + out_dir + " holds at " + (one ? "that name" : "those names") +
+           " (saved there while an export ran); " + which + ": move what you want to keep into " + out_dir +
+           " (a map then comes back with tirna import-tiled), then remove this folder";
+}
+
 // What a killed export left beside OUT_DIR, put right: a stage goes whole; the old folder
 // of a swap is emptied into OUT_DIR (or, when OUT_DIR is gone, put back as OUT_DIR).
 // A live export's folder (locked, or made by a running process that has not locked it
@@ -517,7 +539,9 @@ void put_right(int parent, const fs::path& final, const std::string& name, std::
         if (old_sibling(final, name) && ::renameat(parent, name.c_str(), parent, final_name.c_str()) == 0)
             notes.push_back(final.string() + " was put back from " + path.string() + ", where a killed export left it");
         else
-            notes.push_back(path.string() + " was left by a killed export and is kept: it may hold files of yours");
+            notes.push_back(path.string() + " is kept: an export stopped before it could tell its files from yours, and " +
+                            final.string() + " is gone; look through it, and rename it to " + final.string() +
+                            " to have it back");
         return;
     }
     FD out = folder_at(parent, final_name);
@@ -528,9 +552,9 @@ void put_right(int parent, const fs::path& final, const std::string& name, std::
         notes.push_back(some_names(final.string(), done.moved) + " came back from " + path.string() +
                         ", where a killed export left " + (done.moved.size() == 1 ? "it" : "them"));
     if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
-        notes.push_back(path.string() + " was left by a killed export and is kept: it holds " +
-                        (done.kept.empty() ? std::string("what could not be removed")
-                                           : some_names("", done.kept) + ", which " + final.string() + " holds otherwise"));
+        notes.push_back(done.kept.empty()
+                            ? path.string() + " is kept: it holds what could not be removed; look through it, then remove it"
+                            : path.string() + " is kept: it holds " + kept_copies(left.get(), out.get(), final.string(), done.kept));
 }
 
 // What stands in the stage `dir` (at `rel` inside it) that the export neither wrote
@@ -716,7 +740,7 @@ bool EXPORT_FOLDER::begin(const std::string& out_dir, std::string& reason)
     // the removed old export, and the root has no folder beside it.
     if (!final.has_parent_path() || final == final.root_path() || final == resolved_folder(".")) {
         reason = out_dir + " is " + (final == resolved_folder(".") ? "the working folder" : "the root") +
-                 "; an export replaces its folder whole: name it from the folder above";
+                 ": an export replaces its folder whole; choose another folder";
         return false;
     }
     const fs::file_status st = fs::status(final, ec);
@@ -924,7 +948,8 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         const bool one = changed.size() == 1;
         reason = some_names(shown_, changed) + (one ? " was" : " were") +
                  " changed while the export ran (saved in Tiled?); nothing was swapped: bring " + (one ? "it" : "them") +
-                 " back with tirna import-tiled, or export again";
+                 " back with tirna import-tiled " + escaped((fs::path(shown_) / TILED_WORLD_FILE).generic_string()) +
+                 " and export again, or export again with --force to write over " + (one ? "it" : "them");
         return false;
     }
     std::map<std::string, std::string> previous;
@@ -1057,9 +1082,7 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         if (::unlinkat(parent.get(), old_name.c_str(), AT_REMOVEDIR) != 0) {
             left_ = (final.parent_path() / old_name).string();
             if (!done.kept.empty())
-                notes_.push_back(some_names("", done.kept) + (done.kept.size() == 1 ? " was" : " were") +
-                                 " saved in " + shown_ + " while the export ran, over the new export's; " +
-                                 (done.kept.size() == 1 ? "it is" : "they are") + " kept in " + left_);
+                notes_.push_back(left_ + " is kept: it holds " + kept_copies(out.get(), stage_fd_, shown_, done.kept));
         }
     }
     export_step("emptied");
