@@ -370,6 +370,27 @@ bool same_entry(int a, int b, const std::string& name)
     return ha != STATE_NOT_FILE && ha == state_at(b, name);
 }
 
+// Everything in the folder `dir`, removed through its handle: a link goes, never what it
+// points to, and a folder put at a name meanwhile is never followed.
+void remove_all_in(int dir)
+{
+    for (const std::string& name : names_in(dir)) {
+        if (::unlinkat(dir, name.c_str(), 0) == 0) continue;
+        FD inner = folder_at(dir, name);
+        if (!inner.ok()) continue;
+        remove_all_in(inner.get());
+        ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+// Whether the entry `name` of `parent` is still the folder open as `dir`.
+bool still_at(int parent, const std::string& name, int dir)
+{
+    struct stat there, held;
+    return stat_at(parent, name, there) && ::fstat(dir, &held) == 0 && there.st_dev == held.st_dev &&
+           there.st_ino == held.st_ino;
+}
+
 // What emptying a folder did with what it could not simply remove.
 struct EMPTIED {
     std::vector<std::string> moved;  // into the export, where nothing stood at their name
@@ -496,6 +517,20 @@ std::function<bool(const std::string&, int, const std::string&)> listed_and_unch
     };
 }
 
+// Takes the lock on the folder open as `dir` that an export holds from its check to its
+// swap, waiting a moment for one that holds it; false when it stays held. A system
+// without locks: true (the compares still hold).
+bool lock_folder(int dir)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(OUT_LOCK_WAIT_MS);
+    while (flock(dir, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        ::poll(nullptr, 0, 10);
+    }
+    return true;
+}
+
 // What a folder kept beside OUT_DIR holds, for the note that keeps it: files that OUT_DIR
 // holds at the same names with other bytes (saved there while an export ran), which copy
 // is the newer, and what to do.
@@ -529,8 +564,10 @@ void put_right(int parent, const fs::path& final, const std::string& name, std::
     FD left = folder_at(parent, name);
     if (!left.ok() || flock(left.get(), LOCK_EX | LOCK_NB) != 0) return;
     if (marked_as_stage(left.get())) {
-        std::error_code ec;
-        fs::remove_all(path, ec);  // a link in it goes, never what it points to
+        // The folder that was checked, through its handle; the name removed only while it
+        // still leads there.
+        remove_all_in(left.get());
+        if (still_at(parent, name, left.get())) ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
         return;
     }
     struct stat st;
@@ -678,6 +715,21 @@ bool note_imported(const fs::path& folder, const std::map<std::string, std::stri
                    std::string& reason)
 {
     updated = 0;
+    // Under OUT_DIR's lock, as an export's check and swap: no export puts its folder in
+    // place between the read of the manifest and its rewrite, and the manifest is looked
+    // at again right before it is replaced.
+    const auto leads_to = [&](int dir) {
+        struct stat named, held;
+        return ::stat(folder.c_str(), &named) == 0 && ::fstat(dir, &held) == 0 && named.st_dev == held.st_dev &&
+               named.st_ino == held.st_ino;
+    };
+    FD out(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!out.ok()) return true;
+    if (!lock_folder(out.get()) || !leads_to(out.get())) {  // an export swapped it meanwhile
+        reason = "another export into " + escaped(folder.generic_string()) + " is putting its files in place; import again";
+        return false;
+    }
+    const std::string before = state_at(out.get(), TILED_MANIFEST);
     std::map<std::string, std::string> listed;
     if (!read_manifest(folder, listed)) return true;
     for (auto& [name, hash] : listed) {
@@ -687,6 +739,11 @@ bool note_imported(const fs::path& folder, const std::map<std::string, std::stri
         ++updated;
     }
     if (updated == 0) return true;
+    if (state_at(out.get(), TILED_MANIFEST) != before) {
+        reason = escaped((folder / TILED_MANIFEST).generic_string()) + " changed while it was read; import again";
+        updated = 0;
+        return false;
+    }
     return write_file_atomic((folder / TILED_MANIFEST).string(), manifest_text(listed), LINKS::REPLACE, reason);
 }
 
@@ -917,16 +974,9 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         return false;
     }
     // From the compare to the swap, no other export puts its folder in OUT_DIR's place.
-    if (had_old) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(OUT_LOCK_WAIT_MS);
-        while (flock(out.get(), LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR) break;  // a system without locks: the compare still holds
-            if (std::chrono::steady_clock::now() > until) {
-                reason = "another export into " + shown_ + " is putting its files in place; try again";
-                return false;
-            }
-            ::poll(nullptr, 0, 10);
-        }
+    if (had_old && !lock_folder(out.get())) {
+        reason = "another export into " + shown_ + " is putting its files in place; try again";
+        return false;
     }
     // The previous export's own files are those this look hashed, by the identity of the
     // very file it read: one saved over them after it is never taken for theirs.
@@ -1093,12 +1143,16 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
 void EXPORT_FOLDER::discard()
 {
     collect_hash();
-    if (!stage_.empty()) {
-        // Nothing in it but what the export made and links to what OUT_DIR holds.
-        std::error_code ec;
-        fs::remove_all(stage_, ec);
-        stage_.clear();
+    if (!stage_.empty() && stage_fd_ >= 0) {
+        // Nothing in it but what the export made and links to what OUT_DIR holds; gone
+        // through its handle, and its name only while it still leads to it.
+        remove_all_in(stage_fd_);
+        const fs::path stage(stage_);
+        FD parent(::open(stage.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const std::string name = stage.filename().string();
+        if (parent.ok() && still_at(parent.get(), name, stage_fd_)) ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR);
     }
+    stage_.clear();
     unlock();
 }
 
