@@ -374,3 +374,37 @@ TEST_F(ExportSteps, AnEntryOfTheUsersThatGoesWhileTheExportRunsIsNoFailure)
         EXPECT_EQ(beside("out"), (std::vector<std::string>{"data"}));
     }
 }
+
+// In a group folder (set-group bit), every folder and file the export makes has the
+// folder's group, and every folder the bit, as if made in OUT_DIR itself.
+TEST_F(ExportSteps, InAGroupFolderEverythingTheExportMakesHasItsGroup)
+{
+    gid_t group = 4322;  // root may give any
+    if (geteuid() != 0) {
+        gid_t groups[256];
+        const int n = getgroups(256, groups);
+        group = getegid();
+        for (int i = 0; i < n; ++i)
+            if (groups[i] != getegid()) group = groups[i];
+        if (group == getegid()) GTEST_SKIP() << "this process has no other group";
+    }
+    world->map[0].bg = 1;
+    export_ok(*world, "data", "out");
+    ASSERT_EQ(chown("out", geteuid(), group), 0);
+    ASSERT_EQ(chmod("out", 02770), 0);
+    world->map[3].tile[0][0] = 1 + world->map[3].tile[0][0] % 50;
+    std::string error;
+    ASSERT_TRUE(export_to(*world, "out", error)) << error;
+    std::string wrong;
+    int looked = 0;
+    for (const auto& e : fs::recursive_directory_iterator("out")) {
+        struct stat st;
+        ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+        ++looked;
+        if (st.st_gid != group) wrong += e.path().string() + ": group " + std::to_string(st.st_gid) + "\n";
+        if (S_ISDIR(st.st_mode) && !(st.st_mode & S_ISGID)) wrong += e.path().string() + ": no set-group bit\n";
+    }
+    EXPECT_GT(looked, 5);
+    EXPECT_EQ(wrong, "");
+    ASSERT_EQ(chown("out", geteuid(), getegid()), 0);
+}

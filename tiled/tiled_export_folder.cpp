@@ -312,7 +312,8 @@ bool carry(int from, int to, const std::string& name, const std::string& shown, 
         }
         for (const std::string& inner : names_in(src.get()))
             if (!carry(src.get(), dst.get(), inner, shown + "/" + inner, why)) return false;
-        ::fchmod(dst.get(), st.st_mode & 07777);  // last: a folder of theirs may be read-only
+        ::fchown(dst.get(), static_cast<uid_t>(-1), st.st_gid);  // theirs: its group, where this user may give it
+        ::fchmod(dst.get(), st.st_mode & 07777);                 // last: a folder of theirs may be read-only
         return true;
     }
     if (::linkat(from, name.c_str(), to, name.c_str(), 0) == 0) return true;
@@ -1071,6 +1072,21 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
                                  "): it is now this user's");
         }
         ::fchmod(stage_fd_, was.st_mode & 07777);
+        // In a folder with the set-group bit, what is made inside takes its group, and a
+        // folder the bit too: the export's own files and folders as if made in OUT_DIR.
+        if (was.st_mode & S_ISGID) {
+            for (const std::string& name : files)
+                ::fchownat(stage_fd_, name.c_str(), static_cast<uid_t>(-1), was.st_gid, AT_SYMLINK_NOFOLLOW);
+            for (const std::string& name : folders) {
+                std::string why;
+                FD folder = folder_under(stage_fd_, name, false, why);
+                struct stat st;
+                if (!folder.ok() || ::fchown(folder.get(), static_cast<uid_t>(-1), was.st_gid) != 0 ||
+                    ::fstat(folder.get(), &st) != 0)
+                    continue;
+                ::fchmod(folder.get(), (st.st_mode & 07777) | S_ISGID);
+            }
+        }
     } else {
         ::fchmod(stage_fd_, fresh_mode_);
     }
