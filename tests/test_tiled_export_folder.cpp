@@ -124,7 +124,7 @@ TEST_F(ExportFolder, AFolderAKilledExportLeftIsEmptiedBackAndALiveOnesStays)
     EXPECT_EQ(snapshot(".out.tmp-99999999-1"), (std::map<std::string, std::string>{{"map-000.tmx", "half an export"}}));
     ASSERT_EQ(result.notes.size(), 2u);
     EXPECT_NE(result.notes[0].find("out/map/notes.txt came back from"), std::string::npos) << result.notes[0];
-    EXPECT_NE(result.notes[1].find(".out.tmp-99999999-1 was left by a killed export and is kept: it holds map-000.tmx"),
+    EXPECT_NE(result.notes[1].find(".out.tmp-99999999-1 is kept: it holds map-000.tmx, other copies of what"),
               std::string::npos) << result.notes[1];
     for (const std::string left : {".out.tmp-live", ".outside", unlocked.c_str()})
         EXPECT_EQ(read_text(left + "/map/notes.txt"), "the user's, moved here by an older export") << left;

@@ -175,6 +175,8 @@ TEST_F(ExportSteps, WhatChangesInOutDirWhileTheExportRunsIsNeverLost)
             EXPECT_FALSE(done);
             EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
             EXPECT_NE(error.find("nothing was swapped"), std::string::npos) << error;
+            EXPECT_NE(error.find("tirna import-tiled out/world.world and export again, or export again with --force"),
+                      std::string::npos) << error;
         } else {
             EXPECT_TRUE(done) << error;
         }
@@ -279,4 +281,130 @@ TEST_F(ExportSteps, AMountPointIsRefusedBeforeAnythingIsWritten)
     EXPECT_FALSE(over);
     EXPECT_NE(error.find("disk/tiled/usb is a mount point"), std::string::npos) << error;
     EXPECT_EQ(kept, "on the other disk");
+}
+
+// A map saved over the old export's (as Tiled saves: a new file renamed over it) at any
+// moment from the last look to the swap is never removed as the old export's own: the
+// export refuses, or the saved map is kept beside and said. Whatever the moment, the
+// saved bytes are somewhere.
+TEST_F(ExportSteps, AMapSavedAfterTheLastLookIsNeverRemovedAsTheExportsOwn)
+{
+    for (const char* step : {"looked", "checked", "carried", "swapped"}) {
+        SCOPED_TRACE(step);
+        for (const std::string& name : beside("out"))
+            if (name != "data") fs::remove_all(name);
+        fs::remove_all("out");
+        export_ok(*world, "data", "out");
+        world->map[3].tile[0][0] = 1 + world->map[3].tile[0][0] % 50;
+        const std::string saved = "<map>saved in Tiled while the export ran</map>";
+        export_step_hook = [&](const std::string& now) {
+            if (now != step) return;
+            write_text("out/map-003.tmx.new", saved);
+            fs::rename("out/map-003.tmx.new", "out/map-003.tmx");
+        };
+        TILED_EXPORT result;
+        std::string error;
+        const bool done = export_tiled(*world, "data", "out", result, error, false);
+        export_step_hook = nullptr;
+        std::string said = error;
+        for (const std::string& note : result.notes) said += "\n" + note;
+        bool found = fs::exists("out/map-003.tmx") && read_text("out/map-003.tmx") == saved;
+        for (const std::string& name : beside("out"))
+            if (fs::exists(name + "/map-003.tmx") && read_text(name + "/map-003.tmx") == saved) found = true;
+        EXPECT_TRUE(found) << "the saved map is nowhere; " << (done ? "done: " : "refused: ") << said;
+        // After the swap it is a save over the new export, which the next export sees.
+        if (std::string(step) != "swapped") {
+            EXPECT_NE(said.find("map-003.tmx"), std::string::npos) << said;
+            EXPECT_NE(said.find("this copy is the newer: move what you want to keep into out"), std::string::npos) << said;
+        }
+    }
+}
+
+// An entry planted in the stage at a name the export never writes (a link, a plain file,
+// at the top or in a folder of the export's) is refused by name, never carried into
+// OUT_DIR or listed in its manifest: nothing is swapped, and the next export goes as if
+// it had never been.
+TEST_F(ExportSteps, AnEntryPlantedInTheStageAtANameOfNoneIsRefused)
+{
+    export_ok(*world, "data", "out");
+    const std::string manifest = read_text("out/tirna-export.manifest");
+    for (const char* step : {"begun", "written", "carried"}) {
+        for (const char* name : {"zzz", "map/zzz"}) {
+            for (const bool link : {true, false}) {
+                SCOPED_TRACE(std::string(step) + ", " + name + (link ? ", a link" : ", a file"));
+                export_step_hook = [&](const std::string& now) {
+                    if (now != step) return;
+                    const fs::path at = stage_beside("out") / name;
+                    fs::create_directories(at.parent_path());
+                    if (link) fs::create_symlink("/", at);
+                    else write_text(at.string(), "planted");
+                };
+                std::string error;
+                EXPECT_FALSE(export_to(*world, "out", error, true));
+                export_step_hook = nullptr;
+                EXPECT_NE(error.find(std::string("/") + name + " was not made by this export"), std::string::npos) << error;
+                EXPECT_NE(error.find("nothing was swapped"), std::string::npos) << error;
+                EXPECT_FALSE(fs::exists(fs::symlink_status(std::string("out/") + name)));
+                EXPECT_EQ(read_text("out/tirna-export.manifest"), manifest);
+                EXPECT_EQ(beside("out"), (std::vector<std::string>{"data"}));
+            }
+        }
+    }
+    std::string error;
+    EXPECT_TRUE(export_to(*world, "out", error)) << "without --force: " << error;
+}
+
+// A temporary file of the user's (Tiled's own, as it saves) there when OUT_DIR is listed
+// and gone before it is carried: gone, nothing to keep, never a failure.
+TEST_F(ExportSteps, AnEntryOfTheUsersThatGoesWhileTheExportRunsIsNoFailure)
+{
+    for (const char* name : {".tsave", "notes/old/.tsave", "map/.tsave", "notes"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all("out");
+        export_ok(*world, "data", "out");
+        plant_users("out");
+        write_text(std::string("out/") + name + (std::string(name) == "notes" ? "/old/b.txt" : ""), "Tiled's temporary");
+        export_step_hook = [&](const std::string& now) {
+            if (now == "checked") fs::remove_all(std::string("out/") + name);
+        };
+        std::string error;
+        EXPECT_TRUE(export_to(*world, "out", error)) << error;
+        export_step_hook = nullptr;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(std::string("out/") + name)));
+        EXPECT_EQ(beside("out"), (std::vector<std::string>{"data"}));
+    }
+}
+
+// In a group folder (set-group bit), every folder and file the export makes has the
+// folder's group, and every folder the bit, as if made in OUT_DIR itself.
+TEST_F(ExportSteps, InAGroupFolderEverythingTheExportMakesHasItsGroup)
+{
+    gid_t group = 4322;  // root may give any
+    if (geteuid() != 0) {
+        gid_t groups[256];
+        const int n = getgroups(256, groups);
+        group = getegid();
+        for (int i = 0; i < n; ++i)
+            if (groups[i] != getegid()) group = groups[i];
+        if (group == getegid()) GTEST_SKIP() << "this process has no other group";
+    }
+    world->map[0].bg = 1;
+    export_ok(*world, "data", "out");
+    ASSERT_EQ(chown("out", geteuid(), group), 0);
+    ASSERT_EQ(chmod("out", 02770), 0);
+    world->map[3].tile[0][0] = 1 + world->map[3].tile[0][0] % 50;
+    std::string error;
+    ASSERT_TRUE(export_to(*world, "out", error)) << error;
+    std::string wrong;
+    int looked = 0;
+    for (const auto& e : fs::recursive_directory_iterator("out")) {
+        struct stat st;
+        ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+        ++looked;
+        if (st.st_gid != group) wrong += e.path().string() + ": group " + std::to_string(st.st_gid) + "\n";
+        if (S_ISDIR(st.st_mode) && !(st.st_mode & S_ISGID)) wrong += e.path().string() + ": no set-group bit\n";
+    }
+    EXPECT_GT(looked, 5);
+    EXPECT_EQ(wrong, "");
+    ASSERT_EQ(chown("out", geteuid(), getegid()), 0);
 }

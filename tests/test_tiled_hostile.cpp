@@ -234,3 +234,49 @@ TEST(TiledHostile, EachKindOfFileHasABoundFitForWhatItHolds)
         EXPECT_EQ(read_text("data/level/0"), "the user's map file");
     }
 }
+
+// A map small on disk that would make far more when parsed than any map of ours holds
+// (`{},` is an object in three bytes): refused with the count, before the parse holds
+// more. The bound is lowered here so that the file stays small; its real size is room
+// for the most mobs a map holds.
+TEST(TiledHostile, AMapOfMoreObjectsThanAnyMapHoldsIsRefusedWithTheCount)
+{
+    ScratchDir dir;
+    write_pictures("data");
+    export_ok(*empty_world(), "data", "out");
+    write_text("data/level/0", "the user's map file");
+    const TILED_PARSE_BOUND real = tiled_parse_bound;
+    tiled_parse_bound = {1000, 8000};
+    std::string objects, elements, values, attributes;
+    for (int i = 0; i < 1001; ++i) objects += "{},";
+    for (int i = 0; i < 1001; ++i) elements += "<a/>";
+    for (int i = 0; i < 8001; ++i) values += "1,";
+    for (int i = 0; i < 500; ++i) {
+        attributes += "<a";
+        for (char name = 'a'; name < 'a' + 20; ++name) attributes += std::string(" ") + name + "=''";
+        attributes += "/>";
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"JSON objects", R"({"layers":[)" + objects + "{}]}", "holds more than 1000 objects"},
+        {"JSON values", R"({"layers":[)" + values + "1]}", "holds more than 8000 values"},
+        {"XML elements", "<map>" + elements + "</map>", "holds more than 1000 elements"},
+        {"XML attributes", "<map>" + attributes + "</map>", "holds more than 8000 elements and attributes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text("out/map-000.tmx", c.text);
+        write_text("out/w.world", R"({"maps":[{"fileName":"map-000.tmx","x":0,"y":0}]})");
+        TILED_IMPORT result;
+        EXPECT_FALSE(import_tiled("out/w.world", "data", result));
+        ASSERT_FALSE(result.errors.empty());
+        const std::string line = result.errors.front().file + ": " + result.errors.front().message;
+        EXPECT_NE(line.find(c.message), std::string::npos) << line;
+        EXPECT_NE(line.find("2000000 mobs"), std::string::npos) << line;
+        EXPECT_EQ(read_text("data/level/0"), "the user's map file");
+    }
+    tiled_parse_bound = real;
+}

@@ -613,7 +613,7 @@ bool export_lands_on_data(const std::string& data_dir, const std::string& out_di
         return refused(kin, what, "the export would lie among the game's own files, and an export replaces its folder whole");
     }
     if (const KIN kin = kin_of(out, "."); kin == KIN::IS || kin == KIN::HOLDS)
-        return refused(kin, "the working folder", "an export replaces its folder whole, and the working folder would be left removed: name it from the folder above");
+        return refused(kin, "the working folder", "an export replaces its folder whole, and the working folder would be left removed");
     if (const std::string editor = editors_folder(data_dir); !editor.empty())
         if (const KIN kin = kin_of(out, editor); kin == KIN::IS || kin == KIN::HOLDS)
             return refused(kin, "the folder an editor works in (" + editor + ")",
@@ -631,17 +631,6 @@ bool export_lands_on_data(const std::string& data_dir, const std::string& out_di
 }
 
 namespace {
-
-// Up to five names in OUT_DIR, the rest counted.
-std::string some_names(const std::string& out_dir, const std::vector<std::string>& names)
-{
-    constexpr size_t NAMED = 5;
-    std::string text;
-    for (size_t i = 0; i < names.size() && i < NAMED; ++i)
-        text += (i ? ", " : "") + escaped((fs::path(out_dir) / names[i]).generic_string());
-    if (names.size() > NAMED) text += " and " + std::to_string(names.size() - NAMED) + " more";
-    return text;
-}
 
 // True when OUT_DIR holds nothing an export would write over unseen: no map, tileset or
 // picture copy changed since the export its manifest tells of, and, without a manifest,

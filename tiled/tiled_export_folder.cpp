@@ -211,10 +211,36 @@ std::string hex_of(unsigned long long h)
     return hex;
 }
 
+// The inode of an entry and when it last changed: what tells a file from its replacement.
+struct IDENTITY {
+    dev_t     dev   = 0;
+    ino_t     ino   = 0;
+    off_t     size  = 0;
+    timespec  mtime = {};
+    timespec  ctime = {};
+};
+
+IDENTITY identity_of(const struct stat& st) { return IDENTITY{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+
+bool identity_at(int dir, const std::string& rel, IDENTITY& id)
+{
+    struct stat st;
+    if (!stat_at(dir, rel, st)) return false;
+    id = identity_of(st);
+    return true;
+}
+
+bool operator==(const IDENTITY& a, const IDENTITY& b)
+{
+    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
+           a.mtime.tv_nsec == b.mtime.tv_nsec && a.ctime.tv_sec == b.ctime.tv_sec && a.ctime.tv_nsec == b.ctime.tv_nsec;
+}
+
 // How a manifest's file stands in `dir`: the hash of its bytes, read piece by piece (no
 // bound: nothing is kept), STATE_ABSENT or STATE_NOT_FILE (a link, a folder, a fifo, a
-// file that cannot be read).
-std::string state_at(int dir, const std::string& rel)
+// file that cannot be read, one written while it was read). `id` gets the identity of
+// the very file hashed, from its open descriptor, when it is one.
+std::string state_at(int dir, const std::string& rel, IDENTITY* id = nullptr)
 {
     const int fd = ::openat(dir, rel.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -223,7 +249,7 @@ std::string state_at(int dir, const std::string& rel)
                                                                                               : STATE_NOT_FILE;
     }
     FD file(fd);
-    struct stat st;
+    struct stat st, after;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return STATE_NOT_FILE;
     unsigned long long h = FNV_START;
     static thread_local std::vector<unsigned char> block(1 << 20);
@@ -234,30 +260,9 @@ std::string state_at(int dir, const std::string& rel)
         if (n == 0) break;
         fnv(h, block.data(), static_cast<size_t>(n));
     }
+    if (::fstat(fd, &after) != 0 || !(identity_of(after) == identity_of(st))) return STATE_NOT_FILE;
+    if (id) *id = identity_of(st);
     return hex_of(h);
-}
-
-// The inode of an entry and when it last changed: what tells a file from its replacement.
-struct IDENTITY {
-    dev_t     dev   = 0;
-    ino_t     ino   = 0;
-    off_t     size  = 0;
-    timespec  mtime = {};
-    timespec  ctime = {};
-};
-
-bool identity_at(int dir, const std::string& rel, IDENTITY& id)
-{
-    struct stat st;
-    if (!stat_at(dir, rel, st)) return false;
-    id = IDENTITY{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-    return true;
-}
-
-bool operator==(const IDENTITY& a, const IDENTITY& b)
-{
-    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
-           a.mtime.tv_nsec == b.mtime.tv_nsec && a.ctime.tv_sec == b.ctime.tv_sec && a.ctime.tv_nsec == b.ctime.tv_nsec;
 }
 
 std::string link_target_at(int dir, const std::string& name)
@@ -280,6 +285,7 @@ bool carry(int from, int to, const std::string& name, const std::string& shown, 
 {
     struct stat st;
     if (!stat_at(from, name, st)) {
+        if (errno == ENOENT) return true;  // gone since it was listed: nothing to keep
         why = "cannot look at " + shown + ": " + system_words(errno);
         return false;
     }
@@ -294,18 +300,25 @@ bool carry(int from, int to, const std::string& name, const std::string& shown, 
             why = "cannot make " + shown + " in the new export: " + system_words(errno);
             return false;
         }
-        FD src = folder_at(from, name), dst = folder_at(to, name);
+        FD src = folder_at(from, name);
+        if (!src.ok() && errno == ENOENT) {
+            ::unlinkat(to, name.c_str(), AT_REMOVEDIR);
+            return true;
+        }
+        FD dst = folder_at(to, name);
         if (!src.ok() || !dst.ok()) {
             why = "cannot open " + shown + ": " + system_words(errno);
             return false;
         }
         for (const std::string& inner : names_in(src.get()))
             if (!carry(src.get(), dst.get(), inner, shown + "/" + inner, why)) return false;
-        ::fchmod(dst.get(), st.st_mode & 07777);  // last: a folder of theirs may be read-only
+        ::fchown(dst.get(), static_cast<uid_t>(-1), st.st_gid);  // theirs: its group, where this user may give it
+        ::fchmod(dst.get(), st.st_mode & 07777);                 // last: a folder of theirs may be read-only
         return true;
     }
     if (::linkat(from, name.c_str(), to, name.c_str(), 0) == 0) return true;
     const int err = errno;
+    if (err == ENOENT) return true;
     if (err != EXDEV && err != EPERM && err != EMLINK && err != ENOTSUP && err != EOPNOTSUPP && err != ENOSYS) {
         why = "cannot carry " + shown + " into the new export: " + system_words(err);
         return false;
@@ -321,6 +334,7 @@ bool carry(int from, int to, const std::string& name, const std::string& shown, 
         return false;
     }
     const int fd = ::openat(from, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) return true;
     if (fd < 0) {
         why = "cannot read " + shown + ": " + system_words(errno);
         return false;
@@ -355,6 +369,27 @@ bool same_entry(int a, int b, const std::string& name)
     if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
     const std::string ha = state_at(a, name);
     return ha != STATE_NOT_FILE && ha == state_at(b, name);
+}
+
+// Everything in the folder `dir`, removed through its handle: a link goes, never what it
+// points to, and a folder put at a name meanwhile is never followed.
+void remove_all_in(int dir)
+{
+    for (const std::string& name : names_in(dir)) {
+        if (::unlinkat(dir, name.c_str(), 0) == 0) continue;
+        FD inner = folder_at(dir, name);
+        if (!inner.ok()) continue;
+        remove_all_in(inner.get());
+        ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+// Whether the entry `name` of `parent` is still the folder open as `dir`.
+bool still_at(int parent, const std::string& name, int dir)
+{
+    struct stat there, held;
+    return stat_at(parent, name, there) && ::fstat(dir, &held) == 0 && there.st_dev == held.st_dev &&
+           there.st_ino == held.st_ino;
 }
 
 // What emptying a folder did with what it could not simply remove.
@@ -411,16 +446,6 @@ bool marked_as_stage(int dir)
     char text[sizeof STAGE_MARK_TEXT] = {};
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(std::strlen(STAGE_MARK_TEXT)) &&
            ::read(fd, text, sizeof text - 1) == st.st_size && std::strcmp(text, STAGE_MARK_TEXT) == 0;
-}
-
-// Up to five names, the rest counted.
-std::string some_of(const std::string& folder, const std::vector<std::string>& names)
-{
-    constexpr size_t NAMED = 5;
-    std::string text;
-    for (size_t i = 0; i < names.size() && i < NAMED; ++i) text += (i ? ", " : "") + escaped(joined(folder, names[i]));
-    if (names.size() > NAMED) text += " and " + std::to_string(names.size() - NAMED) + " more";
-    return text;
 }
 
 // The manifest of `folder`, or false when it holds none that reads.
@@ -493,6 +518,42 @@ std::function<bool(const std::string&, int, const std::string&)> listed_and_unch
     };
 }
 
+// Takes the lock on the folder open as `dir` that an export holds from its check to its
+// swap, waiting a moment for one that holds it; false when it stays held. A system
+// without locks: true (the compares still hold).
+bool lock_folder(int dir)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(OUT_LOCK_WAIT_MS);
+    while (flock(dir, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        ::poll(nullptr, 0, 10);
+    }
+    return true;
+}
+
+// What a folder kept beside OUT_DIR holds, for the note that keeps it: files that OUT_DIR
+// holds at the same names with other bytes (saved there while an export ran), which copy
+// is the newer, and what to do.
+std::string kept_copies(int kept, int out, const std::string& out_dir, const std::vector<std::string>& names)
+{
+    size_t newer = 0;
+    for (const std::string& name : names) {
+        struct stat k, o;
+        if (stat_at(kept, name, k) && stat_at(out, name, o) &&
+            (k.st_mtim.tv_sec > o.st_mtim.tv_sec ||
+             (k.st_mtim.tv_sec == o.st_mtim.tv_sec && k.st_mtim.tv_nsec > o.st_mtim.tv_nsec)))
+            ++newer;
+    }
+    const bool one = names.size() == 1;
+    const std::string which = newer == names.size() ? (one ? "this copy is the newer" : "these copies are the newer")
+                              : newer == 0          ? out_dir + "'s " + (one ? "is" : "are") + " the newer"
+                                                    : std::to_string(newer) + " of these copies are the newer";
+    return some_names("", names) + ", other copies of what " + out_dir + " holds at " + (one ? "that name" : "those names") +
+           " (saved there while an export ran); " + which + ": move what you want to keep into " + out_dir +
+           " (a map then comes back with tirna import-tiled), then remove this folder";
+}
+
 // What a killed export left beside OUT_DIR, put right: a stage goes whole; the old folder
 // of a swap is emptied into OUT_DIR (or, when OUT_DIR is gone, put back as OUT_DIR).
 // A live export's folder (locked, or made by a running process that has not locked it
@@ -504,8 +565,10 @@ void put_right(int parent, const fs::path& final, const std::string& name, std::
     FD left = folder_at(parent, name);
     if (!left.ok() || flock(left.get(), LOCK_EX | LOCK_NB) != 0) return;
     if (marked_as_stage(left.get())) {
-        std::error_code ec;
-        fs::remove_all(path, ec);  // a link in it goes, never what it points to
+        // The folder that was checked, through its handle; the name removed only while it
+        // still leads there.
+        remove_all_in(left.get());
+        if (still_at(parent, name, left.get())) ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
         return;
     }
     struct stat st;
@@ -514,7 +577,9 @@ void put_right(int parent, const fs::path& final, const std::string& name, std::
         if (old_sibling(final, name) && ::renameat(parent, name.c_str(), parent, final_name.c_str()) == 0)
             notes.push_back(final.string() + " was put back from " + path.string() + ", where a killed export left it");
         else
-            notes.push_back(path.string() + " was left by a killed export and is kept: it may hold files of yours");
+            notes.push_back(path.string() + " is kept: an export stopped before it could tell its files from yours, and " +
+                            final.string() + " is gone; look through it, and rename it to " + final.string() +
+                            " to have it back");
         return;
     }
     FD out = folder_at(parent, final_name);
@@ -522,15 +587,49 @@ void put_right(int parent, const fs::path& final, const std::string& name, std::
     empty_into(left.get(), out.get(), "", listed_and_unchanged(path), [](const std::string&) { return false; }, done);
     ::unlinkat(left.get(), TILED_MANIFEST, 0);
     if (!done.moved.empty())
-        notes.push_back(some_of(final.string(), done.moved) + " came back from " + path.string() +
+        notes.push_back(some_names(final.string(), done.moved) + " came back from " + path.string() +
                         ", where a killed export left " + (done.moved.size() == 1 ? "it" : "them"));
     if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
-        notes.push_back(path.string() + " was left by a killed export and is kept: it holds " +
-                        (done.kept.empty() ? std::string("what could not be removed")
-                                           : some_of("", done.kept) + ", which " + final.string() + " holds otherwise"));
+        notes.push_back(done.kept.empty()
+                            ? path.string() + " is kept: it holds what could not be removed; look through it, then remove it"
+                            : path.string() + " is kept: it holds " + kept_copies(left.get(), out.get(), final.string(), done.kept));
+}
+
+// What stands in the stage `dir` (at `rel` inside it) that the export neither wrote
+// (`files`) nor carried (`carried`: an entry of the user's, with all it holds), nor a
+// folder on the way to one of those: planted by someone else. By path, a folder of
+// them once.
+void strangers_in(int dir, const std::string& rel, const std::set<std::string>& files,
+                  const std::set<std::string>& folders, const std::set<std::string>& carried,
+                  std::vector<std::string>& found)
+{
+    for (const std::string& name : names_in(dir)) {
+        const std::string path = joined(rel, name);
+        if (rel.empty() && name == STAGE_MARK) continue;
+        if (carried.count(path)) continue;
+        struct stat st;
+        if (!stat_at(dir, name, st)) continue;
+        if (S_ISDIR(st.st_mode) && folders.count(path)) {
+            FD inner = folder_at(dir, name);
+            if (inner.ok()) strangers_in(inner.get(), path, files, folders, carried, found);
+            else found.push_back(path);
+        } else if (!S_ISREG(st.st_mode) || !files.count(path)) {
+            found.push_back(path);
+        }
+    }
 }
 
 }  // namespace
+
+std::string some_names(const std::string& folder, const std::vector<std::string>& names)
+{
+    constexpr size_t NAMED = 5;
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < NAMED; ++i)
+        text += (i ? ", " : "") + escaped((fs::path(folder) / names[i]).generic_string());
+    if (names.size() > NAMED) text += " and " + std::to_string(names.size() - NAMED) + " more";
+    return text;
+}
 
 std::filesystem::path resolved_folder(const std::filesystem::path& folder)
 {
@@ -583,20 +682,27 @@ namespace {
 
 // OUT_DIR against its manifest; `states` gets how the manifest and each file it lists
 // stand, to be compared again before the swap.
-EXPORT_CHANGES look_at(const std::string& out_dir, std::map<std::string, std::string>* states)
+// `ids` gets the identity of each file as hashed, by name.
+EXPORT_CHANGES look_at(const std::string& out_dir, std::map<std::string, std::string>* states,
+                       std::map<std::string, IDENTITY>* ids = nullptr)
 {
     EXPORT_CHANGES changes;
     FD out(::open(out_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!out.ok()) return changes;
     for (const std::string& name : names_in(out.get()))
         if (export_entry(name)) changes.export_named.push_back(name);
-    if (states) (*states)[TILED_MANIFEST] = state_at(out.get(), TILED_MANIFEST);
+    IDENTITY id;
+    if (states) (*states)[TILED_MANIFEST] = state_at(out.get(), TILED_MANIFEST, &id);
+    if (ids && states && (*states)[TILED_MANIFEST] != STATE_NOT_FILE && (*states)[TILED_MANIFEST] != STATE_ABSENT)
+        (*ids)[TILED_MANIFEST] = id;
     std::map<std::string, std::string> hashes;
     if (!read_manifest(out_dir, hashes)) return changes;
     changes.manifest = true;
     for (const auto& [name, hash] : hashes) {
-        const std::string now = state_at(out.get(), name);
+        IDENTITY file_id;
+        const std::string now = state_at(out.get(), name, &file_id);
         if (states) (*states)[name] = now;
+        if (ids && now == hash) (*ids)[name] = file_id;
         if (now != STATE_ABSENT && now != hash) changes.changed.push_back(name);
     }
     return changes;
@@ -610,6 +716,21 @@ bool note_imported(const fs::path& folder, const std::map<std::string, std::stri
                    std::string& reason)
 {
     updated = 0;
+    // Under OUT_DIR's lock, as an export's check and swap: no export puts its folder in
+    // place between the read of the manifest and its rewrite, and the manifest is looked
+    // at again right before it is replaced.
+    const auto leads_to = [&](int dir) {
+        struct stat named, held;
+        return ::stat(folder.c_str(), &named) == 0 && ::fstat(dir, &held) == 0 && named.st_dev == held.st_dev &&
+               named.st_ino == held.st_ino;
+    };
+    FD out(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!out.ok()) return true;
+    if (!lock_folder(out.get()) || !leads_to(out.get())) {  // an export swapped it meanwhile
+        reason = "another export into " + escaped(folder.generic_string()) + " is putting its files in place; import again";
+        return false;
+    }
+    const std::string before = state_at(out.get(), TILED_MANIFEST);
     std::map<std::string, std::string> listed;
     if (!read_manifest(folder, listed)) return true;
     for (auto& [name, hash] : listed) {
@@ -619,6 +740,11 @@ bool note_imported(const fs::path& folder, const std::map<std::string, std::stri
         ++updated;
     }
     if (updated == 0) return true;
+    if (state_at(out.get(), TILED_MANIFEST) != before) {
+        reason = escaped((folder / TILED_MANIFEST).generic_string()) + " changed while it was read; import again";
+        updated = 0;
+        return false;
+    }
     return write_file_atomic((folder / TILED_MANIFEST).string(), manifest_text(listed), LINKS::REPLACE, reason);
 }
 
@@ -633,7 +759,7 @@ bool picture_copy_name(const std::string& name)
 // Steps, for tests
 //-----------------------------------------------------------------------------
 
-const char* const EXPORT_STEPS[6] = {"begun", "written", "checked", "carried", "swapped", "emptied"};
+const char* const EXPORT_STEPS[7] = {"begun", "written", "looked", "checked", "carried", "swapped", "emptied"};
 std::function<void(const std::string& step)> export_step_hook;
 
 namespace {
@@ -672,7 +798,7 @@ bool EXPORT_FOLDER::begin(const std::string& out_dir, std::string& reason)
     // the removed old export, and the root has no folder beside it.
     if (!final.has_parent_path() || final == final.root_path() || final == resolved_folder(".")) {
         reason = out_dir + " is " + (final == resolved_folder(".") ? "the working folder" : "the root") +
-                 "; an export replaces its folder whole: name it from the folder above";
+                 ": an export replaces its folder whole; choose another folder";
         return false;
     }
     const fs::file_status st = fs::status(final, ec);
@@ -809,21 +935,24 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
     std::error_code ec;
     // Every file of the new export goes into the manifest, so the next export knows its
     // own from the user's; all of them were written through write() and hashed there.
-    std::vector<std::string> written;
-    entries_under(stage, stage, written, ec);
-    if (ec) {
-        reason = "cannot list " + stage_ + ": " + ec.message();
-        return false;
-    }
-    written.erase(std::remove(written.begin(), written.end(), STAGE_MARK), written.end());
-    for (const std::string& name : written)
-        if (!listed_.count(name)) listed_[name] = state_at(stage_fd_, name);
+    // Whatever else stands in the stage was planted: refused by name, never carried into
+    // OUT_DIR or listed as the export's.
     if (!write(TILED_MANIFEST, manifest_text(listed_), reason)) return false;
-    std::set<std::string> files(written.begin(), written.end()), folders;
-    files.insert(TILED_MANIFEST);
+    std::set<std::string> files, folders, carried_names;
+    for (const auto& [name, hash] : listed_) files.insert(name);
     for (const std::string& name : files)
         for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
             folders.insert(up.generic_string());
+    const auto planted = [&]() {
+        std::vector<std::string> found;
+        strangers_in(stage_fd_, "", files, folders, carried_names, found);
+        if (found.empty()) return false;
+        const bool one = found.size() == 1;
+        reason = some_names(stage_, found) + (one ? " was" : " were") + " not made by this export (planted in its own folder while it ran?); " +
+                 (one ? "it was" : "they were") + " not taken into " + shown_ + ", nothing was swapped";
+        return true;
+    };
+    if (planted()) return false;
     // Where the new export needs the name: the file itself, a folder it writes into, or
     // a file standing where it has a folder.
     const auto in_the_way = [&](const std::string& name) {
@@ -846,19 +975,16 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         return false;
     }
     // From the compare to the swap, no other export puts its folder in OUT_DIR's place.
-    if (had_old) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(OUT_LOCK_WAIT_MS);
-        while (flock(out.get(), LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR) break;  // a system without locks: the compare still holds
-            if (std::chrono::steady_clock::now() > until) {
-                reason = "another export into " + shown_ + " is putting its files in place; try again";
-                return false;
-            }
-            ::poll(nullptr, 0, 10);
-        }
+    if (had_old && !lock_folder(out.get())) {
+        reason = "another export into " + shown_ + " is putting its files in place; try again";
+        return false;
     }
+    // The previous export's own files are those this look hashed, by the identity of the
+    // very file it read: one saved over them after it is never taken for theirs.
     std::map<std::string, std::string> now;
-    look_at(final_, &now);
+    std::map<std::string, IDENTITY>    own_ids;
+    look_at(final_, &now, &own_ids);
+    export_step("looked");
     std::vector<std::string> changed;
     for (const auto& [name, state] : now) {
         const auto then = seen_.find(name);
@@ -871,40 +997,37 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         std::sort(changed.begin(), changed.end());
         changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
         const bool one = changed.size() == 1;
-        reason = some_of(shown_, changed) + (one ? " was" : " were") +
+        reason = some_names(shown_, changed) + (one ? " was" : " were") +
                  " changed while the export ran (saved in Tiled?); nothing was swapped: bring " + (one ? "it" : "them") +
-                 " back with tirna import-tiled, or export again";
+                 " back with tirna import-tiled " + escaped((fs::path(shown_) / TILED_WORLD_FILE).generic_string()) +
+                 " and export again, or export again with --force to write over " + (one ? "it" : "them");
         return false;
     }
-    // The previous export's own files, as they stand now: only those go with the old
-    // folder, never one saved over them after this look.
     std::map<std::string, std::string> previous;
-    std::map<std::string, IDENTITY> own_ids;
-    if (had_old && read_manifest(final, previous)) previous[TILED_MANIFEST] = "";
-    for (const auto& [name, hash] : previous) {
-        IDENTITY id;
-        if (identity_at(out.get(), name, id)) own_ids[name] = id;
+    for (const auto& [name, id] : own_ids) previous[name] = now[name];
+    // What OUT_DIR holds now: the old export's and the user's entries. One of the user's
+    // that goes before it is carried is gone, nothing to keep; one that comes after is
+    // taken along as the old folder is emptied.
+    std::vector<std::string> own;
+    std::set<std::string>    export_named;
+    for (fs::directory_iterator it(had_old ? final : fs::path(), ec), end; had_old && !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name == STAGE_MARK) continue;
+        const bool named = export_entry(name);
+        if (named) export_named.insert(name);
+        if (named && it->symlink_status(ec).type() == fs::file_type::directory) entries_under(final, it->path(), own, ec);
+        else own.push_back(name);
+        if (ec) break;
+    }
+    if (had_old && ec) {
+        reason = "cannot list " + final_ + ": " + ec.message();
+        return false;
     }
     export_step("checked");
 
-    std::set<std::string> overwritten;    // the user's, written over with `force`
-    std::set<std::string> carried_names;  // the user's, carried into the new export
+    std::set<std::string> overwritten;  // the user's, written over with `force`
     if (had_old) {
-        std::vector<std::string> own, replaced;
-        std::set<std::string> export_named;
-        for (fs::directory_iterator it(final, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name == STAGE_MARK) continue;
-            const bool named = export_entry(name);
-            if (named) export_named.insert(name);
-            if (named && it->symlink_status(ec).type() == fs::file_type::directory) entries_under(final, it->path(), own, ec);
-            else own.push_back(name);
-            if (ec) break;
-        }
-        if (ec) {
-            reason = "cannot list " + final_ + ": " + ec.message();
-            return false;
-        }
+        std::vector<std::string> replaced;
         std::vector<std::string> carried;
         for (const std::string& name : own) {
             if (previous.count(name) && export_named.count(fs::path(name).begin()->string())) continue;  // the old export's
@@ -913,7 +1036,7 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         }
         if (!replaced.empty() && !force) {
             std::sort(replaced.begin(), replaced.end());
-            reason = some_of(shown_, replaced) + (replaced.size() == 1 ? " is not a file" : " are not files") +
+            reason = some_names(shown_, replaced) + (replaced.size() == 1 ? " is not a file" : " are not files") +
                      " of the export its manifest lists, and the new export writes there: move " +
                      (replaced.size() == 1 ? "it" : "them") + " away, or --force to write over " +
                      (replaced.size() == 1 ? "it" : "them");
@@ -929,6 +1052,7 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
             const std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
             std::string why;
             FD from = folder_under(out.get(), folder, false, why);
+            if (!from.ok() && errno == ENOENT) continue;  // its folder went since it was listed
             FD to = from.ok() ? folder_under(stage_fd_, folder, true, why) : FD();
             if (!to.ok() || !carry(from.get(), to.get(), base, escaped(joined(shown_, name)), why)) {
                 reason = why;
@@ -948,12 +1072,31 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
                                  "): it is now this user's");
         }
         ::fchmod(stage_fd_, was.st_mode & 07777);
+        // In a folder with the set-group bit, what is made inside takes its group, and a
+        // folder the bit too: the export's own files and folders as if made in OUT_DIR.
+        if (was.st_mode & S_ISGID) {
+            for (const std::string& name : files)
+                ::fchownat(stage_fd_, name.c_str(), static_cast<uid_t>(-1), was.st_gid, AT_SYMLINK_NOFOLLOW);
+            for (const std::string& name : folders) {
+                std::string why;
+                FD folder = folder_under(stage_fd_, name, false, why);
+                struct stat st;
+                if (!folder.ok() || ::fchown(folder.get(), static_cast<uid_t>(-1), was.st_gid) != 0 ||
+                    ::fstat(folder.get(), &st) != 0)
+                    continue;
+                ::fchmod(folder.get(), (st.st_mode & 07777) | S_ISGID);
+            }
+        }
     } else {
         ::fchmod(stage_fd_, fresh_mode_);
     }
     for (fs::recursive_directory_iterator it(stage_, ec), end; !ec && it != end; it.increment(ec))
         if (it->symlink_status(ec).type() == fs::file_type::directory) sync_folder(it->path().string());
     ::fsync(stage_fd_);
+    for (const std::string& name : carried_names)
+        for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
+            folders.insert(up.generic_string());
+    if (planted()) return false;
 
     std::string old_name;  // where the old export is once the new one is in place
     if (!had_old) {
@@ -1000,14 +1143,12 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         EMPTIED done;
         empty_into(out.get(), stage_fd_, "", own, was_carried, done);
         if (!done.moved.empty())
-            notes_.push_back(some_of(shown_, done.moved) + " came into " + shown_ + " while the export ran and " +
+            notes_.push_back(some_names(shown_, done.moved) + " came into " + shown_ + " while the export ran and " +
                              (done.moved.size() == 1 ? "is" : "are") + " kept in it");
         if (::unlinkat(parent.get(), old_name.c_str(), AT_REMOVEDIR) != 0) {
             left_ = (final.parent_path() / old_name).string();
             if (!done.kept.empty())
-                notes_.push_back(some_of("", done.kept) + (done.kept.size() == 1 ? " was" : " were") +
-                                 " saved in " + shown_ + " while the export ran, over the new export's; " +
-                                 (done.kept.size() == 1 ? "it is" : "they are") + " kept in " + left_);
+                notes_.push_back(left_ + " is kept: it holds " + kept_copies(out.get(), stage_fd_, shown_, done.kept));
         }
     }
     export_step("emptied");
@@ -1018,12 +1159,16 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
 void EXPORT_FOLDER::discard()
 {
     collect_hash();
-    if (!stage_.empty()) {
-        // Nothing in it but what the export made and links to what OUT_DIR holds.
-        std::error_code ec;
-        fs::remove_all(stage_, ec);
-        stage_.clear();
+    if (!stage_.empty() && stage_fd_ >= 0) {
+        // Nothing in it but what the export made and links to what OUT_DIR holds; gone
+        // through its handle, and its name only while it still leads to it.
+        remove_all_in(stage_fd_);
+        const fs::path stage(stage_);
+        FD parent(::open(stage.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const std::string name = stage.filename().string();
+        if (parent.ok() && still_at(parent.get(), name, stage_fd_)) ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR);
     }
+    stage_.clear();
     unlock();
 }
 

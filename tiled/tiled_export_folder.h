@@ -40,6 +40,10 @@
 // spellings of one folder, or a link to it, compare equal even before it is made.
 std::filesystem::path resolved_folder(const std::filesystem::path& folder);
 
+// Up to five names of `folder` for a message, escaped, the rest counted: "out/a.tmx,
+// out/b.tmx and 3 more".
+std::string some_names(const std::string& folder, const std::vector<std::string>& names);
+
 //-----------------------------------------------------------------------------
 // Hashes and the manifest
 //-----------------------------------------------------------------------------
@@ -87,10 +91,11 @@ bool note_imported(const std::filesystem::path& folder, const std::map<std::stri
 //-----------------------------------------------------------------------------
 
 // The points of an export at which a test stops or kills it, in order: the stage made
-// ("begun"), every file and the manifest written ("written"), OUT_DIR compared again
-// ("checked"), the user's entries carried ("carried"), the exchange made ("swapped"),
+// ("begun"), every file and the manifest written ("written"), OUT_DIR looked at again
+// ("looked") and compared with what begin saw ("checked"), the user's entries carried
+// ("carried"), the exchange made ("swapped"),
 // the old folder emptied ("emptied").
-extern const char* const EXPORT_STEPS[6];
+extern const char* const EXPORT_STEPS[7];
 // A test seam: when this variable names a step, the export kills its own process there
 // (SIGKILL), as a kill or a crash at that point would.
 constexpr char EXPORT_STOP_AT_ENV[] = "TIRNA_EXPORT_STOP_AT";

@@ -15,6 +15,14 @@ namespace {
 
 std::string megabytes(size_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
 
+// "is more than 977 MB, the most a map may hold (room for 2000000 mobs)".
+std::string past_size_bound(size_t limit)
+{
+    return "is more than " + megabytes(limit) + ", the most " +
+           (limit >= TILED_MAP_MAX ? "a map may hold (room for " + std::to_string(TILED_MOBS_MAX) + " mobs, the most one map holds)"
+                                   : std::string("a file of this kind may hold"));
+}
+
 }  // namespace
 
 bool read_named_file(const std::string& path, NAMED_LINK links, std::string& bytes, std::string& reason,
@@ -37,7 +45,7 @@ bool read_named_file(const std::string& path, NAMED_LINK links, std::string& byt
         reason = std::string("is ") + file_kind(st.st_mode) + ", not a file";
         ok = false;
     } else if (static_cast<unsigned long long>(st.st_size) > limit) {
-        reason = "is more than " + megabytes(limit) + "; a Tiled file of ours is far smaller";
+        reason = past_size_bound(limit);
         ok = false;
     }
     if (ok) {
@@ -60,7 +68,7 @@ bool read_named_file(const std::string& path, NAMED_LINK links, std::string& byt
             got += static_cast<size_t>(n);
         }
         if (ok && got > limit) {
-            reason = "is more than " + megabytes(limit) + "; a Tiled file of ours is far smaller";
+            reason = past_size_bound(limit);
             ok = false;
         }
         bytes.resize(ok ? got : 0);
@@ -112,6 +120,14 @@ bool too_deep(const std::string& text, size_t at, int limit, std::string& reason
 }
 
 }  // namespace
+
+TILED_PARSE_BOUND tiled_parse_bound;
+
+std::string past_parse_bound(const char* what, size_t bound)
+{
+    return "holds more than " + std::to_string(bound) + " " + what + ", more than a map of " +
+           std::to_string(TILED_MOBS_MAX) + " mobs (the most one map holds) is made of; refused unread";
+}
 
 bool json_too_deep(const std::string& text, std::string& reason, int limit)
 {

@@ -20,6 +20,24 @@ constexpr size_t TILED_MAP_ROOM    = 1u << 20;   // bytes of a map without its m
 constexpr size_t TILED_MAP_MAX     = TILED_MAP_ROOM + TILED_MOBS_MAX * TILED_OBJECT_ROOM;
 constexpr size_t TILED_FILE_MAX    = 16u << 20;  // every other file: a world, a tileset, a manifest
 
+// What a file's text may make once parsed, besides its bytes: a few bytes of text can
+// make a parser keep a hundred (`{},` is an object of its own). A map of ours holds per
+// mob one object (JSON) or element (TMX) and its property, a few dozen values with its
+// members and attributes; the rest of a map fits in the room. Counted as it is parsed
+// (JSON: objects, lists, keys and values; XML: elements and attributes, by their marks in
+// the text), refused with the count beyond.
+constexpr size_t TILED_OBJECTS_PER_MOB = 4;        // JSON objects or XML elements of one mob, with room
+constexpr size_t TILED_NODES_PER_MOB   = 32;       // values, keys, elements, attributes of one mob, with room
+constexpr size_t TILED_PARSE_ROOM      = 1u << 20; // of either, for a map without its mobs
+struct TILED_PARSE_BOUND {
+    size_t objects = TILED_PARSE_ROOM + TILED_MOBS_MAX * TILED_OBJECTS_PER_MOB;
+    size_t nodes   = TILED_PARSE_ROOM + TILED_MOBS_MAX * TILED_NODES_PER_MOB;
+};
+// The bound every JSON and XML text is parsed within; tests lower it to stay fast.
+extern TILED_PARSE_BOUND tiled_parse_bound;
+// The refusal's words for a text past the bound: what it holds more of than what.
+std::string past_parse_bound(const char* what, size_t bound);
+
 // Whether a link at the name may be followed. The files a world names may be links (a
 // map shared between projects); the files of an export folder are looked at themselves.
 enum class NAMED_LINK { FOLLOW, REFUSE };

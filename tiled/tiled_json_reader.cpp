@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <new>
 
 #include "tiled_file.h"
 #include "tiled_layer_data.h"
@@ -34,13 +35,45 @@ std::string json_quote(const nlohmann::json& v)
     return value_prefix(v.dump());
 }
 
+// Counts what a JSON text would make, stopping once past the bound; a malformed text
+// stops it too, and the parse that follows tells what is wrong.
+struct JSON_COUNT : nlohmann::json_sax<json> {
+    explicit JSON_COUNT(const TILED_PARSE_BOUND& b) : bound(b) {}
+    TILED_PARSE_BOUND bound;
+    size_t            objects = 0, nodes = 0;
+    bool node() { return ++nodes <= bound.nodes; }
+    bool null() override { return node(); }
+    bool boolean(bool) override { return node(); }
+    bool number_integer(number_integer_t) override { return node(); }
+    bool number_unsigned(number_unsigned_t) override { return node(); }
+    bool number_float(number_float_t, const string_t&) override { return node(); }
+    bool string(string_t&) override { return node(); }
+    bool binary(binary_t&) override { return node(); }
+    bool start_object(std::size_t) override { return ++objects <= bound.objects && node(); }
+    bool key(string_t&) override { return node(); }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return node(); }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
 }  // namespace
 
 json parse_json(const std::string& text)
 {
     std::string deep;
     if (json_too_deep(text, deep)) refuse(deep);
-    return json::parse(text);
+    // Counted first, keeping nothing, so that a text past the bound is never parsed
+    // (the parser's own callback costs a walk of the list at every object's end).
+    JSON_COUNT count(tiled_parse_bound);
+    json::sax_parse(text, &count, json::input_format_t::json, false);
+    if (count.objects > count.bound.objects) refuse(past_parse_bound("objects", count.bound.objects));
+    if (count.nodes > count.bound.nodes) refuse(past_parse_bound("values", count.bound.nodes));
+    try {
+        return json::parse(text);
+    } catch (const std::bad_alloc&) {
+        refuse("too big to be read in this computer's memory");
+    }
 }
 
 long long json_integer(const json& owner, const char* key, long long fallback, const std::string& where)

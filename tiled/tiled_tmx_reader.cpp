@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <new>
 
 #include "tiled_file.h"
 #include "tiled_layer_data.h"
@@ -33,8 +34,20 @@ pugi::xml_document parse_xml(const std::string& text)
 {
     std::string deep;
     if (xml_too_deep(text, deep)) refuse(deep);
+    // Every element starts with a '<' and every attribute holds a '=': counted before the
+    // parse, so a text past the bound is never parsed.
+    const TILED_PARSE_BOUND bound = tiled_parse_bound;
+    const size_t elements = static_cast<size_t>(std::count(text.begin(), text.end(), '<'));
+    if (elements > bound.objects) refuse(past_parse_bound("elements", bound.objects));
+    if (elements + static_cast<size_t>(std::count(text.begin(), text.end(), '=')) > bound.nodes)
+        refuse(past_parse_bound("elements and attributes", bound.nodes));
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
+    pugi::xml_parse_result parsed;
+    try {
+        parsed = doc.load_buffer(text.data(), text.size());
+    } catch (const std::bad_alloc&) {
+        refuse("too big to be read in this computer's memory");
+    }
     if (!parsed) {
         const auto end = text.begin() + std::min<ptrdiff_t>(parsed.offset, static_cast<ptrdiff_t>(text.size()));
         refuse("line " + std::to_string(1 + std::count(text.begin(), end, '\n')) +

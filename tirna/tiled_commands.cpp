@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "check.h"
@@ -195,6 +196,10 @@ COMMAND add_export_tiled(CLI::App& parent)
         // its owner as the stack unwinds, and OUT_DIR was never touched before the swap.
         try {
             return run_export(options->data_dir, options->out_dir, options->force);
+        } catch (const std::bad_alloc&) {
+            std::cerr << "tirna export-tiled: the world did not fit in this computer's memory; " << options->out_dir
+                      << " is as it was\n";
+            return EXIT_FINDINGS;
         } catch (const std::exception& e) {
             std::cerr << "tirna export-tiled: " << e.what() << "; " << options->out_dir << " is as it was\n";
             return EXIT_FINDINGS;
@@ -221,6 +226,10 @@ COMMAND add_import_tiled(CLI::App& parent)
     return COMMAND{cmd, [options]() {
         try {
             return run_import(options->world_file, options->data_dir, options->import);
+        } catch (const std::bad_alloc&) {
+            std::cerr << "tirna import-tiled: the Tiled files did not fit in this computer's memory; the level files "
+                         "are written whole or not at all\n";
+            return EXIT_FINDINGS;
         } catch (const std::exception& e) {
             std::cerr << "tirna import-tiled: " << e.what() << "; the level files are written whole or not at all\n";
             return EXIT_FINDINGS;

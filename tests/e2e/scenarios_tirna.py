@@ -165,7 +165,7 @@ def the_world_the_editor_saves_checks_clean(ctx):
         raise Failure(f"tirna check of the saved world: status {run.returncode}, {run.stdout!r} {run.stderr!r}")
 
 
-EXPORT_STEPS = ("begun", "written", "checked", "carried", "swapped", "emptied")  # as export-tiled names them
+EXPORT_STEPS = ("begun", "written", "looked", "checked", "carried", "swapped", "emptied")  # as export-tiled names them
 
 
 def tirna(ctx, args, cwd, stop_at=None):
