@@ -555,6 +555,34 @@ TEST(KilledSave, TheStartRemovesOnlyWhatItsOwnTagsProveAndRefusesAForgedJournal)
     EXPECT_EQ(on_disk().mob, 1);
 }
 
+// Only a temporary of a file this program writes in the level folder, with its tag's
+// exact form, goes at the start; every other name that merely looks like one stays.
+TEST(KilledSave, TheStartRemovesOnlyTheTemporariesOfItsOwnFiles)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(save_marked(1));
+    const std::vector<std::string> users = {
+        "notes.tmp-2024-05",      "readme.tmp-1-2",         "0.tmp-backup",        "0.tmp-2024-05",
+        "0.tmp-01-2",             "0.tmp-1-2-3",            "0.tmp--2",            "0.tmp-1-",
+        "0M.bak.tmp-99999999-3",  "0.theirs.tmp-99999999-3", "notes.pair-1.tmp-99999999-3",
+        "0.unsaved.old.tmp-99999999-3", "level.tmp-99999999-3"};
+    const std::vector<std::string> ours = {
+        "0.tmp-99999999-3",          "0M.tmp-99999999-3",         "0.unsaved.tmp-99999999-4",
+        "0M.unsaved.tmp-99999999-4", "0.unsaved.base.tmp-99999999-5", "0.corrupt.tmp-99999999-6",
+        "lock.tmp-99999999-7",       "0.theirs.new.tmp-99999999-8", "0M.unfinished.new.tmp-99999999-8",
+        "0.pair-99999999-9.tmp-99999999-9"};
+    for (const auto* names : {&users, &ours})
+        for (const std::string& n : *names) write_text("data/level/" + n, "bytes of " + n);
+    MEMORY m;
+    m.quiet = true;
+    finish_killed_saves(m, nullptr);
+    for (const std::string& n : users)
+        EXPECT_EQ(read_text("data/level/" + n), "bytes of " + n) << n << ": the user's, and gone";
+    for (const std::string& n : ours) EXPECT_FALSE(fs::exists("data/level/" + n)) << n << ": a leftover, and kept";
+    EXPECT_EQ(on_disk().map, 1);
+    EXPECT_EQ(on_disk().mob, 1);
+}
+
 // A save stopped between its renames whose tag names a process that lives now (a pid
 // reused after a reboot, here this very process): the journal, under the save lock, says
 // the save is over, and the start finishes it.

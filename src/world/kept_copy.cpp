@@ -19,6 +19,8 @@
 
 namespace fs = std::filesystem;
 
+std::string kept_copy_temp_target(const std::string& file, const std::string& mark) { return file + "." + mark + ".new"; }
+
 std::string kept_copy_path(const std::string& file, int n, const std::string& mark)
 {
     return file + "." + mark + (n > 1 ? "." + std::to_string(n) : "");
@@ -117,7 +119,7 @@ bool keep_copy_of(const std::string& from, const std::string& path, const std::s
     // the temporary file's own target is a name no copy takes, so what stands at a copy's
     // name (a folder, a read-only earlier copy) never stops it.
     ATOMIC_FILE file;
-    if (!file.open(path + "." + mark + ".new", LINKS::REPLACE, reason)) return false;
+    if (!file.open(kept_copy_temp_target(path, mark), LINKS::REPLACE, reason)) return false;
     file.write(bytes);
     if (!file.finish(reason)) return false;
     set_mode(file.temp(), mode);

@@ -32,7 +32,9 @@
 #endif
 
 #include "atomic_file.h"
+#include "copy_base.h"
 #include "kept_copy.h"
+#include "level_lock.h"
 #include "level_read.h"
 #include "level_watch.h"
 #include "data_paths.h"
@@ -393,6 +395,25 @@ const PAIR_FILES* pair_of_journal(const std::vector<PAIR_FILES>& pairs, const st
 }
 
 bool is_journal_name(const std::string& name) { return pair_of_journal(pairs_of(DATA_DIR), name) != nullptr; }
+
+// True when `name`, in the level folder of `data_dir`, is a file this program writes
+// there through a temporary: the level files, the recovery copy and its base, the copy
+// kept of a corrupt map, the lock's line, the copies kept beside the files of each pair,
+// and a journal. Only their temporaries are its own to remove at the start.
+bool writes_through_temp(const std::string& data_dir, const std::string& name)
+{
+    if (is_journal_name(name)) return true;
+    const auto named = [&](const std::string& path) { return fs::path(path).filename().string() == name; };
+    for (const std::string& p : {copy_base_path(data_dir), corrupt_file_path(data_dir), lock_file_path(data_dir)})
+        if (named(p)) return true;
+    for (const PAIR_FILES& pair : pairs_of(data_dir))
+        for (const std::string* file : {&pair.map, &pair.mob}) {
+            if (named(*file)) return true;
+            for (const char* mark : KEPT_MARKS)
+                if (named(kept_copy_temp_target(*file, mark))) return true;
+        }
+    return false;
+}
 std::string journal_tag(const std::string& name) { return name.substr(name.rfind(PAIR_MARK) + sizeof PAIR_MARK - 1); }
 
 // The tags of the journals in `folder`.
@@ -806,7 +827,8 @@ void finish_killed_saves(MEMORY& mem, DEBUG* debug)
     for (const auto& e : fs::directory_iterator(s.folder, ec)) {
         const std::string name = e.path().filename().string();
         const size_t at = name.rfind(TEMP_MARK);
-        if (at != std::string::npos && at > 0 && has_temp_tag(name))
+        if (at != std::string::npos && at > 0 && has_temp_tag(name) &&
+            writes_through_temp(mem.data_dir, name.substr(0, at)))
             targets.push_back((fs::path(s.folder) / name.substr(0, at)).string());
     }
     for (const std::string& level : {map_file_path(mem.data_dir), mob_file_path(mem.data_dir)})
