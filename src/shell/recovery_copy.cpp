@@ -423,6 +423,7 @@ void PROG::ReloadLevel()
 {
     settle(*this);
     MEMORY* mem = data->mem;
+    const std::vector<FILE_STAT> before_read = stat_files(watch.paths);  // a save made during the read is not ours
     for (int m = 0; m < MAP_COUNT; ++m) {
         mem->map[m] = MAPDATA{};
         mem->mobs[m].clear();
@@ -434,7 +435,7 @@ void PROG::ReloadLevel()
     editor->mob = nullptr;
     recovery.saved = print_world(*mem);
     recovery.looked = false;
-    watch.note();
+    watch.note_read(before_read);
     if (recovery.copy == COPY::OURS) drop_copy(*this);  // what it kept was over the files as they were
 }
 
@@ -558,7 +559,7 @@ bool keep_before_reread(PROG& p)
 // into an empty world, not the world after the reload. A file cut short leaves the maps
 // beyond its end as they were, and edits there stay unsaved. A reload that could not read
 // the file says so; what it could not read keeps the edits.
-void after_reload(PROG& p, bool read)
+void after_reload(PROG& p, bool read, const FILE_STAT& before_read)
 {
     MEMORY* mem = p.data->mem;
     if (!read) p.recovery.reread_told = false;  // nothing was dropped; the copy keeps the edits all the same
@@ -582,7 +583,9 @@ void after_reload(PROG& p, bool read)
     mem->saved.map = file->level_text().map;
     for (int m = 0; m < MAP_COUNT; ++m) p.recovery.saved.maps[m] = print_map(file->map[m]);
     p.recovery.looked = false;
-    p.watch.note(0);
+    std::vector<FILE_STAT> before = stat_files(p.watch.paths);
+    before[0] = before_read;  // the map file, as it was before the reload read it
+    p.watch.note_read(before, 0);
     if (p.recovery.reread_told && p.window && p.tools) {
         // The title, as the tools tell what a key did; the next key press clears it.
         const std::string title = std::string(APP_NAME) + " - the map file read again; the unsaved tile edits are kept in " +

@@ -48,6 +48,8 @@ struct FILE_ID {
 };
 
 FILE_STAT stat_file(const std::string& path);
+// stat_file of each, in order: what the files were before a read, for note_read.
+std::vector<FILE_STAT> stat_files(const std::vector<std::string>& paths);
 // The hash of the file's bytes, read in blocks; 0 when it cannot be read. A file larger
 // than any level file may be (LEVEL_FILE_BOUND) is not read: a hash of its stat stands for
 // its bytes, so a look at it costs no more than at any other.
@@ -73,8 +75,17 @@ public:
 
     // Starts watching `files`, noting each as it is now.
     void watch(const std::vector<std::string>& files);
+    // Starts watching `files` that were just read, with `before` their stats taken before
+    // the read (stat_files): as note_read.
+    void watch(const std::vector<std::string>& files, const std::vector<FILE_STAT>& before);
     // The file at `index` (or every file, index −1) is ours as it is now: read or written.
     void note(int index = -1);
+    // The file at `index` (or every file) was just read, and `before` holds the stats of
+    // every watched file taken before that read began. A file still as `before` found it
+    // is ours as it is now; one that moved while it was read (another program saved
+    // meanwhile) is ours as it was before, so the next look finds it changed and no save
+    // writes over it unasked.
+    void note_read(const std::vector<FILE_STAT>& before, int index = -1);
     // The file at `index` is ours as `id` says: what a save just wrote, known without
     // reading it back.
     void note_as(int index, const FILE_ID& id);
