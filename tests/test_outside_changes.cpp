@@ -231,8 +231,7 @@ TEST_F(Session, ASaveMadeWhileTheEditorReadsIsNotTakenForOurs)
         int reads = 0;
         const auto arm = [&] {
             before_level_read = [&](const std::string& path) {
-                if (path != c.read_during || reads++ < c.reads_before) return;
-                before_level_read = nullptr;
+                if (path != c.read_during || reads++ != c.reads_before) return;
                 their_map = "2" + read_text("data/level/0").substr(1);
                 write_text("data/level/0.new", their_map);
                 fs::rename("data/level/0.new", "data/level/0");

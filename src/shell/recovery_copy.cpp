@@ -128,11 +128,11 @@ void settle(PROG& p)
     if (p.recovery.writer.wait(w)) took_copy(p, w);
 }
 
-// The copy's two files: what this run expects there (expect_file), so that its writer
-// never writes over, and a drop never removes, another editor's copy.
+// The copy's two files and its base: what this run expects there (expect_file), so that
+// its writer never writes over, and a drop never removes, another editor's copy or base.
 std::vector<std::string> copy_files(const MEMORY& mem)
 {
-    return {unsaved_map_file_path(mem.data_dir), unsaved_mob_file_path(mem.data_dir)};
+    return {unsaved_map_file_path(mem.data_dir), unsaved_mob_file_path(mem.data_dir), copy_base_path(mem.data_dir)};
 }
 
 // Only a copy of this run's, or one the user chose to discard, is removed, with its base;
@@ -146,7 +146,7 @@ void drop_copy(PROG& p)
     if (theirs) {
         if (p.debug) p.debug->debug("the recovery copy " + files[0] + " was written by another program: left to it");
     } else {
-        for (const std::string& path : {files[0], files[1], copy_base_path(p.data->mem->data_dir)}) {
+        for (const std::string& path : files) {
             if (std::remove(path.c_str()) != 0 && errno != ENOENT && p.debug)
                 p.debug->debug("cannot remove the recovery copy " + path + ": " + std::strerror(errno));
         }
@@ -164,6 +164,7 @@ void drop_orphan_base(PROG& p)
     const std::string path = copy_base_path(p.data->mem->data_dir);
     std::string text, reason;
     COPY_BASE base;
+    if (!is_as_expected(path)) return;  // another editor's, written since this run last looked
     if (!read_level_text(path, text, reason, nullptr, COPY_BASE_BOUND) || !parse_copy_base(text, base)) return;
     if (std::remove(path.c_str()) != 0 && p.debug)
         p.debug->debug("cannot remove the recovery copy's base " + path + ": " + std::strerror(errno));

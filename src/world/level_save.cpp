@@ -479,7 +479,8 @@ bool out_of_memory(SAVE_FAILURE& failed, const WATCHED* files, size_t n)
 bool save_file_as_told(const std::string& path, const std::string& text, const BEFORE_WRITING& before,
                        SAVE_FAILURE& failed);
 bool save_pair_as_told(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
-                       const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed);
+                       const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed,
+                       const SIDE_FILE* first);
 
 }  // namespace
 
@@ -497,11 +498,12 @@ bool save_file(const std::string& path, const std::string& text, const BEFORE_WR
 }
 
 bool save_pair(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
-               const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
+               const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed,
+               const SIDE_FILE* first)
 {
     const FILE_STAT map_was = file_id(map_path), mob_was = file_id(mob_path);
     try {
-        return save_pair_as_told(map_path, map_text, mob_path, mob_text, before, failed);
+        return save_pair_as_told(map_path, map_text, mob_path, mob_text, before, failed, first);
     } catch (const std::bad_alloc&) {
         const WATCHED watched[2] = {{map_path, map_was, map_text}, {mob_path, mob_was, mob_text}};
         return out_of_memory(failed, watched, 2);
@@ -542,7 +544,8 @@ bool save_file_as_told(const std::string& path, const std::string& text, const B
 }
 
 bool save_pair_as_told(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
-                       const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
+                       const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed,
+                       const SIDE_FILE* first)
 {
     failed = SAVE_FAILURE{};
     SAVE_LOCK lock;
@@ -562,6 +565,7 @@ bool save_pair_as_told(const std::string& map_path, const std::string& map_text,
     const std::string tag = unique_temp_tag();
     std::string reason;
     ATOMIC_FILE files[2];
+    ATOMIC_FILE side;  // `first`'s
 
     for (const std::string* p : paths)
         if (before && !before(*p, reason)) return fail(failed, *p + ": " + reason, watched, 2, lock);
@@ -570,22 +574,33 @@ bool save_pair_as_told(const std::string& map_path, const std::string& map_text,
     if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2, lock);
     for (int i = 0; i < 2; ++i)
         if (!files[i].open(*paths[i], LINKS::FOLLOW, reason, tag)) return fail(failed, reason, watched, 2, lock);
+    if (first && !side.open(first->path, LINKS::REPLACE, reason, tag)) return fail(failed, reason, watched, 2, lock);
     lock.release();
     files[0].write(map_text);
     files[1].write(mob_text);
     for (ATOMIC_FILE& f : files)
         if (!f.finish(reason)) return fail(failed, reason, watched, 2, lock);
+    if (first) {
+        side.write(first->text);
+        if (!side.finish(reason)) return fail(failed, reason, watched, 2, lock);
+    }
 
     if (before_last_look) before_last_look();
     if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2, lock);
     // The last look: what another save renamed in since this one began is not replaced.
-    for (const std::string* p : paths) {
-        if (is_as_expected(*p)) continue;
+    const std::string* looked[3] = {&map_path, &mob_path, first ? &first->path : nullptr};
+    for (const std::string* p : looked) {
+        if (!p || is_as_expected(*p)) continue;
         failed.changed = true;
         return fail(failed, *p + ": " + CHANGED_WHILE_SAVING, watched, 2, lock);
     }
     const FILE_STAT temps[2] = {stat_file(files[0].temp()), stat_file(files[1].temp())};
     for (ATOMIC_FILE& f : files) remove_stale_temps(f.target(), folder);
+    if (first) {
+        const FILE_STAT side_temp = stat_file(side.temp());
+        if (!side.commit(reason)) return fail(failed, reason, watched, 2, lock);
+        wrote(first->path, side_temp, first->text);
+    }
     JOURNAL j;
     j.tag = tag;
     j.map = one_of(map_text, files[0].target());

@@ -148,10 +148,18 @@ struct SAVE_FAILURE {
 
 // `text` replaces `path` (links followed) whole, or nothing changes.
 bool save_file(const std::string& path, const std::string& text, const BEFORE_WRITING& before, SAVE_FAILURE& failed);
+// A file a pair save writes first, under the same lock and the same last look (the
+// recovery copy's base): a link at its name is replaced, never followed.
+struct SIDE_FILE {
+    std::string path;
+    std::string text;
+};
 // Both files as one save; the folder of `map_path` is made if missing. True only when both
-// were replaced.
+// were replaced. `first`, when given, replaces its file right before the pair's renames,
+// once the last look found it, too, as expected; when it cannot, the pair is not touched.
 bool save_pair(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
-               const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed);
+               const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed,
+               const SIDE_FILE* first = nullptr);
 
 //-----------------------------------------------------------------------------
 // The next start
