@@ -24,6 +24,8 @@
 #include <unistd.h>
 
 #include "atomic_file.h"
+#include "copy_base.h"
+#include "copy_writer.h"
 #include "level_save.h"
 #include "memory.h"
 #include "prog.h"
@@ -514,6 +516,39 @@ TEST(PairSave, ASaveThatRunsOutOfMemoryFailsAndSaysSo)
         EXPECT_TRUE(contains(failed.left, "as they were") || contains(failed.left, "as it was")) << failed.left;
         EXPECT_EQ(read_text(MAP), map_before);
         EXPECT_EQ(read_text(MOB), mob_before);
+        EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+    }
+}
+
+// Memory that runs out while the texts are built (Ctrl+s, the recovery copy's thread) is a
+// failed save, never an abort: nothing is written and the world stays.
+TEST(PairSave, MemoryThatRunsOutWhileTheTextsAreBuiltIsAFailedSave)
+{
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "the recovery copy's writer" : "Ctrl+s");
+        ScratchDir dir;
+        ASSERT_TRUE(save_marked(1));
+        const std::string map_before = read_text(MAP), mob_before = read_text(MOB);
+        MEMORY world;
+        world.quiet = true;
+        world.map[0].tile[3][3] = 7;
+        after_building_texts = [] { throw std::bad_alloc(); };
+        std::string error;
+        bool saved = false;
+        if (copy) {
+            saved = write_copy_with_base(world, COPY_BASE{}, error);
+        } else {
+            saved = world.save_level(MAP, MOB);
+            error = world.save_error;
+        }
+        after_building_texts = nullptr;
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(contains(error, "not enough memory for the save")) << error;
+        EXPECT_EQ(world.map[0].tile[3][3], 7) << "the world stays";
+        EXPECT_EQ(read_text(MAP), map_before);
+        EXPECT_EQ(read_text(MOB), mob_before);
+        EXPECT_FALSE(fs::exists(unsaved_map_file_path()));
+        EXPECT_FALSE(fs::exists(copy_base_path()));
         EXPECT_TRUE(leftovers().empty()) << leftovers().front();
     }
 }

@@ -11,14 +11,19 @@ bool write_copy_with_base(MEMORY& snapshot, const COPY_BASE& base, std::string& 
 {
     // Another editor's copy there is not written over, its base neither: the pair save
     // looks at the three under the folder's save lock, right before it renames them.
-    const std::string map = unsaved_map_file_path(snapshot.data_dir), mob = unsaved_mob_file_path(snapshot.data_dir);
     SAVE_FAILURE failed;
     try {
         const SIDE_FILE first{copy_base_path(snapshot.data_dir), copy_base_text(base)};
-        const LEVELTEXT text = snapshot.level_text();
-        if (save_pair(map, text.map, mob, text.mob, nullptr, failed, &first)) return true;
+        const BUILD_TEXTS texts = [&snapshot](std::string& map, std::string& mob) {
+            LEVELTEXT text = snapshot.level_text();
+            map.swap(text.map);
+            mob.swap(text.mob);
+        };
+        if (save_pair_built(unsaved_map_file_path(snapshot.data_dir), unsaved_mob_file_path(snapshot.data_dir), texts,
+                            nullptr, failed, &first))
+            return true;
     } catch (const std::bad_alloc&) {
-        failed.error = map + ": not enough memory for the recovery copy";
+        failed.error = unsaved_map_file_path(snapshot.data_dir) + ": not enough memory for the save";
     }
     reason = failed.error;
     return false;

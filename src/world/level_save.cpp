@@ -510,6 +510,25 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
     }
 }
 
+std::function<void()> after_building_texts;
+
+bool save_pair_built(const std::string& map_path, const std::string& mob_path, const BUILD_TEXTS& build,
+                     const BEFORE_WRITING& before, SAVE_FAILURE& failed, const SIDE_FILE* first)
+{
+    std::string map_text, mob_text;
+    try {
+        build(map_text, mob_text);
+        if (after_building_texts) after_building_texts();
+    } catch (const std::bad_alloc&) {
+        std::string().swap(map_text);  // what was built goes, so that the look has room
+        std::string().swap(mob_text);
+        failed = SAVE_FAILURE{};
+        const WATCHED watched[2] = {{map_path, file_id(map_path), map_text}, {mob_path, file_id(mob_path), mob_text}};
+        return out_of_memory(failed, watched, 2);
+    }
+    return save_pair(map_path, map_text, mob_path, mob_text, before, failed, first);
+}
+
 namespace {
 
 bool save_file_as_told(const std::string& path, const std::string& text, const BEFORE_WRITING& before,
