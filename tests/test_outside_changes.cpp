@@ -385,6 +385,13 @@ TEST_F(Session, ASecondEditorIsToldWhoHoldsTheLevelFilesAndMayQuitOrOpenAnyway)
 
 // What a box shows: long lines wrapped at a word, a text too long cut at a line with the
 // rest said to be in the debug log, and a name's control characters written out.
+std::string repeated(const std::string& s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 TEST(BoxText, LongLinesWrapAtAWordLongTextsAreCutAndControlCharactersWrittenOut)
 {
     const std::string word(30, 'w');
@@ -405,6 +412,8 @@ TEST(BoxText, LongLinesWrapAtAWordLongTextsAreCutAndControlCharactersWrittenOut)
          std::string(BOX_LINE_CHARS, 'x') + "\nxxxxxxxxxx", ""},
         {"too many lines", many_lines, true, "5 more lines: the whole text is in debug.txt",
          "line " + std::to_string(BOX_LINES) + "\n"},
+        {"a word of two-byte characters, cut between characters", "x" + repeated("\xc3\xa9", 60), false,
+         "x" + repeated("\xc3\xa9", 49) + "\n" + repeated("\xc3\xa9", 11), ""},
         {"a name with an escape and a line break of its own", "map \x1b[31mred\r", false, "map \\x1b[31mred\\x0d",
          "\x1b"},
     };
