@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -174,7 +175,12 @@ bool SAVE_LOCK::take(const std::string& folder, std::string& reason)
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SAVE_LOCK_WAIT_MS);
     while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) break;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            // A folder whose system keeps no locks: nothing would keep another save out.
+            reason = "cannot lock the folder " + folder + ": " + std::strerror(errno);
+            release();
+            return false;
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
             release();
             timed_out_ = true;
@@ -540,10 +546,10 @@ bool save_file_as_told(const std::string& path, const std::string& text, const B
     SAVE_LOCK lock;
     if (before && !before(path, reason)) return fail(failed, path + ": " + reason, watched, 1, lock);
     // As in a pair save: the temporary file is made, and what killed saves left removed,
-    // under the save lock. A folder that cannot be locked (missing, unreadable) is left
-    // for the open to tell of; only another save that holds on stops this one here.
+    // under the save lock; a folder that cannot be locked (missing, unreadable, another
+    // save holding on) stops the save before anything is written.
     const std::string folder = folder_of(path);
-    if (!lock.take(folder, reason) && lock.timed_out()) return fail(failed, path + ": " + reason, watched, 1, lock);
+    if (!lock.take(folder, reason)) return fail(failed, path + ": " + reason, watched, 1, lock);
     ATOMIC_FILE file;
     if (!file.open(path, LINKS::FOLLOW, reason)) return fail(failed, reason, watched, 1, lock);
     remove_stale_temps(file.target(), folder);
@@ -551,7 +557,7 @@ bool save_file_as_told(const std::string& path, const std::string& text, const B
     file.write(text);
     if (!file.finish(reason)) return fail(failed, reason, watched, 1, lock);
     // The last look and the rename under the lock, as in a pair save.
-    if (!lock.take(folder, reason) && lock.timed_out()) return fail(failed, path + ": " + reason, watched, 1, lock);
+    if (!lock.take(folder, reason)) return fail(failed, path + ": " + reason, watched, 1, lock);
     if (!is_as_expected(path)) {
         failed.changed = true;
         return fail(failed, path + ": " + CHANGED_WHILE_SAVING, watched, 1, lock);
