@@ -586,6 +586,7 @@ TEST(KilledSave, TheStartRemovesOnlyWhatItsOwnTagsProveAndRefusesAForgedJournal)
     ASSERT_EQ(m.notices.size(), 1u);
     EXPECT_TRUE(contains(m.notices[0], "names files that are not the level files")) << m.notices[0];
     EXPECT_TRUE(contains(m.notices[0], "nothing it names was touched")) << m.notices[0];
+    EXPECT_TRUE(contains(m.notices[0], "Move it out of data/level")) << "what to do with it: " << m.notices[0];
     EXPECT_EQ(on_disk().map, 1);
     EXPECT_EQ(on_disk().mob, 1);
 }

@@ -738,7 +738,8 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
     if (!pair || resolved(j.map.target) != resolved(pair->map) || resolved(j.mob.target) != resolved(pair->mob)) {
         notice(s, journal + " names files that are not the level files of " + s.folder + " (" + j.map.target +
                       ", " + j.mob.target + "): it is no journal of a save here, and is left as it is; nothing it "
-                      "names was touched.");
+                      "names was touched.\nMove it out of " + s.folder + " to keep it: while it stays there, every start "
+                      "tells of it again.");
         return;
     }
     const std::string map_temp = temp_path(j.map.target, tag), mob_temp = temp_path(j.mob.target, tag);
