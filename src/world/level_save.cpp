@@ -349,30 +349,30 @@ JOURNAL::ONE as_file_now(const std::string& path)
     return {static_cast<unsigned long long>(now.size), hash, ""};
 }
 
-// True when the file is what as_file_now said of it then.
-bool holds_as_file(const std::string& path, const JOURNAL::ONE& one)
-{
-    const FILE_STAT now = stat_file(path);
-    if (!now.present) return one.size == 0 && one.hash == 0;
-    return static_cast<unsigned long long>(now.size) == one.size && hash_file(path) == one.hash;
-}
-
-// True when the file holds what the journal says: every byte there, none other. A file
-// not there holds the "none" of mob_before.
-bool holds(const std::string& path, const JOURNAL::ONE& one)
+// The journal's own form of a file's hash (hash_of of its bytes), for its records of what
+// a save wrote; 0 when the file cannot be read.
+uint64_t journal_hash(const std::string& path)
 {
     std::string text, reason;
-    bool missing = false;
-    if (!read_level_text(path, text, reason, &missing)) return missing && one.size == 0 && one.hash == 0;
-    return text.size() == one.size && hash_of(text) == one.hash;
+    return read_level_text(path, text, reason) ? hash_of(text) : 0;
+}
+
+// True when the file is what the record says, its hash taken as the record's was (what a
+// save wrote: journal_hash; what it found, mob_before: hash_file). A file not there holds
+// the "none" of mob_before.
+bool holds(const std::string& path, const JOURNAL::ONE& one,
+           const std::function<uint64_t(const std::string&)>& hash = journal_hash)
+{
+    if (!stat_file(path).present) return one.size == 0 && one.hash == 0;
+    return file_holds(path, one.size, one.hash, hash);
 }
 
 // True when both files are there and hold the same bytes: a copy of one beside the other
 // would keep nothing.
 bool same_bytes_as(const std::string& a, const std::string& b)
 {
-    const FILE_STAT sa = stat_file(a), sb = stat_file(b);
-    return sa.present && sb.present && sa.size == sb.size && hash_file(a) == hash_file(b);
+    const FILE_STAT sb = stat_file(b);
+    return sb.present && file_holds(a, static_cast<uint64_t>(sb.size), hash_file(b));
 }
 
 // The pairs a level folder's saves write: the level files, and the recovery copy's.
@@ -751,7 +751,7 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
     std::error_code ec;
     const bool map_ours = holds(j.map.target, j.map);
     bool done = true;
-    const bool mob_unchanged = holds_as_file(j.mob.target, j.mob_before);
+    const bool mob_unchanged = holds(j.mob.target, j.mob_before, hash_file);
     const bool mob_whole = mob_left && holds(mob_temp, j.mob);
     std::string not_renamed;  // why a whole mob temporary file could not be put in place
     if (mob_left && map_ours && mob_unchanged && mob_whole) {

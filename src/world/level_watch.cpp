@@ -110,6 +110,13 @@ uint64_t hash_file(const std::string& path)
     return h;
 }
 
+bool file_holds(const std::string& path, uint64_t size, uint64_t want,
+                const std::function<uint64_t(const std::string&)>& hash)
+{
+    const FILE_STAT now = stat_file(path);
+    return now.present && static_cast<uint64_t>(now.size) == size && hash(path) == want;
+}
+
 FILE_ID identify(const std::string& path)
 {
     FILE_ID id;

@@ -59,6 +59,11 @@ uint64_t hash_file(const std::string& path);
 uint64_t hash_as_file(const std::string& bytes);
 // stat_file, then hash_file when present.
 FILE_ID identify(const std::string& path);
+// The one test of equal bytes: `path` is a regular file of `size` bytes whose hash, as
+// `hash` takes it (hash_file unless a record was made in another form), is `want`. A kept
+// copy, a journal's record, a file beside another are all compared this way.
+bool file_holds(const std::string& path, uint64_t size, uint64_t want,
+                const std::function<uint64_t(const std::string&)>& hash = hash_file);
 
 // The modification time of a stat as local "HH:MM"; "an unknown time" when absent.
 std::string local_hh_mm(const FILE_STAT& stat);
