@@ -634,8 +634,11 @@ bool MEMORY::save_level(const std::string& map_path, const std::string& mob_path
 {
     save_error.clear();
     SAVE_FAILURE failed;
-    return save_pair(map_path, map_text(*this), mob_path, mob_text(*this), keeping_unread(*this), failed) ||
-           failed_save(*this, failed);
+    const BUILD_TEXTS texts = [this](std::string& map, std::string& mob) {
+        map = map_text(*this);
+        mob = mob_text(*this);
+    };
+    return save_pair_built(map_path, mob_path, texts, keeping_unread(*this), failed) || failed_save(*this, failed);
 }
 
 std::string counted(long long n, const std::string& thing) { return std::to_string(n) + " " + thing + (n == 1 ? "" : "s"); }

@@ -134,9 +134,11 @@ bool PROG::Init()
 
     data->mem = new MEMORY;
     finish_killed_saves(*data->mem, debug);
+    const std::vector<std::string> level_files = {map_file_path(data->mem->data_dir), mob_file_path(data->mem->data_dir)};
+    const std::vector<FILE_STAT> before_read = stat_files(level_files);  // a save made during the read is not ours
     data->mem->init_mem(renderer, debug);
     recovery.saved = print_world(*data->mem);
-    watch.watch({map_file_path(data->mem->data_dir), mob_file_path(data->mem->data_dir)});
+    watch.watch(level_files, before_read);
     note_conflict_markers(*data->mem);
     if (!offer_partial_read(*this)) {  // a file read in part: told before any editing
         declined = true;
@@ -447,9 +449,10 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
         // The history undoes edits of the maps as they were; a reload that changed
         // nothing (the file could not be opened) leaves them, and it, as they were.
         const std::string before = mem->level_text().map;
+        const FILE_STAT before_read = stat_file(map_file_path(mem->data_dir));
         const bool read = mem->load_maps();
         if (read || mem->level_text().map != before) mem->actions->reset();
-        after_reload(p, read);
+        after_reload(p, read, before_read);
         break;
     }
     case SDLK_s:

@@ -105,6 +105,9 @@ TEST(CommandsReadingLevels, CheckAndExportRefuseAHugeLevelFileByName)
             const std::string told = out + err;
             EXPECT_NE(told.find(file), std::string::npos) << told;
             EXPECT_NE(told.find("it is 6.0 GB"), std::string::npos) << told;
+            if (args[0] == "check") {
+                EXPECT_NE(told.find("file is there but cannot be read: it is 6.0 GB"), std::string::npos) << "taken for missing: " << told;
+            }
             EXPECT_FALSE(fs::exists("out/map-000.tmx")) << "nothing exported";
             EXPECT_EQ(fs::file_size(file), uintmax_t{6} << 30);
         }

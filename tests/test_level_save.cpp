@@ -24,6 +24,8 @@
 #include <unistd.h>
 
 #include "atomic_file.h"
+#include "copy_base.h"
+#include "copy_writer.h"
 #include "level_save.h"
 #include "memory.h"
 #include "prog.h"
@@ -518,6 +520,39 @@ TEST(PairSave, ASaveThatRunsOutOfMemoryFailsAndSaysSo)
     }
 }
 
+// Memory that runs out while the texts are built (Ctrl+s, the recovery copy's thread) is a
+// failed save, never an abort: nothing is written and the world stays.
+TEST(PairSave, MemoryThatRunsOutWhileTheTextsAreBuiltIsAFailedSave)
+{
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "the recovery copy's writer" : "Ctrl+s");
+        ScratchDir dir;
+        ASSERT_TRUE(save_marked(1));
+        const std::string map_before = read_text(MAP), mob_before = read_text(MOB);
+        MEMORY world;
+        world.quiet = true;
+        world.map[0].tile[3][3] = 7;
+        after_building_texts = [] { throw std::bad_alloc(); };
+        std::string error;
+        bool saved = false;
+        if (copy) {
+            saved = write_copy_with_base(world, COPY_BASE{}, error);
+        } else {
+            saved = world.save_level(MAP, MOB);
+            error = world.save_error;
+        }
+        after_building_texts = nullptr;
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(contains(error, "not enough memory for the save")) << error;
+        EXPECT_EQ(world.map[0].tile[3][3], 7) << "the world stays";
+        EXPECT_EQ(read_text(MAP), map_before);
+        EXPECT_EQ(read_text(MOB), mob_before);
+        EXPECT_FALSE(fs::exists(unsaved_map_file_path()));
+        EXPECT_FALSE(fs::exists(copy_base_path()));
+        EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+    }
+}
+
 //-----------------------------------------------------------------------------
 // The start touches only what is its own
 //-----------------------------------------------------------------------------
@@ -551,6 +586,35 @@ TEST(KilledSave, TheStartRemovesOnlyWhatItsOwnTagsProveAndRefusesAForgedJournal)
     ASSERT_EQ(m.notices.size(), 1u);
     EXPECT_TRUE(contains(m.notices[0], "names files that are not the level files")) << m.notices[0];
     EXPECT_TRUE(contains(m.notices[0], "nothing it names was touched")) << m.notices[0];
+    EXPECT_TRUE(contains(m.notices[0], "Move it out of data/level")) << "what to do with it: " << m.notices[0];
+    EXPECT_EQ(on_disk().map, 1);
+    EXPECT_EQ(on_disk().mob, 1);
+}
+
+// Only a temporary of a file this program writes in the level folder, with its tag's
+// exact form, goes at the start; every other name that merely looks like one stays.
+TEST(KilledSave, TheStartRemovesOnlyTheTemporariesOfItsOwnFiles)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(save_marked(1));
+    const std::vector<std::string> users = {
+        "notes.tmp-2024-05",      "readme.tmp-1-2",         "0.tmp-backup",        "0.tmp-2024-05",
+        "0.tmp-01-2",             "0.tmp-1-2-3",            "0.tmp--2",            "0.tmp-1-",
+        "0M.bak.tmp-99999999-3",  "0.theirs.tmp-99999999-3", "notes.pair-1.tmp-99999999-3",
+        "0.unsaved.old.tmp-99999999-3", "level.tmp-99999999-3"};
+    const std::vector<std::string> ours = {
+        "0.tmp-99999999-3",          "0M.tmp-99999999-3",         "0.unsaved.tmp-99999999-4",
+        "0M.unsaved.tmp-99999999-4", "0.unsaved.base.tmp-99999999-5", "0.corrupt.tmp-99999999-6",
+        "lock.tmp-99999999-7",       "0.theirs.new.tmp-99999999-8", "0M.unfinished.new.tmp-99999999-8",
+        "0.pair-99999999-9.tmp-99999999-9"};
+    for (const auto* names : {&users, &ours})
+        for (const std::string& n : *names) write_text("data/level/" + n, "bytes of " + n);
+    MEMORY m;
+    m.quiet = true;
+    finish_killed_saves(m, nullptr);
+    for (const std::string& n : users)
+        EXPECT_EQ(read_text("data/level/" + n), "bytes of " + n) << n << ": the user's, and gone";
+    for (const std::string& n : ours) EXPECT_FALSE(fs::exists("data/level/" + n)) << n << ": a leftover, and kept";
     EXPECT_EQ(on_disk().map, 1);
     EXPECT_EQ(on_disk().mob, 1);
 }

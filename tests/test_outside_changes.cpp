@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "level_lock.h"
+#include "level_read.h"
 #include "level_save.h"
 #include "message_box.h"
 #include "session_fixture.h"
@@ -213,6 +214,61 @@ TEST_F(Session, AFileChangedWhileTheCtrlSBoxIsOpenIsAskedAboutAgainAndKept)
     EXPECT_EQ(mem->map[0].tile[4][4], 9);
 }
 
+// Another program saves the map file while the editor reads the level files (at start,
+// on Ctrl+r, on a Reload): what the editor read is not taken for that save, so the next
+// Ctrl+s asks instead of writing over it.
+TEST_F(Session, ASaveMadeWhileTheEditorReadsIsNotTakenForOurs)
+{
+    enum class WHEN { START, CTRL_R, RELOAD };
+    const struct {
+        const char* name;
+        WHEN        when;
+        const char* read_during;  // the file whose read the other program's save comes before
+        int         reads_before;  // reads of that file the hook lets by first
+    } cases[] = {
+        {"at start, before the mob file is read", WHEN::START, "data/level/0M", 0},
+        {"Ctrl+r, before the map file is read back", WHEN::CTRL_R, "data/level/0", 1},
+        {"Reload, before the mob file is read", WHEN::RELOAD, "data/level/0M", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir case_dir;
+        SetUp();
+        shown.clear();
+        std::string their_map;
+        int reads = 0;
+        const auto arm = [&] {
+            before_level_read = [&](const std::string& path) {
+                if (path != c.read_during || reads++ != c.reads_before) return;
+                their_map = "2" + read_text("data/level/0").substr(1);
+                write_text("data/level/0.new", their_map);
+                fs::rename("data/level/0.new", "data/level/0");
+            };
+        };
+        if (c.when == WHEN::START) arm();
+        start();
+        if (c.when == WHEN::CTRL_R) {
+            arm();
+            press(SDLK_r, KMOD_LCTRL);
+        }
+        if (c.when == WHEN::RELOAD) {
+            arm();
+            prog->ReloadLevel();
+        }
+        before_level_read = nullptr;
+        ASSERT_FALSE(their_map.empty()) << "the hook never ran";
+        ASSERT_TRUE(shown.empty()) << shown[0].text;
+        stroke(4, 4, 9);
+        answers = {"Cancel"};
+        press(SDLK_s, KMOD_LCTRL);
+        ASSERT_EQ(shown.size(), 1u) << "Ctrl+s wrote over the other program's save unasked";
+        EXPECT_NE(shown[0].text.find("data/level/0 was changed by another program"), std::string::npos)
+            << shown[0].text;
+        EXPECT_EQ(read_text("data/level/0"), their_map);
+        stop();
+    }
+}
+
 TEST_F(Session, AChangeSeenOnTheTickOrTheFocusIsToldOnceForEachVersion)
 {
     start();
@@ -337,6 +393,13 @@ TEST_F(Session, ASecondEditorIsToldWhoHoldsTheLevelFilesAndMayQuitOrOpenAnyway)
 
 // What a box shows: long lines wrapped at a word, a text too long cut at a line with the
 // rest said to be in the debug log, and a name's control characters written out.
+std::string repeated(const std::string& s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 TEST(BoxText, LongLinesWrapAtAWordLongTextsAreCutAndControlCharactersWrittenOut)
 {
     const std::string word(30, 'w');
@@ -357,6 +420,8 @@ TEST(BoxText, LongLinesWrapAtAWordLongTextsAreCutAndControlCharactersWrittenOut)
          std::string(BOX_LINE_CHARS, 'x') + "\nxxxxxxxxxx", ""},
         {"too many lines", many_lines, true, "5 more lines: the whole text is in debug.txt",
          "line " + std::to_string(BOX_LINES) + "\n"},
+        {"a word of two-byte characters, cut between characters", "x" + repeated("\xc3\xa9", 60), false,
+         "x" + repeated("\xc3\xa9", 49) + "\n" + repeated("\xc3\xa9", 11), ""},
         {"a name with an escape and a line break of its own", "map \x1b[31mred\r", false, "map \\x1b[31mred\\x0d",
          "\x1b"},
     };

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include "level_save.h"
 #include "session_fixture.h"
 
 using namespace sessiontest;
@@ -629,15 +630,19 @@ TEST_F(Session, AReloadThatCannotReadTheMapFileSaysSoAndKeepsTheEdits)
 
 // A tick that wrote the copy's base and then failed to write the copy leaves the base
 // alone: the next good save removes it.
+// A tick that cannot write the copy writes no base either; a base alone that an earlier
+// run left (a tick whose copy failed after its base was renamed) goes at the next good save.
 TEST_F(Session, AFailedTicksBaseGoesAtTheNextGoodSave)
 {
+    write_text(MAP_COPY + ".base", copy_base_text(COPY_BASE{}));
     start();
     fs::create_directories(MOB_COPY + "/inside");  // the copy cannot be written
     stroke(4, 4, 9);
     answers = {"OK"};
+    const std::string orphan = read_text(MAP_COPY + ".base");
     tick();
     ASSERT_EQ(shown.size(), 1u) << "the failed tick is told";
-    ASSERT_TRUE(fs::exists(MAP_COPY + ".base"));
+    EXPECT_EQ(read_text(MAP_COPY + ".base"), orphan) << "the failed tick wrote a base";
     ASSERT_FALSE(fs::exists(MAP_COPY));
     fs::remove_all(MOB_COPY);
     press(SDLK_s, KMOD_LCTRL);
@@ -771,6 +776,49 @@ TEST_F(Session, CtrlRKeepsTheTileEditsItDropsInTheRecoveryCopy)
     answers = {"Read again"};
     press(SDLK_r, KMOD_LCTRL);
     EXPECT_EQ(mem->map[0].tile[6][6], 0);
+}
+
+// Another editor writes its copy, or only its base, while this one's tick writes its own:
+// the look under the save lock, right before the renames, finds it and nothing of theirs
+// is written over.
+TEST_F(Session, AnotherEditorsBaseOrCopyWrittenDuringATickIsNotWrittenOver)
+{
+    const struct {
+        const char* name;
+        bool        copy;  // the copy's files too, not only the base
+    } cases[] = {{"only the base", false}, {"the copy and its base", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir case_dir;
+        SetUp();
+        shown.clear();
+        start();
+        stroke(4, 4, 9);
+        tick();
+        ASSERT_TRUE(fs::exists(copy_base_path()));
+        const std::string their_base = "their base\n", their_mob = "pnj(1,0,5,5);\n";
+        bool wrote = false;
+        before_last_look = [&] {
+            if (wrote) return;
+            wrote = true;
+            write_text(copy_base_path() + ".new", their_base);
+            fs::rename(copy_base_path() + ".new", copy_base_path());
+            if (c.copy) write_text(MOB_COPY, their_mob);
+        };
+        stroke(5, 5, 8);
+        answers = {"OK"};
+        tick();
+        before_last_look = nullptr;
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string changed = c.copy ? MOB_COPY : copy_base_path();
+        EXPECT_NE(shown[0].text.find(changed + ": was changed by another program"), std::string::npos)
+            << shown[0].text;
+        EXPECT_EQ(read_text(copy_base_path()), their_base) << "their base written over";
+        if (c.copy) {
+            EXPECT_EQ(read_text(MOB_COPY), their_mob) << "their copy written over";
+        }
+        stop();
+    }
 }
 
 TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)

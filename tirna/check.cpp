@@ -61,7 +61,9 @@ bool read_file(const std::string& path, std::string& text, std::string& reason)
 {
     LEVEL_READING result;
     if (read_level_bytes(path, text, result)) return true;
-    reason = result.missing ? "does not exist" : "cannot be read: " + result.why;
+    // "file-missing" is the table's one code for a file that cannot be read; the words say
+    // which it is.
+    reason = result.missing ? "does not exist" : "is there but cannot be read: " + result.why;
     return false;
 }
 

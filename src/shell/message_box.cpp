@@ -6,6 +6,28 @@
 #include "prog.h"
 #include "prog_support.h"
 
+namespace {
+
+// A control character a file's name may bring (an escape, a carriage return), written out
+// as \xNN; any other byte as it is.
+std::string written_out(char ch)
+{
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7f) return std::string(1, ch);
+    char esc[8];
+    std::snprintf(esc, sizeof esc, "\\x%02x", c);
+    return esc;
+}
+
+// Where a line of UTF-8 text may be cut at `at` or before it: never inside a character.
+size_t character_start(const std::string& line, size_t at)
+{
+    while (at > 0 && at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+}  // namespace
+
 std::string fit_box_text(const std::string& text, bool& cut)
 {
     cut = false;
@@ -21,20 +43,13 @@ std::string fit_box_text(const std::string& text, bool& cut)
             end_line();
             continue;
         }
-        if (c == '\t') {
-            line += ' ';
-        } else if (c < 0x20 || c == 0x7f) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02x", c);
-            line += esc;
-        } else {
-            line += ch;
-        }
+        line += c == '\t' ? std::string(" ") : written_out(ch);
         if (line.size() > BOX_LINE_CHARS) {
             // Back to the last blank, so that a word stays whole; a word longer than a
             // line is broken where the line ends.
             const size_t blank = line.rfind(' ', BOX_LINE_CHARS);
-            const size_t at = blank == std::string::npos || blank == 0 ? BOX_LINE_CHARS : blank;
+            size_t at = blank == std::string::npos || blank == 0 ? character_start(line, BOX_LINE_CHARS) : blank;
+            if (at == 0) at = BOX_LINE_CHARS;  // no character starts in the line: bytes that are no text
             const std::string rest = line.substr(at + (at == blank ? 1 : 0));
             line.erase(at);
             end_line();
@@ -79,12 +94,7 @@ int show_message_box(SDL_Window* window, const MESSAGE& message)
     if (SDL_ShowMessageBox(&box, &answer) == 0) return answer;
     // Standard error takes the whole text on one line, its control characters written out.
     std::string line;
-    for (const char ch : message.text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        char esc[8];
-        std::snprintf(esc, sizeof esc, "\\x%02x", c);
-        line += c == '\n' ? std::string(" ") : c < 0x20 || c == 0x7f ? std::string(esc) : std::string(1, ch);
-    }
+    for (const char ch : message.text) line += ch == '\n' ? std::string(" ") : written_out(ch);
     std::fprintf(stderr, "tirna-tools: %s (no message box: %s)\n", line.c_str(), SDL_GetError());
     return BOX_FAILED;
 }

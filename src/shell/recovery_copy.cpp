@@ -129,11 +129,11 @@ void settle(PROG& p)
     if (p.recovery.writer.wait(w)) took_copy(p, w);
 }
 
-// The copy's two files: what this run expects there (expect_file), so that its writer
-// never writes over, and a drop never removes, another editor's copy.
+// The copy's two files and its base: what this run expects there (expect_file), so that
+// its writer never writes over, and a drop never removes, another editor's copy or base.
 std::vector<std::string> copy_files(const MEMORY& mem)
 {
-    return {unsaved_map_file_path(mem.data_dir), unsaved_mob_file_path(mem.data_dir)};
+    return {unsaved_map_file_path(mem.data_dir), unsaved_mob_file_path(mem.data_dir), copy_base_path(mem.data_dir)};
 }
 
 // Only a copy of this run's, or one the user chose to discard, is removed, with its base;
@@ -147,7 +147,7 @@ void drop_copy(PROG& p)
     if (theirs) {
         if (p.debug) p.debug->debug("the recovery copy " + files[0] + " was written by another program: left to it");
     } else {
-        for (const std::string& path : {files[0], files[1], copy_base_path(p.data->mem->data_dir)}) {
+        for (const std::string& path : files) {
             if (std::remove(path.c_str()) != 0 && errno != ENOENT && p.debug)
                 p.debug->debug("cannot remove the recovery copy " + path + ": " + std::strerror(errno));
         }
@@ -165,6 +165,7 @@ void drop_orphan_base(PROG& p)
     const std::string path = copy_base_path(p.data->mem->data_dir);
     std::string text, reason;
     COPY_BASE base;
+    if (!is_as_expected(path)) return;  // another editor's, written since this run last looked
     if (!read_level_text(path, text, reason, nullptr, COPY_BASE_BOUND) || !parse_copy_base(text, base)) return;
     if (std::remove(path.c_str()) != 0 && p.debug)
         p.debug->debug("cannot remove the recovery copy's base " + path + ": " + std::strerror(errno));
@@ -425,6 +426,7 @@ void PROG::ReloadLevel()
 {
     settle(*this);
     MEMORY* mem = data->mem;
+    const std::vector<FILE_STAT> before_read = stat_files(watch.paths);  // a save made during the read is not ours
     for (int m = 0; m < MAP_COUNT; ++m) {
         mem->map[m] = MAPDATA{};
         mem->mobs[m].clear();
@@ -436,7 +438,7 @@ void PROG::ReloadLevel()
     editor->mob = nullptr;
     recovery.saved = print_world(*mem);
     recovery.looked = false;
-    watch.note();
+    watch.note_read(before_read);
     if (recovery.copy == COPY::OURS) drop_copy(*this);  // what it kept was over the files as they were
 }
 
@@ -560,7 +562,7 @@ bool keep_before_reread(PROG& p)
 // into an empty world, not the world after the reload. A file cut short leaves the maps
 // beyond its end as they were, and edits there stay unsaved. A reload that could not read
 // the file says so; what it could not read keeps the edits.
-void after_reload(PROG& p, bool read)
+void after_reload(PROG& p, bool read, const FILE_STAT& before_read)
 {
     MEMORY* mem = p.data->mem;
     if (!read) p.recovery.reread_told = false;  // nothing was dropped; the copy keeps the edits all the same
@@ -584,7 +586,9 @@ void after_reload(PROG& p, bool read)
     mem->saved.map = file->level_text().map;
     for (int m = 0; m < MAP_COUNT; ++m) p.recovery.saved.maps[m] = print_map(file->map[m]);
     p.recovery.looked = false;
-    p.watch.note(0);
+    std::vector<FILE_STAT> before = stat_files(p.watch.paths);
+    before[0] = before_read;  // the map file, as it was before the reload read it
+    p.watch.note_read(before, 0);
     if (p.recovery.reread_told && p.window && p.tools) {
         // The title, as the tools tell what a key did; the next key press clears it.
         const std::string title = std::string(APP_NAME) + " - the map file read again; the unsaved tile edits are kept in " +

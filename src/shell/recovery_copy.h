@@ -10,6 +10,7 @@
 
 #include "copy_base.h"
 #include "copy_writer.h"
+#include "level_watch.h"
 
 class PROG;
 
@@ -60,4 +61,4 @@ bool keep_before_reread(PROG& p);
 // After Ctrl+r: what the map file holds is now the saved state of the maps; a reload that
 // could not read the file says so, and what it could not read keeps the edits. The window
 // title says where tile edits the reread dropped were kept.
-void after_reload(PROG& p, bool read);
+void after_reload(PROG& p, bool read, const FILE_STAT& before_read);

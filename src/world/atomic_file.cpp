@@ -248,10 +248,14 @@ bool has_temp_tag(const std::string& path)
     const size_t at = name.rfind(TEMP_MARK);
     if (at == std::string::npos) return false;
     const std::string tag = name.substr(at + sizeof TEMP_MARK - 1);
+    // Two numbers as std::to_string writes them: digits, no leading zero, neither empty.
     const size_t dash = tag.find('-');
-    if (dash == std::string::npos || dash == 0 || dash + 1 == tag.size()) return false;
-    for (size_t i = 0; i < tag.size(); ++i)
-        if (i != dash && (tag[i] < '0' || tag[i] > '9')) return false;
+    if (dash == std::string::npos) return false;
+    for (const std::string& number : {tag.substr(0, dash), tag.substr(dash + 1)}) {
+        if (number.empty() || number.size() > 19 || number[0] == '0') return false;
+        for (const char c : number)
+            if (c < '0' || c > '9') return false;
+    }
     return true;
 }
 

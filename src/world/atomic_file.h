@@ -41,7 +41,8 @@ constexpr char TEMP_MARK[] = ".tmp-";
 std::string temp_path(const std::string& target, const std::string& tag);
 // A tag that no other save of this or another process uses: process id and a counter.
 std::string unique_temp_tag();
-// True when the name of `path` ends in a tag of unique_temp_tag's ("<name>.tmp-<pid>-<n>"):
+// True when the name of `path` ends in a tag of unique_temp_tag's exact form ("<name>.tmp-<pid>-<n>",
+// both numbers as written, without a leading zero):
 // only such a name can be this program's temporary file; "readme.tmp-draft" is the user's.
 bool has_temp_tag(const std::string& path);
 // True when `path` names a regular file that no live process holds open under its lock

@@ -2,24 +2,30 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include "atomic_file.h"
 #include "level_save.h"
 
 bool write_copy_with_base(MEMORY& snapshot, const COPY_BASE& base, std::string& reason)
 {
-    // Another editor's copy there is not written over, its base neither; the pair save
-    // looks again under its lock.
-    for (const std::string& path : {unsaved_map_file_path(snapshot.data_dir), unsaved_mob_file_path(snapshot.data_dir)}) {
-        if (is_as_expected(path)) continue;
-        reason = path + ": " + CHANGED_WHILE_SAVING;
-        return false;
+    // Another editor's copy there is not written over, its base neither: the pair save
+    // looks at the three under the folder's save lock, right before it renames them.
+    SAVE_FAILURE failed;
+    try {
+        const SIDE_FILE first{copy_base_path(snapshot.data_dir), copy_base_text(base)};
+        const BUILD_TEXTS texts = [&snapshot](std::string& map, std::string& mob) {
+            LEVELTEXT text = snapshot.level_text();
+            map.swap(text.map);
+            mob.swap(text.mob);
+        };
+        if (save_pair_built(unsaved_map_file_path(snapshot.data_dir), unsaved_mob_file_path(snapshot.data_dir), texts,
+                            nullptr, failed, &first))
+            return true;
+    } catch (const std::bad_alloc&) {
+        failed.error = unsaved_map_file_path(snapshot.data_dir) + ": not enough memory for the save";
     }
-    if (!write_file_atomic(copy_base_path(snapshot.data_dir), copy_base_text(base), LINKS::REPLACE, reason))
-        return false;
-    if (snapshot.save_level(unsaved_map_file_path(snapshot.data_dir), unsaved_mob_file_path(snapshot.data_dir)))
-        return true;
-    reason = snapshot.save_error;
+    reason = failed.error;
     return false;
 }
 

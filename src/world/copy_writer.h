@@ -23,11 +23,13 @@ struct COPY_WRITTEN {
     WORLD_PRINT print;       // the world the copy holds
 };
 
-// The base first, then the copy: a kill between the two leaves a copy with the base it
-// was made from, as the base changes only when the level files are read or written, and
-// then the copy goes. Writes through `snapshot`'s own save; it is told nothing. A copy file
-// that is not what this process last wrote or read there (expect_file) is not written
-// over: another editor's copy stays, and the reason says so.
+// The base first, then the copy, in one pair save: under the folder's save lock, right
+// before the renames, the copy's two files and its base are looked at again, and one that
+// is not what this process last wrote or read there (expect_file) stops the write with
+// none of them replaced: another editor's copy and base stay, and the reason says so. A
+// kill between the base and the copy leaves a copy with the base it was made from, as the
+// base changes only when the level files are read or written, and then the copy goes.
+// Memory that runs out while the text is built is a failed write like any other.
 bool write_copy_with_base(MEMORY& snapshot, const COPY_BASE& base, std::string& reason);
 
 class COPY_WRITER {

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #ifndef _WIN32
@@ -16,8 +15,11 @@
 
 #include "atomic_file.h"
 #include "level_read.h"
+#include "level_watch.h"
 
 namespace fs = std::filesystem;
+
+std::string kept_copy_temp_target(const std::string& file, const std::string& mark) { return file + "." + mark + ".new"; }
 
 std::string kept_copy_path(const std::string& file, int n, const std::string& mark)
 {
@@ -26,22 +28,13 @@ std::string kept_copy_path(const std::string& file, int n, const std::string& ma
 
 namespace {
 
-// Whether the file at `name` holds exactly `bytes`; never follows a link, never waits.
+// Whether the file at `name` holds `bytes`, by the one test of equal bytes; never follows a
+// link, never waits.
 bool holds(const std::string& name, const std::string& bytes)
 {
     std::error_code ec;
-    const fs::file_status st = fs::symlink_status(name, ec);
-    if (ec || !fs::is_regular_file(st) || fs::file_size(name, ec) != bytes.size() || ec) return false;
-    std::ifstream in(name, std::ios::binary);
-    std::string chunk(1 << 16, '\0');
-    size_t at = 0;
-    while (in && at < bytes.size()) {
-        in.read(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), bytes.size() - at)));
-        const size_t got = static_cast<size_t>(in.gcount());
-        if (got == 0 || bytes.compare(at, got, chunk, 0, got) != 0) return false;
-        at += got;
-    }
-    return at == bytes.size();
+    return fs::is_regular_file(fs::symlink_status(name, ec)) && !ec &&
+           file_holds(name, bytes.size(), hash_as_file(bytes));
 }
 
 // The three oldest copies by modification time, for the user to remove.
@@ -117,7 +110,7 @@ bool keep_copy_of(const std::string& from, const std::string& path, const std::s
     // the temporary file's own target is a name no copy takes, so what stands at a copy's
     // name (a folder, a read-only earlier copy) never stops it.
     ATOMIC_FILE file;
-    if (!file.open(path + "." + mark + ".new", LINKS::REPLACE, reason)) return false;
+    if (!file.open(kept_copy_temp_target(path, mark), LINKS::REPLACE, reason)) return false;
     file.write(bytes);
     if (!file.finish(reason)) return false;
     set_mode(file.temp(), mode);

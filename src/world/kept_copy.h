@@ -21,6 +21,10 @@ constexpr char KEPT_IMPORTED[] = "before-import"; // what an import replaced
 constexpr char KEPT_UNFINISHED[] = "unfinished";  // what a save stopped part-way had written
 constexpr char KEPT_DROPPED[]  = "dropped";       // a recovery copy's older edits of maps a Ctrl+r dropped again
 
+constexpr const char* KEPT_MARKS[] = {KEPT_UNREAD, KEPT_THEIRS, KEPT_IMPORTED, KEPT_UNFINISHED, KEPT_DROPPED};
+
+// The name a copy of `file` is written under before it takes its own: <file>.<mark>.new.
+std::string kept_copy_temp_target(const std::string& file, const std::string& mark);
 // <file>.<mark> for n = 1, <file>.<mark>.<n> after.
 std::string kept_copy_path(const std::string& file, int n, const std::string& mark = KEPT_UNREAD);
 

@@ -221,10 +221,13 @@ uint64_t size_of(int fd)
 
 }  // namespace
 
+std::function<void(const std::string& path)> before_level_read;
+
 bool read_level_file(const std::string& path, const std::function<void(std::istream&)>& read, LEVEL_READING& result,
                      uint64_t bound)
 {
     result = LEVEL_READING{};
+    if (before_level_read) before_level_read(path);
     const int fd = platform::open_level(path, result.why, result.missing);
     if (fd == platform::NO_FILE) return false;
     const uint64_t size = size_of(fd);

@@ -31,6 +31,9 @@ struct LEVEL_READING {
 // which the next save keeps before it writes over it (and cannot, so it refuses).
 bool read_level_file(const std::string& path, const std::function<void(std::istream&)>& read, LEVEL_READING& result,
                      uint64_t bound = LEVEL_FILE_BOUND);
+// For tests: called with the path just before read_level_file opens it (another program
+// saving while the editor reads). Empty in the program.
+extern std::function<void(const std::string& path)> before_level_read;
 
 // The same, with the reason as "<path>: <reason>"; `missing`, when not null, tells a file
 // that is not there from the rest. For the tools and for what is read back after a load.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -32,7 +33,9 @@
 #endif
 
 #include "atomic_file.h"
+#include "copy_base.h"
 #include "kept_copy.h"
+#include "level_lock.h"
 #include "level_read.h"
 #include "level_watch.h"
 #include "data_paths.h"
@@ -172,7 +175,12 @@ bool SAVE_LOCK::take(const std::string& folder, std::string& reason)
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SAVE_LOCK_WAIT_MS);
     while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) break;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            // A folder whose system keeps no locks: nothing would keep another save out.
+            reason = "cannot lock the folder " + folder + ": " + std::strerror(errno);
+            release();
+            return false;
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
             release();
             timed_out_ = true;
@@ -341,30 +349,30 @@ JOURNAL::ONE as_file_now(const std::string& path)
     return {static_cast<unsigned long long>(now.size), hash, ""};
 }
 
-// True when the file is what as_file_now said of it then.
-bool holds_as_file(const std::string& path, const JOURNAL::ONE& one)
-{
-    const FILE_STAT now = stat_file(path);
-    if (!now.present) return one.size == 0 && one.hash == 0;
-    return static_cast<unsigned long long>(now.size) == one.size && hash_file(path) == one.hash;
-}
-
-// True when the file holds what the journal says: every byte there, none other. A file
-// not there holds the "none" of mob_before.
-bool holds(const std::string& path, const JOURNAL::ONE& one)
+// The journal's own form of a file's hash (hash_of of its bytes), for its records of what
+// a save wrote; 0 when the file cannot be read.
+uint64_t journal_hash(const std::string& path)
 {
     std::string text, reason;
-    bool missing = false;
-    if (!read_level_text(path, text, reason, &missing)) return missing && one.size == 0 && one.hash == 0;
-    return text.size() == one.size && hash_of(text) == one.hash;
+    return read_level_text(path, text, reason) ? hash_of(text) : 0;
+}
+
+// True when the file is what the record says, its hash taken as the record's was (what a
+// save wrote: journal_hash; what it found, mob_before: hash_file). A file not there holds
+// the "none" of mob_before.
+bool holds(const std::string& path, const JOURNAL::ONE& one,
+           const std::function<uint64_t(const std::string&)>& hash = journal_hash)
+{
+    if (!stat_file(path).present) return one.size == 0 && one.hash == 0;
+    return file_holds(path, one.size, one.hash, hash);
 }
 
 // True when both files are there and hold the same bytes: a copy of one beside the other
 // would keep nothing.
 bool same_bytes_as(const std::string& a, const std::string& b)
 {
-    const FILE_STAT sa = stat_file(a), sb = stat_file(b);
-    return sa.present && sb.present && sa.size == sb.size && hash_file(a) == hash_file(b);
+    const FILE_STAT sb = stat_file(b);
+    return sb.present && file_holds(a, static_cast<uint64_t>(sb.size), hash_file(b));
 }
 
 // The pairs a level folder's saves write: the level files, and the recovery copy's.
@@ -393,6 +401,25 @@ const PAIR_FILES* pair_of_journal(const std::vector<PAIR_FILES>& pairs, const st
 }
 
 bool is_journal_name(const std::string& name) { return pair_of_journal(pairs_of(DATA_DIR), name) != nullptr; }
+
+// True when `name`, in the level folder of `data_dir`, is a file this program writes
+// there through a temporary: the level files, the recovery copy and its base, the copy
+// kept of a corrupt map, the lock's line, the copies kept beside the files of each pair,
+// and a journal. Only their temporaries are its own to remove at the start.
+bool writes_through_temp(const std::string& data_dir, const std::string& name)
+{
+    if (is_journal_name(name)) return true;
+    const auto named = [&](const std::string& path) { return fs::path(path).filename().string() == name; };
+    for (const std::string& p : {copy_base_path(data_dir), corrupt_file_path(data_dir), lock_file_path(data_dir)})
+        if (named(p)) return true;
+    for (const PAIR_FILES& pair : pairs_of(data_dir))
+        for (const std::string* file : {&pair.map, &pair.mob}) {
+            if (named(*file)) return true;
+            for (const char* mark : KEPT_MARKS)
+                if (named(kept_copy_temp_target(*file, mark))) return true;
+        }
+    return false;
+}
 std::string journal_tag(const std::string& name) { return name.substr(name.rfind(PAIR_MARK) + sizeof PAIR_MARK - 1); }
 
 // The tags of the journals in `folder`.
@@ -458,7 +485,8 @@ bool out_of_memory(SAVE_FAILURE& failed, const WATCHED* files, size_t n)
 bool save_file_as_told(const std::string& path, const std::string& text, const BEFORE_WRITING& before,
                        SAVE_FAILURE& failed);
 bool save_pair_as_told(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
-                       const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed);
+                       const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed,
+                       const SIDE_FILE* first);
 
 }  // namespace
 
@@ -476,15 +504,35 @@ bool save_file(const std::string& path, const std::string& text, const BEFORE_WR
 }
 
 bool save_pair(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
-               const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
+               const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed,
+               const SIDE_FILE* first)
 {
     const FILE_STAT map_was = file_id(map_path), mob_was = file_id(mob_path);
     try {
-        return save_pair_as_told(map_path, map_text, mob_path, mob_text, before, failed);
+        return save_pair_as_told(map_path, map_text, mob_path, mob_text, before, failed, first);
     } catch (const std::bad_alloc&) {
         const WATCHED watched[2] = {{map_path, map_was, map_text}, {mob_path, mob_was, mob_text}};
         return out_of_memory(failed, watched, 2);
     }
+}
+
+std::function<void()> after_building_texts;
+
+bool save_pair_built(const std::string& map_path, const std::string& mob_path, const BUILD_TEXTS& build,
+                     const BEFORE_WRITING& before, SAVE_FAILURE& failed, const SIDE_FILE* first)
+{
+    std::string map_text, mob_text;
+    try {
+        build(map_text, mob_text);
+        if (after_building_texts) after_building_texts();
+    } catch (const std::bad_alloc&) {
+        std::string().swap(map_text);  // what was built goes, so that the look has room
+        std::string().swap(mob_text);
+        failed = SAVE_FAILURE{};
+        const WATCHED watched[2] = {{map_path, file_id(map_path), map_text}, {mob_path, file_id(mob_path), mob_text}};
+        return out_of_memory(failed, watched, 2);
+    }
+    return save_pair(map_path, map_text, mob_path, mob_text, before, failed, first);
 }
 
 namespace {
@@ -498,10 +546,10 @@ bool save_file_as_told(const std::string& path, const std::string& text, const B
     SAVE_LOCK lock;
     if (before && !before(path, reason)) return fail(failed, path + ": " + reason, watched, 1, lock);
     // As in a pair save: the temporary file is made, and what killed saves left removed,
-    // under the save lock. A folder that cannot be locked (missing, unreadable) is left
-    // for the open to tell of; only another save that holds on stops this one here.
+    // under the save lock; a folder that cannot be locked (missing, unreadable, another
+    // save holding on) stops the save before anything is written.
     const std::string folder = folder_of(path);
-    if (!lock.take(folder, reason) && lock.timed_out()) return fail(failed, path + ": " + reason, watched, 1, lock);
+    if (!lock.take(folder, reason)) return fail(failed, path + ": " + reason, watched, 1, lock);
     ATOMIC_FILE file;
     if (!file.open(path, LINKS::FOLLOW, reason)) return fail(failed, reason, watched, 1, lock);
     remove_stale_temps(file.target(), folder);
@@ -509,7 +557,7 @@ bool save_file_as_told(const std::string& path, const std::string& text, const B
     file.write(text);
     if (!file.finish(reason)) return fail(failed, reason, watched, 1, lock);
     // The last look and the rename under the lock, as in a pair save.
-    if (!lock.take(folder, reason) && lock.timed_out()) return fail(failed, path + ": " + reason, watched, 1, lock);
+    if (!lock.take(folder, reason)) return fail(failed, path + ": " + reason, watched, 1, lock);
     if (!is_as_expected(path)) {
         failed.changed = true;
         return fail(failed, path + ": " + CHANGED_WHILE_SAVING, watched, 1, lock);
@@ -521,7 +569,8 @@ bool save_file_as_told(const std::string& path, const std::string& text, const B
 }
 
 bool save_pair_as_told(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
-                       const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
+                       const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed,
+                       const SIDE_FILE* first)
 {
     failed = SAVE_FAILURE{};
     SAVE_LOCK lock;
@@ -541,6 +590,7 @@ bool save_pair_as_told(const std::string& map_path, const std::string& map_text,
     const std::string tag = unique_temp_tag();
     std::string reason;
     ATOMIC_FILE files[2];
+    ATOMIC_FILE side;  // `first`'s
 
     for (const std::string* p : paths)
         if (before && !before(*p, reason)) return fail(failed, *p + ": " + reason, watched, 2, lock);
@@ -549,22 +599,33 @@ bool save_pair_as_told(const std::string& map_path, const std::string& map_text,
     if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2, lock);
     for (int i = 0; i < 2; ++i)
         if (!files[i].open(*paths[i], LINKS::FOLLOW, reason, tag)) return fail(failed, reason, watched, 2, lock);
+    if (first && !side.open(first->path, LINKS::REPLACE, reason, tag)) return fail(failed, reason, watched, 2, lock);
     lock.release();
     files[0].write(map_text);
     files[1].write(mob_text);
     for (ATOMIC_FILE& f : files)
         if (!f.finish(reason)) return fail(failed, reason, watched, 2, lock);
+    if (first) {
+        side.write(first->text);
+        if (!side.finish(reason)) return fail(failed, reason, watched, 2, lock);
+    }
 
     if (before_last_look) before_last_look();
     if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2, lock);
     // The last look: what another save renamed in since this one began is not replaced.
-    for (const std::string* p : paths) {
-        if (is_as_expected(*p)) continue;
+    const std::string* looked[3] = {&map_path, &mob_path, first ? &first->path : nullptr};
+    for (const std::string* p : looked) {
+        if (!p || is_as_expected(*p)) continue;
         failed.changed = true;
         return fail(failed, *p + ": " + CHANGED_WHILE_SAVING, watched, 2, lock);
     }
     const FILE_STAT temps[2] = {stat_file(files[0].temp()), stat_file(files[1].temp())};
     for (ATOMIC_FILE& f : files) remove_stale_temps(f.target(), folder);
+    if (first) {
+        const FILE_STAT side_temp = stat_file(side.temp());
+        if (!side.commit(reason)) return fail(failed, reason, watched, 2, lock);
+        wrote(first->path, side_temp, first->text);
+    }
     JOURNAL j;
     j.tag = tag;
     j.map = one_of(map_text, files[0].target());
@@ -677,7 +738,8 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
     if (!pair || resolved(j.map.target) != resolved(pair->map) || resolved(j.mob.target) != resolved(pair->mob)) {
         notice(s, journal + " names files that are not the level files of " + s.folder + " (" + j.map.target +
                       ", " + j.mob.target + "): it is no journal of a save here, and is left as it is; nothing it "
-                      "names was touched.");
+                      "names was touched.\nMove it out of " + s.folder + " to keep it: while it stays there, every start "
+                      "tells of it again.");
         return;
     }
     const std::string map_temp = temp_path(j.map.target, tag), mob_temp = temp_path(j.mob.target, tag);
@@ -689,7 +751,7 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
     std::error_code ec;
     const bool map_ours = holds(j.map.target, j.map);
     bool done = true;
-    const bool mob_unchanged = holds_as_file(j.mob.target, j.mob_before);
+    const bool mob_unchanged = holds(j.mob.target, j.mob_before, hash_file);
     const bool mob_whole = mob_left && holds(mob_temp, j.mob);
     std::string not_renamed;  // why a whole mob temporary file could not be put in place
     if (mob_left && map_ours && mob_unchanged && mob_whole) {
@@ -806,7 +868,8 @@ void finish_killed_saves(MEMORY& mem, DEBUG* debug)
     for (const auto& e : fs::directory_iterator(s.folder, ec)) {
         const std::string name = e.path().filename().string();
         const size_t at = name.rfind(TEMP_MARK);
-        if (at != std::string::npos && at > 0 && has_temp_tag(name))
+        if (at != std::string::npos && at > 0 && has_temp_tag(name) &&
+            writes_through_temp(mem.data_dir, name.substr(0, at)))
             targets.push_back((fs::path(s.folder) / name.substr(0, at)).string());
     }
     for (const std::string& level : {map_file_path(mem.data_dir), mob_file_path(mem.data_dir)})

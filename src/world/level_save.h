@@ -148,10 +148,29 @@ struct SAVE_FAILURE {
 
 // `text` replaces `path` (links followed) whole, or nothing changes.
 bool save_file(const std::string& path, const std::string& text, const BEFORE_WRITING& before, SAVE_FAILURE& failed);
+// A file a pair save writes first, under the same lock and the same last look (the
+// recovery copy's base): a link at its name is replaced, never followed.
+struct SIDE_FILE {
+    std::string path;
+    std::string text;
+};
 // Both files as one save; the folder of `map_path` is made if missing. True only when both
-// were replaced.
+// were replaced. `first`, when given, replaces its file right before the pair's renames,
+// once the last look found it, too, as expected; when it cannot, the pair is not touched.
 bool save_pair(const std::string& map_path, const std::string& map_text, const std::string& mob_path,
-               const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed);
+               const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed,
+               const SIDE_FILE* first = nullptr);
+
+// The texts of a pair save, built by `build` into the two strings, then save_pair: memory
+// that runs out while they are built is a failed save like any other, with nothing written
+// ("<map file>: not enough memory for the save"). The editor's Ctrl+s and the recovery
+// copy's writer save this way.
+using BUILD_TEXTS = std::function<void(std::string& map_text, std::string& mob_text)>;
+bool save_pair_built(const std::string& map_path, const std::string& mob_path, const BUILD_TEXTS& build,
+                     const BEFORE_WRITING& before, SAVE_FAILURE& failed, const SIDE_FILE* first = nullptr);
+// A test seam: called, when set, right after save_pair_built's texts are built (a test
+// throws std::bad_alloc from it, as the building would when memory runs out).
+extern std::function<void()> after_building_texts;
 
 //-----------------------------------------------------------------------------
 // The next start

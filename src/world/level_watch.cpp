@@ -33,6 +33,13 @@ uint64_t hash_bytes(const void* data, size_t n, uint64_t seed)
     return h;
 }
 
+std::vector<FILE_STAT> stat_files(const std::vector<std::string>& paths)
+{
+    std::vector<FILE_STAT> stats;
+    for (const std::string& p : paths) stats.push_back(stat_file(p));
+    return stats;
+}
+
 FILE_STAT stat_file(const std::string& path)
 {
     FILE_STAT s;
@@ -103,6 +110,13 @@ uint64_t hash_file(const std::string& path)
     return h;
 }
 
+bool file_holds(const std::string& path, uint64_t size, uint64_t want,
+                const std::function<uint64_t(const std::string&)>& hash)
+{
+    const FILE_STAT now = stat_file(path);
+    return now.present && static_cast<uint64_t>(now.size) == size && hash(path) == want;
+}
+
 FILE_ID identify(const std::string& path)
 {
     FILE_ID id;
@@ -130,6 +144,15 @@ void LEVEL_WATCH::watch(const std::vector<std::string>& files)
     note();
 }
 
+void LEVEL_WATCH::watch(const std::vector<std::string>& files, const std::vector<FILE_STAT>& before)
+{
+    paths = files;
+    ours.assign(paths.size(), FILE_ID{});
+    told.assign(paths.size(), FILE_ID{});
+    seen.assign(paths.size(), FILE_ID{});
+    note_read(before);
+}
+
 FILE_ID LEVEL_WATCH::look(int index)
 {
     FILE_ID id;
@@ -145,6 +168,20 @@ void LEVEL_WATCH::note(int index)
         ours[static_cast<size_t>(i)] = look(i);
         told[static_cast<size_t>(i)] = ours[static_cast<size_t>(i)];
         seen[static_cast<size_t>(i)] = ours[static_cast<size_t>(i)];
+    }
+}
+
+void LEVEL_WATCH::note_read(const std::vector<FILE_STAT>& before, int index)
+{
+    for (int i = 0; i < static_cast<int>(paths.size()); ++i) {
+        if (index >= 0 && i != index) continue;
+        const size_t at = static_cast<size_t>(i);
+        FILE_ID id = look(i);
+        // The stat again after the hash: a file replaced between the two is not taken for
+        // the bytes hashed.
+        const bool still = at < before.size() && before[at] == id.stat && stat_file(paths[at]) == id.stat;
+        if (!still) id = FILE_ID{at < before.size() ? before[at] : FILE_STAT{}, 0};
+        ours[at] = told[at] = seen[at] = id;
     }
 }
 

@@ -48,6 +48,8 @@ struct FILE_ID {
 };
 
 FILE_STAT stat_file(const std::string& path);
+// stat_file of each, in order: what the files were before a read, for note_read.
+std::vector<FILE_STAT> stat_files(const std::vector<std::string>& paths);
 // The hash of the file's bytes, read in blocks; 0 when it cannot be read. A file larger
 // than any level file may be (LEVEL_FILE_BOUND) is not read: a hash of its stat stands for
 // its bytes, so a look at it costs no more than at any other.
@@ -57,6 +59,11 @@ uint64_t hash_file(const std::string& path);
 uint64_t hash_as_file(const std::string& bytes);
 // stat_file, then hash_file when present.
 FILE_ID identify(const std::string& path);
+// The one test of equal bytes: `path` is a regular file of `size` bytes whose hash, as
+// `hash` takes it (hash_file unless a record was made in another form), is `want`. A kept
+// copy, a journal's record, a file beside another are all compared this way.
+bool file_holds(const std::string& path, uint64_t size, uint64_t want,
+                const std::function<uint64_t(const std::string&)>& hash = hash_file);
 
 // The modification time of a stat as local "HH:MM"; "an unknown time" when absent.
 std::string local_hh_mm(const FILE_STAT& stat);
@@ -73,8 +80,17 @@ public:
 
     // Starts watching `files`, noting each as it is now.
     void watch(const std::vector<std::string>& files);
+    // Starts watching `files` that were just read, with `before` their stats taken before
+    // the read (stat_files): as note_read.
+    void watch(const std::vector<std::string>& files, const std::vector<FILE_STAT>& before);
     // The file at `index` (or every file, index −1) is ours as it is now: read or written.
     void note(int index = -1);
+    // The file at `index` (or every file) was just read, and `before` holds the stats of
+    // every watched file taken before that read began. A file still as `before` found it
+    // is ours as it is now; one that moved while it was read (another program saved
+    // meanwhile) is ours as it was before, so the next look finds it changed and no save
+    // writes over it unasked.
+    void note_read(const std::vector<FILE_STAT>& before, int index = -1);
     // The file at `index` is ours as `id` says: what a save just wrote, known without
     // reading it back.
     void note_as(int index, const FILE_ID& id);
