@@ -12,7 +12,8 @@ least any program with the editor's frame loop can cost); and, when it
 is installed, Tiled (tiled --new-instance, on xcb) with map 0 of the default world open as
 tirna export-tiled writes it. The script times the launch until the program's window is
 mapped; once it has settled, it reads the CPU time of the process (all threads) and of the
-X server over the sample interval, then VmRSS from /proc/PID/status, and ends the program.
+X server over the sample interval, with the times the program's threads woke (their context
+switches, /proc/PID/task/*/status), then VmRSS from /proc/PID/status, and ends the program.
 CPU time is the nanoseconds each thread ran (/proc/PID/task/*/schedstat); where the kernel
 keeps no such count, utime + stime of /proc/PID/stat, whose clock ticks of 10 ms make a
 step of 0.2 % over a 5 s sample (--sample lengthens it). A thread that ends during the
@@ -81,6 +82,24 @@ def cpu_seconds(pid):
     return cpu_ticks(pid) / os.sysconf("SC_CLK_TCK")
 
 
+def wakeups(pid):
+    """Times the threads of process pid were put back on a CPU so far: the context switches
+    of /proc/PID/task/*/status, voluntary (a sleep that ended) and not."""
+    total = 0
+    try:
+        for tid in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{tid}/status") as f:
+                    for line in f:
+                        if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
+                            total += int(line.split()[1])
+            except (FileNotFoundError, ProcessLookupError):
+                pass  # the thread ended meanwhile
+    except FileNotFoundError:
+        pass
+    return total
+
+
 def rss_kib(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -90,7 +109,7 @@ def rss_kib(pid):
 
 
 def measure(command, title, cwd, display, settle, sample, extra_env=None, keys=()):
-    """(CPU %, X server CPU %, RSS in MiB, launch s) of a program once its window is up, `keys`
+    """(CPU %, X server CPU %, RSS in MiB, launch s, wake-ups a second) of a program once its window is up, `keys`
     pressed in it, and settled.
 
     CPU is per cent of one core; launch is from the start of the process until its window
@@ -113,14 +132,14 @@ def measure(command, title, cwd, display, settle, sample, extra_env=None, keys=(
         if keys:
             subprocess.run(["xdotool", "key", "--window", win, *keys], env=env, check=True, timeout=DEADLINE)
         time.sleep(settle)  # start-up work is not idle work
-        t0, c0, x0 = time.monotonic(), cpu_seconds(proc.pid), cpu_seconds(display.proc.pid)
+        t0, c0, x0, w0 = time.monotonic(), cpu_seconds(proc.pid), cpu_seconds(display.proc.pid), wakeups(proc.pid)
         time.sleep(sample)
-        t1, c1, x1 = time.monotonic(), cpu_seconds(proc.pid), cpu_seconds(display.proc.pid)
+        t1, c1, x1, w1 = time.monotonic(), cpu_seconds(proc.pid), cpu_seconds(display.proc.pid), wakeups(proc.pid)
         rss = rss_kib(proc.pid) / 1024.0
         if proc.poll() is not None:
             raise Failure(f"{command[0]} ended during the sample")
         per_cent = 100.0 / (t1 - t0)
-        return (c1 - c0) * per_cent, (x1 - x0) * per_cent, rss, launch
+        return (c1 - c0) * per_cent, (x1 - x0) * per_cent, rss, launch, (w1 - w0) / (t1 - t0)
     finally:
         if proc.poll() is None:
             proc.send_signal(signal.SIGTERM)
@@ -186,11 +205,11 @@ def main():
     try:
         for run in range(args.runs):
             for label, command, title, extra, keys in programs:
-                cpu, xcpu, rss, launch = measure(command, title, world, display, args.settle, args.sample, extra,
-                                                 keys)
-                results[label].append((cpu, xcpu, rss, launch))
+                cpu, xcpu, rss, launch, wakes = measure(command, title, world, display, args.settle, args.sample,
+                                                        extra, keys)
+                results[label].append((cpu, xcpu, rss, launch, wakes))
                 print(f"run {run + 1}/{args.runs}  {label:<16} CPU {cpu:6.2f} %  X server {xcpu:5.2f} %  "
-                      f"RSS {rss:6.1f} MiB  launch {launch:6.3f} s", flush=True)
+                      f"RSS {rss:6.1f} MiB  launch {launch:6.3f} s  wake-ups {wakes:6.1f}/s", flush=True)
     finally:
         display.close()
         shutil.rmtree(world, ignore_errors=True)
@@ -201,17 +220,17 @@ def main():
     bare_cpu, bare_rss = med("bare window", 0), med("bare window", 2)
     print(f"\nmedians of {args.runs} interleaved runs, {args.sample:g} s samples (CPU: all threads, % of one core)")
     print(f"{'program':<16} {'CPU %':>7} {'X srv %':>8} {'RSS MiB':>8} {'launch s':>9} {'CPU / bare':>11} "
-          f"{'RSS / bare':>11} {'launch / sw':>12}" + (f" {'CPU / tiled':>12}" if "tiled" in results else ""))
+          f"{'RSS / bare':>11} {'launch / sw':>12} {'wakes/s':>8}" + (f" {'CPU / tiled':>12}" if "tiled" in results else ""))
     for label, *_ in programs:
         cpu, xcpu, rss, launch = (med(label, i) for i in range(4))
         line = (f"{label:<16} {cpu:7.2f} {xcpu:8.2f} {rss:8.1f} {launch:9.3f} "
                 f"{cpu / bare_cpu if bare_cpu else float('nan'):11.2f} {rss / bare_rss:11.2f} "
-                f"{launch / med('bare sw', 3):12.2f}")
+                f"{launch / med('bare sw', 3):12.2f} {med(label, 4):8.1f}")
         if "tiled" in results:
             line += f" {cpu / med('tiled', 0) if med('tiled', 0) else float('nan'):12.2f}"
         print(line)
     print("goals for the editor on a machine without a GPU: CPU / bare and RSS / bare at most 0.5, "
-          "CPU / tiled at most 0.5, X server at most 0.5 %, launch / sw at most 1.2")
+          "CPU / tiled at most 0.5, X server at most 0.5 %, launch / sw at most 1.2, wake-ups at most 5 a second")
 
 
 if __name__ == "__main__":

@@ -20,6 +20,7 @@
 
 #include "edit_tools.h"
 #include "editor.h"
+#include "frame_wait.h"
 #include "heap_settings.h"
 #include "history.h"
 #include "hud.h"
@@ -174,15 +175,32 @@ bool PROG::Init()
 // Frame loop and drawing
 //-----------------------------------------------------------------------------
 
+// How long the loop may sleep after a frame, ms (negative: until an event). A held
+// button samples the pointer 60 times a second; a copy being written is looked at as
+// often, so that its end is taken in at once; an open overview keeps drawing and
+// checking thumbnails in parts; otherwise the next look at the recovery copy and at the
+// files outside is the only deadline.
+static int frame_wait_ms(const PROG& p)
+{
+    if (SDL_GetMouseState(nullptr, nullptr) != 0) return HELD_SAMPLE_MS;
+    if (p.recovery.writer.busy()) return HELD_SAMPLE_MS;
+    if (p.overview && p.overview->open) return HELD_SAMPLE_MS;
+    const Uint64 now = SDL_GetTicks64();
+    if (p.recovery.next_tick <= now) return 0;
+    const Uint64 left = p.recovery.next_tick - now;
+    return left > static_cast<Uint64>(SDL_MAX_SINT32) ? -1 : static_cast<int>(left);
+}
+
 // The tick comes after the drawing, so a frame is on screen before the copy is written;
 // a way out that cannot keep the unsaved changes may send the user back into the loop.
+// Between two frames the loop sleeps until something happens or a deadline comes.
 void PROG::Main()
 {
     do {
         while (!quit) {
             Frame();
             Tick();
-            SDL_Delay(16);
+            if (!quit) wait_for_events(window, frame_wait_ms(*this));
         }
     } while (!Leave());
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "editor.h"
+#include "frame_wait.h"
 #include "hud.h"
 #include "map.h"
 #include "memory.h"
@@ -403,6 +404,32 @@ TEST(Shell, WindowScaleStepsThroughItsTableAndWraps)
     EXPECT_EQ(prog->data->gmap->bg_rect.w, 800);
     prog->Close();
     delete prog;
+}
+
+//-----------------------------------------------------------------------------
+// Frame wait
+//-----------------------------------------------------------------------------
+
+// The loop sleeps only with nothing to do: an event queued since the frame's poll (one
+// the frame pushed, or one the window system held back) runs the next frame at once and
+// stays queued for it; with nothing queued the wait ends at its deadline.
+TEST(FrameWait, AQueuedEventEndsTheWaitAtOnceAndStaysForTheFrame)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    constexpr int LONG_MS = 20000;  // a wait that slept through the event would take this long
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    const Uint64 t0 = SDL_GetTicks64();
+    wait_for_events(nullptr, LONG_MS);
+    EXPECT_LT(SDL_GetTicks64() - t0, static_cast<Uint64>(LONG_MS)) << "the wait slept with an event queued";
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1)
+        << "the wait took the frame's event";
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    wait_for_events(nullptr, 1);  // nothing queued: back at the deadline
+    wait_for_events(nullptr, 0);  // no time to sleep: back at once
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 //-----------------------------------------------------------------------------

@@ -358,8 +358,15 @@ class Editor:
         return wait_until(what, lambda: self.shot().region(x, y, w, h) != before)
 
     # Input, as a user gives it.
+    # xdotool picks its way per press and per release: XTest while the window has the
+    # focus, a message sent to the window otherwise. Escape ends the editor at its press,
+    # which may close the window before the release goes: xdotool then sends the release
+    # to a window that is gone, fails, and leaves the key held in the server, and the
+    # next editor on this display loses its next press of that key. The releases go
+    # again through XTest, which the server ignores for a key already up.
     def key(self, *keys):
         self.xdotool("key", "--window", self.window, "--delay", "30", *keys)
+        self.xdotool("keyup", *keys)
 
     # xdotool presses Control_L along with a Control_R keysym, which makes both Ctrl keys
     # held; Xvfb's built-in keymap puts Control_R on keycode 105, and a keycode is sent alone.
