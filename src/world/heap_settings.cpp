@@ -1,6 +1,8 @@
 // heap_settings — see the header.
 #include "heap_settings.h"
 
+#include <cstdlib>  // a C library header first: it says whether this is glibc (__GLIBC__)
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
