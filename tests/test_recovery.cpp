@@ -643,11 +643,13 @@ TEST_F(Session, AFailedTicksBaseGoesAtTheNextGoodSave)
     tick();
     ASSERT_EQ(shown.size(), 1u) << "the failed tick is told";
     EXPECT_EQ(read_text(MAP_COPY + ".base"), orphan) << "the failed tick wrote a base";
+    EXPECT_TRUE(fs::exists(MAP_COPY + ".was")) << "the base world goes before the copy";
     ASSERT_FALSE(fs::exists(MAP_COPY));
     fs::remove_all(MOB_COPY);
     press(SDLK_s, KMOD_LCTRL);
     EXPECT_FALSE(mem->unsaved());
     EXPECT_FALSE(fs::exists(MAP_COPY + ".base")) << "an orphan base left behind";
+    EXPECT_FALSE(fs::exists(MAP_COPY + ".was") || fs::exists(MOB_COPY + ".was")) << "an orphan base world left behind";
 }
 
 // Two editors on one data folder share the copy's names: what another wrote there is
