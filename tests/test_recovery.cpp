@@ -643,11 +643,13 @@ TEST_F(Session, AFailedTicksBaseGoesAtTheNextGoodSave)
     tick();
     ASSERT_EQ(shown.size(), 1u) << "the failed tick is told";
     EXPECT_EQ(read_text(MAP_COPY + ".base"), orphan) << "the failed tick wrote a base";
+    EXPECT_TRUE(fs::exists(MAP_COPY + ".was")) << "the base world goes before the copy";
     ASSERT_FALSE(fs::exists(MAP_COPY));
     fs::remove_all(MOB_COPY);
     press(SDLK_s, KMOD_LCTRL);
     EXPECT_FALSE(mem->unsaved());
     EXPECT_FALSE(fs::exists(MAP_COPY + ".base")) << "an orphan base left behind";
+    EXPECT_FALSE(fs::exists(MAP_COPY + ".was") || fs::exists(MOB_COPY + ".was")) << "an orphan base world left behind";
 }
 
 // Two editors on one data folder share the copy's names: what another wrote there is
@@ -925,4 +927,93 @@ TEST_F(Session, ACopyMadeWithoutTheMobFileKeepsItsMobsOnRestore)
     answers = {"OK", "OK", "OK"};
     press(SDLK_s, KMOD_LCTRL);
     EXPECT_NE(read_text("data/level/0M").find("pnj(3,0,64,64);"), std::string::npos) << read_text("data/level/0M");
+}
+
+// The copy keeps the world it was made from beside it, so that a restore over a newer save
+// merges against that world itself: every change of either side is kept, however many
+// cells, and a mob the copy removed goes while one the save added stays. A copy without
+// those files (made before they were kept) is merged against its hashes as before.
+TEST_F(Session, ARestoreOverANewerSaveMergesAgainstTheWorldTheCopyWasMadeFrom)
+{
+    const std::string WAS_MAP = MAP_COPY + ".was", WAS_MOB = MOB_COPY + ".was";
+    const struct {
+        const char* name;
+        bool        was_kept;  // the base world's files are there at the next start
+    } cases[] = {{"with the base world beside the copy", true}, {"a copy without it, as made before", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text("data/level/0", hand_written_maps());
+        write_text("data/level/0M", HAND_WRITTEN_MOBS);
+        start();
+        for (int i = 0; i < 10; ++i) mem->map[0].tile[i][1] = 7;  // ten cells of the copy's
+        mem->mobs[0].clear();                                      // and the mob file's one mob removed
+        leave_with();
+        ASSERT_TRUE(fs::exists(WAS_MAP) && fs::exists(WAS_MOB)) << "written with the copy";
+        EXPECT_EQ(read_text(WAS_MOB), "pnj(3,0,64,64);\n") << "the world as read, in the writers' form";
+        others_write([](MEMORY& w) {
+            for (int i = 0; i < 5; ++i) w.map[0].tile[i][9] = 8;  // five other cells of the save's
+            w.mobs[0].push_back({4, 320, 160});                    // and a mob
+        });
+        if (!c.was_kept) {
+            fs::remove(WAS_MAP);
+            fs::remove(WAS_MOB);
+        }
+
+        answers = {"Restore", "OK", "OK"};
+        start();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_NE(shown[0].text.find("Changed in both, differently: map 0."), std::string::npos) << shown[0].text;
+        EXPECT_EQ(shown[0].text.find("against the world the copy was made from") != std::string::npos, c.was_kept)
+            << shown[0].text;
+        int copy_cells = 0, save_cells = 0;
+        for (int i = 0; i < 10; ++i) copy_cells += mem->map[0].tile[i][1] == 7;
+        for (int i = 0; i < 5; ++i) save_cells += mem->map[0].tile[i][9] == 8;
+        EXPECT_EQ(copy_cells, 10) << "the copy's cells";
+        if (c.was_kept) {
+            EXPECT_EQ(save_cells, 5) << "the newer save's cells";
+            ASSERT_EQ(mem->mobs[0].size(), 1u) << "the copy's removal and the save's mob";
+            EXPECT_EQ(mem->mobs[0][0].id, 4);
+        } else {
+            EXPECT_EQ(save_cells, 0) << "past telling apart by the hashes: the copy's tiles, as before";
+        }
+        EXPECT_TRUE(mem->unsaved());
+
+        // The next tick writes the copy over the newer save, with that save as its base
+        // world; a good save takes the copy and its base world away.
+        tick();
+        EXPECT_TRUE(fs::exists(WAS_MAP));
+        EXPECT_EQ(read_text(WAS_MOB), "pnj(3,0,64,64);\npnj(4,0,320,160);\n");
+        answers = {"OK", "OK", "OK"};
+        press(SDLK_s, KMOD_LCTRL);
+        EXPECT_FALSE(copy_there());
+        EXPECT_FALSE(fs::exists(WAS_MAP) || fs::exists(WAS_MOB) || fs::exists(MAP_COPY + ".base"))
+            << "gone with the copy";
+        stop();
+        shown.clear();
+    }
+}
+
+TEST_F(Session, TheBaseWorldIsWrittenOnlyWhenItChangedAndGoesWithTheCopy)
+{
+    const std::string WAS_MAP = MAP_COPY + ".was";
+    start();
+    mem->map[0].tile[4][4] = 9;
+    tick();
+    ASSERT_TRUE(fs::exists(WAS_MAP));
+    fs::remove(WAS_MAP);  // a tick with the same base world does not write it again
+    mem->map[0].tile[5][5] = 9;
+    tick();
+    EXPECT_FALSE(fs::exists(WAS_MAP));
+    press(SDLK_s, KMOD_LCTRL);  // a save: a new base world
+    mem->map[0].tile[6][6] = 9;
+    tick();
+    ASSERT_TRUE(fs::exists(WAS_MAP));
+    EXPECT_EQ(read_text(WAS_MAP), mem->saved.map);
+    leave_with();
+
+    // Discard takes the copy and the base world away.
+    answers = {"Discard"};
+    start();
+    EXPECT_FALSE(copy_there());
+    EXPECT_FALSE(fs::exists(WAS_MAP) || fs::exists(MOB_COPY + ".was"));
 }

@@ -359,7 +359,7 @@ int run_git_setup(const SETUP_ARGS& a)
     std::vector<std::string> ignored = {
         "# Tirna Tools: what the editor and tirna keep beside the level files (tirna git-setup)",
         "/" + lock_file_path(d), "/" + unsaved_map_file_path(d), "/" + unsaved_mob_file_path(d),
-        "/" + copy_base_path(d)};
+        "/" + copy_base_path(d), "/" + copy_was_map_path(d), "/" + copy_was_mob_path(d)};
     for (const char* mark : {KEPT_UNREAD, KEPT_THEIRS, KEPT_UNFINISHED, KEPT_IMPORTED})
         for (const std::string& file : {map, mob}) ignored.push_back("/" + kept_copy_path(file, 1, mark) + "*");
     for (const std::string& file : {map, mob}) {

@@ -27,6 +27,7 @@
 #include "memory.h"
 #include "outside_changes.h"
 #include "prog.h"
+#include "restore_merge.h"
 #include "restore_over_newer.h"
 
 //-----------------------------------------------------------------------------
@@ -97,7 +98,16 @@ COPY_BASE base_of(const PROG& p)
 
 // On the frame, through the level files' own safe writer: for the ways out, which wait
 // for it anyway.
-bool write_copy(PROG& p, std::string& reason) { return write_copy_with_base(*p.data->mem, base_of(p), reason); }
+// The base world's files go with it when they are not those of the text saved now.
+bool write_copy(PROG& p, std::string& reason)
+{
+    COPY_WRITER& w = p.recovery.writer;
+    const SAVEDTEXT& was = p.data->mem->saved;
+    const bool due = w.was_due(was);
+    const bool ok = write_copy_with_base(*p.data->mem, base_of(p), reason, due ? &was : nullptr);
+    if (due) ok ? w.was_written(was) : w.forget_was();
+    return ok;
+}
 
 // A write of the background writer has ended.
 void took_copy(PROG& p, const COPY_WRITTEN& w)
@@ -129,11 +139,13 @@ void settle(PROG& p)
     if (p.recovery.writer.wait(w)) took_copy(p, w);
 }
 
-// The copy's two files and its base: what this run expects there (expect_file), so that
-// its writer never writes over, and a drop never removes, another editor's copy or base.
+// The copy's two files, its base and the base world's two files: what this run expects
+// there (expect_file), so that its writer never writes over, and a drop never removes,
+// another editor's copy or base.
 std::vector<std::string> copy_files(const MEMORY& mem)
 {
-    return {unsaved_map_file_path(mem.data_dir), unsaved_mob_file_path(mem.data_dir), copy_base_path(mem.data_dir)};
+    return {unsaved_map_file_path(mem.data_dir), unsaved_mob_file_path(mem.data_dir), copy_base_path(mem.data_dir),
+            copy_was_map_path(mem.data_dir), copy_was_mob_path(mem.data_dir)};
 }
 
 // Only a copy of this run's, or one the user chose to discard, is removed, with its base;
@@ -153,16 +165,27 @@ void drop_copy(PROG& p)
         }
         for (const std::string& path : files) expect_file(path, FILE_ID{});
     }
+    p.recovery.writer.forget_was();
     p.recovery.copy = COPY::NONE;
     p.recovery.copy_known = false;
     p.recovery.looked = false;
 }
 
 // A base with no copy beside it (a tick wrote it, then failed to write the copy) tells of
-// nothing: it goes at the next good save. Only a base in its own form is one.
+// nothing: it goes at the next good save. Only a base in its own form is one; the base
+// world's files beside it go with it, as do those this run wrote before a copy failed.
 void drop_orphan_base(PROG& p)
 {
     const std::string path = copy_base_path(p.data->mem->data_dir);
+    p.recovery.writer.forget_was();
+    for (const std::string& was : {copy_was_map_path(p.data->mem->data_dir), copy_was_mob_path(p.data->mem->data_dir)}) {
+        FILE_ID wrote;
+        // Only what stands as this run last saw it: another editor's, written since, stays.
+        if (!expected_file(was, wrote) || !wrote.stat.present || !is_as_expected(was)) continue;
+        if (std::remove(was.c_str()) != 0 && errno != ENOENT && p.debug)
+            p.debug->debug("cannot remove the recovery copy's base world " + was + ": " + std::strerror(errno));
+        expect_file(was, FILE_ID{});
+    }
     std::string text, reason;
     COPY_BASE base;
     if (!is_as_expected(path)) return;  // another editor's, written since this run last looked
@@ -230,7 +253,7 @@ std::string files_time(const PROG& p)
 }
 
 // The box's account of a restore over a newer save, map by map.
-std::string plan_text(const RESTORE_PLAN& plan)
+std::string plan_text(const RESTORE_PLAN& plan, bool real_base)
 {
     std::string text;
     if (plan.from_copy.empty() && plan.conflicts.empty())
@@ -240,8 +263,11 @@ std::string plan_text(const RESTORE_PLAN& plan)
     if (!plan.kept.empty()) text += "Kept from the newer save: " + map_list(plan.kept) + ".\n";
     if (!plan.conflicts.empty())
         text += "Changed in both, differently: " + map_list(plan.conflicts) +
-                ".\nRestore merges them: each side's changes are kept, cell by cell and mob by mob; a part both\n"
-                "changed past telling apart (a map's tiles, or its mobs) is the copy's, and is named after.\n";
+                (real_base ? ".\nRestore merges them against the world the copy was made from: each side's changes are\n"
+                             "kept, cell by cell and mob by mob; a cell or mob both changed, differently, is the\n"
+                             "copy's, and is named after.\n"
+                           : ".\nRestore merges them: each side's changes are kept, cell by cell and mob by mob; a part both\n"
+                             "changed past telling apart (a map's tiles, or its mobs) is the copy's, and is named after.\n");
     return text;
 }
 
@@ -279,6 +305,10 @@ void PROG::OfferRecovery()
     const bool based = read_base(*this, base);
     const bool newer = based && files_newer(*this, base);
     const RESTORE_PLAN plan = newer ? plan_restore(base.print, copy_print, recovery.saved) : RESTORE_PLAN{};
+    // The world the copy was made from, kept beside it (a copy made before it was kept has
+    // only the base's hashes): what the box says a merge of maps both changed can do.
+    const bool real_base = newer && !plan.conflicts.empty() &&
+                           read_copy_was(mem->data_dir, base.print, *std::make_unique<MEMORY>());
     const std::string intro = "Unsaved changes from " + when + " were kept in a recovery copy (" +
                               unsaved_map_file_path(mem->data_dir) + ", " + unsaved_mob_file_path(mem->data_dir) +
                               ").\n\n";
@@ -298,7 +328,7 @@ void PROG::OfferRecovery()
         box.kind = SDL_MESSAGEBOX_WARNING;
         box.text = intro + "The level files were saved at " + files_time(*this) +
                    " after these changes were made;\nrestoring puts the older world back over that save. Restore "
-                   "takes only the maps these changes touched:\n" + plan_text(plan) +
+                   "takes only the maps these changes touched:\n" + plan_text(plan, real_base) +
                    "\nRestore: load those maps into the editor as unsaved changes; the level files stay as they are\n"
                    "until you save with Ctrl+s.\nDiscard: delete the copy.\n" + later;
         box.buttons = {{RESTORE, "Restore", 0},
@@ -344,7 +374,7 @@ void PROG::KeepRecoveryCopy()
     if (r.copy == COPY::OURS && r.copy_known && now == r.copied) return;  // nothing new since the last copy
     std::string reason;
     if (slot_free(*this, reason)) {
-        r.writer.start(*data->mem, base_of(*this), now);
+        r.writer.start(*data->mem, base_of(*this), now, data->mem->saved);
         return;
     }
     if (r.failing) return;
@@ -518,7 +548,10 @@ bool add_to_reread_copy(PROG& p, const std::vector<int>& dropped, std::string& r
     }
     for (int m : dropped) copy->map[m] = mem->map[m];
     for (int m = 0; m < MAP_COUNT; ++m) copy->mobs[m] = mem->mobs[m];  // the mobs as they are: a reread keeps them
-    return write_copy_with_base(*copy, base_of(p), reason);
+    // The copy's base is the world as read now: its base world goes with it.
+    const bool ok = write_copy_with_base(*copy, base_of(p), reason, &mem->saved);
+    ok ? p.recovery.writer.was_written(mem->saved) : p.recovery.writer.forget_was();
+    return ok;
 }
 
 }  // namespace

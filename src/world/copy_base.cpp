@@ -36,6 +36,8 @@ WORLD_PRINT print_world(const MEMORY& world)
 }
 
 std::string copy_base_path(const std::string& data) { return unsaved_map_file_path(data) + ".base"; }
+std::string copy_was_map_path(const std::string& data) { return unsaved_map_file_path(data) + COPY_WAS_SUFFIX; }
+std::string copy_was_mob_path(const std::string& data) { return unsaved_mob_file_path(data) + COPY_WAS_SUFFIX; }
 
 namespace {
 

@@ -7,7 +7,11 @@
 // its base ("0.unsaved.base"): the hashes of the level files the session had read or
 // written when it made the copy, and the print of the world they held. At the next start,
 // level files with other hashes were saved after the copy was made; then the base tells
-// which maps the copy changed, which the newer save changed, and which both.
+// which maps the copy changed, which the newer save changed, and which both. Beside it
+// too stands the base world itself ("0.unsaved.was", "0M.unsaved.was"): the writers' text
+// of the level files as the session last read or saved them, against which a restore over
+// a newer save merges the copy cell by cell and mob by mob (restore_merge.h). A copy
+// written before they were kept has only the print, and is merged against what it tells.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +36,11 @@ WORLD_PRINT print_world(const MEMORY& world);
 
 // <data>/level/0.unsaved.base, beside the copy's map file.
 std::string copy_base_path(const std::string& data = DATA_DIR);
+// <data>/level/0.unsaved.was and <data>/level/0M.unsaved.was: the base world, beside the
+// copy's two files (each named for the copy's file it stands with).
+constexpr char COPY_WAS_SUFFIX[] = ".was";
+std::string copy_was_map_path(const std::string& data = DATA_DIR);
+std::string copy_was_mob_path(const std::string& data = DATA_DIR);
 // The most a base's text may take: two hashes for each map of the world and a few lines
 // (about 11 KB), with room to spare. A larger file is no base.
 constexpr uint64_t COPY_BASE_BOUND = 64 << 10;

@@ -403,14 +403,15 @@ const PAIR_FILES* pair_of_journal(const std::vector<PAIR_FILES>& pairs, const st
 bool is_journal_name(const std::string& name) { return pair_of_journal(pairs_of(DATA_DIR), name) != nullptr; }
 
 // True when `name`, in the level folder of `data_dir`, is a file this program writes
-// there through a temporary: the level files, the recovery copy and its base, the copy
+// there through a temporary: the level files, the recovery copy, its base and base world, the copy
 // kept of a corrupt map, the lock's line, the copies kept beside the files of each pair,
 // and a journal. Only their temporaries are its own to remove at the start.
 bool writes_through_temp(const std::string& data_dir, const std::string& name)
 {
     if (is_journal_name(name)) return true;
     const auto named = [&](const std::string& path) { return fs::path(path).filename().string() == name; };
-    for (const std::string& p : {copy_base_path(data_dir), corrupt_file_path(data_dir), lock_file_path(data_dir)})
+    for (const std::string& p : {copy_base_path(data_dir), copy_was_map_path(data_dir), copy_was_mob_path(data_dir),
+                                 corrupt_file_path(data_dir), lock_file_path(data_dir)})
         if (named(p)) return true;
     for (const PAIR_FILES& pair : pairs_of(data_dir))
         for (const std::string* file : {&pair.map, &pair.mob}) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <tuple>
 
+#include "level_read.h"
 #include "world_diff.h"
 
 namespace {
@@ -73,11 +74,37 @@ bool tell_base_mobs(uint64_t want, const std::vector<MOBDATA>& a, const std::vec
     return false;
 }
 
+// Map m of `world` is as the print has it: tiles, background and mobs.
+bool print_world_map_same(const MEMORY& world, const WORLD_PRINT& print, int m)
+{
+    return print_map(world.map[m]) == print.maps[m] && print_mobs(world.mobs[m]) == print.mobs[m];
+}
+
 }  // namespace
+
+bool read_copy_was(const std::string& data, const WORLD_PRINT& print, MEMORY& into)
+{
+    const std::string paths[2] = {copy_was_map_path(data), copy_was_mob_path(data)};
+    const LEVEL_FILE kinds[2] = {LEVEL_FILE::MAP, LEVEL_FILE::MOB};
+    for (int f = 0; f < 2; ++f) {
+        std::string text, reason;
+        if (!read_level_text(paths[f], text, reason) || !read_level_whole_text(kinds[f], paths[f], text, into, reason))
+            return false;
+    }
+    return print_world(into) == print;
+}
 
 RESTORE_MERGE merge_restore(const WORLD_PRINT& base, const MEMORY& copy, MEMORY& now)
 {
     RESTORE_MERGE out;
+    auto was = std::make_unique<MEMORY>();
+    if (read_copy_was(now.data_dir, base, *was)) {
+        for (int m = 0; m < MAP_COUNT; ++m)
+            if (!print_world_map_same(copy, base, m) && !print_world_map_same(now, base, m)) out.merged.push_back(m);
+        out.real_base = true;
+        out.conflicts = merge_worlds(*was, copy, now, now);
+        return out;
+    }
     auto told = std::make_unique<MEMORY>();  // the base, as far as it can be told
     for (int m = 0; m < MAP_COUNT; ++m) {
         const bool copy_maps = print_map(copy.map[m]) != base.maps[m], now_maps = print_map(now.map[m]) != base.maps[m];
