@@ -7,7 +7,7 @@ void restore_over_newer(MEMORY& world, MEMORY& copy, const RESTORE_PLAN& plan)
 {
     std::string text, reason;
     COPY_BASE base;
-    if (!read_level_text(copy_base_path(world.data_dir), text, reason) || !parse_copy_base(text, base)) {
+    if (!read_level_text(copy_base_path(world.data_dir), text, reason, nullptr, COPY_BASE_BOUND) || !parse_copy_base(text, base)) {
         apply_restore(plan, copy, world);  // the base went since the box: whole maps, as the box said
         return;
     }
