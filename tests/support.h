@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -19,6 +21,31 @@
 namespace testsupport {
 
 namespace fs = std::filesystem;
+
+// Sets (or, for null, unsets) environment variables for one scope, and puts back what
+// they were.
+class EnvScope {
+public:
+    void set(const char* name, const char* value)
+    {
+        if (saved_.find(name) == saved_.end()) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~EnvScope()
+    {
+        for (const auto& [name, old] : saved_)
+            if (old) setenv(name.c_str(), old->c_str(), 1);
+            else unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
 
 // A fresh folder made the working directory for the life of the object, then removed.
 class ScratchDir {

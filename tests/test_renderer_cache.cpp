@@ -23,30 +23,6 @@ using namespace testsupport;
 
 namespace {
 
-// Sets (or, for null, unsets) environment variables for one scope, and puts back what
-// they were.
-class EnvScope {
-public:
-    void set(const char* name, const char* value)
-    {
-        if (saved_.find(name) == saved_.end()) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~EnvScope()
-    {
-        for (const auto& [name, old] : saved_)
-            if (old) setenv(name.c_str(), old->c_str(), 1);
-            else unsetenv(name.c_str());
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
-
 TEST(RendererCache, AVerdictComesBackForItsDisplayOnly)
 {
     ScratchDir dir;

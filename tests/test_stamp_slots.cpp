@@ -93,17 +93,8 @@ class Slots : public ShellTest {
 protected:
     void SetUp() override
     {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        had = old != nullptr;
-        if (had) saved = old;
-        setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+        env.set("XDG_CONFIG_HOME", (dir.path() / "config").c_str());
         ShellTest::SetUp();
-    }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        if (had) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
     }
     void restart()
     {
@@ -128,8 +119,7 @@ protected:
         push_button(SDL_BUTTON_LEFT, false);
         frame();
     }
-    bool had = false;
-    std::string saved;
+    EnvScope env;  // put back as the fixture ends
 };
 
 }  // namespace

@@ -40,10 +40,7 @@ class WindowScale : public ShellTest {
 protected:
     void SetUp() override
     {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        had = old != nullptr;
-        if (had) saved = old;
-        setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+        env.set("XDG_CONFIG_HOME", (dir.path() / "config").c_str());
         write_bmp(background_path(0, "data"), MAP_PX_W, MAP_PX_H, SDL_Color{30, 90, 200, 255});
         for (int n = 1; n <= 3; ++n)
             write_bmp(tile_path(n, "data"), TILE_PX, TILE_PX, SDL_Color{Uint8(60 * n), 200, 40, 255});
@@ -52,12 +49,6 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(font_path("data")).parent_path(), ec);
         std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", font_path("data"), ec);
         ShellTest::SetUp();
-    }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        if (had) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
     }
     void restart()
     {
@@ -95,8 +86,7 @@ protected:
         push_button(SDL_BUTTON_LEFT, false);
         frame();
     }
-    bool had = false;
-    std::string saved;
+    EnvScope env;  // put back as the fixture ends
 };
 
 }  // namespace
