@@ -14,6 +14,7 @@
 #include "atomic_file.h"
 #include "memory.h"
 #include "prog.h"
+#include "user_config.h"
 
 namespace fs = std::filesystem;
 
@@ -21,18 +22,8 @@ constexpr size_t VERDICT_LINE_MAX = 512;  // a longer line is not one this progr
 
 std::string renderer_cache_path()
 {
-    // A relative $XDG_CACHE_HOME is to be ignored: it would put the cache wherever the
-    // editor happens to be started.
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    fs::path root;
-    if (cache && *cache && fs::path(cache).is_absolute()) {
-        root = cache;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) return "";
-        root = fs::path(home) / ".cache";
-    }
-    return (root / "tirna-tools" / "renderer").string();
+    const std::string dir = user_folder(USER_FOLDER::CACHE);
+    return dir.empty() ? "" : (fs::path(dir) / "renderer").string();
 }
 
 std::string renderer_display_key()

@@ -10,21 +10,28 @@
 
 namespace fs = std::filesystem;
 
-std::string user_config_dir()
+std::string user_folder(USER_FOLDER which)
 {
-    // A relative $XDG_CONFIG_HOME is to be ignored: it would put the settings wherever the
-    // editor happens to be started.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
+    static const struct {
+        const char* variable;
+        const char* under_home;
+    } folders[] = {{"XDG_CONFIG_HOME", ".config"}, {"XDG_CACHE_HOME", ".cache"}, {"XDG_DATA_HOME", ".local/share"}};
+    const auto& f = folders[static_cast<int>(which)];
+    // A relative path is to be ignored: it would put the folder wherever the editor happens
+    // to be started.
+    const char* set = std::getenv(f.variable);
     fs::path root;
-    if (config && *config && fs::path(config).is_absolute()) {
-        root = config;
+    if (set && *set && fs::path(set).is_absolute()) {
+        root = set;
     } else {
         const char* home = std::getenv("HOME");
-        if (!home || !*home) return "";
-        root = fs::path(home) / ".config";
+        if (!home || !*home || !fs::path(home).is_absolute()) return "";
+        root = fs::path(home) / f.under_home;
     }
     return (root / "tirna-tools").string();
 }
+
+std::string user_config_dir() { return user_folder(USER_FOLDER::CONFIG); }
 
 std::string user_config_path(const std::string& name)
 {

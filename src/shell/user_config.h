@@ -6,7 +6,14 @@
 #include <cstddef>
 #include <string>
 
-// The folder; empty when neither an absolute $XDG_CONFIG_HOME nor $HOME is set.
+// The user's base folders a program keeps its own things in.
+enum class USER_FOLDER { CONFIG, CACHE, DATA };
+// This program's folder in one of them: $XDG_CONFIG_HOME, $XDG_CACHE_HOME or $XDG_DATA_HOME
+// with tirna-tools in it when that is an absolute path, else ~/.config, ~/.cache or
+// ~/.local/share with it under an absolute $HOME; empty when there is none.
+std::string user_folder(USER_FOLDER which);
+
+// The settings folder, user_folder(USER_FOLDER::CONFIG).
 std::string user_config_dir();
 // `name` inside it; empty when there is no folder.
 std::string user_config_path(const std::string& name);

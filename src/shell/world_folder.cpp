@@ -17,6 +17,7 @@
 #include "data_paths.h"
 #include "prog.h"
 #include "tirna_install_dirs.h"
+#include "user_config.h"
 
 namespace fs = std::filesystem;
 
@@ -101,14 +102,7 @@ std::string installed_share_dir()
     return has_pictures(share) ? share.lexically_normal().string() : "";
 }
 
-std::string data_home_world_dir()
-{
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return (fs::path(xdg) / "tirna-tools").string();
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return (fs::path(home) / ".local/share/tirna-tools").string();
-    return "";
-}
+std::string data_home_world_dir() { return user_folder(USER_FOLDER::DATA); }
 
 //-----------------------------------------------------------------------------
 // Making a world
