@@ -21,13 +21,24 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directories("data/level");
+        open_editor();
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    // The editor closed and started again on the same folder, as a user's next run.
+    void restart()
+    {
+        prog->Close();
+        delete prog;
+        open_editor();
+    }
+    void open_editor()
+    {
         prog = new PROG;
         ASSERT_TRUE(prog->Init());
         mem = prog->data->mem;
         gmap = prog->data->gmap;
         editor = prog->editor;
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     void TearDown() override
     {

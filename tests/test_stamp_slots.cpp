@@ -96,16 +96,6 @@ protected:
         env.set("XDG_CONFIG_HOME", (dir.path() / "config").c_str());
         ShellTest::SetUp();
     }
-    void restart()
-    {
-        prog->Close();
-        delete prog;
-        prog = new PROG;
-        ASSERT_TRUE(prog->Init());
-        mem = prog->data->mem;
-        gmap = prog->data->gmap;
-        editor = prog->editor;
-    }
     void at_cell(int x, int y) { pointer(x * 40 + 20, y * 40 + 20); }
     void copy(int x0, int y0, int x1, int y1)
     {

@@ -50,16 +50,6 @@ protected:
         std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", font_path("data"), ec);
         ShellTest::SetUp();
     }
-    void restart()
-    {
-        prog->Close();
-        delete prog;
-        prog = new PROG;
-        ASSERT_TRUE(prog->Init());
-        mem = prog->data->mem;
-        gmap = prog->data->gmap;
-        editor = prog->editor;
-    }
     // Ctrl+= or Ctrl+- until the row is `want`, each with its frame.
     void to_row(int want)
     {
