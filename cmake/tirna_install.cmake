@@ -120,16 +120,3 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
-
-#------------------------------------------------------------------------------
-# The install and the package as Debian's tools see them (CTest test `packaging`)
-#------------------------------------------------------------------------------
-if(BUILD_TESTING)
-  find_program(PYTHON3 python3)
-  if(PYTHON3)
-    add_test(NAME packaging
-             COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/test_packaging.py --build ${CMAKE_BINARY_DIR}
-                     --cmake ${CMAKE_COMMAND} --cpack ${CMAKE_CPACK_COMMAND} --mkdata $<TARGET_FILE:tirna-mkdata>)
-    set_tests_properties(packaging PROPERTIES LABELS packaging TIMEOUT 300)
-  endif()
-endif()

@@ -10,7 +10,7 @@
 
 #include "check.h"
 #include "git_commands.h"
-#include "level_text.h"
+#include "level_file_texts.h"
 #include "memory.h"
 #include "same_text.h"
 #include "support.h"

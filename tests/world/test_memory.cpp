@@ -17,9 +17,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "level_text.h"
+#include "level_file_texts.h"
 #include "memory.h"
-#include "prog.h"
+#include "prog_support.h"
 #include "support.h"
 
 using namespace testsupport;

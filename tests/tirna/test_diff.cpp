@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "diff_command.h"
-#include "level_text.h"
+#include "level_file_texts.h"
 #include "memory.h"
 #include "support.h"
 #include "tirna_run.h"

@@ -28,7 +28,7 @@
 #include "atomic_file.h"
 #include "level_save.h"
 #include "memory.h"
-#include "prog.h"
+#include "prog_support.h"
 #include "support.h"
 
 using namespace testsupport;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "level_text.h"
+#include "level_file_texts.h"
 #include "same_text.h"
 #include "session_fixture.h"
 #include "world_merge.h"

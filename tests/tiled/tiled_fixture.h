@@ -15,9 +15,9 @@
 #include <tuple>
 #include <vector>
 
-#include "level_text.h"
+#include "level_file_texts.h"
 #include "memory.h"
-#include "prog.h"
+#include "prog_support.h"
 #include "support.h"
 #include "tiled_export.h"
 #include "tiled_import.h"

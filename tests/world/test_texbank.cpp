@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "memory.h"
-#include "prog.h"
+#include "prog_support.h"
 #include "support.h"
 
 using namespace testsupport;

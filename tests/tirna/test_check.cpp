@@ -24,7 +24,7 @@
 
 #include "check.h"
 #include "command.h"
-#include "level_text.h"
+#include "level_file_texts.h"
 #include "memory.h"
 #include "support.h"
 #include "tirna.h"

@@ -1,4 +1,4 @@
-// level_text — level files as texts, for tests: what the writers write, and the same
+// level_file_texts — level files as texts, for tests: what the writers write, and the same
 // text with a line replaced, cut after a line, or a piece replaced throughout.
 #pragma once
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "level_text.h"
+#include "level_file_texts.h"
 #include "memory.h"
 #include "same_text.h"
 #include "world_merge.h"

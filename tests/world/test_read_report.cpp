@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "level_text.h"
+#include "level_file_texts.h"
 #include "memory.h"
 
 using namespace testsupport;
