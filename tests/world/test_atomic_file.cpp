@@ -1,10 +1,14 @@
-// The checked writer every output goes through, the copies kept beside a level file, and
-// the data folder's lock.
+// The checked writer every output goes through (on its own and through the level saves,
+// whose failures never cost the user the old file), the copies kept beside a level file,
+// and the data folder's lock.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <sstream>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +20,10 @@
 #include "atomic_file.h"
 #include "kept_copy.h"
 #include "level_lock.h"
+#include "memory.h"
+#include "prog_support.h"
 #include "support.h"
+#include "wild_world.h"
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -195,6 +202,212 @@ TEST(AtomicFile, StaleTempsAreTheUnheldOnes)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(is_stale_temp(name)) << "its writer is gone";
     for (int fd : {made[0], made[1], go[0], go[1]}) ::close(fd);
+}
+
+//-----------------------------------------------------------------------------
+// Through the level saves: a write that fails never costs the user the old file
+//-----------------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<MEMORY> world() { return std::make_unique<MEMORY>(); }
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+int debug_lines() { return static_cast<int>(lines_of(read_text("debug.txt")).size()); }
+
+
+struct Save {
+    const char* what;
+    bool (MEMORY::*save)(std::string);
+};
+const Save savers[] = {{"save_map", &MEMORY::save_map}, {"save_mobs", &MEMORY::save_mobs}};
+
+// A world whose map file and mob file are both well over 100 KB.
+std::unique_ptr<MEMORY> big_world()
+{
+    auto m = world();
+    fill_wild(*m, 21);
+    for (int i = 0; i < 10000; ++i) m->mobs[i % MAP_COUNT].push_back({i % 11, i * 1000, -i * 1000});
+    return m;
+}
+
+// The save fails; the file at `path` is what it was (or still missing), no temporary file
+// is left beside it, and one line naming it went to stderr and one to the debug log.
+void expect_failed_save(MEMORY& m, const Save& s, const std::string& path)
+{
+    SCOPED_TRACE(std::string(s.what) + " to " + path);
+    const bool existed = fs::exists(path);
+    const bool was_dir = fs::is_directory(path);
+    const std::string before = existed && !was_dir ? read_text(path) : "";
+    const int log_before = debug_lines();
+
+    testing::internal::CaptureStderr();
+    const bool ok = (m.*s.save)(path);
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(fs::exists(path), existed);
+    EXPECT_EQ(fs::is_directory(path), was_dir);
+    if (existed && !was_dir) {
+        EXPECT_TRUE(read_text(path) == before) << "the old file changed";
+    }
+    const fs::path folder = fs::path(path).parent_path();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << e.path();
+
+    const std::vector<std::string> err_lines = lines_of(err);
+    ASSERT_EQ(err_lines.size(), 1u) << err;
+    EXPECT_NE(err_lines[0].find(path), std::string::npos) << err_lines[0];
+    const std::vector<std::string> log_lines = lines_of(read_text("debug.txt"));
+    ASSERT_EQ(static_cast<int>(log_lines.size()), log_before + 1);
+    EXPECT_EQ(log_lines.back(), err_lines[0].substr(err_lines[0].find(' ') + 1)) << "the same line in both";
+}
+
+// A small RAM disk mounted for one test (needs root); unmounted when done.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& at, const char* size) : at_(at)
+    {
+        fs::create_directories(at);
+        if (geteuid() == 0) mounted_ = mount("tmpfs", at.c_str(), "tmpfs", 0, size) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
+}  // namespace
+
+TEST(FailingSave, WriteCutShortKeepsTheOldFile)
+{
+    ScratchDir dir;
+    DEBUG log;
+    auto m = big_world();
+    m->debug = &log;
+    write_text("data/level/0", "old map file\n");
+    write_text("data/level/0M", "pnj(1,0,2,3);\n");
+    write_text("debug.txt", "");
+    FileSizeCap cap(16 * 1024);
+    expect_failed_save(*m, savers[0], "data/level/0");
+    expect_failed_save(*m, savers[1], "data/level/0M");
+}
+
+TEST(FailingSave, FullDiskKeepsTheOldFile)
+{
+    ScratchDir dir;
+    SmallDisk disk("disk", "size=64k");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    DEBUG log;
+    auto m = big_world();
+    m->debug = &log;
+    write_text("disk/0", "old map file\n");
+    write_text("disk/0M", "pnj(1,0,2,3);\n");
+    expect_failed_save(*m, savers[0], "disk/0");
+    expect_failed_save(*m, savers[1], "disk/0M");
+
+    auto small = world();  // a save that fits still works on the same disk
+    small->mobs[3].push_back({1, 2, 3});
+    EXPECT_TRUE(small->save_mobs("disk/0M"));
+    EXPECT_EQ(read_text("disk/0M"), "pnj(1,48,2,3);\n");
+}
+
+TEST(FailingSave, RenameThatFailsOrAMissingFolderLeavesEverythingAsItWas)
+{
+    ScratchDir dir;
+    DEBUG log;
+    auto m = big_world();
+    m->debug = &log;
+    fs::create_directories("data/level/0/inside");  // the target is a folder: the rename fails
+    fs::create_directories("data/level/0M/inside");
+    for (const Save& s : savers) {
+        expect_failed_save(*m, s, std::string("data/level/0") + (s.save == &MEMORY::save_mobs ? "M" : ""));
+        expect_failed_save(*m, s, "nowhere/0");
+    }
+    EXPECT_TRUE(fs::is_directory("data/level/0/inside"));
+    EXPECT_FALSE(fs::exists("nowhere"));
+
+    m->debug = nullptr;  // without a log the line still reaches stderr
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m->save_map("nowhere/0"));
+    EXPECT_EQ(lines_of(testing::internal::GetCapturedStderr()).size(), 1u);
+}
+
+// Runs the rest of a scope as another user when the tests run as root, so that file
+// permissions apply; gives the effective user back at the end.
+class AsOtherUser {
+public:
+    AsOtherUser()
+    {
+        if (geteuid() == 0) dropped_ = seteuid(65534) == 0;  // nobody
+    }
+    ~AsOtherUser()
+    {
+        if (dropped_ && seteuid(0) != 0) ADD_FAILURE() << "cannot return to root";
+    }
+
+private:
+    bool dropped_ = false;
+};
+
+TEST(FailingSave, AReadOnlyLevelStaysAsItIs)
+{
+    ScratchDir dir;
+    fs::create_directories("data/level");
+    write_text("data/level/0", "read-only map file\n");
+    write_text("data/level/0M", "pnj(1,0,2,3);\n");
+    fs::permissions(".", fs::perms::all);  // the folder stays writable, for anyone
+    fs::permissions("data", fs::perms::all);
+    fs::permissions("data/level", fs::perms::all);
+    fs::permissions("data/level/0", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions("data/level/0M", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    write_text("debug.txt", "");
+    fs::permissions("debug.txt", fs::perms::all);
+    DEBUG log;
+    auto m = big_world();
+    m->debug = &log;
+    AsOtherUser user;
+    for (const Save& s : savers)
+        expect_failed_save(*m, s, std::string("data/level/0") + (s.save == &MEMORY::save_mobs ? "M" : ""));
+}
+
+TEST(LevelFiles, ASaveKeepsTheFilesPermissionsAndWritesThroughALink)
+{
+    ScratchDir dir;
+    fs::create_directories("data/level");
+    fs::create_directories("game");
+    write_text("game/0", "the game's copy\n");
+    fs::create_symlink("../../game/0", "data/level/0");
+    write_text("data/level/0M", "old\n");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions("data/level/0M", mode);
+    auto m = world();
+    m->map[4].bg = 3;
+    m->mobs[1].push_back({2, 5, 6});
+    ASSERT_TRUE(m->save_map("data/level/0"));
+    ASSERT_TRUE(m->save_mobs("data/level/0M"));
+
+    EXPECT_TRUE(fs::is_symlink("data/level/0")) << "the link stays a link";
+    auto back = world();
+    std::istringstream in(read_text("game/0"));
+    back->read_maps(in);
+    EXPECT_EQ(back->map[4].bg, 3) << "the linked file holds the save";
+    EXPECT_FALSE(fs::exists("game/0.tmp"));
+    EXPECT_EQ(fs::status("data/level/0M").permissions() & fs::perms::all, mode);
+    EXPECT_EQ(read_text("data/level/0M"), "pnj(2,16,5,6);\n");
 }
 
 TEST(LevelLock, OneHolderAtATimeAndNoneAfterItDiesAndNothingLeftBehind)
