@@ -8,8 +8,8 @@ checks and writes worlds without a window. The editor's shell stands on it floor
 the views and the shell's own services (window, frame, boxes), the map view, panel and
 brush of src/, the editing tools, the overview, and the program (prog, main) on top. The
 Tiled formats, the data tool and the command-line checks use the world store only (the
-checks the Tiled formats too); `tirna render` draws with the shell; the tirna program may
-use everything.
+checks and git's drivers the Tiled formats too); `tirna render` and `tirna diff` draw
+with the shell; the tirna program may use everything.
 
 The tests are held to the layer of their folder (tests/world to the world store, and so
 on), and no header name stands twice anywhere, sources and tests together: the sources
@@ -33,14 +33,15 @@ LAYERS = [
     ("world",    ["src/memory.*", "src/prog_support.*", "src/world/*"], ["platform"]),
     ("tiled",    ["tiled/*"], ["world"]),
     ("mkdata",   ["tools/mkdata/*"], ["world"]),
-    ("checks",   ["tirna/check*", "tirna/finding.*", "tirna/command.h", "tirna/tiled_commands.*"], ["tiled"]),
+    ("checks",   ["tirna/check*", "tirna/finding.*", "tirna/command.h", "tirna/tiled_commands.*",
+                  "tirna/git_commands.*"], ["tiled"]),
     ("view",     ["src/view/*"], ["world"]),
     ("shell",    ["src/shell/*"], ["world"]),
     ("src",      ["src/map.*", "src/hud.*", "src/editor.*", "src/editor_mob.*"], ["view", "shell"]),
     ("editing",  ["src/editing/*"], ["src"]),
     ("overview", ["src/overview/*"], ["editing"]),
     ("prog",     ["src/prog.*", "src/main.*"], ["overview"]),
-    ("render",   ["tirna/render.*"], ["checks", "prog"]),
+    ("render",   ["tirna/render.*", "tirna/diff_command.*"], ["checks", "prog"]),
     ("tirna",    ["tirna/*"], ["render"]),
 ]
 
