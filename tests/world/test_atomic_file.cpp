@@ -42,6 +42,10 @@ std::vector<std::string> temps_of(const std::string& target)
 
 }  // namespace
 
+//-----------------------------------------------------------------------------
+// The checked writer
+//-----------------------------------------------------------------------------
+
 // What stands at the name before the write, and what the write must leave.
 TEST(AtomicFile, ReplacesWholeOrLeavesAsItWas)
 {
@@ -410,6 +414,10 @@ TEST(LevelFiles, ASaveKeepsTheFilesPermissionsAndWritesThroughALink)
     EXPECT_EQ(read_text("data/level/0M"), "pnj(2,16,5,6);\n");
 }
 
+//-----------------------------------------------------------------------------
+// The data folder's lock
+//-----------------------------------------------------------------------------
+
 TEST(LevelLock, OneHolderAtATimeAndNoneAfterItDiesAndNothingLeftBehind)
 {
     ScratchDir dir;
@@ -502,6 +510,10 @@ TEST(LevelLock, NothingAtTheLockFilesNameLetsASecondHolderIn)
         }
     }
 }
+
+//-----------------------------------------------------------------------------
+// Copies kept beside a level file
+//-----------------------------------------------------------------------------
 
 // Copies kept beside a level file: the first free name, never over one in use, never the
 // same bytes twice, and a refusal that says what to remove when no name is left.
