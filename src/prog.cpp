@@ -15,8 +15,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#ifdef __GLIBC__
-#endif
 
 #include "edit_tools.h"
 #include "editor.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "prog.h"
+#include "shell_constants.h"
 
 std::vector<HELPLINE> help_lines(int mode)
 {
