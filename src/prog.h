@@ -49,16 +49,6 @@ public:
 };
 
 //-----------------------------------------------------------------------------
-// Modifier tests of the keyboard shortcuts
-//-----------------------------------------------------------------------------
-
-// Exactly one Ctrl (left or right) and no other held modifier. Num, Caps and Scroll Lock
-// are states, not held keys, and are ignored so that a lit lock light never blocks Ctrl+s.
-bool ctrl_only(Uint16 mod);
-// Exactly one Alt (left or right) and no other held modifier; lock states ignored.
-bool alt_only(Uint16 mod);
-
-//-----------------------------------------------------------------------------
 // Application shell
 //-----------------------------------------------------------------------------
 
