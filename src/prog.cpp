@@ -379,15 +379,15 @@ static void step_choice(PROG& p, bool next)
     else p.editor->mob_change(next);
 }
 
-// The shell's rows of the key table (key_table.h); the tools have had the key first.
-static void dispatch_key(PROG& p, const SDL_Keysym& key)
+// The shell's rows of the key table (key_table.h), a key's or the wheel's; the tools have
+// had the event first.
+static void dispatch_row(PROG& p, const KEYROW* row)
 {
+    if (!row) return;
     MEMORY* mem = p.data->mem;
     GMAP* gmap = p.data->gmap;
     EDITOR* editor = p.editor;
     const int mapid = gmap->mapid;
-    const KEYROW* row = find_key(key.sym, key.mod, view_place(p.data->mode));
-    if (!row) return;
 
     switch (row->action) {
     case KEYACTION::ESCAPE:
@@ -462,7 +462,7 @@ void PROG::Dispatch()
     const bool map_mode = data->mode == MODE_MAP;
     switch (event.type) {
     case SDL_QUIT: quit = true; break;
-    case SDL_KEYDOWN: dispatch_key(*this, event.key.keysym); break;
+    case SDL_KEYDOWN: dispatch_row(*this, find_key(event.key.keysym.sym, event.key.keysym.mod, view_place(data->mode))); break;
     case SDL_MOUSEBUTTONDOWN: {
         const Uint8 button = event.button.button;
         if (button != SDL_BUTTON_LEFT && button != SDL_BUTTON_RIGHT) break;
@@ -492,7 +492,8 @@ void PROG::Dispatch()
         break;
     }
     case SDL_MOUSEWHEEL:
-        if (event.wheel.y != 0) step_choice(*this, event.wheel.y > 0);
+        // Only the sign counts: several notches in one event make one step.
+        if (event.wheel.y != 0) dispatch_row(*this, find_wheel(event.wheel.y > 0 ? 1 : -1, view_place(data->mode)));
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {

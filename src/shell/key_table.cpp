@@ -51,7 +51,6 @@ constexpr Uint8 SHORTCUT = IN_VIEW | THROUGH_OVERVIEW;
 
 }  // namespace
 
-// clang-format off
 const KEYROW KEY_TABLE[] = {
     // The map view
     {B, SDL_BUTTON_LEFT, 0, MODS::ANY, IN_VIEW, KEYACTION::PRIMARY, "left button", "left button",
@@ -159,7 +158,6 @@ const KEYROW KEY_TABLE[] = {
         "the map holds unsaved changes", nullptr},
     {K, SDLK_F1, 0, MODS::ANY, IN_OVERVIEW, KEYACTION::OVERVIEW_HELP, "F1", "F1", "this help", nullptr},
 };
-// clang-format on
 const size_t KEY_TABLE_ROWS = sizeof KEY_TABLE / sizeof KEY_TABLE[0];
 
 //-----------------------------------------------------------------------------
@@ -177,6 +175,15 @@ const KEYROW* find_key(SDL_Keycode sym, Uint16 mod, Uint8 place)
     for (size_t i = 0; i < KEY_TABLE_ROWS; ++i) {
         const KEYROW& r = KEY_TABLE[i];
         if ((r.where & place) && binds(r, sym) && mods_match(r.mods, mod)) return &r;
+    }
+    return nullptr;
+}
+
+const KEYROW* find_wheel(int sign, Uint8 place)
+{
+    for (size_t i = 0; i < KEY_TABLE_ROWS; ++i) {
+        const KEYROW& r = KEY_TABLE[i];
+        if ((r.where & place) && r.input == INPUT::WHEEL && r.code == sign) return &r;
     }
     return nullptr;
 }

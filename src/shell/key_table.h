@@ -1,8 +1,9 @@
 // key_table — every key, button and wheel turn of the editor in one table: the input, the
 // modifiers it takes, where it acts (the map view in Map or Mob mode, the world overview),
 // what it does, and its line in the F1 help. The tools, the shell and the overview look a
-// key up here and act on the row's ACTION; the help lists the rows in their order; the
-// README's key tables list them in the same order (a test holds the two together).
+// key (the shell a wheel turn too) up here and act on the row's KEYACTION; the buttons'
+// rows are listed for the help; the help lists the rows in their order; the README's key
+// tables list them in the same order (a test holds the two together).
 //
 // Order of dispatch: the tools ask first, then the shell (or, while it is open, the
 // overview first); each acts on the actions that are its own and leaves the others, so
@@ -58,13 +59,13 @@ enum class INPUT : Uint8 {
 
 enum class KEYACTION : Uint8 {
     NONE,
-    // the map view's buttons and wheel (dispatched by button, not looked up)
+    // the map view's buttons (their dispatch goes by button and state: listed, not looked up)
     PRIMARY, SECONDARY, RECT_DRAG, RECT_ERASE_DRAG,
     // the tools' keys
     RECT, RECT_ERASE, REPLACE, REPLACE_WORLD, PALETTE, FILL, GRAB, PASTE, FLIP_X, FLIP_Y, TURN,
     EMPTY_ERASES, CARRY_MOBS, SLOT_KEEP, SLOT_TAKE, COPY_MAP, PASTE_MAP_TILES, PASTE_MAP_WHOLE,
     UNDO, REDO, MOB_UNDO, MOB_REDO, SCALE_UP, SCALE_DOWN, HELP,
-    // the shell's keys (and the wheel's steps)
+    // the shell's keys and wheel turns
     NEXT_CHOICE, PREV_CHOICE, PICK, NEXT_BG, PREV_BG, PLACE_OR_SELECT_DROP, PLACE_OR_SELECT_KEEP,
     MOVE_UP, MOVE_LEFT, MOVE_DOWN, MOVE_RIGHT, CLEAR, TILESET, SAVE, REREAD, MOUSE_GRAB, MODE,
     // both: the tools end what is under way, else the shell quits
@@ -97,6 +98,8 @@ extern const size_t KEY_TABLE_ROWS;
 // The row of a key pressed with modifier state `mod`, at `place` (IN_MAP, IN_MOB or
 // IN_OVERVIEW); null when the key does nothing there.
 const KEYROW* find_key(SDL_Keycode sym, Uint16 mod, Uint8 place);
+// The row of a wheel turn (+1 away from the user, -1 towards) at `place`; null when none.
+const KEYROW* find_wheel(int sign, Uint8 place);
 // Whether an open overview lets the key through to the map view's shortcuts: Ctrl or Alt
 // held, with a key that a THROUGH_OVERVIEW row binds (with Shift or not, as there).
 bool passes_overview(SDL_Keycode sym, Uint16 mod);
