@@ -3,7 +3,6 @@
 // recovery_copy, prog_support).
 //
 // Index
-//   Modifier tests
 //   Start-up
 //   Frame loop and drawing
 //   Input dispatch
@@ -15,15 +14,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#ifdef __GLIBC__
-#endif
 
 #include "edit_tools.h"
 #include "editor.h"
 #include "frame_wait.h"
 #include "heap_settings.h"
-#include "history.h"
 #include "hud.h"
+#include "key_table.h"
 #include "level_save.h"
 #include "map.h"
 #include "memory.h"
@@ -33,27 +30,6 @@
 #include "partial_read_box.h"
 #include "renderer_choice.h"
 #include "world_folder.h"
-
-//-----------------------------------------------------------------------------
-// Modifier tests
-//-----------------------------------------------------------------------------
-
-static Uint16 held_modifiers(Uint16 mod)
-{
-    return static_cast<Uint16>(mod & ~(KMOD_NUM | KMOD_CAPS | KMOD_SCROLL));
-}
-
-bool ctrl_only(Uint16 mod)
-{
-    const Uint16 held = held_modifiers(mod);
-    return held == KMOD_LCTRL || held == KMOD_RCTRL;
-}
-
-bool alt_only(Uint16 mod)
-{
-    const Uint16 held = held_modifiers(mod);
-    return held == KMOD_LALT || held == KMOD_RALT;
-}
 
 //-----------------------------------------------------------------------------
 // Start-up
@@ -394,13 +370,6 @@ void PROG::Input()
     TellNotices();
 }
 
-// Undo puts the newest step back whole, on the map it names, whichever map is shown.
-static void undo(PROG& p)
-{
-    bool mobs_changed = false;
-    if (history_undo(*p.data->mem, &mobs_changed) && mobs_changed) p.editor->mob = nullptr;
-}
-
 // k and the wheel up step to the next choice, j and the wheel down to the previous one:
 // the selected tile in Map mode; in Mob mode the type of the next mob, or of the
 // selected one in select mode.
@@ -410,42 +379,39 @@ static void step_choice(PROG& p, bool next)
     else p.editor->mob_change(next);
 }
 
-static void dispatch_key(PROG& p, const SDL_Keysym& key)
+// The shell's rows of the key table (key_table.h), a key's or the wheel's; the tools have
+// had the event first.
+static void dispatch_row(PROG& p, const KEYROW* row)
 {
+    if (!row) return;
     MEMORY* mem = p.data->mem;
     GMAP* gmap = p.data->gmap;
     EDITOR* editor = p.editor;
-    const bool map_mode = p.data->mode == MODE_MAP;
-    const bool over_map = pointer_over_map(p.mouse_x, p.win_w, p.panel_w);
-    const bool ctrl = ctrl_only(key.mod);
-    const bool alt = alt_only(key.mod);
     const int mapid = gmap->mapid;
 
-    switch (key.sym) {
-    case SDLK_ESCAPE:
+    switch (row->action) {
+    case KEYACTION::ESCAPE:
         p.quit = true;
         p.quit_asked = true;
         break;
-    case SDLK_c:
+    case KEYACTION::PICK:
         // The cell under this frame's sample, which is where the pointer was when the key
         // came; off the grid (over the panel, outside the window) there is no tile to pick.
-        if (over_map) {
+        if (pointer_over_map(p.mouse_x, p.win_w, p.panel_w)) {
             const GRIDCELL cell = tile_under(p.mouse_x, p.mouse_y, tile_cell(map_area_w(p.win_w, p.panel_w), p.win_h));
             if (cell.on) editor->select = mem->map[mapid].tile[cell.x][cell.y];
         }
         break;
-    case SDLK_i:
-        if (map_mode) {
-            mem->change_bg(false, mapid);
-        } else {
-            editor->mob_edit = !editor->mob_edit;
-            if (!editor->mob_edit) editor->mob = nullptr;
-        }
+    case KEYACTION::NEXT_BG: mem->change_bg(false, mapid); break;
+    case KEYACTION::PREV_BG: mem->change_bg(true, mapid); break;
+    case KEYACTION::PLACE_OR_SELECT_DROP:
+        editor->mob_edit = !editor->mob_edit;
+        if (!editor->mob_edit) editor->mob = nullptr;
         break;
-    case SDLK_j: step_choice(p, false); break;
-    case SDLK_k: step_choice(p, true); break;
-    case SDLK_l:
-        if (!ctrl) break;
+    case KEYACTION::PLACE_OR_SELECT_KEEP: editor->mob_edit = !editor->mob_edit; break;
+    case KEYACTION::PREV_CHOICE: step_choice(p, false); break;
+    case KEYACTION::NEXT_CHOICE: step_choice(p, true); break;
+    case KEYACTION::MOUSE_GRAB:
         if (p.grab == 0) {
             p.grab = 1;
             SDL_SetWindowGrab(p.window, SDL_TRUE);
@@ -454,15 +420,9 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
             SDL_SetWindowGrab(p.window, SDL_FALSE);
         }
         break;
-    case SDLK_m:
-        if (!alt) break;
-        p.data->mode = p.data->mode == MODE_MAP ? MODE_MOB : MODE_MAP;
-        break;
-    case SDLK_o:
-        if (ctrl) clear_map(*mem, mapid);
-        break;
-    case SDLK_r: {
-        if (!ctrl) break;
+    case KEYACTION::MODE: p.data->mode = p.data->mode == MODE_MAP ? MODE_MOB : MODE_MAP; break;
+    case KEYACTION::CLEAR: clear_map(*mem, mapid); break;
+    case KEYACTION::REREAD: {
         if (!keep_before_reread(p)) break;  // the tile edits it would drop are kept, or the user keeps them here
         // The history undoes edits of the maps as they were; a reload that changed
         // nothing (the file could not be opened) leaves them, and it, as they were.
@@ -473,25 +433,15 @@ static void dispatch_key(PROG& p, const SDL_Keysym& key)
         after_reload(p, read, before_read);
         break;
     }
-    case SDLK_s:
-        if (!ctrl) break;
+    case KEYACTION::SAVE:
         if (clear_to_save(p)) after_save(p, mem->save_level(map_file_path(mem->data_dir), mob_file_path(mem->data_dir)));
         break;
-    case SDLK_t:
-        if (ctrl) mem->tileset = mem->tileset == TILESET_KEYED ? TILESET_OPAQUE : TILESET_KEYED;
-        break;
-    case SDLK_u:
-        if (map_mode) mem->change_bg(true, mapid);
-        else editor->mob_edit = !editor->mob_edit;
-        break;
-    case SDLK_z:
-        if (ctrl) undo(p);
-        break;
-    case SDLK_UP: gmap->mapid_refresh(DIR_UP); break;
-    case SDLK_LEFT: gmap->mapid_refresh(DIR_LEFT); break;
-    case SDLK_DOWN: gmap->mapid_refresh(DIR_DOWN); break;
-    case SDLK_RIGHT: gmap->mapid_refresh(DIR_RIGHT); break;
-    default: break;
+    case KEYACTION::TILESET: mem->tileset = mem->tileset == TILESET_KEYED ? TILESET_OPAQUE : TILESET_KEYED; break;
+    case KEYACTION::MOVE_UP: gmap->mapid_refresh(DIR_UP); break;
+    case KEYACTION::MOVE_LEFT: gmap->mapid_refresh(DIR_LEFT); break;
+    case KEYACTION::MOVE_DOWN: gmap->mapid_refresh(DIR_DOWN); break;
+    case KEYACTION::MOVE_RIGHT: gmap->mapid_refresh(DIR_RIGHT); break;
+    default: break;  // the tools' rows, and the overview's
     }
 }
 
@@ -512,7 +462,7 @@ void PROG::Dispatch()
     const bool map_mode = data->mode == MODE_MAP;
     switch (event.type) {
     case SDL_QUIT: quit = true; break;
-    case SDL_KEYDOWN: dispatch_key(*this, event.key.keysym); break;
+    case SDL_KEYDOWN: dispatch_row(*this, find_key(event.key.keysym.sym, event.key.keysym.mod, view_place(data->mode))); break;
     case SDL_MOUSEBUTTONDOWN: {
         const Uint8 button = event.button.button;
         if (button != SDL_BUTTON_LEFT && button != SDL_BUTTON_RIGHT) break;
@@ -542,7 +492,8 @@ void PROG::Dispatch()
         break;
     }
     case SDL_MOUSEWHEEL:
-        if (event.wheel.y != 0) step_choice(*this, event.wheel.y > 0);
+        // Only the sign counts: several notches in one event make one step.
+        if (event.wheel.y != 0) dispatch_row(*this, find_wheel(event.wheel.y > 0 ? 1 : -1, view_place(data->mode)));
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {

@@ -6,7 +6,8 @@
 // what went wrong (message_box.h) and where unsaved changes are guarded (recovery_copy.h;
 // PROG's methods of the copy are defined in recovery_copy.cpp). PRGDATA is the shared
 // context the other units borrow. DEBUG, NTS and get_all_files_names_within_folder, the
-// support utilities, are declared in prog_support.h and reached through this header.
+// support utilities, are declared in prog_support.h, and the editor's name, start sizes
+// and modes in shell_constants.h; both are reached through this header.
 #pragma once
 
 #include <SDL.h>
@@ -21,24 +22,13 @@
 #include "message_box.h"
 #include "prog_support.h"
 #include "recovery_copy.h"
+#include "shell_constants.h"
 
 class GMAP;
 class HUD;
 class EDITOR;
 class TOOLS;
 class OVERVIEW;
-
-// The editor's name: the title of its window and of every message box it shows.
-constexpr char APP_NAME[] = "Tirna Tools";
-
-// The window at start: width, height and side panel width, pixels.
-constexpr int START_WIN_W   = 1000;
-constexpr int START_WIN_H   = 600;
-constexpr int START_PANEL_W = 200;
-
-// The editing modes of PRGDATA::mode.
-constexpr int MODE_MAP = 0;  // tiles
-constexpr int MODE_MOB = 1;  // mobs
 
 //-----------------------------------------------------------------------------
 // Shared context
@@ -47,9 +37,6 @@ constexpr int MODE_MOB = 1;  // mobs
 // Whether w × h fits the usable part of the display that holds `window` (true when SDL
 // cannot tell, or draws into memory with no screen).
 bool window_fits_screen(SDL_Window* window, int w, int h);
-
-// The rows of the window-scale table.
-constexpr int WIN_SCALE_ROWS = 4;
 
 class PRGDATA {
 public:
@@ -60,16 +47,6 @@ public:
     int           mode     = MODE_MAP; // MODE_MAP or MODE_MOB
     std::string   mode_name[4];        // "Map", "Mob", "View", "NULL"
 };
-
-//-----------------------------------------------------------------------------
-// Modifier tests of the keyboard shortcuts
-//-----------------------------------------------------------------------------
-
-// Exactly one Ctrl (left or right) and no other held modifier. Num, Caps and Scroll Lock
-// are states, not held keys, and are ignored so that a lit lock light never blocks Ctrl+s.
-bool ctrl_only(Uint16 mod);
-// Exactly one Alt (left or right) and no other held modifier; lock states ignored.
-bool alt_only(Uint16 mod);
 
 //-----------------------------------------------------------------------------
 // Application shell

@@ -1,6 +1,7 @@
-// prog_support — the part of prog the world store uses: the debug log, number text, the
-// folder listing, the heap's settings. Declared apart so that a unit needing only these does not take in the
-// application shell; prog.h includes this header, so every one is reached through it too.
+// prog_support — the support utilities the world store, the commands and the shell share:
+// the debug log, number text and the listing of a folder's pictures. They belong to the
+// world library and know nothing of the application shell; prog.h includes this header,
+// so every one is reached through it too.
 #pragma once
 
 #include <fstream>

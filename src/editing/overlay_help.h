@@ -1,6 +1,6 @@
 // overlay_help — the F1 help: every key and button with what it does in the current
-// mode, over the map area; any key closes it. The lines are rendered once per mode and
-// kept, so an open help costs a few texture copies a frame.
+// mode, over the map area; any key closes it. The lines are the key table's (key_table.h),
+// rendered once per mode and kept, so an open help costs a few texture copies a frame.
 #pragma once
 
 #include <SDL.h>
@@ -13,13 +13,13 @@ struct HELPLINE {
     const char* action;  // what it does in this mode
 };
 
-// The lines of mode MODE_MAP or MODE_MOB, in the README's order.
 constexpr int HELP_MARGIN = 12;  // pixels between the map area's edge and the help's text
 
 // The help of the world overview, listed in place of a mode's.
 constexpr int HELP_OVERVIEW = 2;
 
-// The lines of MODE_MAP's, MODE_MOB's or HELP_OVERVIEW's help.
+// The lines of MODE_MAP's, MODE_MOB's or HELP_OVERVIEW's help: a title, then the key
+// table's rows of that place that have a line, in the table's order.
 std::vector<HELPLINE> help_lines(int mode);
 
 // The rendered lines of one mode; owned.

@@ -10,6 +10,7 @@
 #include "editor.h"
 #include "history.h"
 #include "hud.h"
+#include "key_table.h"
 #include "map.h"
 #include "prog.h"
 #include "user_config.h"
@@ -74,18 +75,9 @@ void TOOLS::close_tools()
 // Modifiers and cells
 //-----------------------------------------------------------------------------
 
-// The held modifiers, lock states left out as the shell's shortcuts leave them out.
-static Uint16 held(Uint16 mod) { return static_cast<Uint16>(mod & ~(KMOD_NUM | KMOD_CAPS | KMOD_SCROLL)); }
-static bool one_of(Uint16 mod, Uint16 left, Uint16 right) { return mod == left || mod == right; }
-
-static bool no_modifier(Uint16 mod) { return held(mod) == 0; }
-static bool shift_only(Uint16 mod) { return one_of(held(mod), KMOD_LSHIFT, KMOD_RSHIFT); }
-static bool ctrl_shift_only(Uint16 mod)
-{
-    const Uint16 h = held(mod);
-    return (h & ~(KMOD_CTRL | KMOD_SHIFT)) == 0 && one_of(h & KMOD_CTRL, KMOD_LCTRL, KMOD_RCTRL) &&
-           one_of(h & KMOD_SHIFT, KMOD_LSHIFT, KMOD_RSHIFT);
-}
+// Shift alone among the modifiers tracked in queue order: a press then drags an erasing
+// rectangle.
+static bool shift_only(Uint16 mod) { return mods_match(MODS::SHIFT, mod); }
 
 static int area_w(const PROG& p) { return map_area_w(p.win_w, p.panel_w); }
 
@@ -342,38 +334,35 @@ static void track_mods(TOOLS& t, const SDL_KeyboardEvent& k)
     if (bit) t.mods = static_cast<Uint16>(k.type == SDL_KEYDOWN ? t.mods | bit : t.mods & ~bit);
 }
 
-// Keys the palette lets through: its own, and the shortcuts held with Ctrl or Alt (save,
-// undo...). Tab replaces the palette by the overview rather than acting under it.
-static bool passes_palette(const SDL_Keysym& key)
-{
-    if (key.sym == SDLK_p || key.sym == SDLK_ESCAPE || key.sym == SDLK_F1 || key.sym == SDLK_TAB) return true;
-    return (held(key.mod) & (KMOD_CTRL | KMOD_ALT)) != 0;
-}
-
+// Each case is a row of the key table (key_table.h): the rows that are the tools' act here,
+// and the others go on to the shell's dispatch.
 static bool tools_key(PROG& p, TOOLS& t, const SDL_KeyboardEvent& e)
 {
     MEMORY& mem = *p.data->mem;
     const SDL_Keysym& key = e.keysym;
     const bool repeat = e.repeat != 0;
-    const bool map_mode = p.data->mode == MODE_MAP;
-    if (key.sym == SDLK_ESCAPE) {
+    const KEYROW* row = find_key(key.sym, key.mod, view_place(p.data->mode));
+    const KEYACTION action = row ? row->action : KEYACTION::NONE;
+    if (action == KEYACTION::ESCAPE) {
         if (!repeat) t.escape_spent = false;
         else if (t.escape_spent) return true;  // held on after closing a tool: never a quit
     }
     if (t.help_open) {  // any key closes it, and does nothing else; a held key's repeat does nothing
         if (repeat) return true;
         t.help_open = false;
-        t.escape_spent = key.sym == SDLK_ESCAPE;
+        t.escape_spent = action == KEYACTION::ESCAPE;
         return true;
     }
-    if (t.palette_open && !passes_palette(key)) return true;  // nothing changes unseen under it
-    switch (key.sym) {
-    case SDLK_F1:
+    // Nothing changes unseen under the palette; Tab replaces it by the overview rather than
+    // acting under it.
+    if (t.palette_open && !passes_palette(row, key.mod)) return true;
+    switch (action) {
+    case KEYACTION::HELP:
         if (repeat) return true;
         t.help_open = true;
         t.palette_open = false;
         return true;
-    case SDLK_ESCAPE:
+    case KEYACTION::ESCAPE:
         if (t.palette_open) {
             t.palette_open = false;
             t.escape_spent = true;
@@ -385,8 +374,7 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_KeyboardEvent& e)
             return true;
         }
         return false;
-    case SDLK_p:
-        if (!no_modifier(key.mod)) return false;
+    case KEYACTION::PALETTE:
         if (repeat) return true;
         t.palette_open = !t.palette_open;
         if (t.palette_open) {
@@ -396,101 +384,82 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_KeyboardEvent& e)
             end_gestures(t);
         }
         return true;
-    case SDLK_y:
-        if (no_modifier(key.mod) && t.pasting) {
-            if (!repeat) turn_stamp(t, stamp_flip_y);
-            return true;
-        }
-        if (alt_only(key.mod)) {
-            mob_back_or_on(p, t, false);
-            return true;
-        }
-        if (!ctrl_only(key.mod)) return false;
-        step_back_or_on(p, t, false);
+    case KEYACTION::FLIP_X:
+    case KEYACTION::FLIP_Y:
+    case KEYACTION::TURN:
+        // Only while pasting (Ctrl+y and Ctrl+t are rows of their own).
+        if (!t.pasting) return false;
+        if (!repeat) turn_stamp(t, action == KEYACTION::FLIP_X ? stamp_flip_x : action == KEYACTION::FLIP_Y ? stamp_flip_y : stamp_turn);
         return true;
-    case SDLK_x:
-    case SDLK_t:
-        // While pasting: x flips the stamp left–right, t turns it a quarter (Ctrl+t stays
-        // the shell's tile set).
-        if (!no_modifier(key.mod) || !t.pasting) return false;
-        if (!repeat) turn_stamp(t, key.sym == SDLK_x ? stamp_flip_x : stamp_turn);
-        return true;
-    case SDLK_h:
-    case SDLK_n: {
+    case KEYACTION::EMPTY_ERASES:
+    case KEYACTION::CARRY_MOBS: {
         // How the stamp goes down: h, whether its empty cells erase; n, whether its mobs go too.
-        if (!no_modifier(key.mod) || !map_mode) return false;
         if (repeat) return true;
-        bool& option = key.sym == SDLK_h ? t.paste.empty_erases : t.paste.mobs;
+        const bool erases = action == KEYACTION::EMPTY_ERASES;
+        bool& option = erases ? t.paste.empty_erases : t.paste.mobs;
         option = !option;
-        if (key.sym == SDLK_h)
+        if (erases)
             tell(p, t, option ? "stamp: its empty cells erase what is under them" : "stamp: its empty cells leave what is there");
         else
             tell(p, t, option ? "stamp: its mobs go down with it" : "stamp: its tiles only, no mobs");
         return true;
     }
-    case SDLK_z:
-        // Ctrl+z undoes here rather than in the shell's table, to tell a step out of sight.
-        if (alt_only(key.mod)) mob_back_or_on(p, t, true);
-        else if (ctrl_only(key.mod)) step_back_or_on(p, t, true);
-        else if (ctrl_shift_only(key.mod)) step_back_or_on(p, t, false);
-        else return false;
-        return true;
-    case SDLK_f:
+    // Undo and redo of the tiles' history, and of the mobs' own: a step out of sight is told.
+    case KEYACTION::UNDO: step_back_or_on(p, t, true); return true;
+    case KEYACTION::REDO: step_back_or_on(p, t, false); return true;
+    case KEYACTION::MOB_UNDO: mob_back_or_on(p, t, true); return true;
+    case KEYACTION::MOB_REDO: mob_back_or_on(p, t, false); return true;
+    case KEYACTION::FILL:
         // Aimed while held, filled when let go (tools_key_up): the user sees the region first.
         // Only the press aims: a repeat would aim again a fill that Escape ended.
-        if (!no_modifier(key.mod)) return false;
         if (!repeat) t.fill_aim = true;
         return true;
-    case SDLK_g:
-        if (!shift_only(key.mod) && !no_modifier(key.mod)) return false;
+    case KEYACTION::COPY_MAP:
         if (repeat) return true;
-        if (shift_only(key.mod)) {
-            STAMP whole = copy_map(mem, current_map(p));
-            if (!whole.empty()) t.map_copy = std::move(whole);
-        } else if (map_mode) {
-            t.grab_armed = !t.grab_armed;
+        if (STAMP whole = copy_map(mem, current_map(p)); !whole.empty()) t.map_copy = std::move(whole);
+        return true;
+    case KEYACTION::GRAB:
+        if (repeat) return true;
+        t.grab_armed = !t.grab_armed;
+        t.rect_armed = false;
+        t.pasting = false;
+        return true;
+    case KEYACTION::PASTE_MAP_TILES:
+        if (repeat) return true;
+        if (t.map_copy.empty()) tell(p, t, "no map copied: Shift+g copies the map shown");
+        else paste_map(mem, current_map(p), t.map_copy, false);
+        return true;
+    case KEYACTION::PASTE:
+        if (repeat) return true;
+        if (t.stamp.empty()) {
+            tell(p, t, "no stamp: g and a left-button drag copy cells");
+        } else {
+            t.pasting = !t.pasting;
+            t.grab_armed = false;
             t.rect_armed = false;
-            t.pasting = false;
         }
         return true;
-    case SDLK_v:
-        if (!shift_only(key.mod) && !no_modifier(key.mod)) return false;
+    case KEYACTION::RECT:
+    case KEYACTION::RECT_ERASE:
+        // r arms a rectangle for the left button, which every mouse has; r again gives up.
         if (repeat) return true;
-        if (shift_only(key.mod)) {
-            if (t.map_copy.empty()) tell(p, t, "no map copied: Shift+g copies the map shown");
-            else paste_map(mem, current_map(p), t.map_copy, false);
-        } else if (map_mode) {
-            if (t.stamp.empty()) {
-                tell(p, t, "no stamp: g and a left-button drag copy cells");
-            } else {
-                t.pasting = !t.pasting;
-                t.grab_armed = false;
-                t.rect_armed = false;
-            }
-        }
-        return true;
-    case SDLK_r:
-        // Ctrl+r is the shell's reread. r arms a rectangle for the left button, which
-        // every mouse has; r again gives up.
-        if (!no_modifier(key.mod) && !shift_only(key.mod)) return false;
-        if (repeat) return true;
-        if (map_mode && t.drag == DRAG::NONE) {
+        if (t.drag == DRAG::NONE) {
             t.rect_armed = !t.rect_armed;
-            t.rect_erase = shift_only(key.mod);
+            t.rect_erase = action == KEYACTION::RECT_ERASE;
             t.grab_armed = false;
             t.pasting = false;
         }
         return true;
-    case SDLK_e: {
+    case KEYACTION::REPLACE:
+    case KEYACTION::REPLACE_WORLD: {
         // Replace: the tile under the pointer, everywhere on this map (Shift: the world).
-        if (!map_mode || (!no_modifier(key.mod) && !shift_only(key.mod))) return false;
         if (repeat) return true;
         const GRIDCELL c = cell_at(p, p.mouse_x, p.mouse_y);
         if (!c.on) {
             tell(p, t, "replace: point at a cell holding the tile to replace");
             return true;
         }
-        const bool world = shift_only(key.mod);
+        const bool world = action == KEYACTION::REPLACE_WORLD;
         const int from = mem.map[current_map(p)].tile[c.x][c.y], to = p.editor->select;
         const int n = from == to ? 0 : replace_tile(mem, world ? ALL_MAPS : current_map(p), from, to);
         const std::string what = "replaced " + counted(n, "cell") + " of tile " + std::to_string(from) +
@@ -498,30 +467,20 @@ static bool tools_key(PROG& p, TOOLS& t, const SDL_KeyboardEvent& e)
         tell(p, t, what.c_str());
         return true;
     }
-    case SDLK_EQUALS:
-    case SDLK_PLUS:
-    case SDLK_KP_PLUS:
-    case SDLK_MINUS:
-    case SDLK_KP_MINUS: {
-        // Ctrl and the zoom keys, as in a browser: + may need Shift on the user's keyboard.
-        const Uint16 h = held(key.mod);
-        const bool ctrl = ctrl_only(key.mod) || ctrl_shift_only(key.mod);
-        if (!ctrl || (h & KMOD_ALT)) return false;
-        if (!repeat) step_scale(p, t, key.sym == SDLK_MINUS || key.sym == SDLK_KP_MINUS ? -1 : 1);
+    case KEYACTION::SCALE_UP:
+    case KEYACTION::SCALE_DOWN:
+        if (!repeat) step_scale(p, t, action == KEYACTION::SCALE_DOWN ? -1 : 1);
         return true;
-    }
-    case SDLK_1: case SDLK_2: case SDLK_3: case SDLK_4: case SDLK_5:
-    case SDLK_6: case SDLK_7: case SDLK_8: case SDLK_9:
-        if (!map_mode || (!no_modifier(key.mod) && !ctrl_only(key.mod))) return false;
-        if (!repeat) slot_key(p, t, static_cast<int>(key.sym - SDLK_0), ctrl_only(key.mod));
+    case KEYACTION::SLOT_KEEP:
+    case KEYACTION::SLOT_TAKE:
+        if (!repeat) slot_key(p, t, static_cast<int>(key.sym - SDLK_0), action == KEYACTION::SLOT_KEEP);
         return true;
-    case SDLK_m:
-        // The mode changes after this, in the shell's key table; a copy or paste of Map mode
+    case KEYACTION::MODE:
+        // The mode changes after this, in the shell's dispatch; a copy or paste of Map mode
         // must not wait for the next left click of Mob mode.
-        if (alt_only(key.mod)) end_gestures(t);
+        end_gestures(t);
         return false;
-    case SDLK_b:
-        if (!shift_only(key.mod)) return false;
+    case KEYACTION::PASTE_MAP_WHOLE:
         if (repeat) return true;
         if (t.map_copy.empty()) tell(p, t, "no map copied: Shift+g copies the map shown");
         else if (paste_map(mem, current_map(p), t.map_copy, true)) p.editor->mob = nullptr;

@@ -12,6 +12,7 @@
 
 #include "editor.h"
 #include "hud.h"
+#include "key_table.h"
 #include "map.h"
 #include "prog.h"
 #include "tools.h"
@@ -262,21 +263,10 @@ void OVERVIEW::move_frame(int direction)
 // Input
 //-----------------------------------------------------------------------------
 
-// The keys of the shell's and the tools' Ctrl and Alt shortcuts.
-static bool is_shortcut(SDL_Keycode sym)
-{
-    switch (sym) {
-    case SDLK_l: case SDLK_m: case SDLK_o: case SDLK_r: case SDLK_s: case SDLK_t: case SDLK_y: case SDLK_z: return true;
-    case SDLK_EQUALS: case SDLK_PLUS: case SDLK_KP_PLUS: case SDLK_MINUS: case SDLK_KP_MINUS: return true;  // window scale
-    default: return false;
-    }
-}
-
+// The overview's rows of the key table (key_table.h), and the map view's Tab that opens it.
 bool OVERVIEW::dispatch(PROG& p)
 {
     const SDL_Event& e = p.event;
-    const Uint16 held = e.type == SDL_KEYDOWN ? e.key.keysym.mod : 0;
-    const bool plain = (held & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
     set_area(map_area_w(p.win_w, p.panel_w), p.win_h);
     if (held_key != SDLK_UNKNOWN) {
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == held_key && e.key.repeat != 0) return true;
@@ -284,14 +274,16 @@ bool OVERVIEW::dispatch(PROG& p)
         if ((e.type == SDL_KEYUP || e.type == SDL_KEYDOWN) && e.key.keysym.sym == held_key) held_key = SDLK_UNKNOWN;
     }
     if (!open) {
-        if (e.type != SDL_KEYDOWN || e.key.keysym.sym != SDLK_TAB || !plain || e.key.repeat != 0) return false;
+        if (e.type != SDL_KEYDOWN || e.key.repeat != 0) return false;
+        const KEYROW* row = find_key(e.key.keysym.sym, e.key.keysym.mod, view_place(p.data ? p.data->mode : MODE_MAP));
+        if (!row || row->action != KEYACTION::OVERVIEW) return false;
         // A stroke held across the key would go on painting the map out of sight.
         if (p.editor) {
             p.editor->mouseclick(false, false);
             p.editor->mouseclick(true, false);
         }
         show(p.mouse_x, p.mouse_y);
-        held_key = SDLK_TAB;
+        held_key = e.key.keysym.sym;
         return true;
     }
     if (help_open && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL)) {
@@ -304,31 +296,32 @@ bool OVERVIEW::dispatch(PROG& p)
         return true;
     }
     switch (e.type) {
-    case SDL_KEYDOWN:
-        switch (e.key.keysym.sym) {
-        case SDLK_F1:
+    case SDL_KEYDOWN: {
+        const SDL_Keysym& key = e.key.keysym;
+        const KEYROW* row = find_key(key.sym, key.mod, IN_OVERVIEW);
+        switch (row ? row->action : KEYACTION::NONE) {
+        case KEYACTION::OVERVIEW_HELP:
             if (e.key.repeat == 0) {
                 help_open = true;
                 p.frame.force();
             }
             return true;
-        case SDLK_TAB:
-        case SDLK_ESCAPE:
+        case KEYACTION::BACK:
             hide();
-            held_key = e.key.keysym.sym;
+            held_key = key.sym;
             return true;
-        case SDLK_UP: move_frame(DIR_UP); return true;
-        case SDLK_LEFT: move_frame(DIR_LEFT); return true;
-        case SDLK_DOWN: move_frame(DIR_DOWN); return true;
-        case SDLK_RIGHT: move_frame(DIR_RIGHT); return true;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: open_map(framed); return true;
+        case KEYACTION::FRAME_UP: move_frame(DIR_UP); return true;
+        case KEYACTION::FRAME_LEFT: move_frame(DIR_LEFT); return true;
+        case KEYACTION::FRAME_DOWN: move_frame(DIR_DOWN); return true;
+        case KEYACTION::FRAME_RIGHT: move_frame(DIR_RIGHT); return true;
+        case KEYACTION::OPEN_FRAMED: open_map(framed); return true;
         default:
             // The shortcuts, whatever else is held with Ctrl or Alt, keep their effect (save,
             // undo, redo, tile set, ...); every other key acts on the cell under the pointer or
             // the map in view, which is not shown, and so does nothing here.
-            return (held & (KMOD_CTRL | KMOD_ALT)) == 0 || !is_shortcut(e.key.keysym.sym);
+            return !passes_overview(key.sym, key.mod);
         }
+    }
     case SDL_MOUSEBUTTONDOWN:
         // Where the button went down: a click right after a move can come in the same frame
         // as the motion, after the frame's pointer sample was taken.

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "prog.h"
+#include "shell_constants.h"
 #include "prog_support.h"
 
 namespace {

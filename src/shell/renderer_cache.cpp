@@ -13,7 +13,7 @@
 
 #include "atomic_file.h"
 #include "memory.h"
-#include "prog.h"
+#include "prog_support.h"
 #include "user_config.h"
 
 namespace fs = std::filesystem;

@@ -18,7 +18,7 @@
 #include <unistd.h>
 #endif
 
-#include "prog.h"
+#include "shell_constants.h"
 #include "renderer_cache.h"
 
 //-----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "editor.h"
 #include "frame_wait.h"
 #include "hud.h"
+#include "key_table.h"
 #include "map.h"
 #include "memory.h"
 #include "prog.h"
@@ -89,29 +90,51 @@ TEST(DebugLog, AnUnwritableLogIsIgnored)
 // Modifier tests
 //-----------------------------------------------------------------------------
 
-TEST(Modifiers, OneCtrlOrOneAltWithLockStatesIgnored)
+// One rule for every key of the table: the lock states never count, "one Ctrl" is one of
+// the two keys and nothing else, and Ctrl or Alt held is what the palette and the overview
+// let through.
+TEST(Modifiers, EachRuleTakesExactlyItsHeldKeysWithLockStatesIgnored)
 {
-    const struct { Uint16 mod; bool ctrl, alt; } cases[] = {
-        {KMOD_NONE, false, false},
-        {KMOD_LCTRL, true, false},
-        {KMOD_RCTRL, true, false},
-        {KMOD_LCTRL | KMOD_NUM, true, false},
-        {KMOD_RCTRL | KMOD_CAPS, true, false},
-        {KMOD_LCTRL | KMOD_NUM | KMOD_CAPS | KMOD_SCROLL, true, false},
-        {KMOD_LCTRL | KMOD_RCTRL, false, false},
-        {KMOD_LCTRL | KMOD_LSHIFT, false, false},
-        {KMOD_LCTRL | KMOD_LALT, false, false},
-        {KMOD_LCTRL | KMOD_LGUI, false, false},
-        {KMOD_LCTRL | KMOD_MODE, false, false},
-        {KMOD_LALT, false, true},
-        {KMOD_RALT, false, true},
-        {KMOD_LALT | KMOD_CAPS, false, true},
-        {KMOD_LALT | KMOD_RALT, false, false},
-        {KMOD_NUM, false, false},
+    // N none, S shift, C ctrl, A alt, X ctrl+shift, O ctrl with or without shift,
+    // P no Ctrl, Alt or system key, W with Ctrl or Alt
+    const struct { Uint16 mod; const char* passes; } cases[] = {
+        {KMOD_NONE, "NP"},
+        {KMOD_NUM, "NP"},
+        {KMOD_NUM | KMOD_CAPS | KMOD_SCROLL, "NP"},
+        {KMOD_LCTRL, "COW"},
+        {KMOD_RCTRL, "COW"},
+        {KMOD_LCTRL | KMOD_NUM, "COW"},
+        {KMOD_RCTRL | KMOD_CAPS, "COW"},
+        {KMOD_LCTRL | KMOD_NUM | KMOD_CAPS | KMOD_SCROLL, "COW"},
+        {KMOD_LCTRL | KMOD_RCTRL, "W"},
+        {KMOD_LCTRL | KMOD_LSHIFT, "XOW"},
+        {KMOD_RCTRL | KMOD_RSHIFT | KMOD_CAPS, "XOW"},
+        {KMOD_LCTRL | KMOD_LSHIFT | KMOD_RSHIFT, "W"},
+        {KMOD_LCTRL | KMOD_LALT, "W"},
+        {KMOD_LCTRL | KMOD_LGUI, "W"},
+        {KMOD_LCTRL | KMOD_MODE, "W"},
+        {KMOD_LALT, "AW"},
+        {KMOD_RALT, "AW"},
+        {KMOD_LALT | KMOD_CAPS, "AW"},
+        {KMOD_LALT | KMOD_RALT, "W"},
+        {KMOD_LALT | KMOD_LSHIFT, "W"},
+        {KMOD_LSHIFT, "SP"},
+        {KMOD_RSHIFT | KMOD_NUM, "SP"},
+        {KMOD_LSHIFT | KMOD_RSHIFT, "P"},
+        {KMOD_MODE, "P"},
+        {KMOD_LGUI, ""},
+    };
+    const struct { char letter; MODS rule; } rules[] = {
+        {'N', MODS::NONE}, {'S', MODS::SHIFT}, {'C', MODS::CTRL}, {'A', MODS::ALT},
+        {'X', MODS::CTRL_SHIFT}, {'O', MODS::CTRL_SHIFT_OPT}, {'P', MODS::NO_COMMAND},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ctrl_only(c.mod), c.ctrl) << "mod 0x" << std::hex << c.mod;
-        EXPECT_EQ(alt_only(c.mod), c.alt) << "mod 0x" << std::hex << c.mod;
+        std::string got;
+        for (const auto& r : rules)
+            if (mods_match(r.rule, c.mod)) got += r.letter;
+        if (with_command(c.mod)) got += 'W';
+        EXPECT_TRUE(mods_match(MODS::ANY, c.mod));
+        EXPECT_EQ(got, c.passes) << "mod 0x" << std::hex << c.mod;
     }
 }
 
