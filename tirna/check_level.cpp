@@ -17,7 +17,7 @@
 #include <tuple>
 
 #include "checker.h"
-#include "level_text.h"
+#include "level_records.h"
 #include "check_twin_mobs.h"
 #include "world_diff.h"
 #include "world_merge.h"

@@ -8,7 +8,7 @@
 
 #include "level_read.h"
 #include "world_diff.h"
-#include "level_text.h"
+#include "level_records.h"
 
 //-----------------------------------------------------------------------------
 // Conflicts

@@ -1,9 +1,19 @@
-// level_scan — the tolerant reader of the level files, behind MEMORY::read_maps and
-// read_mobs, and its read report: where each value of a file stood and what the reader met.
+// level_records — the two records of the level files, each read and written side by side
+// in one place: the map block (a background, its 300 tiles column by column, then "-", one
+// a line) and the mob record "pnj(type,number,x,y);". What a writer writes, its reader
+// reads back to the same world, and that world writes the same text again, byte for byte.
 //
-// Line breaks are only white space; the first value that cannot be read ends the reading,
-// and it and everything after it keep what they held. A number beyond the signed 32-bit
-// range is as unreadable as text.
+// The readers are tolerant, behind MEMORY::read_maps and read_mobs: line breaks are only
+// white space; the first value that cannot be read ends the reading, and it and everything
+// after it keep what they held. A number beyond the signed 32-bit range is as unreadable as
+// text. Asked for, a read fills a report of where each value of a file stood and what the
+// reader met. The writers make the exact text a save writes, which the unsaved-changes
+// test compares.
+//
+// Index:
+//   The read report
+//   The map record
+//   The mob record
 #pragma once
 
 #include <cstddef>
@@ -12,6 +22,10 @@
 #include <vector>
 
 class MEMORY;
+
+//-----------------------------------------------------------------------------
+// The read report
+//-----------------------------------------------------------------------------
 
 // Filled by read_maps and read_mobs when asked for, so that a tool can tell the user where
 // a file differs from what the writers write, or where the reading stopped and why. The
@@ -75,9 +89,33 @@ struct LEVEL_READ_REPORT {
     int                  unread_records = 0;  // "(" after the stop, never looked at
 };
 
+//-----------------------------------------------------------------------------
+// The map record
+//-----------------------------------------------------------------------------
+
 // Into mem.map: true when all 256 maps were read. With `report`, it is filled as well;
 // what is read into the world is the same.
 bool scan_maps(MEMORY& mem, std::istream& in, LEVEL_READ_REPORT* report);
+// The map file: per map its background, its 300 tiles column by column, then "-", one a line.
+std::string map_text(const MEMORY& mem);
+// The part of it that maps first .. first + count - 1 take, for a reader that compares a
+// file with the writer's text and stops at the first difference.
+std::string map_text(const MEMORY& mem, int first, int count);
+
+//-----------------------------------------------------------------------------
+// The mob record
+//-----------------------------------------------------------------------------
+
+// A mob record at about its shortest, for room made ahead by the writer and the reader.
+constexpr size_t MOB_LINE_GUESS = sizeof "pnj(0,0,0,0);\n";
+
 // Into mem.mobs: how many records were dropped (one cut short, which ends the reading, and
 // each whose map number lies outside 0..255).
 int scan_mobs(MEMORY& mem, std::istream& in, LEVEL_READ_REPORT* report);
+// The room of one mob record at its longest: every number at its longest.
+constexpr size_t MOB_RECORD_MAX = sizeof "pnj(,,,);\n" + 4 * sizeof "-2147483648";
+// One record "pnj(id,n,x,y);\n" into `out`, which has MOB_RECORD_MAX bytes of room; its length.
+size_t mob_record_text(char* out, int id, int number, int x, int y);
+// The mob file, "pnj(id,n,x,y);" a line, by map number n 0..255, the mob file's own
+// numbering (16 × row + column), each map's list in its order.
+std::string mob_text(const MEMORY& mem);
