@@ -1,5 +1,6 @@
 // The two records of the level files, each its read and its write side by side. The
 // index of its sections:
+//   Line ends
 //   The scanner
 //   The writer's buffer
 //   The read report
@@ -17,7 +18,24 @@
 
 #include "memory.h"
 
+//-----------------------------------------------------------------------------
+// Line ends
+//-----------------------------------------------------------------------------
+
+std::string_view line_end_of(std::string_view text)
+{
+    size_t lf = 0, crlf = 0;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        ++(at > 0 && text[at - 1] == '\r' ? crlf : lf);
+    if (crlf == lf) return LEVEL_LINE_END;
+    return crlf > lf ? LINE_END_CRLF : LINE_END_LF;
+}
+
 namespace {
+
+// What a writer puts after a line: CR LF when told so, LF otherwise, so that no caller's
+// text ever lands in a level file or outgrows a record's room.
+std::string_view written_line_end(std::string_view told) { return told == LINE_END_CRLF ? LINE_END_CRLF : LINE_END_LF; }
 
 //-----------------------------------------------------------------------------
 // The scanner
@@ -227,6 +245,7 @@ private:
 // more (its text grew, its bound did not), it is put again into twice the room, so a
 // wrong bound costs time, never a cut-off or overrun record.
 constexpr size_t INT_TEXT = 11;  // "-2147483648"
+constexpr size_t LINE_END_MAX = 2;  // CR LF
 
 struct CURSOR {
     char* p;                // next byte to write
@@ -368,12 +387,35 @@ bool read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPO
     return true;
 }
 
-// The room of one record: every number at its longest, with its line end or separator.
-constexpr size_t MAP_RECORD_ROOM = (1 + MAP_COLS * MAP_ROWS) * (INT_TEXT + 1) + sizeof "-\n";
+// The room of one record: every number at its longest, with its line end, and the separator.
+constexpr size_t MAP_RECORD_ROOM =
+    (1 + MAP_COLS * MAP_ROWS) * (INT_TEXT + LINE_END_MAX) + sizeof MAP_SEPARATOR - 1 + LINE_END_MAX;
 // A map as it usually is, ids of up to two digits: room for the world at that size, and
 // for one record at its longest, is a quarter of the room of the world at its longest,
 // whose pages (zeroed by the string) cost more than writing the text does.
-constexpr size_t MAP_RECORD_GUESS = (1 + MAP_COLS * MAP_ROWS) * (sizeof "60\n" - 1) + sizeof "-\n" - 1;
+constexpr size_t map_record_guess(size_t line_end)
+{
+    return (1 + MAP_COLS * MAP_ROWS) * (sizeof "60" - 1 + line_end) + sizeof MAP_SEPARATOR - 1 + line_end;
+}
+
+// One map's block; the line end settled once for the whole text, not once a value.
+template <bool CRLF> void put_map_record(CURSOR& c, const MAPDATA& m)
+{
+    auto line_end = [&c]() {
+        if constexpr (CRLF) c.put('\r');
+        c.put('\n');
+    };
+    c.put(m.bg);
+    line_end();
+    for (const auto& column : m.tile) {
+        for (int t : column) {
+            c.put(t);
+            line_end();
+        }
+    }
+    c.put(MAP_SEPARATOR);
+    line_end();
+}
 
 }  // namespace
 
@@ -382,27 +424,18 @@ bool scan_maps(MEMORY& mem, std::istream& in, LEVEL_READ_REPORT* report)
     return report ? read_maps_from<true>(mem.map, in, report) : read_maps_from<false>(mem.map, in, nullptr);
 }
 
-std::string map_text(const MEMORY& mem) { return map_text(mem, 0, MAP_COUNT); }
+std::string map_text(const MEMORY& mem, std::string_view line_end) { return map_text(mem, 0, MAP_COUNT, line_end); }
 
-std::string map_text(const MEMORY& mem, int first, int count)
+std::string map_text(const MEMORY& mem, int first, int count, std::string_view line_end)
 {
     first = std::clamp(first, 0, MAP_COUNT);
     count = std::clamp(count, 0, MAP_COUNT - first);
-    TEXTBUF out(static_cast<size_t>(count) * MAP_RECORD_GUESS + MAP_RECORD_ROOM);
+    const bool crlf = written_line_end(line_end) == LINE_END_CRLF;
+    TEXTBUF out(static_cast<size_t>(count) * map_record_guess(crlf ? 2 : 1) + MAP_RECORD_ROOM);
     for (int i = first; i < first + count; ++i) {
         const MAPDATA& m = mem.map[i];
-        out.record(MAP_RECORD_ROOM, [&m](CURSOR& c) {
-            c.put(m.bg);
-            c.put('\n');
-            for (const auto& column : m.tile) {
-                for (int t : column) {
-                    c.put(t);
-                    c.put('\n');
-                }
-            }
-            c.put(MAP_SEPARATOR);
-            c.put('\n');
-        });
+        if (crlf) out.record(MAP_RECORD_ROOM, [&m](CURSOR& c) { put_map_record<true>(c, m); });
+        else out.record(MAP_RECORD_ROOM, [&m](CURSOR& c) { put_map_record<false>(c, m); });
     }
     return out.take();
 }
@@ -527,7 +560,7 @@ int scan_mobs(MEMORY& mem, std::istream& in, LEVEL_READ_REPORT* report)
     return report ? read_mobs_from<true>(mem.mobs, in, report) : read_mobs_from<false>(mem.mobs, in, nullptr);
 }
 
-size_t mob_record_text(char* out, int id, int number, int x, int y)
+size_t mob_record_text(char* out, int id, int number, int x, int y, std::string_view line_end)
 {
     const int values[] = {id, number, x, y};
     char* p = out;
@@ -538,20 +571,21 @@ size_t mob_record_text(char* out, int id, int number, int x, int y)
         before = ",";
     }
     for (const char* e = MOB_CLOSE; *e; ++e) *p++ = *e;
-    *p++ = '\n';
+    for (const char e : written_line_end(line_end)) *p++ = e;
     return static_cast<size_t>(p - out);
 }
 
-std::string mob_text(const MEMORY& mem)
+std::string mob_text(const MEMORY& mem, std::string_view line_end)
 {
+    const std::string_view end = written_line_end(line_end);
     size_t count = 0;
     for (const auto& list : mem.mobs) count += list.size();
-    TEXTBUF out(count * MOB_LINE_GUESS);
+    TEXTBUF out(count * (MOB_LINE_GUESS - 1 + end.size()));
     for (int i = 0; i < MAP_COUNT; ++i) {
         for (const MOBDATA& mob : mem.mobs[mob_file_map(i)]) {
-            out.record(MOB_RECORD_MAX, [&mob, i](CURSOR& c) {
+            out.record(MOB_RECORD_MAX, [&mob, i, end](CURSOR& c) {
                 if (static_cast<size_t>(c.end - c.p) < MOB_RECORD_MAX) c.short_of_room = true;
-                else c.p += mob_record_text(c.p, mob.id, i, mob.x, mob.y);
+                else c.p += mob_record_text(c.p, mob.id, i, mob.x, mob.y, end);
             });
         }
     }
