@@ -416,8 +416,10 @@ TEST(Check, LineEndsOfEitherPlatformAreTheEditorsOwnAndAMixIsALayoutWarning)
          "data/level/0:" + std::to_string(last) + ": warning: an LF line end in a file of CR LF line ends" + tail},
         {"one LF line in a CR LF mob file", M_crlf, with_line(B_crlf, 3, "pnj(7,1,100,200);"),
          "data/level/0M:3: warning: an LF line end in a file of CR LF line ends" + tail},
+        // No LF at all: the file is held to the line end this build writes.
         {"a lone CR for every line end", replaced_all(M, "\n", "\r"), B,
-         "data/level/0:1: warning: a CR alone where the editor ends the line with LF" + tail},
+         std::string("data/level/0:1: warning: a CR alone where the editor ends the line with ") +
+             (LEVEL_LINE_END == LINE_END_CRLF ? "CR LF" : "LF") + tail},
         {"CR CR LF, a file converted twice", M, replaced_all(B, "\n", "\r\r\n"),
          "data/level/0M:1: warning: a CR alone where the editor ends the line with CR LF" + tail},
     };
