@@ -416,6 +416,8 @@ TEST(Check, LineEndsOfEitherPlatformAreTheEditorsOwnAndAMixIsALayoutWarning)
          "data/level/0:" + std::to_string(last) + ": warning: an LF line end in a file of CR LF line ends" + tail},
         {"one LF line in a CR LF mob file", M_crlf, with_line(B_crlf, 3, "pnj(7,1,100,200);"),
          "data/level/0M:3: warning: an LF line end in a file of CR LF line ends" + tail},
+        {"blanks in a record of a CR LF mob file", M_crlf, with_line(B_crlf, 3, "pnj( 7,1,100,200);\r"),
+         "data/level/0M:3: warning: 'pnj( 7,1,100,200);' where the editor writes 'pnj(7,1,100,200);'" + tail},
         // No LF at all: the file is held to the line end this build writes.
         {"a lone CR for every line end", replaced_all(M, "\n", "\r"), B,
          std::string("data/level/0:1: warning: a CR alone where the editor ends the line with ") +
