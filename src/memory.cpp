@@ -7,7 +7,7 @@
 //   Level files: loading
 //   Level files: saving
 //   World scrambler
-// The scanner is in level_scan, the writers' text in level_text, the file reader in
+// Each record's read and write are in level_records, the file reader in
 // level_read, the checked writer in level_save and atomic_file.
 #include "memory.h"
 
@@ -20,7 +20,7 @@
 #include <ostream>
 
 #include "level_save.h"
-#include "level_text.h"
+#include "level_records.h"
 #include "prog_support.h"
 
 //-----------------------------------------------------------------------------

@@ -26,7 +26,7 @@
 #include "data_paths.h"  // where the files live, DATA_DIR
 #include "kept_copy.h"   // the copies a save keeps beside a level file
 #include "level_read.h"  // the one way a level file is read, which the tools use as the loaders do
-#include "level_scan.h"  // LEVEL_READ_REPORT
+#include "level_records.h"  // LEVEL_READ_REPORT
 
 class DEBUG;
 

@@ -240,9 +240,9 @@ void check_picture_files(CHECKER& c, const PICTURES& pictures)
 //-----------------------------------------------------------------------------
 
 // Whether every byte of `text` is one of `bytes`. The writers write only digits, "-" and
-// line breaks in a map file, and "pnj(", ",", ");" in a mob file besides: a file with any
-// other byte (a CR, a blank, another separator) cannot be their text, and is known so at
-// the cost of one look at each byte instead of a read and a write of the world.
+// line ends (LF or CR LF) in a map file, and "pnj(", ",", ");" in a mob file besides: a
+// file with any other byte (a blank, a tab, another separator) cannot be their text, and
+// is known so at the cost of one look at each byte instead of a read and a write of the world.
 bool only_bytes(const std::string& text, const char* bytes)
 {
     bool allowed[256] = {};
@@ -262,17 +262,12 @@ bool clean_as_written(CHECKER& c, const std::string& maps_text, const std::strin
                       const PICTURES* pictures)
 {
     MEMORY& mem = c.mem;
-    // File by file, so that a map file laid out otherwise costs no read of the mobs here.
+    // File by file, so that a map file laid out otherwise costs no read of the mobs here;
+    // each in the line end it keeps, since LF and CR LF are both as the editor writes a file.
     TEXTIN maps_buf(maps_text), mobs_buf(mobs_text);
-    AS_WRITTEN as_maps(maps_text), as_mobs(mobs_text);
     std::istream maps(&maps_buf), mobs(&mobs_buf);
-    std::ostream maps_out(&as_maps), mobs_out(&as_mobs);
-    if (!mem.read_maps(maps)) return false;
-    mem.write_maps(maps_out);
-    if (!as_maps.same()) return false;
-    if (mem.read_mobs(mobs) != 0) return false;
-    mem.write_mobs(mobs_out);
-    if (!as_mobs.same()) return false;
+    if (!mem.read_maps(maps) || map_text(mem, line_end_of(maps_text)) != maps_text) return false;
+    if (mem.read_mobs(mobs) != 0 || mob_text(mem, line_end_of(mobs_text)) != mobs_text) return false;
 
     const TEXBANK* tex = pictures && pictures->loaded() ? &pictures->tex() : nullptr;
     if (pictures && !tex) return false;
@@ -333,7 +328,7 @@ CHECK_RESULT check_world(const CHECK_INPUT& input, MEMORY* world)
     std::unique_ptr<PICTURES> pictures;
     if (input.pictures) pictures = std::make_unique<PICTURES>(mem.data_dir);
     result.readable = read[0] && read[1];
-    if (result.readable && only_bytes(text[0], "0123456789-\n") && only_bytes(text[1], "0123456789-pnj(,);\n") &&
+    if (result.readable && only_bytes(text[0], "0123456789-\r\n") && only_bytes(text[1], "0123456789-pnj(,);\r\n") &&
         clean_as_written(c, text[0], text[1], pictures.get())) {
         if (pictures) check_picture_files(c, *pictures);
         return result;

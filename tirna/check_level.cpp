@@ -17,7 +17,7 @@
 #include <tuple>
 
 #include "checker.h"
-#include "level_text.h"
+#include "level_records.h"
 #include "check_twin_mobs.h"
 #include "world_diff.h"
 #include "world_merge.h"
@@ -121,10 +121,14 @@ int value_line(CHECKER& c, int v)
 namespace {
 
 // The first line where `file` and `written` differ, with a word on how; 0 when they are
-// the same. Lines compared as the readers see them: up to "\n".
+// the same. Lines compared as the readers see them: up to "\n". `written` ends its lines
+// in the line end most lines of `file` have, so a line that ends otherwise is one of a mix.
 int first_difference(const std::string& file, const std::string& written, std::string& how)
 {
     if (file == written) return 0;  // the usual case, settled by one compare of the bytes
+    auto without_cr = [](std::string_view line) {
+        return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+    };
     size_t a = 0, b = 0;
     for (int line = 1;; ++line) {
         if (a >= file.size() && b >= written.size()) return 0;
@@ -134,12 +138,18 @@ int first_difference(const std::string& file, const std::string& written, std::s
         const std::string_view want = std::string_view(written).substr(b, be - b);
         const bool got_break = ae < file.size(), want_break = be < written.size();
         if (got != want || got_break != want_break) {
-            const std::string g(got), w(want);
-            if (g == w + "\r") how = "a CR LF line end where the editor writes LF";
+            const std::string_view g = without_cr(got), w = without_cr(want);
+            const bool got_crlf = g.size() < got.size(), want_crlf = w.size() < want.size();
+            // Quoted without the line end's CR where the file's lines end in CR LF.
+            const std::string shown(want_crlf ? g : got), wanted(w);
+            if (g == w && got_break && want_break)
+                how = got_crlf ? "a CR LF line end in a file of LF line ends" : "an LF line end in a file of CR LF line ends";
             else if (g == w) how = got_break ? "a line the editor does not write" : "no line break at the end";
-            else if (a >= file.size()) how = "the file ends where the editor writes " + quote_text(w);
-            else if (b >= written.size()) how = quote_text(g) + " where the editor writes nothing";
-            else how = quote_text(g) + " where the editor writes " + quote_text(w);
+            else if (a >= file.size()) how = "the file ends where the editor writes " + quote_text(wanted);
+            else if (b >= written.size()) how = quote_text(shown) + " where the editor writes nothing";
+            else if (g.size() > w.size() && g.substr(0, w.size()) == w && g[w.size()] == '\r')
+                how = std::string("a CR alone where the editor ends the line with ") + (want_crlf ? "CR LF" : "LF");
+            else how = quote_text(shown) + " where the editor writes " + quote_text(wanted);
             return line;
         }
         a = ae + 1;
@@ -268,11 +278,13 @@ void check_maps(CHECKER& c, const std::string& text)
         }
     }
 
-    // A few maps of the writer's text at a time, up to the line where it parts from the file.
+    // A few maps of the writer's text at a time, up to the line where it parts from the file,
+    // in the line end the file keeps: LF and CR LF are both as the editor writes them.
+    const std::string_view line_end = line_end_of(text);
     AS_WRITTEN written(text);
     constexpr int MAPS_AT_A_TIME = 16;
     for (int m = 0; m < MAP_COUNT && !written.complete(); m += MAPS_AT_A_TIME) {
-        const std::string part = map_text(c.mem, m, MAPS_AT_A_TIME);
+        const std::string part = map_text(c.mem, m, MAPS_AT_A_TIME, line_end);
         written.put(part.data(), part.size());
     }
     if (!written.same()) check_layout(c, file, before, text, written.written());
@@ -335,13 +347,14 @@ void check_mobs(CHECKER& c, const std::string& text)
                                "drops it");
 
     bool ordered = true;
+    const std::string_view line_end = line_end_of(text);  // LF and CR LF are both the editor's
     AS_WRITTEN written(text);  // the writer's text of each record, in the file's order
     for (size_t i = 0; i < r.records.size(); ++i) {
         const LEVEL_READ_REPORT::RECORD& rec = r.records[i];
         const MOBDATA& mob = c.mem.mobs[rec.mapid][rec.index];
         if (!written.complete()) {
             char record[MOB_RECORD_MAX];
-            written.put(record, mob_record_text(record, mob.id, rec.number, mob.x, mob.y));
+            written.put(record, mob_record_text(record, mob.id, rec.number, mob.x, mob.y, line_end));
         }
         if (mob.id < 0 || mob.id >= MOB_TYPES)
             c.add(FINDING_CODE::MOB_TYPE, file, rec.line,

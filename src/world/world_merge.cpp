@@ -8,7 +8,7 @@
 
 #include "level_read.h"
 #include "world_diff.h"
-#include "level_text.h"
+#include "level_records.h"
 
 //-----------------------------------------------------------------------------
 // Conflicts
@@ -283,16 +283,18 @@ LEVEL_FILE level_file_kind(const std::string& path, const std::string& text)
 bool read_level_whole_text(LEVEL_FILE kind, const std::string& path, const std::string& text, MEMORY& world,
                            std::string& reason)
 {
-    // A file as the writers write it (the usual case, a side git kept) is whole: the plain
-    // read, then one compare with the writer's text, settle it without a report.
+    // A file as the writers write it (the usual case, a side git kept), in either line end,
+    // is whole: the plain read, then one compare with the writer's text, settle it without
+    // a report.
     {
         TEXT_STREAM plain_buf(text);
         std::istream plain(&plain_buf);
+        const std::string_view line_end = line_end_of(text);
         if (kind == LEVEL_FILE::MAP) {
-            if (world.read_maps(plain) && map_text(world) == text) return true;
+            if (world.read_maps(plain) && map_text(world, line_end) == text) return true;
         } else {
             for (auto& list : world.mobs) list.clear();
-            if (world.read_mobs(plain) == 0 && mob_text(world) == text) return true;
+            if (world.read_mobs(plain) == 0 && mob_text(world, line_end) == text) return true;
         }
     }
     TEXT_STREAM buf(text);

@@ -1,8 +1,9 @@
 // fuzz_check — the world checker fed any bytes as a map file and a mob file on disk (the
 // first byte says where the input is cut in two). It must never crash; every finding
 // names a known code, a line inside its file and a place inside the world; and the mobs
-// it read, written again by the editor's writer, check free of every finding about the
-// file's form: whatever the checker says of a file, it never says of the writer's own.
+// it read, written again by the editor's writer (in CR LF for an input of odd length, LF
+// for the others), check free of every finding about the file's form: whatever the
+// checker says of a file, it never says of the writer's own, in either line end.
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "check.h"
@@ -97,9 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 
     // The mob file as the writer puts what was read. (The map file stays as it came: the
     // writer's is always all 256 maps, whose check would cost every run a whole world.)
-    std::ostringstream mobs;
-    world->write_mobs(mobs);
-    write_file(mob_file_path(dir), mobs.str().data(), mobs.str().size());
+    const std::string mobs = mob_text(*world, size % 2 == 1 ? LINE_END_CRLF : LINE_END_LF);
+    write_file(mob_file_path(dir), mobs.data(), mobs.size());
     const CHECK_RESULT again = check_world(input);
     for (const FINDING& f : again.findings)
         if (f.file == mob_file_path(dir) && about_the_form(f)) {

@@ -94,13 +94,15 @@ public:
     }
 
     // Either file std::nullopt: there is none.
-    CHECK_RESULT check(const std::optional<std::string>& maps, const std::optional<std::string>& mobs)
+    // With `world`, it gets the world as the editor reads it.
+    CHECK_RESULT check(const std::optional<std::string>& maps, const std::optional<std::string>& mobs,
+                       MEMORY* world = nullptr)
     {
         for (const auto& [path, text] : {std::pair{map_file_path(), maps}, std::pair{mob_file_path(), mobs}}) {
             if (text) write_text(path, *text);
             else fs::remove(path);
         }
-        return check_world(CHECK_INPUT{});
+        return check_world(CHECK_INPUT{}, world);
     }
 
 private:
@@ -193,7 +195,7 @@ TEST(Check, EachBrokenFileGivesItsFindingOnItsLine)
         {"a separator glued to text", with_line(M, 604, "-x"), B, "out-of-step@604 read-stop@604", 1, 1},
         {"the last separator glued to text", with_line(M, all, "-x"), B, "trailing-text@77312", 0, 1},
         {"text after the last map", M + "\nmore\n", B, "trailing-text@77314", 0, 1},
-        {"CR LF line ends", replaced_all(M, "\n", "\r\n"), B, "layout@1", 0, 1},
+        {"CR LF line ends", replaced_all(M, "\n", "\r\n"), B, "", 0, 0},
         {"blanks for line breaks", replaced_all(M, "\n", " "), B, "layout@1", 0, 1},
         {"a leading zero", with_line(M, 3000, "0" + first_lines(M, 3000).substr(first_lines(M, 2999).size(), 2)), B,
          "layout@3000", 0, 1},
@@ -366,7 +368,7 @@ TEST(Check, TheLayoutWarningQuotesTheLineWhereTheFilesPart)
         {"a leading zero deep in the map file", with_line(M, 40000, "0" + deep), mobs,
          "data/level/0:40000: warning: '0" + deep + "' where the editor writes '" + deep + "'" + tail},
         {"one CR LF deep in the map file", with_line(M, 40000, deep + "\r"), mobs,
-         "data/level/0:40000: warning: a CR LF line end where the editor writes LF" + tail},
+         "data/level/0:40000: warning: a CR LF line end in a file of LF line ends" + tail},
         {"no line break at the end of the map file", M.substr(0, M.size() - 1), mobs,
          "data/level/0:77312: warning: no line break at the end" + tail},
         {"blanks in record 60", M, with_line(mobs, 60, "pnj( 4,5,59,59);"),
@@ -383,6 +385,57 @@ TEST(Check, TheLayoutWarningQuotesTheLineWhereTheFilesPart)
         const CHECK_RESULT r = folder.check(c.maps, c.mobs);
         ASSERT_EQ(r.findings.size(), 1u) << c.what << ":\n" << all_lines(r);
         EXPECT_EQ(finding_line(r.findings[0]), c.want) << c.what;
+    }
+}
+
+// LF and CR LF are both line ends the editor writes (the one on Linux, the other on
+// Windows): a file of either is no layout fault. A file that mixes them, or ends a line
+// with a CR alone, reads the same but is not as any writer writes it: one warning at the
+// first line that ends otherwise than most of the file. Every case reads to the same world.
+TEST(Check, LineEndsOfEitherPlatformAreTheEditorsOwnAndAMixIsALayoutWarning)
+{
+    const std::string& M = clean_maps();
+    const std::string& B = clean_mobs();
+    const std::string M_crlf = replaced_all(M, "\n", "\r\n"), B_crlf = replaced_all(B, "\n", "\r\n");
+    const auto cut_end = [](const std::string& text, size_t end) { return text.substr(0, text.size() - end); };
+    const std::string tail = ": the editor reads the same, and its next save writes the file its own way [layout]";
+    const int last = MAP_COUNT * MAP_BLOCK_LINES;
+    const struct {
+        const char* what;
+        std::string maps, mobs;
+        std::string want;  // every finding's line; empty for none
+    } cases[] = {
+        {"LF", M, B, ""},
+        {"CR LF", M_crlf, B_crlf, ""},
+        {"a CR LF map file and an LF mob file", M_crlf, B, ""},
+        {"CR LF with no line break at the end", cut_end(M_crlf, 2), B_crlf,
+         "data/level/0:" + std::to_string(last) + ": warning: no line break at the end" + tail},
+        {"CR LF on the last line only", cut_end(M, 1) + "\r\n", B,
+         "data/level/0:" + std::to_string(last) + ": warning: a CR LF line end in a file of LF line ends" + tail},
+        {"LF on the last line of a CR LF file", cut_end(M_crlf, 2) + "\n", B_crlf,
+         "data/level/0:" + std::to_string(last) + ": warning: an LF line end in a file of CR LF line ends" + tail},
+        {"one LF line in a CR LF mob file", M_crlf, with_line(B_crlf, 3, "pnj(7,1,100,200);"),
+         "data/level/0M:3: warning: an LF line end in a file of CR LF line ends" + tail},
+        {"blanks in a record of a CR LF mob file", M_crlf, with_line(B_crlf, 3, "pnj( 7,1,100,200);\r"),
+         "data/level/0M:3: warning: 'pnj( 7,1,100,200);' where the editor writes 'pnj(7,1,100,200);'" + tail},
+        // No LF at all: the file is held to the line end this build writes.
+        {"a lone CR for every line end", replaced_all(M, "\n", "\r"), B,
+         std::string("data/level/0:1: warning: a CR alone where the editor ends the line with ") +
+             (LEVEL_LINE_END == LINE_END_CRLF ? "CR LF" : "LF") + tail},
+        {"CR CR LF, a file converted twice", M, replaced_all(B, "\n", "\r\r\n"),
+         "data/level/0M:1: warning: a CR alone where the editor ends the line with CR LF" + tail},
+    };
+    const auto want_world = fixture_world();
+    CheckFolder folder;
+    for (const auto& c : cases) {
+        auto world = std::make_unique<MEMORY>();
+        const CHECK_RESULT r = folder.check(c.maps, c.mobs, world.get());
+        std::string got;
+        for (const FINDING& f : r.findings) got += (got.empty() ? "" : "\n") + finding_line(f);
+        EXPECT_EQ(got, c.want) << c.what;
+        EXPECT_EQ(r.status(false), 0) << c.what;
+        EXPECT_TRUE(map_text(*world) == map_text(*want_world)) << c.what << ": the maps read otherwise";
+        EXPECT_EQ(mob_text(*world), mob_text(*want_world)) << c.what;
     }
 }
 

@@ -122,6 +122,20 @@ TEST_F(DiffPair, APartlyReadSideIsRefused)
         << cut.err;
 }
 
+// A side saved on Windows, CR LF throughout, is the same world as its LF twin: no change
+// against it, and the same changes against the other side.
+TEST_F(DiffPair, ACrLfSideIsItsLfTwin)
+{
+    write_text(map_file_path("old_crlf"), map_text(old_world, LINE_END_CRLF));
+    write_text(mob_file_path("old_crlf"), mob_text(old_world, LINE_END_CRLF));
+    const RUN same = tirna({"diff", "old_crlf", "old"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "no change\n");
+    const RUN lf = tirna({"diff", "old", "new"}), crlf = tirna({"diff", "old_crlf", "new"});
+    EXPECT_EQ(crlf.status, 1) << crlf.err;
+    EXPECT_EQ(crlf.out, lf.out);
+}
+
 TEST_F(DiffPair, ThePictureOutlinesTheChangedCells)
 {
     const RUN r = tirna({"diff", "old", "new", "--png", "d.png"});

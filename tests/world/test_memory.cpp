@@ -17,6 +17,7 @@
 #include "prog_support.h"
 #include "support.h"
 #include "wild_world.h"
+#include "world_merge.h"
 
 using namespace testsupport;
 
@@ -258,6 +259,50 @@ TEST(LevelFiles, WrittenFilesRoundTripByteForByte)
         EXPECT_EQ(mob_listing(*b), mob_listing(*a));
         EXPECT_TRUE(maps_text(*b) == maps) << "map file bytes differ";
         EXPECT_EQ(mobs_text(*b), mobs);
+    }
+}
+
+// A world written with CR LF line ends, as a Windows build writes it, is its LF twin with
+// a CR before every LF; every reader of the editor's reads it to the same world (the
+// stream readers, the editor's load from disk, the whole read of git's merge driver and
+// the restore), and that world writes back the very bytes in the line end it came in.
+TEST(LevelFiles, ACrLfWorldReadsAsItsLfTwinAndWritesBackInItsOwnLineEnd)
+{
+    ScratchDir dir;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        auto a = world();
+        fill_wild(*a, seed);
+        const std::string maps = map_text(*a, LINE_END_LF), mobs = mob_text(*a, LINE_END_LF);
+        const std::string maps_crlf = map_text(*a, LINE_END_CRLF), mobs_crlf = mob_text(*a, LINE_END_CRLF);
+        ASSERT_TRUE(maps_crlf == replaced_all(maps, "\n", "\r\n")) << "the CR LF map file is not the LF one's twin";
+        ASSERT_EQ(mobs_crlf, replaced_all(mobs, "\n", "\r\n"));
+        EXPECT_EQ(line_end_of(maps_crlf), LINE_END_CRLF);
+        EXPECT_EQ(line_end_of(mobs), LINE_END_LF);
+
+        auto streamed = world();
+        read_maps_from(*streamed, maps_crlf);
+        EXPECT_EQ(read_mobs_from(*streamed, mobs_crlf), 0);
+
+        write_text("data/level/0", maps_crlf);
+        write_text("data/level/0M", mobs_crlf);
+        auto loaded = world();
+        EXPECT_TRUE(loaded->load_maps());
+        EXPECT_TRUE(loaded->load_mobs());
+        EXPECT_TRUE(loaded->short_reads.empty()) << "a CR LF file read whole";
+
+        auto whole = world();
+        std::string reason;
+        EXPECT_TRUE(read_level_whole_text(LEVEL_FILE::MAP, "0", maps_crlf, *whole, reason)) << reason;
+        EXPECT_TRUE(read_level_whole_text(LEVEL_FILE::MOB, "0M", mobs_crlf, *whole, reason)) << reason;
+
+        for (const MEMORY* b : {streamed.get(), loaded.get(), whole.get()}) {
+            EXPECT_EQ(map_difference(*b, *a), "");
+            EXPECT_EQ(mob_listing(*b), mob_listing(*a));
+            EXPECT_TRUE(map_text(*b, line_end_of(maps_crlf)) == maps_crlf) << "map file bytes differ";
+            EXPECT_EQ(mob_text(*b, line_end_of(mobs_crlf)), mobs_crlf);
+            EXPECT_TRUE(map_text(*b) == map_text(*a)) << "the world's own save differs from its LF twin's";
+        }
     }
 }
 

@@ -312,6 +312,9 @@ TEST(WorldMergeRead, OnlyAFileReadToItsEndIsASide)
     };
     const CASE cases[] = {
         {"the writer's map file", LEVEL_FILE::MAP, maps, true, ""},
+        {"the writer's map file with CR LF line ends", LEVEL_FILE::MAP, replaced_all(maps, "\n", "\r\n"), true, ""},
+        {"conflict markers in a CR LF map file", LEVEL_FILE::MAP, replaced_all(marked_maps, "\n", "\r\n"), false,
+         "f:201: the conflict marker '<<<<<<< HEAD' of a merge left unresolved where a number belongs"},
         {"conflict markers in the map file", LEVEL_FILE::MAP, marked_maps, false,
          "f:201: the conflict marker '<<<<<<< HEAD' of a merge left unresolved where a number belongs: maps "
          "0..255 were not read"},
@@ -323,6 +326,7 @@ TEST(WorldMergeRead, OnlyAFileReadToItsEndIsASide)
         {"an empty map file", LEVEL_FILE::MAP, "", false, "the file ends after 0 of 256 maps"},
         {"text after the last map", LEVEL_FILE::MAP, maps + "x\n", false, "text after the last map"},
         {"the writer's mob file", LEVEL_FILE::MOB, mobs, true, ""},
+        {"the writer's mob file with CR LF line ends", LEVEL_FILE::MOB, replaced_all(mobs, "\n", "\r\n"), true, ""},
         {"an empty mob file", LEVEL_FILE::MOB, "", true, ""},
         {"conflict markers in the mob file", LEVEL_FILE::MOB, "<<<<<<< a\n" + mobs + "=======\n>>>>>>> b\n", false,
          "f:1: '<<<<<<<a' between the records is not a record (the file holds conflict markers"},

@@ -1,20 +1,41 @@
-// The tolerant reader of the level files. The index of its sections:
+// The two records of the level files, each its read and its write side by side. The
+// index of its sections:
+//   Line ends
 //   The scanner
+//   The writer's buffer
 //   The read report
-//   The map file
-//   The mob file
-//   For the world store
-#include "level_scan.h"
+//   The map record: read, write
+//   The mob record: read, write
+#include "level_records.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <istream>
 #include <streambuf>
+#include <system_error>
 #include <utility>
 
-#include "level_text.h"
 #include "memory.h"
 
+//-----------------------------------------------------------------------------
+// Line ends
+//-----------------------------------------------------------------------------
+
+std::string_view line_end_of(std::string_view text)
+{
+    size_t lf = 0, crlf = 0;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        ++(at > 0 && text[at - 1] == '\r' ? crlf : lf);
+    if (crlf == lf) return LEVEL_LINE_END;
+    return crlf > lf ? LINE_END_CRLF : LINE_END_LF;
+}
+
 namespace {
+
+// What a writer puts after a line: CR LF when told so, LF otherwise, so that no caller's
+// text ever lands in a level file or outgrows a record's room.
+std::string_view written_line_end(std::string_view told) { return told == LINE_END_CRLF ? LINE_END_CRLF : LINE_END_LF; }
 
 //-----------------------------------------------------------------------------
 // The scanner
@@ -215,6 +236,73 @@ private:
 };
 
 //-----------------------------------------------------------------------------
+// The writer's buffer
+//-----------------------------------------------------------------------------
+
+// The writers fill one buffer and cut it to length once: appending piece by piece costs
+// more than the disk does. A record asks once for the room it should need and puts its
+// pieces through a cursor that never writes past that room; should a record ever need
+// more (its text grew, its bound did not), it is put again into twice the room, so a
+// wrong bound costs time, never a cut-off or overrun record.
+constexpr size_t INT_TEXT = 11;  // "-2147483648"
+constexpr size_t LINE_END_MAX = 2;  // CR LF
+
+struct CURSOR {
+    char* p;                // next byte to write
+    char* end;              // end of the room
+    bool  short_of_room;    // a piece did not fit; the record is put again
+
+    void put(int v)
+    {
+        const std::to_chars_result r = std::to_chars(p, end, v);
+        if (r.ec != std::errc()) short_of_room = true;
+        else p = r.ptr;
+    }
+    void put(char c)
+    {
+        if (p == end) short_of_room = true;
+        else *p++ = c;
+    }
+    template <size_t N> void put(const char (&text)[N])
+    {
+        if (static_cast<size_t>(end - p) < N - 1) {
+            short_of_room = true;
+            return;
+        }
+        std::memcpy(p, text, N - 1);
+        p += N - 1;
+    }
+};
+
+class TEXTBUF {
+public:
+    explicit TEXTBUF(size_t guess) : buf_(guess, '\0') {}
+
+    template <class Record> void record(size_t room, Record put_pieces)
+    {
+        for (;;) {
+            if (buf_.size() - len_ < room) buf_.resize(std::max(2 * buf_.size(), len_ + room));
+            CURSOR c{buf_.data() + len_, buf_.data() + len_ + room, false};
+            put_pieces(c);
+            if (!c.short_of_room) {
+                len_ = static_cast<size_t>(c.p - buf_.data());
+                return;
+            }
+            room *= 2;
+        }
+    }
+    std::string take()
+    {
+        buf_.resize(len_);
+        return std::move(buf_);
+    }
+
+private:
+    std::string buf_;      // the text so far, then spare room
+    size_t      len_ = 0;  // bytes of buf_ that are text
+};
+
+//-----------------------------------------------------------------------------
 // The read report
 //-----------------------------------------------------------------------------
 
@@ -240,8 +328,10 @@ void report_stop(SCAN& scan, LEVEL_READ_REPORT& r, bool stopped)
 }
 
 //-----------------------------------------------------------------------------
-// The map file
+// The map record: read, write
 //-----------------------------------------------------------------------------
+
+constexpr char MAP_SEPARATOR[] = "-";  // the line that ends a map's block
 
 // Every value is stored the moment it has been read whole; the first one that cannot be
 // read ends the reading, so it and everything after it keep their content. True when all
@@ -279,12 +369,12 @@ bool read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPO
                 stored();
             }
         }
-        char separator = 0;  // "-" in a file we wrote; whatever stands there is consumed
+        char separator = 0;  // MAP_SEPARATOR in a file we wrote; whatever stands there is consumed
         if (!scan.read_char(separator)) return stop();
         if constexpr (TRACK) {
             stored();
             const bool glued = scan.glued();
-            if (separator != '-' || glued) r->separators.push_back({scan.token_line(), mapid, separator, glued});
+            if (separator != MAP_SEPARATOR[0] || glued) r->separators.push_back({scan.token_line(), mapid, separator, glued});
             ++r->maps;
             r->map_values = 0;
         }
@@ -297,9 +387,67 @@ bool read_maps_from(MAPDATA (&map)[MAP_COUNT], std::istream& in, LEVEL_READ_REPO
     return true;
 }
 
+// The room of one record: every number at its longest, with its line end, and the separator.
+constexpr size_t MAP_RECORD_ROOM =
+    (1 + MAP_COLS * MAP_ROWS) * (INT_TEXT + LINE_END_MAX) + sizeof MAP_SEPARATOR - 1 + LINE_END_MAX;
+// A map as it usually is, ids of up to two digits: room for the world at that size, and
+// for one record at its longest, is a quarter of the room of the world at its longest,
+// whose pages (zeroed by the string) cost more than writing the text does.
+constexpr size_t map_record_guess(size_t line_end)
+{
+    return (1 + MAP_COLS * MAP_ROWS) * (sizeof "60" - 1 + line_end) + sizeof MAP_SEPARATOR - 1 + line_end;
+}
+
+// One map's block; the line end settled once for the whole text, not once a value.
+template <bool CRLF> void put_map_record(CURSOR& c, const MAPDATA& m)
+{
+    auto line_end = [&c]() {
+        if constexpr (CRLF) c.put('\r');
+        c.put('\n');
+    };
+    c.put(m.bg);
+    line_end();
+    for (const auto& column : m.tile) {
+        for (int t : column) {
+            c.put(t);
+            line_end();
+        }
+    }
+    c.put(MAP_SEPARATOR);
+    line_end();
+}
+
+}  // namespace
+
+bool scan_maps(MEMORY& mem, std::istream& in, LEVEL_READ_REPORT* report)
+{
+    return report ? read_maps_from<true>(mem.map, in, report) : read_maps_from<false>(mem.map, in, nullptr);
+}
+
+std::string map_text(const MEMORY& mem, std::string_view line_end) { return map_text(mem, 0, MAP_COUNT, line_end); }
+
+std::string map_text(const MEMORY& mem, int first, int count, std::string_view line_end)
+{
+    first = std::clamp(first, 0, MAP_COUNT);
+    count = std::clamp(count, 0, MAP_COUNT - first);
+    const bool crlf = written_line_end(line_end) == LINE_END_CRLF;
+    TEXTBUF out(static_cast<size_t>(count) * map_record_guess(crlf ? 2 : 1) + MAP_RECORD_ROOM);
+    for (int i = first; i < first + count; ++i) {
+        const MAPDATA& m = mem.map[i];
+        if (crlf) out.record(MAP_RECORD_ROOM, [&m](CURSOR& c) { put_map_record<true>(c, m); });
+        else out.record(MAP_RECORD_ROOM, [&m](CURSOR& c) { put_map_record<false>(c, m); });
+    }
+    return out.take();
+}
+
 //-----------------------------------------------------------------------------
-// The mob file
+// The mob record: read, write
 //-----------------------------------------------------------------------------
+
+namespace {
+
+constexpr char MOB_OPEN[]  = "pnj(";  // a record's keyword and its "(", which alone starts it
+constexpr char MOB_CLOSE[] = ");";    // after its last number
 
 // Text the mob reader skips, held until it is known whether it was the keyword of the
 // next record, which is not stray. The last three characters wait apart, so that the
@@ -333,7 +481,9 @@ struct SKIPPED {
     // Before a "(": the writer's keyword right before it is no stray text.
     void open(std::vector<LEVEL_READ_REPORT::STRAY>& stray)
     {
-        if (waiting == 3 && last[0].second == 'p' && last[1].second == 'n' && last[2].second == 'j') waiting = 0;
+        if (waiting == 3 && last[0].second == MOB_OPEN[0] && last[1].second == MOB_OPEN[1] &&
+            last[2].second == MOB_OPEN[2])
+            waiting = 0;
         if (waiting > 0 || !chars.empty()) flush(stray);
     }
 };
@@ -405,16 +555,39 @@ int read_mobs_from(std::vector<MOBDATA> (&mobs)[MAP_COUNT], std::istream& in, LE
 
 }  // namespace
 
-//-----------------------------------------------------------------------------
-// For the world store
-//-----------------------------------------------------------------------------
-
-bool scan_maps(MEMORY& mem, std::istream& in, LEVEL_READ_REPORT* report)
-{
-    return report ? read_maps_from<true>(mem.map, in, report) : read_maps_from<false>(mem.map, in, nullptr);
-}
-
 int scan_mobs(MEMORY& mem, std::istream& in, LEVEL_READ_REPORT* report)
 {
     return report ? read_mobs_from<true>(mem.mobs, in, report) : read_mobs_from<false>(mem.mobs, in, nullptr);
+}
+
+size_t mob_record_text(char* out, int id, int number, int x, int y, std::string_view line_end)
+{
+    const int values[] = {id, number, x, y};
+    char* p = out;
+    const char* before = MOB_OPEN;
+    for (int v : values) {
+        for (const char* b = before; *b; ++b) *p++ = *b;
+        p = std::to_chars(p, out + MOB_RECORD_MAX, v).ptr;  // the room holds every number at its longest
+        before = ",";
+    }
+    for (const char* e = MOB_CLOSE; *e; ++e) *p++ = *e;
+    for (const char e : written_line_end(line_end)) *p++ = e;
+    return static_cast<size_t>(p - out);
+}
+
+std::string mob_text(const MEMORY& mem, std::string_view line_end)
+{
+    const std::string_view end = written_line_end(line_end);
+    size_t count = 0;
+    for (const auto& list : mem.mobs) count += list.size();
+    TEXTBUF out(count * (MOB_LINE_GUESS - 1 + end.size()));
+    for (int i = 0; i < MAP_COUNT; ++i) {
+        for (const MOBDATA& mob : mem.mobs[mob_file_map(i)]) {
+            out.record(MOB_RECORD_MAX, [&mob, i, end](CURSOR& c) {
+                if (static_cast<size_t>(c.end - c.p) < MOB_RECORD_MAX) c.short_of_room = true;
+                else c.p += mob_record_text(c.p, mob.id, i, mob.x, mob.y, end);
+            });
+        }
+    }
+    return out.take();
 }
