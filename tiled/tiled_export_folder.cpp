@@ -6,7 +6,9 @@
 //   Hashes and the manifest
 //   What changed since the last export
 //   Steps, for tests
-//   EXPORT_FOLDER
+//   EXPORT_FOLDER: begin, write
+//   EXPORT_FOLDER: put in place, a step at a time
+//   EXPORT_FOLDER: discard
 #include "tiled_export_folder.h"
 
 #include <algorithm>
@@ -710,7 +712,7 @@ void export_step(const char* step)
 }  // namespace
 
 //-----------------------------------------------------------------------------
-// EXPORT_FOLDER
+// EXPORT_FOLDER: begin, write
 //-----------------------------------------------------------------------------
 
 EXPORT_CHANGES EXPORT_FOLDER::changes() const { return changes_; }
@@ -856,68 +858,115 @@ void EXPORT_FOLDER::collect_hash()
     hashed_bytes_.clear();
 }
 
-bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
+//-----------------------------------------------------------------------------
+// EXPORT_FOLDER: put in place, a step at a time
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// The refusals of put_in_place, each naming what stopped it.
+std::string planted_words(const std::string& stage, const std::string& shown, const std::vector<std::string>& found)
 {
-    if (stage_.empty() || stage_fd_ < 0) {
-        reason = "nothing was written to put in place";
-        return false;
-    }
-    collect_hash();
-    const fs::path final(final_), stage(stage_);
-    const std::string final_name = final.filename().string(), stage_name = stage.filename().string();
-    std::error_code ec;
-    // Every file of the new export goes into the manifest, so the next export knows its
-    // own from the user's; all of them were written through write() and hashed there.
-    // Whatever else stands in the stage was planted: refused by name, never carried into
-    // OUT_DIR or listed as the export's.
-    if (!write(TILED_MANIFEST, manifest_text(listed_), reason)) return false;
-    std::set<std::string> files, folders, carried_names;
-    for (const auto& [name, hash] : listed_) files.insert(name);
-    for (const std::string& name : files)
-        for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
-            folders.insert(up.generic_string());
-    const auto planted = [&]() {
-        std::vector<std::string> found;
-        strangers_in(stage_fd_, "", files, folders, carried_names, found);
-        if (found.empty()) return false;
-        const bool one = found.size() == 1;
-        reason = some_names(stage_, found) + (one ? " was" : " were") + " not made by this export (planted in its own folder while it ran?); " +
-                 (one ? "it was" : "they were") + " not taken into " + shown_ + ", nothing was swapped";
-        return true;
-    };
-    if (planted()) return false;
+    const bool one = found.size() == 1;
+    return some_names(stage, found) + (one ? " was" : " were") + " not made by this export (planted in its own folder while it ran?); " +
+           (one ? "it was" : "they were") + " not taken into " + shown + ", nothing was swapped";
+}
+
+std::string changed_words(const std::string& shown, const std::vector<std::string>& changed)
+{
+    const bool one = changed.size() == 1;
+    return some_names(shown, changed) + (one ? " was" : " were") +
+           " changed while the export ran (saved in Tiled?); nothing was swapped: bring " + (one ? "it" : "them") +
+           " back with tirna import-tiled " + escaped((fs::path(shown) / TILED_WORLD_FILE).generic_string()) +
+           " and export again, or export again with --force to write over " + (one ? "it" : "them");
+}
+
+std::string in_the_way_words(const std::string& shown, const std::vector<std::string>& replaced)
+{
+    const bool one = replaced.size() == 1;
+    return some_names(shown, replaced) + (one ? " is not a file" : " are not files") +
+           " of the export its manifest lists, and the new export writes there: move " + (one ? "it" : "them") +
+           " away, or --force to write over " + (one ? "it" : "them");
+}
+
+}  // namespace
+
+// What the steps of one put_in_place share.
+struct EXPORT_FOLDER::PUT {
+    bool        force = false;
+    fs::path    final, stage;
+    std::string final_name, stage_name;
+    std::set<std::string> files, folders;  // the new export's files and the folders on their way
+    std::set<std::string> carried_names;   // the user's entries carried in, each with all it holds
+    std::set<std::string> overwritten;     // the user's, written over with `force`
+    FD          parent;                    // the folder OUT_DIR stands in
+    FD          out;                       // OUT_DIR, when there was one (had_old)
+    bool        had_old = false;
+    std::map<std::string, FILE_STAT>   own_ids;   // the previous export's own files, as the last look hashed them
+    std::map<std::string, std::string> previous;  // their states
+    std::vector<std::string>           own;       // what OUT_DIR holds: the old export's and the user's entries
+    std::set<std::string>              export_named;  // its entries at an export's names
+    std::string old_name;                             // where the old export is once the new one is in place
+
     // Where the new export needs the name: the file itself, a folder it writes into, or
     // a file standing where it has a folder.
-    const auto in_the_way = [&](const std::string& name) {
+    bool in_the_way(const std::string& name) const
+    {
         if (files.count(name) || folders.count(name)) return true;
         for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
             if (files.count(up.generic_string())) return true;
         return false;
-    };
-    export_step("written");
+    }
+};
 
+bool EXPORT_FOLDER::planted(const PUT& put, std::string& reason) const
+{
+    std::vector<std::string> found;
+    strangers_in(stage_fd_, "", put.files, put.folders, put.carried_names, found);
+    if (found.empty()) return false;
+    reason = planted_words(stage_, shown_, found);
+    return true;
+}
+
+// Every file of the new export goes into the manifest, so the next export knows its own
+// from the user's; all of them were written through write() and hashed there. Whatever
+// else stands in the stage was planted: refused by name, never carried into OUT_DIR or
+// listed as the export's.
+bool EXPORT_FOLDER::write_manifest(PUT& put, std::string& reason)
+{
+    if (!write(TILED_MANIFEST, manifest_text(listed_), reason)) return false;
+    for (const auto& [name, hash] : listed_) put.files.insert(name);
+    for (const std::string& name : put.files)
+        for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
+            put.folders.insert(up.generic_string());
+    return !planted(put, reason);
+}
+
+// OUT_DIR looked at again under its lock: a file of the previous export changed since
+// begin stops the export. The previous export's own files are those this look hashed, by
+// the identity of the very file it read: one saved over them after it is never taken for
+// theirs.
+bool EXPORT_FOLDER::look_again(PUT& put, std::string& reason)
+{
     int err = 0;
-    FD parent(platform::open_folder(final.parent_path().string(), err));
-    if (!parent.ok()) {
-        reason = "cannot open the folder " + final.parent_path().string() + ": " + system_words(err);
+    put.parent = FD(platform::open_folder(put.final.parent_path().string(), err));
+    if (!put.parent.ok()) {
+        reason = "cannot open the folder " + put.final.parent_path().string() + ": " + system_words(err);
         return false;
     }
-    FD out = folder_at(parent.get(), final_name, err);
-    const bool had_old = out.ok();
-    if (!had_old && !platform::is_missing(err)) {
+    put.out = folder_at(put.parent.get(), put.final_name, err);
+    put.had_old = put.out.ok();
+    if (!put.had_old && !platform::is_missing(err)) {
         reason = "cannot open " + final_ + ": " + system_words(err);
         return false;
     }
     // From the compare to the swap, no other export puts its folder in OUT_DIR's place.
-    if (had_old && !lock_folder(out.get())) {
+    if (put.had_old && !lock_folder(put.out.get())) {
         reason = "another export into " + shown_ + " is putting its files in place; try again";
         return false;
     }
-    // The previous export's own files are those this look hashed, by the identity of the
-    // very file it read: one saved over them after it is never taken for theirs.
     std::map<std::string, std::string> now;
-    std::map<std::string, FILE_STAT>   own_ids;
-    look_at(final_, &now, &own_ids);
+    look_at(final_, &now, &put.own_ids);
     export_step("looked");
     std::vector<std::string> changed;
     for (const auto& [name, state] : now) {
@@ -930,76 +979,81 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
     if (!changed.empty()) {
         std::sort(changed.begin(), changed.end());
         changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-        const bool one = changed.size() == 1;
-        reason = some_names(shown_, changed) + (one ? " was" : " were") +
-                 " changed while the export ran (saved in Tiled?); nothing was swapped: bring " + (one ? "it" : "them") +
-                 " back with tirna import-tiled " + escaped((fs::path(shown_) / TILED_WORLD_FILE).generic_string()) +
-                 " and export again, or export again with --force to write over " + (one ? "it" : "them");
+        reason = changed_words(shown_, changed);
         return false;
     }
-    std::map<std::string, std::string> previous;
-    for (const auto& [name, id] : own_ids) previous[name] = now[name];
-    // What OUT_DIR holds now: the old export's and the user's entries. One of the user's
-    // that goes before it is carried is gone, nothing to keep; one that comes after is
-    // taken along as the old folder is emptied.
-    std::vector<std::string> own;
-    std::set<std::string>    export_named;
-    for (fs::directory_iterator it(had_old ? final : fs::path(), ec), end; had_old && !ec && it != end; it.increment(ec)) {
+    for (const auto& [name, id] : put.own_ids) put.previous[name] = now[name];
+    return true;
+}
+
+// What OUT_DIR holds now: the old export's and the user's entries. One of the user's that
+// goes before it is carried is gone, nothing to keep; one that comes after is taken along
+// as the old folder is emptied.
+bool EXPORT_FOLDER::list_out_dir(PUT& put, std::string& reason)
+{
+    if (!put.had_old) return true;
+    std::error_code ec;
+    for (fs::directory_iterator it(put.final, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name == STAGE_MARK) continue;
         const bool named = export_entry(name);
-        if (named) export_named.insert(name);
-        if (named && it->symlink_status(ec).type() == fs::file_type::directory) entries_under(final, it->path(), own, ec);
-        else own.push_back(name);
+        if (named) put.export_named.insert(name);
+        if (named && it->symlink_status(ec).type() == fs::file_type::directory)
+            entries_under(put.final, it->path(), put.own, ec);
+        else put.own.push_back(name);
         if (ec) break;
     }
-    if (had_old && ec) {
+    if (ec) {
         reason = "cannot list " + final_ + ": " + ec.message();
         return false;
     }
-    export_step("checked");
+    return true;
+}
 
-    std::set<std::string> overwritten;  // the user's, written over with `force`
-    if (had_old) {
-        std::vector<std::string> replaced;
-        std::vector<std::string> carried;
-        for (const std::string& name : own) {
-            if (previous.count(name) && export_named.count(fs::path(name).begin()->string())) continue;  // the old export's
-            if (!in_the_way(name)) carried.push_back(name);
-            else replaced.push_back(name);
-        }
-        if (!replaced.empty() && !force) {
-            std::sort(replaced.begin(), replaced.end());
-            reason = some_names(shown_, replaced) + (replaced.size() == 1 ? " is not a file" : " are not files") +
-                     " of the export its manifest lists, and the new export writes there: move " +
-                     (replaced.size() == 1 ? "it" : "them") + " away, or --force to write over " +
-                     (replaced.size() == 1 ? "it" : "them");
+// The user's entries of the old OUT_DIR into the new export: carried, not moved, so until
+// the swap OUT_DIR keeps all of them, whatever happens to this process. One where the new
+// export writes is refused by name, or with `force` written over.
+bool EXPORT_FOLDER::carry_users_files(PUT& put, std::string& reason)
+{
+    if (!put.had_old) return true;
+    std::vector<std::string> replaced;
+    std::vector<std::string> carried;
+    for (const std::string& name : put.own) {
+        if (put.previous.count(name) && put.export_named.count(fs::path(name).begin()->string())) continue;  // the old export's
+        if (!put.in_the_way(name)) carried.push_back(name);
+        else replaced.push_back(name);
+    }
+    if (!replaced.empty() && !put.force) {
+        std::sort(replaced.begin(), replaced.end());
+        reason = in_the_way_words(shown_, replaced);
+        return false;
+    }
+    put.overwritten.insert(replaced.begin(), replaced.end());
+    put.carried_names.insert(carried.begin(), carried.end());
+    for (const std::string& name : carried) {
+        const size_t slash = name.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash);
+        const std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
+        std::string why;
+        bool gone = false;
+        FD from = folder_under(put.out.get(), folder, false, why, gone);
+        if (!from.ok() && gone) continue;  // its folder went since it was listed
+        FD to = from.ok() ? folder_under(stage_fd_, folder, true, why) : FD();
+        if (!to.ok() || !carry(from.get(), to.get(), base, escaped(joined(shown_, name)), why)) {
+            reason = why;
             return false;
         }
-        overwritten.insert(replaced.begin(), replaced.end());
-        carried_names.insert(carried.begin(), carried.end());
-        // Carried, not moved: until the swap, OUT_DIR keeps all of them, whatever happens to
-        // this process.
-        for (const std::string& name : carried) {
-            const size_t slash = name.rfind('/');
-            const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash);
-            const std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
-            std::string why;
-            bool gone = false;
-            FD from = folder_under(out.get(), folder, false, why, gone);
-            if (!from.ok() && gone) continue;  // its folder went since it was listed
-            FD to = from.ok() ? folder_under(stage_fd_, folder, true, why) : FD();
-            if (!to.ok() || !carry(from.get(), to.get(), base, escaped(joined(shown_, name)), why)) {
-                reason = why;
-                return false;
-            }
-        }
     }
-    export_step("carried");
+    return true;
+}
 
-    // OUT_DIR's own mode, owner and group go to the folder that takes its place.
+// OUT_DIR's own mode, owner and group to the folder that takes its place; then every
+// folder of it synced, and the stage looked through once more for what was planted.
+bool EXPORT_FOLDER::take_mode_and_sync(PUT& put, std::string& reason)
+{
+    int err = 0;
     STATUS was;
-    if (had_old && platform::status_of_open(out.get(), was)) {
+    if (put.had_old && platform::status_of_open(put.out.get(), was)) {
         if (!platform::set_owner(stage_fd_, was.uid, was.gid, err)) {
             STATUS is;
             if (platform::status_of_open(stage_fd_, is) && (is.uid != was.uid || is.gid != was.gid))
@@ -1010,8 +1064,8 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
         // In a folder with the set-group bit, what is made inside takes its group, and a
         // folder the bit too: the export's own files and folders as if made in OUT_DIR.
         if (was.mode & platform::SET_GROUP_BIT) {
-            for (const std::string& name : files) platform::set_group_at(stage_fd_, name, was.gid);
-            for (const std::string& name : folders) {
+            for (const std::string& name : put.files) platform::set_group_at(stage_fd_, name, was.gid);
+            for (const std::string& name : put.folders) {
                 std::string why;
                 FD folder = folder_under(stage_fd_, name, false, why);
                 STATUS st;
@@ -1024,72 +1078,111 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
     } else {
         platform::set_mode_of(stage_fd_, fresh_mode_, err);
     }
+    std::error_code ec;
     for (fs::recursive_directory_iterator it(stage_, ec), end; !ec && it != end; it.increment(ec))
         if (it->symlink_status(ec).type() == fs::file_type::directory) platform::sync_folder(it->path().string());
     platform::sync(stage_fd_, err);
-    for (const std::string& name : carried_names)
+    for (const std::string& name : put.carried_names)
         for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
-            folders.insert(up.generic_string());
-    if (planted()) return false;
+            put.folders.insert(up.generic_string());
+    return !planted(put, reason);
+}
 
-    std::string old_name;  // where the old export is once the new one is in place
-    if (!had_old) {
-        if (!platform::rename_at(parent.get(), stage_name, parent.get(), final_name, err)) {
+// The new folder in OUT_DIR's place: one exchange of names where the system has one, two
+// renames where it has none (for a moment OUT_DIR is then absent, never a mix of two
+// exports; the old folder stays locked under its passing name, as the lock is on `out`).
+bool EXPORT_FOLDER::exchange(PUT& put, std::string& reason)
+{
+    int err = 0;
+    const int parent = put.parent.get();
+    if (!put.had_old) {
+        if (!platform::rename_at(parent, put.stage_name, parent, put.final_name, err)) {
             reason = "cannot rename " + stage_ + " to " + final_ + ": " + system_words(err);
             return false;
         }
-    } else if (platform::exchange_at(parent.get(), stage_name, final_name, err)) {
-        old_name = stage_name;
+    } else if (platform::exchange_at(parent, put.stage_name, put.final_name, err)) {
+        put.old_name = put.stage_name;
     } else {
-        // Two renames (where the system has no exchange): for a moment OUT_DIR is absent,
-        // never a mix of two exports. The old folder stays locked under its passing name
-        // (the lock is on `out`).
-        old_name = "." + final_name + ".old" + TEMP_MARK + unique_temp_tag();
-        if (!platform::rename_at(parent.get(), final_name, parent.get(), old_name, err)) {
+        put.old_name = "." + put.final_name + ".old" + TEMP_MARK + unique_temp_tag();
+        if (!platform::rename_at(parent, put.final_name, parent, put.old_name, err)) {
             reason = "cannot rename " + final_ + " out of the way: " + system_words(err);
             return false;
         }
-        if (!platform::rename_at(parent.get(), stage_name, parent.get(), final_name, err)) {
+        if (!platform::rename_at(parent, put.stage_name, parent, put.final_name, err)) {
             reason = "cannot rename " + stage_ + " to " + final_ + ": " + system_words(err);
-            platform::rename_at(parent.get(), old_name, parent.get(), final_name, err);
+            platform::rename_at(parent, put.old_name, parent, put.final_name, err);
             return false;
         }
     }
-    platform::sync(parent.get(), err);
+    platform::sync(parent, err);
+    return true;
+}
+
+// The old folder emptied: the previous export's own files and the user's entries the new
+// export holds too go; what came into OUT_DIR while the export ran moves into the new one;
+// an entry saved over one of the new export's is kept, and said.
+void EXPORT_FOLDER::clean_up(PUT& put)
+{
+    if (!put.had_old) return;
+    const auto own = [&](const std::string& path, int dir, const std::string& name) {
+        if (put.overwritten.count(path)) return true;
+        const auto found = put.own_ids.find(path);
+        FILE_STAT id;
+        return found != put.own_ids.end() && identity_at(dir, name, id) && id == found->second;
+    };
+    const auto was_carried = [&](const std::string& path) {
+        for (std::string p = path;; p = fs::path(p).parent_path().generic_string()) {
+            if (put.carried_names.count(p)) return true;
+            if (p.find('/') == std::string::npos) return false;
+        }
+    };
+    EMPTIED done;
+    empty_into(put.out.get(), stage_fd_, "", own, was_carried, done);
+    if (!done.moved.empty())
+        notes_.push_back(some_names(shown_, done.moved) + " came into " + shown_ + " while the export ran and " +
+                         (done.moved.size() == 1 ? "is" : "are") + " kept in it");
+    int err = 0;
+    if (!platform::remove_folder_at(put.parent.get(), put.old_name, err)) {
+        left_ = (put.final.parent_path() / put.old_name).string();
+        if (!done.kept.empty())
+            notes_.push_back(left_ + " is kept: it holds " + kept_copies(put.out.get(), stage_fd_, shown_, done.kept));
+    }
+}
+
+bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
+{
+    if (stage_.empty() || stage_fd_ < 0) {
+        reason = "nothing was written to put in place";
+        return false;
+    }
+    collect_hash();
+    PUT put;
+    put.force = force;
+    put.final = final_;
+    put.stage = stage_;
+    put.final_name = put.final.filename().string();
+    put.stage_name = put.stage.filename().string();
+
+    if (!write_manifest(put, reason)) return false;
+    export_step("written");
+    if (!look_again(put, reason) || !list_out_dir(put, reason)) return false;
+    export_step("checked");
+    if (!carry_users_files(put, reason)) return false;
+    export_step("carried");
+    if (!take_mode_and_sync(put, reason) || !exchange(put, reason)) return false;
     export_step("swapped");
+    int err = 0;
     platform::remove_at(stage_fd_, STAGE_MARK, err);  // the folder is OUT_DIR now
     stage_.clear();
-
-    if (had_old) {
-        // The old folder: what came into OUT_DIR while the export ran goes into the new one;
-        // an entry saved over one of the new export's is kept, and said.
-        const auto own = [&](const std::string& path, int dir, const std::string& name) {
-            if (overwritten.count(path)) return true;
-            const auto found = own_ids.find(path);
-            FILE_STAT id;
-            return found != own_ids.end() && identity_at(dir, name, id) && id == found->second;
-        };
-        const auto was_carried = [&](const std::string& path) {
-            for (std::string p = path;; p = fs::path(p).parent_path().generic_string()) {
-                if (carried_names.count(p)) return true;
-                if (p.find('/') == std::string::npos) return false;
-            }
-        };
-        EMPTIED done;
-        empty_into(out.get(), stage_fd_, "", own, was_carried, done);
-        if (!done.moved.empty())
-            notes_.push_back(some_names(shown_, done.moved) + " came into " + shown_ + " while the export ran and " +
-                             (done.moved.size() == 1 ? "is" : "are") + " kept in it");
-        if (!platform::remove_folder_at(parent.get(), old_name, err)) {
-            left_ = (final.parent_path() / old_name).string();
-            if (!done.kept.empty())
-                notes_.push_back(left_ + " is kept: it holds " + kept_copies(out.get(), stage_fd_, shown_, done.kept));
-        }
-    }
+    clean_up(put);
     export_step("emptied");
     unlock();
     return true;
 }
+
+//-----------------------------------------------------------------------------
+// EXPORT_FOLDER: discard
+//-----------------------------------------------------------------------------
 
 void EXPORT_FOLDER::discard()
 {
