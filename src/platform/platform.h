@@ -140,9 +140,10 @@ bool remove_file(const std::string& path);
 
 // The calls below name an entry `name` of the folder open as `dir` (a plain name, no
 // separator; "." the folder itself) and never follow a link at that name: the folder a
-// caller checked is the one it works in, whatever is renamed around it. (On Windows the
-// folder's handle keeps it from being removed while open, and its path, as the system
-// gives it, leads to the entry.)
+// caller checked is the one it works in, whatever is renamed around it. (Windows names no
+// entry through a folder's handle: the entry is named by the path the system gives the
+// open folder now, so a folder renamed meanwhile is still the one worked in, and a link
+// at the name itself is refused, never followed.)
 
 // The set-group bit of STATUS::mode: what is made in such a folder takes its group.
 constexpr unsigned SET_GROUP_BIT = 02000;

@@ -12,8 +12,10 @@
 //     the rename is on disk when it returns, so a folder needs no sync of its own (there
 //     is none).
 //   - Locks are LockFileEx on the whole file. A folder cannot be locked itself: its lock
-//     is taken on the hidden file LOCK_FILE_NAME inside it, held for as long as the
-//     folder's descriptor is open. The system lists no lock holders.
+//     is taken on a file of the temporary folder named for the folder's volume and file
+//     index ("tirna-lock-<volume>-<index>"), never inside the user's folder, held for as
+//     long as the folder's descriptor is open. Such a file stays there, a few bytes, after
+//     its lock goes. The system lists no lock holders.
 //   - Files keep no owners or permission bits: the read-only attribute stands for a file
 //     that cannot be written.
 //   - The working folder of another process is not known.
@@ -42,15 +44,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <mutex>
 
 namespace platform {
 
 namespace {
-
-// The hidden file in a folder that carries the folder's lock.
-constexpr wchar_t LOCK_FILE_NAME[] = L".tirna-lock";
 
 std::wstring wide(const std::string& text)
 {
@@ -650,17 +650,20 @@ LOCKED lock(int fd, bool exclusive, bool wait, int& err)
         return LOCKED::FAILED;
     }
     if (st.kind != KIND::FOLDER) return lock_handle(h, exclusive, wait, err);
-    // A folder: its lock file, opened through the folder's own path.
-    wchar_t folder[MAX_PATH * 4];
-    const DWORD n = GetFinalPathNameByHandleW(h, folder, static_cast<DWORD>(sizeof folder / sizeof folder[0]), 0);
-    if (n == 0 || n >= sizeof folder / sizeof folder[0]) {
+    // A folder: the lock file that stands for it, whatever path leads to it.
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    if (n == 0 || n > MAX_PATH) {
         err = system_error();
         return LOCKED::FAILED;
     }
-    const std::wstring path = std::wstring(folder, n) + L"\\" + LOCK_FILE_NAME;
+    wchar_t name[64];
+    swprintf(name, sizeof name / sizeof name[0], L"tirna-lock-%llx-%llx", static_cast<unsigned long long>(st.dev),
+             static_cast<unsigned long long>(st.ino));
+    const std::wstring path = std::wstring(temp, n) + name;
     drop_folder_lock(fd);
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_HIDDEN, nullptr);
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         err = system_error();
         return LOCKED::FAILED;
