@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform.h"
+
 class MEMORY;
 
 //-----------------------------------------------------------------------------
@@ -35,7 +37,8 @@ class MEMORY;
 inline constexpr std::string_view LINE_END_LF   = "\n";
 inline constexpr std::string_view LINE_END_CRLF = "\r\n";
 // The line end the writers put after every line of a level file: the platform's own.
-inline constexpr std::string_view LEVEL_LINE_END = LINE_END_LF;
+// The platform's own: LF here, CR LF on Windows, as a text file written there.
+inline constexpr std::string_view LEVEL_LINE_END = platform::NATIVE_LINE_END;
 static_assert(LEVEL_LINE_END == LINE_END_LF || LEVEL_LINE_END == LINE_END_CRLF, "a level file ends its lines in LF or CR LF");
 
 // The line end `text` keeps: the one most of its lines end with, LF or CR LF; a text
