@@ -36,8 +36,8 @@ class MEMORY;
 // space to them like a blank.
 inline constexpr std::string_view LINE_END_LF   = "\n";
 inline constexpr std::string_view LINE_END_CRLF = "\r\n";
-// The line end the writers put after every line of a level file: the platform's own.
-// The platform's own: LF here, CR LF on Windows, as a text file written there.
+// The line end the writers put after every line of a level file: the platform's own, LF
+// here and CR LF on Windows, as a text file written there in text mode.
 inline constexpr std::string_view LEVEL_LINE_END = platform::NATIVE_LINE_END;
 static_assert(LEVEL_LINE_END == LINE_END_LF || LEVEL_LINE_END == LINE_END_CRLF, "a level file ends its lines in LF or CR LF");
 
