@@ -177,14 +177,15 @@ bool PROG::Init()
 
 // How long the loop may sleep after a frame, ms (negative: until an event). A held
 // button samples the pointer 60 times a second; a copy being written is looked at as
-// often, so that its end is taken in at once; an open overview keeps drawing and
-// checking thumbnails in parts; otherwise the next look at the recovery copy and at the
-// files outside is the only deadline.
+// often, so that its end is taken in at once; an overview still opening in parts (or
+// reading the saved world back) keeps drawing; otherwise the next look at the recovery
+// copy and at the files outside is the only deadline: the world's marks tell every
+// change at the frame of the event that made it.
 static int frame_wait_ms(const PROG& p)
 {
     if (SDL_GetMouseState(nullptr, nullptr) != 0) return HELD_SAMPLE_MS;
     if (p.recovery.writer.busy()) return HELD_SAMPLE_MS;
-    if (p.overview && p.overview->open) return HELD_SAMPLE_MS;
+    if (p.overview && p.overview->busy()) return HELD_SAMPLE_MS;
     const Uint64 now = SDL_GetTicks64();
     if (p.recovery.next_tick <= now) return 0;
     const Uint64 left = p.recovery.next_tick - now;

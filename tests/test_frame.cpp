@@ -447,6 +447,25 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
          }, 0},
         {"undo of the whole-map paste", [](PROG& p) { key(p, SDLK_z, KMOD_LCTRL); }, 0},
         {"redo of the whole-map paste", [](PROG& p) { key(p, SDLK_y, KMOD_LCTRL); }, 0},
+        {"map cleared", [](PROG& p) { key(p, SDLK_o, KMOD_LCTRL); }, 0},
+        {"undo of the clear", [](PROG& p) { key(p, SDLK_z, KMOD_LCTRL); }, 0},
+        {"the tile under the pointer replaced on the map", [](PROG& p) { point(p, mid(3), mid(4)); key(p, SDLK_e); }, 0},
+        {"undo of the replace", [](PROG& p) { key(p, SDLK_z, KMOD_LCTRL); }, 0},
+        {"the tile under the pointer replaced in the world", [](PROG& p) { key(p, SDLK_e, KMOD_LSHIFT); }, 0},
+        {"undo of the world's replace", [](PROG& p) { key(p, SDLK_z, KMOD_LCTRL); }, 0},
+        {"a mob placed and its place undone", [](PROG& p) {
+             key(p, SDLK_m, KMOD_LALT);
+             click(p, 300, 220, SDL_BUTTON_LEFT);
+             key(p, SDLK_z, KMOD_LALT);
+         }, 0},
+        {"the mob's place redone", [](PROG& p) { key(p, SDLK_y, KMOD_LALT); }, 1},
+        {"the mob's place undone again", [](PROG& p) { key(p, SDLK_z, KMOD_LALT); }, 1},
+        {"the map file read again", [](PROG& p) {
+             key(p, SDLK_m, KMOD_LALT);
+             click(p, mid(1), mid(1), SDL_BUTTON_LEFT);  // an unsaved tile edit the reread drops
+             p.show_box = [](SDL_Window*, const MESSAGE&) { return BOX_OK; };
+             key(p, SDLK_r, KMOD_LCTRL);
+         }, 0},
         {"palette opened", [](PROG& p) { key(p, SDLK_p); }, 0},
         {"palette hovered", [](PROG& p) { point(p, 200, 150); }, 0},
         {"palette hovered elsewhere", [](PROG& p) { point(p, 420, 330); }, 0},
@@ -460,6 +479,10 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
     };
     point_at(mid(10), mid(10));
     for (int i = 0; i < 2; ++i) frame(*prog);
+    // What the window system was sent, present by present: the parts drawn over the last
+    // frame must also show the frame drawn afresh.
+    std::vector<Uint32> shown = pixels();
+    screen = &shown;
     for (const auto& e : edits) {
         const GMAP& g = *prog->data->gmap;
         const unsigned full_before = g.full_draws, cells_before = g.cell_draws;
@@ -470,8 +493,11 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
             EXPECT_EQ(g.cell_draws - cells_before, e.cells) << e.what << ": cells drawn again";
         }
         plain_frame();
-        EXPECT_EQ(first_difference(got, pixels(), prog->win_w), "") << e.what;
+        const std::vector<Uint32> fresh = pixels();
+        EXPECT_EQ(first_difference(got, fresh, prog->win_w), "") << e.what;
+        EXPECT_EQ(first_difference(shown, fresh, prog->win_w), "") << e.what << ": what the window system was sent";
     }
+    screen = nullptr;
 }
 
 // On the software renderer, whose window keeps the last frame, a change of the map, of
@@ -508,6 +534,7 @@ TEST_F(DefaultWorld, FramesDrawnOverTheLastShowTheFrameDrawnAfresh)
         {"the selected mob moved under two others", [](PROG& p) { click(p, 110, 150, SDL_BUTTON_RIGHT); }, 0},
         {"a tile painted under the pointer in the map alone", [](PROG& p) {
              p.data->mem->map[0].tile[0][0] ^= 1;
+             mark_cell(*p.data->mem, 0, 0, 0);
              frame(p);
          }, 'm'},
     };
@@ -555,8 +582,14 @@ TEST_F(DefaultWorld, AFrameWithNothingNewPresentsNothing)
         void (*change)(PROG&);
     } changes[] = {
         {"the pointer over another cell", [](PROG&) {}},
-        {"a tile painted", [](PROG& p) { p.data->mem->map[p.data->gmap->mapid].tile[0][0] ^= 1; }},
-        {"a mob moved", [](PROG& p) { p.data->mem->mobs[p.data->gmap->mapid].push_back(MOBDATA{1, 10, 10}); }},
+        {"a tile painted", [](PROG& p) {
+             p.data->mem->map[p.data->gmap->mapid].tile[0][0] ^= 1;
+             mark_cell(*p.data->mem, p.data->gmap->mapid, 0, 0);
+         }},
+        {"a mob placed", [](PROG& p) {
+             p.data->mem->mobs[p.data->gmap->mapid].push_back(MOBDATA{1, 10, 10});
+             mark_mob(*p.data->mem, p.data->gmap->mapid, MOBDATA{1, 10, 10});
+         }},
         {"the window exposed", [](PROG& p) {
              SDL_Event e{};
              e.type = SDL_WINDOWEVENT;
@@ -600,7 +633,10 @@ TEST_F(DefaultWorld, OverlaysPresentOnlyWhatChanged)
         {"overview opened", [](PROG&) { push_key(SDLK_TAB); }},
         {"overview hovered", [](PROG& p) { point_at_(p, 130, 95); }},
         {"overview's frame moved", [](PROG&) { push_key(SDLK_DOWN); }},
-        {"a tile painted under the overview", [](PROG& p) { p.data->mem->map[0].tile[3][3] ^= 1; }},
+        {"a tile painted under the overview", [](PROG& p) {
+             p.data->mem->map[0].tile[3][3] ^= 1;
+             mark_cell(*p.data->mem, 0, 3, 3);
+         }},
         {"overview closed", [](PROG&) { push_key(SDLK_TAB); }},
         {"copy armed", [](PROG&) { push_key(SDLK_g); }},
         {"copy begun", [](PROG& p) {
