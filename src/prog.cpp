@@ -294,6 +294,18 @@ static bool show_changed_parts(PROG& p)
             else SDL_UnionRect(&map_part, &c, &map_part);
         }
     }
+    // Of the panel, only the lines and previews that changed: a painted cell changes its
+    // tile's line and preview, not the other lines around them.
+    SDL_Rect panel_parts[PANEL_PARTS_MAX];
+    int panel_count = 0;
+    if (panel_changed) {
+        panel_count = hud.changed_parts(panel_parts);
+        if (panel_count < 0) {
+            panel_parts[0] = hud.border;
+            panel_count = 1;
+        }
+    }
+    static_assert(1 + PANEL_PARTS_MAX <= FRAMEGATE::SENT_MAX, "room for the map's part and the panel's");
     gate.sent_count = 0;
     if (map_part.w > 0 && map_part.h > 0) {
         gate.sent[gate.sent_count++] = map_part;
@@ -303,9 +315,9 @@ static bool show_changed_parts(PROG& p)
         tools_render(p);
     }
     view.layer_checked = false;
-    if (panel_changed) {
-        gate.sent[gate.sent_count++] = hud.border;
-        SDL_RenderSetClipRect(p.renderer, &hud.border);
+    for (int i = 0; i < panel_count; ++i) {
+        gate.sent[gate.sent_count++] = panel_parts[i];
+        SDL_RenderSetClipRect(p.renderer, &panel_parts[i]);
         hud.render();
         tools_render(p);
     }
@@ -362,6 +374,7 @@ void PROG::Show()
         SDL_RenderPresent(renderer);
     }
     frame.presented();
+    hud->presented();
 }
 
 //-----------------------------------------------------------------------------

@@ -505,7 +505,9 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
 // what is on screen. Each row must be drawn that way, show the frame drawn afresh, and
 // leave every pixel outside the part it names as it was (`part`: 'm' the map area, 'p'
 // the panel, 0 either); the rectangles it sends to the window system, laid over what the
-// window showed, must show the frame drawn afresh too.
+// window showed, must show the frame drawn afresh too, and cover no more than `sent_max`
+// pixels where it is given: a cell is 40 × 40, a preview 100 × 100, the panel 200 × 600,
+// so a panel sent whole fails every bound.
 TEST_F(DefaultWorld, FramesDrawnOverTheLastShowTheFrameDrawnAfresh)
 {
     ASSERT_TRUE(prog->data->gmap->keep_layer) << "not the software renderer";
@@ -516,27 +518,32 @@ TEST_F(DefaultWorld, FramesDrawnOverTheLastShowTheFrameDrawnAfresh)
         const char* what;
         void (*change)(PROG&);
         char part;
+        long sent_max;  // pixels; 0: not bounded here
     } changes[] = {
-        {"highlight moved to the next cell", [](PROG& p) { point(p, mid(11), mid(10)); }, 0},
-        {"selected tile stepped: the panel alone", [](PROG& p) { key(p, SDLK_k); }, 'p'},
-        {"tile painted under the pointer", [](PROG& p) { click(p, mid(11), mid(10), SDL_BUTTON_LEFT); }, 0},
+        // Two cells, and the lines naming the cell.
+        {"highlight moved to the next cell", [](PROG& p) { point(p, mid(11), mid(10)); }, 0, 2 * 1600 + 4000},
+        // The selected tile's line and preview.
+        {"selected tile stepped: the panel alone", [](PROG& p) { key(p, SDLK_k); }, 'p', 10000 + 4000},
+        // The cell, the line of its tile and the preview of the tile under the pointer.
+        {"tile painted under the pointer", [](PROG& p) { click(p, mid(11), mid(10), SDL_BUTTON_LEFT); }, 0,
+         1600 + 10000 + 2000},
         {"a cell away from the pointer undone: the map alone", [](PROG& p) {
              point(p, mid(2), mid(2));
              key(p, SDLK_z, KMOD_LCTRL);
-         }, 0},
+         }, 0, 0},
         {"a mob selected: its highlight appears", [](PROG& p) {
              key(p, SDLK_m, KMOD_LALT);
              key(p, SDLK_i);
              click(p, 105, 145, SDL_BUTTON_LEFT);
-         }, 0},
-        {"another mob selected: the mob highlight moves", [](PROG& p) { click(p, 10, 390, SDL_BUTTON_LEFT); }, 0},
-        {"the selected mob retyped: the map alone", [](PROG& p) { key(p, SDLK_k); }, 'm'},
-        {"the selected mob moved under two others", [](PROG& p) { click(p, 110, 150, SDL_BUTTON_RIGHT); }, 0},
+         }, 0, 0},
+        {"another mob selected: the mob highlight moves", [](PROG& p) { click(p, 10, 390, SDL_BUTTON_LEFT); }, 0, 0},
+        {"the selected mob retyped: the map alone", [](PROG& p) { key(p, SDLK_k); }, 'm', 2 * 1600},
+        {"the selected mob moved under two others", [](PROG& p) { click(p, 110, 150, SDL_BUTTON_RIGHT); }, 0, 0},
         {"a tile painted under the pointer in the map alone", [](PROG& p) {
              p.data->mem->map[0].tile[0][0] ^= 1;
              mark_cell(*p.data->mem, 0, 0, 0);
              frame(p);
-         }, 'm'},
+         }, 'm', 1600},
     };
     point_at(mid(10), mid(10));
     for (int i = 0; i < 2; ++i) frame(*prog);
@@ -559,6 +566,9 @@ TEST_F(DefaultWorld, FramesDrawnOverTheLastShowTheFrameDrawnAfresh)
             EXPECT_EQ(outside, 0) << c.what << ": pixels changed outside the part";
         }
         EXPECT_GT(prog->frame.sent_count, 0) << c.what << ": the whole window sent";
+        long sent_px = 0;
+        for (int i = 0; i < prog->frame.sent_count; ++i) sent_px += long{prog->frame.sent[i].w} * prog->frame.sent[i].h;
+        if (c.sent_max > 0) EXPECT_LE(sent_px, c.sent_max) << c.what << ": pixels sent";
         plain_frame();
         const std::vector<Uint32> fresh = pixels();
         EXPECT_EQ(first_difference(got, fresh, prog->win_w), "") << c.what;
