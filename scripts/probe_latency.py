@@ -11,6 +11,11 @@ kinds of input, each tried --tries times in turn, the medians printed with the r
   motion  the pointer moved to the next cell: the highlight follows
   key     k or j in turn: the panel shows another selected tile
 
+With each time it prints the pixels the window was sent for that input (the area of its
+damage, gathered until the window is quiet again; XFixes regions), and for a press their
+ratio to the painted cell's area: one cell, its line and its preview in the panel, not the
+whole window.
+
     scripts/probe_latency.py [--build build] [--editor LABEL=PATH ...] [--tiled MAP.tmx] [--tries 60]
 
 The editor runs on the default world (tirna-mkdata's pictures and demo world, the DejaVu
@@ -48,6 +53,7 @@ def load(name):
 X = load("X11")
 XTST = load("Xtst")
 XDAMAGE = load("Xdamage")
+XFIXES = load("Xfixes")
 X.XOpenDisplay.restype = ctypes.c_void_p
 X.XOpenDisplay.argtypes = [ctypes.c_char_p]
 X.XConnectionNumber.argtypes = [ctypes.c_void_p]
@@ -67,6 +73,18 @@ XDAMAGE.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
 XDAMAGE.XDamageCreate.restype = ctypes.c_ulong
 XDAMAGE.XDamageSubtract.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
 DAMAGE_REPORT_NON_EMPTY = 3  # one event each time the damage goes from empty to not
+SENT_QUIET_S = 0.05  # after the first damage, what comes within this is the same input's frame
+
+
+class XRECTANGLE(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort), ("height", ctypes.c_ushort)]
+
+
+XFIXES.XFixesCreateRegion.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int]
+XFIXES.XFixesCreateRegion.restype = ctypes.c_ulong
+XFIXES.XFixesFetchRegion.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_int)]
+XFIXES.XFixesFetchRegion.restype = ctypes.POINTER(XRECTANGLE)
+X.XFree.argtypes = [ctypes.c_void_p]
 
 
 class Probe:
@@ -81,6 +99,8 @@ class Probe:
             sys.exit("probe_latency: the X server has no DAMAGE extension")
         self.damage_event = base.value  # XDamageNotify is the extension's first event
         self.damage = XDAMAGE.XDamageCreate(self.dpy, window, DAMAGE_REPORT_NON_EMPTY)
+        self.parts = XFIXES.XFixesCreateRegion(self.dpy, None, 0)  # the damage taken by each drain
+        self.sent = 0  # pixels of the damage drained since the last timed input
         self.fd = X.XConnectionNumber(self.dpy)
         self.event = ctypes.create_string_buffer(192)  # an XEvent
         self.settle()
@@ -92,7 +112,12 @@ class Probe:
             X.XNextEvent(self.dpy, self.event)
             if ctypes.c_int.from_buffer(self.event).value == self.damage_event:
                 damaged = True
-        XDAMAGE.XDamageSubtract(self.dpy, self.damage, 0, 0)
+        XDAMAGE.XDamageSubtract(self.dpy, self.damage, 0, self.parts)
+        n = ctypes.c_int()
+        rects = XFIXES.XFixesFetchRegion(self.dpy, self.parts, ctypes.byref(n))
+        if rects:
+            self.sent += sum(rects[i].width * rects[i].height for i in range(n.value))
+            X.XFree(rects)
         X.XFlush(self.dpy)
         return damaged
 
@@ -106,18 +131,22 @@ class Probe:
                 last = time.monotonic()
 
     def timed(self, send):
-        """Milliseconds from the input `send` makes to the first damage; None when lost."""
+        """(milliseconds from the input `send` makes to the first damage, pixels damaged until
+        the window is quiet again); (None, 0) when lost."""
         self.drain()
+        self.sent = 0
         start = time.monotonic()
         send()
         X.XFlush(self.dpy)
         while True:
             left = start + LOST_AFTER_S - time.monotonic()
             if left <= 0:
-                return None
+                return None, 0
             select.select([self.fd], [], [], left)
             if self.drain():
-                return (time.monotonic() - start) * 1000.0
+                ms = (time.monotonic() - start) * 1000.0
+                self.settle(quiet_s=SENT_QUIET_S, limit_s=1.0)
+                return ms, self.sent
 
     def move(self, x, y):
         XTST.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
@@ -180,12 +209,12 @@ def measure(label, command, cwd, env, search, inputs, tries):
         rows = []
         for kind, make in inputs:
             steps = make(probe, ox, oy)
-            times = [probe.timed(steps[i % len(steps)]) for i in range(tries)]
+            tried = [probe.timed(steps[i % len(steps)]) for i in range(tries)]
             if kind == "press":
                 probe.button(1, False)
                 probe.button(3, False)
-            rows.append((kind, times))
-        return [(label, kind, times) for kind, times in rows]
+            rows.append((kind, [t for t, _ in tried], [px for t, px in tried if t is not None]))
+        return [(label, kind, times, sent) for kind, times, sent in rows]
     finally:
         proc.terminate()
         try:
@@ -274,8 +303,10 @@ def main():
         server.wait()
         shutil.rmtree(work, ignore_errors=True)
     print(f"input to first damage, {args.tries} tries each, {os.cpu_count()} cores")
-    for label, kind, times in results:
-        print(f"  {label:<16} {kind:<7} {summary(times)}")
+    for label, kind, times, sent in results:
+        px = statistics.median(sent) if sent else 0
+        cells = f" = {px / (CELL * CELL):.2f} x the cell" if kind == "press" and label != "tiled" else ""
+        print(f"  {label:<16} {kind:<7} {summary(times)}  sent {px:8.0f} px{cells}")
 
 
 if __name__ == "__main__":
