@@ -26,6 +26,7 @@
 #include "prog.h"
 #include "support.h"
 #include "frame_state.h"
+#include "outside_merge.h"
 #include "overview.h"
 #include "tools.h"
 
@@ -476,6 +477,28 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
         {"overview hovered", [](PROG& p) { point(p, 130, 95); }, 0},
         {"overview's frame moved", [](PROG& p) { key(p, SDLK_DOWN); }, 0},
         {"overview closed", [](PROG& p) { key(p, SDLK_TAB); key(p, SDLK_LEFT); }, 0},
+        // The shell's own writers of the whole world.
+        {"a merge with the files another program changed, taken in", [](PROG& p) {
+             OUTSIDE_MERGE merge;
+             merge.world = std::make_unique<MEMORY>();
+             for (int m = 0; m < MAP_COUNT; ++m) {
+                 merge.world->map[m] = p.data->mem->map[m];
+                 merge.world->mobs[m] = p.data->mem->mobs[m];
+             }
+             const int shown = p.data->gmap->mapid;
+             merge.world->map[shown].tile[9][9] = 4;
+             merge.world->mobs[shown].push_back(MOBDATA{5, 200, 200});
+             take_outside_merge(p, merge);
+             p.show_box = [](SDL_Window*, const MESSAGE&) { return BOX_OK; };
+             frame(p);
+         }, 0},
+        {"the level files read again after another program removed them", [](PROG& p) {
+             std::error_code ec;
+             fs::remove(map_file_path("data"), ec);
+             fs::remove(mob_file_path("data"), ec);
+             p.ReloadLevel();
+             frame(p);
+         }, 0},
     };
     point_at(mid(10), mid(10));
     for (int i = 0; i < 2; ++i) frame(*prog);

@@ -324,10 +324,12 @@ TEST_F(Overview, AnIdleFrameLooksAtNoMobOfABigWorldAndEveryChangeShowsInTheNextF
     key(SDLK_s, KMOD_LCTRL);
     ASSERT_FALSE(mem->unsaved()) << mem->save_error;
     EXPECT_TRUE(ov->reading.valid()) << "a text this long is read beside the frames";
+    EXPECT_TRUE(ov->busy()) << "the frames go on while it is read, so that its marks come in";
     const Uint32 deadline = SDL_GetTicks() + 20000;
     while (!unsaved_maps().empty() && SDL_GetTicks() < deadline) frame();
     EXPECT_EQ(unsaved_maps(), std::vector<int>{});
     EXPECT_FALSE(ov->reading.valid());
+    EXPECT_FALSE(ov->busy()) << "read and drawn: the overview sleeps between events";
 }
 
 TEST_F(Overview, StateChangesWithWhatTheFrameShows)
