@@ -19,7 +19,8 @@ whole window.
     scripts/probe_latency.py [--build build] [--editor LABEL=PATH ...] [--tiled MAP.tmx] [--tries 60]
 
 The editor runs on the default world (tirna-mkdata's pictures and demo world, the DejaVu
-font). With --tiled, Tiled (tiled --new-instance) opens that map (one that tirna
+font), with --mobs N that many more mobs in view on its first map, as bench_idle.py makes
+it (20,000: a frame with every mob in view to draw over). With --tiled, Tiled (tiled --new-instance) opens that map (one that tirna
 export-tiled wrote) and gets the same motions and presses at its window's middle; a key
 changes nothing there that shows, so it is not tried. An input whose window shows no
 change within a second counts as lost, and is reported so. This is a benchmark, not a test.
@@ -37,7 +38,8 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_idle import default_world  # noqa: E402  the one way the benchmarks make their world
 LOST_AFTER_S = 1.0  # an input whose window shows nothing by then is lost
 CELL = 40           # editor map cells at the start layout, pixels
 
@@ -274,6 +276,7 @@ def main():
     ap.add_argument("--editor", action="append", default=[], metavar="LABEL=PATH")
     ap.add_argument("--tiled", metavar="MAP.tmx", help="also measure Tiled with this map open")
     ap.add_argument("--tries", type=int, default=60)
+    ap.add_argument("--mobs", type=int, default=0, metavar="N", help="N more mobs in view on the first map")
     args = ap.parse_args()
     editors = [e.split("=", 1) for e in args.editor] or [["tirna-tools", os.path.join(args.build, "tirna-tools")]]
     mkdata = os.path.join(args.build, "tirna-mkdata")
@@ -282,12 +285,8 @@ def main():
     env = dict(os.environ, DISPLAY=display)
     env.pop("WAYLAND_DISPLAY", None)
     results = []
-    work = tempfile.mkdtemp(prefix="tirna-probe-")
+    work = default_world(mkdata, args.mobs)
     try:
-        for step in ("pictures", "demo-world"):
-            subprocess.run([mkdata, step, "data"], cwd=work, check=True, stdout=subprocess.DEVNULL)
-        os.makedirs(os.path.join(work, "data", "font"), exist_ok=True)
-        shutil.copy(FONT, os.path.join(work, "data", "font", "0.ttf"))
         for label, path in editors:
             # Each editor on a fresh copy of the same world, so that none sees another's edits.
             run = tempfile.mkdtemp(dir=work)
@@ -302,7 +301,7 @@ def main():
         server.terminate()
         server.wait()
         shutil.rmtree(work, ignore_errors=True)
-    print(f"input to first damage, {args.tries} tries each, {os.cpu_count()} cores")
+    print(f"input to first damage, {args.tries} tries each, {os.cpu_count()} cores, {args.mobs} mobs more in view")
     for label, kind, times, sent in results:
         px = statistics.median(sent) if sent else 0
         cells = f" = {px / (CELL * CELL):.2f} x the cell" if kind == "press" and label != "tiled" else ""
