@@ -591,7 +591,9 @@ TEST_F(DefaultWorld, FramesDrawnOverTheLastShowTheFrameDrawnAfresh)
         EXPECT_GT(prog->frame.sent_count, 0) << c.what << ": the whole window sent";
         long sent_px = 0;
         for (int i = 0; i < prog->frame.sent_count; ++i) sent_px += long{prog->frame.sent[i].w} * prog->frame.sent[i].h;
-        if (c.sent_max > 0) EXPECT_LE(sent_px, c.sent_max) << c.what << ": pixels sent";
+        if (c.sent_max > 0) {
+            EXPECT_LE(sent_px, c.sent_max) << c.what << ": pixels sent";
+        }
         plain_frame();
         const std::vector<Uint32> fresh = pixels();
         EXPECT_EQ(first_difference(got, fresh, prog->win_w), "") << c.what;
