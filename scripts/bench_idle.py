@@ -23,6 +23,11 @@ for the tile palette, "F1" for the help) adds a measure with those keys pressed.
 
     scripts/bench_idle.py [--build build] [--editor LABEL=PATH ...] [--keys KEYS ...] [--runs 5] [--no-tiled]
 
+--mobs N adds N mobs to map 0, the map the editor starts on, spread over its area so that
+all are in view (--mobs 20000: 20,000 mobs in view; --mobs 2000000: a world of two million
+mobs, whose overview opens in parts); Tiled then opens map 0 with them, up to 100,000 mobs,
+and the default world's map 0 beyond.
+
 Another build of the editor (the one before a change, say) is compared in the same run
 with a second --editor. The medians of every program are printed, with the ratios to the
 bare window. This is a benchmark, not a test: it is not part of CI, and on a shared machine
@@ -46,14 +51,27 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from harness import DEADLINE, Display, Failure, wait_until  # noqa: E402
 
 
-def default_world(mkdata):
-    """A working folder holding data/ as the editor's default world."""
+# Mobs Tiled is given at most: a map of millions of objects measures Tiled's loading, not its idle.
+TILED_MOBS_MAX = 100000
+
+
+def default_world(mkdata, mobs=0):
+    """A working folder holding data/ as the editor's default world, with `mobs` more mobs on
+    map 0, all in view: positions spread over the map's 640 × 480 pixels, every type."""
     root = tempfile.mkdtemp(prefix="tirna-idle-")
     data = os.path.join(root, "data")
     for step in ("pictures", "demo-world"):
         subprocess.run([mkdata, step, data], check=True, stdout=subprocess.DEVNULL)
     os.makedirs(os.path.join(data, "font"), exist_ok=True)
     shutil.copyfile(FONT, os.path.join(data, "font", "0.ttf"))
+    if mobs:
+        mob_file = os.path.join(data, "level", "0M")
+        with open(mob_file) as f:
+            rest = f.read()
+        # Map 0 is number 0 in the mob file: its records come first.
+        with open(mob_file, "w") as f:
+            f.write("".join(f"pnj({i % 11},0,{(i * 37) % 608},{(i * 53) % 448});\n" for i in range(mobs)))
+            f.write(rest)
     return root
 
 
@@ -159,6 +177,8 @@ def main():
     parser.add_argument("--settle", type=float, default=3.0, help="seconds after the window appears")
     parser.add_argument("--sample", type=float, default=5.0, help="seconds of CPU sampled")
     parser.add_argument("--no-tiled", action="store_true", help="leave Tiled out even when it is installed")
+    parser.add_argument("--mobs", type=int, default=0, metavar="N",
+                        help="N more mobs on map 0, all in view (e.g. 20000, 2000000)")
     parser.add_argument("--keys", action="append", default=[], metavar="KEYS",
                         help="also measure every editor with these keys pressed (e.g. p, F1); repeatable")
     args = parser.parse_args()
@@ -187,15 +207,21 @@ def main():
     programs += [("bare window", [bare], ("--name", "^Tirna bare window$"), None, ()),
                  ("bare sw", [bare], ("--name", "^Tirna bare window$"), software, ()),
                  ("loop only", [bare, "--loop-only"], ("--name", "^Tirna bare window$"), software, ())]
-    world = default_world(mkdata)
+    world = default_world(mkdata, args.mobs)
     # The editor's renderer verdict (and Tiled's cache) kept beside the world, never in the
     # user's cache folder; the first start of a run finds none, the later ones find it.
     os.environ["XDG_CACHE_HOME"] = os.path.join(world, "cache")
     tirna = os.path.join(args.build, "tirna")
     tiled = None if args.no_tiled else shutil.which("tiled")
+    scratch = [world]
     if tiled and os.access(tirna, os.X_OK):
         out = os.path.join(world, "tiled")
-        subprocess.run([tirna, "export-tiled", "--data", os.path.join(world, "data"), out], check=True,
+        tiled_data = os.path.join(world, "data")
+        if args.mobs > TILED_MOBS_MAX:
+            print(f"tiled opens the default world's map 0: {args.mobs} mobs are past the {TILED_MOBS_MAX} it is given")
+            scratch.append(default_world(mkdata))
+            tiled_data = os.path.join(scratch[-1], "data")
+        subprocess.run([tirna, "export-tiled", "--data", tiled_data, out], check=True,
                        stdout=subprocess.DEVNULL)
         tmx = sorted(f for f in os.listdir(out) if f.endswith(".tmx"))[0]
         programs.append(("tiled", [tiled, "--new-instance", os.path.join(out, tmx)], ("--class", "^tiled$"),
@@ -212,13 +238,15 @@ def main():
                       f"RSS {rss:6.1f} MiB  launch {launch:6.3f} s  wake-ups {wakes:6.1f}/s", flush=True)
     finally:
         display.close()
-        shutil.rmtree(world, ignore_errors=True)
+        for root in scratch:
+            shutil.rmtree(root, ignore_errors=True)
 
     def med(label, i):
         return statistics.median(r[i] for r in results[label])
 
     bare_cpu, bare_rss = med("bare window", 0), med("bare window", 2)
-    print(f"\nmedians of {args.runs} interleaved runs, {args.sample:g} s samples (CPU: all threads, % of one core)")
+    print(f"\nmedians of {args.runs} interleaved runs, {args.sample:g} s samples (CPU: all threads, % of one core), "
+          f"{os.cpu_count()} cores, {args.mobs} mobs more on map 0")
     print(f"{'program':<16} {'CPU %':>7} {'X srv %':>8} {'RSS MiB':>8} {'launch s':>9} {'CPU / bare':>11} "
           f"{'RSS / bare':>11} {'launch / sw':>12} {'wakes/s':>8}" + (f" {'CPU / tiled':>12}" if "tiled" in results else ""))
     for label, *_ in programs:

@@ -11,10 +11,16 @@ kinds of input, each tried --tries times in turn, the medians printed with the r
   motion  the pointer moved to the next cell: the highlight follows
   key     k or j in turn: the panel shows another selected tile
 
+With each time it prints the pixels the window was sent for that input (the area of its
+damage, gathered until the window is quiet again; XFixes regions), and for a press their
+ratio to the painted cell's area: one cell, its line and its preview in the panel, not the
+whole window.
+
     scripts/probe_latency.py [--build build] [--editor LABEL=PATH ...] [--tiled MAP.tmx] [--tries 60]
 
 The editor runs on the default world (tirna-mkdata's pictures and demo world, the DejaVu
-font). With --tiled, Tiled (tiled --new-instance) opens that map (one that tirna
+font), with --mobs N that many more mobs in view on its first map, as bench_idle.py makes
+it (20,000: a frame with every mob in view to draw over). With --tiled, Tiled (tiled --new-instance) opens that map (one that tirna
 export-tiled wrote) and gets the same motions and presses at its window's middle; a key
 changes nothing there that shows, so it is not tried. An input whose window shows no
 change within a second counts as lost, and is reported so. This is a benchmark, not a test.
@@ -32,7 +38,8 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_idle import default_world  # noqa: E402  the one way the benchmarks make their world
 LOST_AFTER_S = 1.0  # an input whose window shows nothing by then is lost
 CELL = 40           # editor map cells at the start layout, pixels
 
@@ -48,6 +55,7 @@ def load(name):
 X = load("X11")
 XTST = load("Xtst")
 XDAMAGE = load("Xdamage")
+XFIXES = load("Xfixes")
 X.XOpenDisplay.restype = ctypes.c_void_p
 X.XOpenDisplay.argtypes = [ctypes.c_char_p]
 X.XConnectionNumber.argtypes = [ctypes.c_void_p]
@@ -67,6 +75,18 @@ XDAMAGE.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
 XDAMAGE.XDamageCreate.restype = ctypes.c_ulong
 XDAMAGE.XDamageSubtract.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
 DAMAGE_REPORT_NON_EMPTY = 3  # one event each time the damage goes from empty to not
+SENT_QUIET_S = 0.05  # after the first damage, what comes within this is the same input's frame
+
+
+class XRECTANGLE(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort), ("height", ctypes.c_ushort)]
+
+
+XFIXES.XFixesCreateRegion.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int]
+XFIXES.XFixesCreateRegion.restype = ctypes.c_ulong
+XFIXES.XFixesFetchRegion.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_int)]
+XFIXES.XFixesFetchRegion.restype = ctypes.POINTER(XRECTANGLE)
+X.XFree.argtypes = [ctypes.c_void_p]
 
 
 class Probe:
@@ -81,6 +101,8 @@ class Probe:
             sys.exit("probe_latency: the X server has no DAMAGE extension")
         self.damage_event = base.value  # XDamageNotify is the extension's first event
         self.damage = XDAMAGE.XDamageCreate(self.dpy, window, DAMAGE_REPORT_NON_EMPTY)
+        self.parts = XFIXES.XFixesCreateRegion(self.dpy, None, 0)  # the damage taken by each drain
+        self.sent = 0  # pixels of the damage drained since the last timed input
         self.fd = X.XConnectionNumber(self.dpy)
         self.event = ctypes.create_string_buffer(192)  # an XEvent
         self.settle()
@@ -92,7 +114,12 @@ class Probe:
             X.XNextEvent(self.dpy, self.event)
             if ctypes.c_int.from_buffer(self.event).value == self.damage_event:
                 damaged = True
-        XDAMAGE.XDamageSubtract(self.dpy, self.damage, 0, 0)
+        XDAMAGE.XDamageSubtract(self.dpy, self.damage, 0, self.parts)
+        n = ctypes.c_int()
+        rects = XFIXES.XFixesFetchRegion(self.dpy, self.parts, ctypes.byref(n))
+        if rects:
+            self.sent += sum(rects[i].width * rects[i].height for i in range(n.value))
+            X.XFree(rects)
         X.XFlush(self.dpy)
         return damaged
 
@@ -106,18 +133,22 @@ class Probe:
                 last = time.monotonic()
 
     def timed(self, send):
-        """Milliseconds from the input `send` makes to the first damage; None when lost."""
+        """(milliseconds from the input `send` makes to the first damage, pixels damaged until
+        the window is quiet again); (None, 0) when lost."""
         self.drain()
+        self.sent = 0
         start = time.monotonic()
         send()
         X.XFlush(self.dpy)
         while True:
             left = start + LOST_AFTER_S - time.monotonic()
             if left <= 0:
-                return None
+                return None, 0
             select.select([self.fd], [], [], left)
             if self.drain():
-                return (time.monotonic() - start) * 1000.0
+                ms = (time.monotonic() - start) * 1000.0
+                self.settle(quiet_s=SENT_QUIET_S, limit_s=1.0)
+                return ms, self.sent
 
     def move(self, x, y):
         XTST.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
@@ -180,12 +211,12 @@ def measure(label, command, cwd, env, search, inputs, tries):
         rows = []
         for kind, make in inputs:
             steps = make(probe, ox, oy)
-            times = [probe.timed(steps[i % len(steps)]) for i in range(tries)]
+            tried = [probe.timed(steps[i % len(steps)]) for i in range(tries)]
             if kind == "press":
                 probe.button(1, False)
                 probe.button(3, False)
-            rows.append((kind, times))
-        return [(label, kind, times) for kind, times in rows]
+            rows.append((kind, [t for t, _ in tried], [px for t, px in tried if t is not None]))
+        return [(label, kind, times, sent) for kind, times, sent in rows]
     finally:
         proc.terminate()
         try:
@@ -245,6 +276,7 @@ def main():
     ap.add_argument("--editor", action="append", default=[], metavar="LABEL=PATH")
     ap.add_argument("--tiled", metavar="MAP.tmx", help="also measure Tiled with this map open")
     ap.add_argument("--tries", type=int, default=60)
+    ap.add_argument("--mobs", type=int, default=0, metavar="N", help="N more mobs in view on the first map")
     args = ap.parse_args()
     editors = [e.split("=", 1) for e in args.editor] or [["tirna-tools", os.path.join(args.build, "tirna-tools")]]
     mkdata = os.path.join(args.build, "tirna-mkdata")
@@ -253,12 +285,8 @@ def main():
     env = dict(os.environ, DISPLAY=display)
     env.pop("WAYLAND_DISPLAY", None)
     results = []
-    work = tempfile.mkdtemp(prefix="tirna-probe-")
+    work = default_world(mkdata, args.mobs)
     try:
-        for step in ("pictures", "demo-world"):
-            subprocess.run([mkdata, step, "data"], cwd=work, check=True, stdout=subprocess.DEVNULL)
-        os.makedirs(os.path.join(work, "data", "font"), exist_ok=True)
-        shutil.copy(FONT, os.path.join(work, "data", "font", "0.ttf"))
         for label, path in editors:
             # Each editor on a fresh copy of the same world, so that none sees another's edits.
             run = tempfile.mkdtemp(dir=work)
@@ -273,9 +301,11 @@ def main():
         server.terminate()
         server.wait()
         shutil.rmtree(work, ignore_errors=True)
-    print(f"input to first damage, {args.tries} tries each, {os.cpu_count()} cores")
-    for label, kind, times in results:
-        print(f"  {label:<16} {kind:<7} {summary(times)}")
+    print(f"input to first damage, {args.tries} tries each, {os.cpu_count()} cores, {args.mobs} mobs more in view")
+    for label, kind, times, sent in results:
+        px = statistics.median(sent) if sent else 0
+        cells = f" = {px / (CELL * CELL):.2f} x the cell" if kind == "press" and label != "tiled" else ""
+        print(f"  {label:<16} {kind:<7} {summary(times)}  sent {px:8.0f} px{cells}")
 
 
 if __name__ == "__main__":

@@ -54,6 +54,7 @@ void EDITOR::update_curpos(int mouse_x, int mouse_y, int view_w, int view_h)
     action.set(cur_x, cur_y, *mapid, cell);
     if (mem->actions) mem->actions->stackup(action);
     cell = want;
+    mark_cell(*mem, *mapid, cur_x, cur_y);
 }
 
 void EDITOR::mouseclick(bool right, bool pressed)

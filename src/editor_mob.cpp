@@ -79,6 +79,11 @@ void change_selected(EDITOR& ed, MOBEDITKIND kind, CHANGE change)
     e.before = *ed.mob;
     change(*ed.mob);
     e.after = *ed.mob;
+    // The box it left and the one it takes (a retype: the same box twice, drawn anew).
+    if (known) {
+        mark_mob(*ed.data->mem, e.mapid, e.before);
+        mark_mob(*ed.data->mem, e.mapid, e.after);
+    }
     if (known && !(e.before.id == e.after.id && e.before.x == e.after.x && e.before.y == e.after.y))
         ed.mob_history.record(e);
 }
@@ -147,6 +152,7 @@ void EDITOR::mob_place(int mouse_x, int mouse_y)
     e.mapid = *mapid;
     e.index = list->size() - 1;
     e.after = list->back();
+    mark_mob(*data->mem, e.mapid, e.after);
     mob_history.record(e);
 }
 
@@ -163,6 +169,7 @@ void EDITOR::mob_delete(int mouse_x, int mouse_y)
     e.index = static_cast<size_t>(hit);
     e.before = (*list)[e.index];
     list->erase(list->begin() + hit);
+    mark_mob(*data->mem, e.mapid, e.before);
     if (selection_here) mob = nullptr;
     mob_history.record(e);
 }

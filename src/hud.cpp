@@ -256,6 +256,69 @@ static SDL_Texture* preview_picture(HUD& hud, int id, bool prescaled)
     return scaled_slot(hud.previews, TEXBANK::tile_slot(hud.data->mem->tileset, id), p);
 }
 
+namespace {
+
+// The pictures the previews copy now (their bank's, whichever copy is drawn).
+SDL_Texture* hovered_picture(const HUD& hud)
+{
+    return hud.pointer_on_grid() ? tile_picture(hud.data, hud.data->mem->get_texID(hud.data->gmap->mapid, hud.cur_x, hud.cur_y))
+                                 : nullptr;
+}
+
+void add_part(SDL_Rect (&parts)[PANEL_PARTS_MAX], int& n, SDL_Rect r)
+{
+    if (r.w <= 0 || r.h <= 0 || n >= PANEL_PARTS_MAX) return;
+    parts[n++] = r;
+}
+
+}  // namespace
+
+int HUD::changed_parts(SDL_Rect (&parts)[PANEL_PARTS_MAX])
+{
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    locate_pointer(x, y);
+    layout();
+    const PANELSHOWN& was = on_screen;
+    if (!was.valid || !SDL_RectEquals(&was.border, &border) || !SDL_RectEquals(&was.inner, &inner) ||
+        !SDL_RectEquals(&was.cur_rect, &cur_rect) || !SDL_RectEquals(&was.sel_rect, &sel_rect) || was.font != font ||
+        was.font_size != fnt_open_size)
+        return -1;
+    update_texts();
+    int n = 0;
+    if (hovered_picture(*this) != was.hovered) add_part(parts, n, cur_rect);
+    if (tile_picture(data, select) != was.selected) add_part(parts, n, sel_rect);
+    for (int i = 0; i < PANEL_LINES; ++i) {
+        const TEXT& t = texts[i];
+        if (t.str == was.text[i] && SDL_RectEquals(&t.rect, &was.line[i])) continue;
+        SDL_Rect both = t.rect;
+        if (was.line[i].w > 0 && was.line[i].h > 0) {
+            if (both.w > 0 && both.h > 0) SDL_UnionRect(&both, &was.line[i], &both);
+            else both = was.line[i];
+        }
+        add_part(parts, n, both);
+    }
+    return n;
+}
+
+void HUD::presented()
+{
+    PANELSHOWN& s = on_screen;
+    s.valid = true;
+    s.border = border;
+    s.inner = inner;
+    s.cur_rect = cur_rect;
+    s.sel_rect = sel_rect;
+    s.font = font;
+    s.font_size = fnt_open_size;
+    s.hovered = hovered_picture(*this);
+    s.selected = tile_picture(data, select);
+    for (int i = 0; i < PANEL_LINES; ++i) {
+        s.line[i] = texts[i].rect;
+        s.text[i] = texts[i].str;  // the room stays: a steady frame allocates nothing
+    }
+}
+
 void HUD::render()
 {
     rend_cursor();

@@ -20,6 +20,9 @@ class PRGDATA;
 class SHOWNKEY;
 
 constexpr int PANEL_FONT_PT = 14;  // point size the panel font opens at
+constexpr int PANEL_LINES   = 8;   // text lines of the panel
+// Rectangles a panel changed in part is sent as at most: its lines and its two previews.
+constexpr int PANEL_PARTS_MAX = PANEL_LINES + 2;
 
 struct TEXT {
     SDL_Texture* tex        = nullptr;  // the rendered line; owned; null until first rendered
@@ -27,6 +30,22 @@ struct TEXT {
     std::string  str;                   // the line's text
     std::string  shown;                 // the text tex was rendered from; empty without tex
     int          shown_size = 0;        // font point size tex was rendered at; 0 without tex
+};
+
+// What the window's panel shows since the last present: the pieces a frame compares to
+// draw and send only those that changed.
+struct PANELSHOWN {
+    bool         valid    = false;    // a present showed the panel whole; false: draw it whole
+    SDL_Rect     border   = {};       // HUD::border, inner, cur_rect, sel_rect as shown
+    SDL_Rect     inner    = {};
+    SDL_Rect     cur_rect = {};
+    SDL_Rect     sel_rect = {};
+    TTF_Font*    font     = nullptr;  // HUD::font shown with
+    int          font_size = 0;       // HUD::fnt_open_size shown with
+    SDL_Texture* hovered  = nullptr;  // the picture in cur_rect; null: none
+    SDL_Texture* selected = nullptr;  // the picture in sel_rect; null: none
+    SDL_Rect     line[PANEL_LINES] = {};  // each line's rectangle, window pixels
+    std::string  text[PANEL_LINES];       // and its text
 };
 
 class HUD {
@@ -44,7 +63,7 @@ public:
     int           panel_w  = 0;        // panel width in pixels
     int           win_w    = 0;        // window width in pixels
     int           win_h    = 0;        // window height in pixels
-    TEXT          texts[8];            // the eight lines
+    TEXT          texts[PANEL_LINES];  // the eight lines
     int           cur_x    = 0;        // tile column under the pointer (last poll)
     int           cur_y    = 0;        // tile row under the pointer (last poll)
     int           mouse_x  = 0;        // pointer x in window pixels (last poll)
@@ -56,6 +75,7 @@ public:
     int           fnt_open_size       = 0;      // point size the font was last opened (or tried) at
     SCALEDPICS    previews            = {};     // tile pictures at the preview size; copies owned, released by close_hud
     bool          prescale            = true;   // previews copy from `previews` where that gives the same pixels; false: scaled as drawn
+    PANELSHOWN    on_screen;                    // what the window's panel shows since the last present
 
     void init_hud(PRGDATA* data);
     void set_size(int w, int h, int panel);
@@ -70,6 +90,15 @@ public:
     // The panel's and the highlight's record of what render() would draw now, with the
     // pointer where it is (see frame_state.h). Composes the lines; renders none.
     void shown_state(SHOWNKEY& key);
+
+    // The panel's pieces that differ from what the window shows (on_screen), for a frame
+    // drawn in part: each line whose text or place changed (where it was and where it goes)
+    // and each preview whose picture changed. Renders the lines that changed. Returns how
+    // many rectangles it put in `parts`, or -1 when the panel is to be drawn whole (its
+    // layout or font changed, or no present showed it yet).
+    int changed_parts(SDL_Rect (&parts)[PANEL_PARTS_MAX]);
+    // The frame was presented: the window's panel shows what render() draws now.
+    void presented();
 
     // The pieces of render() and update_texts(), callable on their own so that the
     // arithmetic can be checked without a font or a pointer.

@@ -313,7 +313,9 @@ MAPVIEW view_now(const GMAP& g, const MAPDATA& m, const TEXBANK& tex)
     MAPVIEW v;
     std::copy(tex.slot, tex.slot + TEX_SLOTS, v.slots);
     v.bg = tex.background(m.bg);
-    v.map = m;
+    v.mapid = g.mapid;
+    v.serial = g.mem->marks.map[g.mapid].serial;
+    v.mob_serial = g.mem->marks.map[g.mapid].mob_serial;
     v.tileset = g.mem->tileset;
     v.area = g.bg_rect;
     v.cell_w = g.mob_rect.w;
@@ -323,10 +325,11 @@ MAPVIEW view_now(const GMAP& g, const MAPDATA& m, const TEXBANK& tex)
     return v;
 }
 
-// Equal but for the tiles: what a redraw of the changed cells can bring up to date.
-bool same_but_tiles(const MAPVIEW& a, const MAPVIEW& b)
+// Equal but for what the map's marks say changed: what a redraw of the marked cells can
+// bring up to date.
+bool same_but_marked(const MAPVIEW& a, const MAPVIEW& b)
 {
-    return std::equal(a.slots, a.slots + TEX_SLOTS, b.slots) && a.bg == b.bg && a.map.bg == b.map.bg &&
+    return std::equal(a.slots, a.slots + TEX_SLOTS, b.slots) && a.bg == b.bg && a.mapid == b.mapid &&
            a.tileset == b.tileset && SDL_RectEquals(&a.area, &b.area) && a.cell_w == b.cell_w &&
            a.cell_h == b.cell_h && a.out_w == b.out_w && a.out_h == b.out_h && a.outlines == b.outlines;
 }
@@ -396,15 +399,11 @@ void redraw_cell(GMAP& g, const MAPDATA& m, const TEXBANK& tex, int c, int r)
     ++g.cell_draws;
 }
 
-// Mobs changed at most this many at once (those gone and those come) are redrawn cell by
-// cell; more, and the whole layer is drawn again, which then costs about as much.
-constexpr size_t CELL_REDRAW_MOBS_MAX = 64;
-
-// Marks the coarse cells the box of `mob` meets; false when the box reaches out of the
-// map area, where the layer also holds pixels that no cell redraw reaches.
-bool mark_mob(const GMAP& g, const MOBDATA& mob, bool* dirty)
+// Marks the coarse cells the box of a mob at `spot` meets; false when the box reaches out
+// of the map area, where the layer also holds pixels that no cell redraw reaches.
+bool box_dirties(const GMAP& g, const MOBSPOT& spot, bool* dirty)
 {
-    const SDL_Rect box = mob_box(g, mob);
+    const SDL_Rect box = mob_box(g, MOBDATA{0, spot.x, spot.y});
     if (box.x + box.w > g.bg_rect.w || box.y + box.h > g.bg_rect.h) return false;
     const CELLSPAN s = box_cells(box, g.bg_rect);
     for (int r = s.r0; r <= s.r1; ++r)
@@ -412,41 +411,32 @@ bool mark_mob(const GMAP& g, const MOBDATA& mob, bool* dirty)
     return true;
 }
 
-// The kept layer brought up to date cell by cell: the cells whose tile differs from the
-// one drawn, and those that a mob gone from the mobs in view, or come into them, meets
-// (the mobs before and after the changed run of the list keep their order). False, with
-// the layer to be drawn whole, when too many mobs changed or the layer cannot be drawn into.
-bool redraw_changed_cells(GMAP& g, const MAPDATA& m, const TEXBANK& tex, const std::vector<MOBDATA>& list,
-                          size_t first)
+// The kept layer brought up to date cell by cell from the map's marks: the tile cells
+// written since it was drawn, and those that the box of a mob placed, deleted, moved or
+// retyped meets (a mob's place in the list moves no other mob's box, nor their order).
+// False, with the layer to be drawn whole, when the mark says the whole map, when the mobs
+// drawn are capped (a mob more on top pushes one out anywhere below), or when the layer
+// cannot be drawn into.
+bool redraw_marked_cells(GMAP& g, const MAPDATA& m, const TEXBANK& tex, const std::vector<MOBDATA>& list,
+                         size_t first, const MAPMARK& mark)
 {
+    if (mark.whole) return false;
     bool dirty[COARSE_CELLS] = {};
-    bool any = false;
     for (int x = 0; x < MAP_COLS; ++x)
         for (int y = 0; y < MAP_ROWS; ++y)
-            if (m.tile[x][y] != g.layer_view.map.tile[x][y]) any = dirty[y * COARSE_COLS + x] = true;
-
-    std::vector<MOBDATA>& now = g.view_mobs;
-    now.clear();
-    for (size_t i = first; i < list.size(); ++i)
-        if (mob_in_view(g, list[i])) now.push_back(list[i]);
-    const std::vector<MOBDATA>& was = g.layer_mobs;
-    size_t head = 0, tail = 0;
-    while (head < was.size() && head < now.size() && same_mob(was[head], now[head])) ++head;
-    while (tail < was.size() - head && tail < now.size() - head &&
-           same_mob(was[was.size() - 1 - tail], now[now.size() - 1 - tail]))
-        ++tail;
-    const size_t gone = was.size() - head - tail, come = now.size() - head - tail;
-    if (gone + come > CELL_REDRAW_MOBS_MAX) return false;
-    for (size_t i = head; i < head + gone; ++i)
-        if (!mark_mob(g, was[i], dirty)) return false;
-    for (size_t i = head; i < head + come; ++i)
-        if (!mark_mob(g, now[i], dirty)) return false;
-    if (gone + come > 0) {
-        any = true;
-        g.layer_mobs.swap(g.view_mobs);
+            if (mark.cell[x][y]) dirty[y * COARSE_COLS + x] = true;
+    if (mark.mob_serial != g.layer_view.mob_serial) {
+        if (g.layer_mobs.size() >= static_cast<size_t>(MOB_DRAW_CAP)) return false;
+        for (int i = 0; i < mark.spots; ++i)
+            if (!box_dirties(g, mark.spot[i], dirty)) return false;
+        std::vector<MOBDATA>& now = g.view_mobs;
+        now.clear();
+        for (size_t i = first; i < list.size(); ++i)
+            if (mob_in_view(g, list[i])) now.push_back(list[i]);
+        if (now.size() >= static_cast<size_t>(MOB_DRAW_CAP)) return false;
+        g.layer_mobs.swap(now);
         g.layer_index.built = false;
     }
-    if (!any) return true;
 
     SDL_Texture* target = SDL_GetRenderTarget(g.renderer);
     if (SDL_SetRenderTarget(g.renderer, g.layer) != 0) return false;
@@ -459,7 +449,6 @@ bool redraw_changed_cells(GMAP& g, const MAPDATA& m, const TEXBANK& tex, const s
     for (int r = 0; r < COARSE_ROWS; ++r)
         for (int c = 0; c < COARSE_COLS; ++c)
             if (dirty[r * COARSE_COLS + c]) redraw_cell(g, m, tex, c, r);
-    g.layer_view.map = m;
     SDL_SetRenderTarget(g.renderer, target);
     return true;
 }
@@ -472,8 +461,15 @@ bool layer_ready(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vecto
     const MAPVIEW now = view_now(g, m, *tex);
     if (now.out_w < 1 || now.out_h < 1) return false;
     set_scaled_sizes(g.pics, g.renderer, g.mob_rect.w, g.mob_rect.h, g.bg_rect.w, g.bg_rect.h);
-    if (g.layer_drawn && same_but_tiles(now, g.layer_view) && redraw_changed_cells(g, m, *tex, list, first))
-        return true;
+    MAPMARK& mark = g.mem->marks.map[g.mapid];
+    if (g.layer_drawn && same_but_marked(now, g.layer_view)) {
+        if (now.serial == g.layer_view.serial) return true;  // nothing marked since it was drawn
+        if (redraw_marked_cells(g, m, *tex, list, first, mark)) {
+            g.layer_view = now;
+            forget_marked(mark);
+            return true;
+        }
+    }
 
     int w = 0, h = 0;
     if (g.layer && (SDL_QueryTexture(g.layer, nullptr, nullptr, &w, &h) != 0 || w != now.out_w || h != now.out_h))
@@ -504,6 +500,7 @@ bool layer_ready(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vecto
         if (mob_in_view(g, list[i])) g.layer_mobs.push_back(list[i]);
     g.layer_index.built = false;
     g.layer_drawn = true;
+    forget_marked(mark);
     g.layer_changed = SDL_Rect{0, 0, now.out_w, now.out_h};
     ++g.full_draws;
     return true;
@@ -624,7 +621,10 @@ void GMAP::shown_state(SHOWNKEY& key, const MOBDATA* selected)
         key.add_bytes(tex->slot, sizeof tex->slot);
         key.add(tex->background(m.bg));
     }
-    key.add(m);
+    // The map's tiles, background and mobs as its marks count them: a change is marked by
+    // whichever writer made it, so nothing of the map need be read here.
+    key.add(mapid);
+    key.add(mem->marks.map[mapid].serial);
     key.add(mem->tileset);
     key.add(bg_rect);
     key.add(mob_rect.w);
@@ -634,14 +634,6 @@ void GMAP::shown_state(SHOWNKEY& key, const MOBDATA* selected)
     SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
     key.add(out_w);
     key.add(out_h);
-    const std::vector<MOBDATA>& list = mem->mobs[mapid];
-    size_t shown = 0;
-    for (size_t i = first_drawn(*this, list); i < list.size(); ++i)
-        if (mob_in_view(*this, list[i])) {
-            key.add(list[i]);
-            ++shown;
-        }
-    key.add(shown);
     const bool selected_shown = selected && mob_in_view(*this, *selected);
     key.add(selected_shown);
     if (selected_shown) key.add(*selected);

@@ -13,9 +13,9 @@
 // pixel (cells do not overlap, and a batch of outlines is drawn before any sprite that
 // could cover one of them). The software renderer keeps the map area's picture between
 // frames and copies it until what it shows changes: a change of tiles or of a few mobs
-// redraws only the cells whose tile differs from the one drawn and those the changed mobs
-// meet (found by comparing the map and the mobs in view with the kept ones, whatever tool
-// made the change), with the mobs over them, which an index by cell names; anything else
+// redraws only the cells the world's writers marked (world_marks.h: the tiles written,
+// the boxes of the mobs changed) and so nothing is compared to find them, with the mobs
+// over them, which an index by cell names; anything else
 // (tile set, background, another map, the layout) draws the picture anew. Into that picture the bank's pictures
 // are copied at the size they are drawn at, scaled once per layout. Drawing allocates
 // nothing once the largest map was shown.
@@ -106,7 +106,9 @@ inline int window_to_map(int window_px, int offset = 0, double scale = WINDOW_PE
 struct MAPVIEW {
     SDL_Texture* slots[TEX_SLOTS] = {};  // the bank's tile and sprite pictures
     SDL_Texture* bg       = nullptr;     // the background picture drawn
-    MAPDATA      map      = {};          // the tiles drawn
+    int          mapid    = -1;          // the map drawn, 0..255; -1: none
+    Uint64       serial   = 0;           // its MAPMARK::serial when drawn
+    Uint64       mob_serial = 0;         // its MAPMARK::mob_serial when drawn
     int          tileset  = 0;           // the tile set drawn
     SDL_Rect     area     = {};          // bg_rect
     int          cell_w   = 0;           // mob_rect.w, window pixels
@@ -162,7 +164,7 @@ public:
     SCALEDPICS           pics;                   // the bank's pictures at the layer's sizes
     MOBINDEX             layer_index;            // layer_mobs by coarse cell; built at the first cell redraw
     std::vector<SDL_Rect> layer_boxes;           // scratch of the index: the boxes of layer_mobs
-    std::vector<MOBDATA> view_mobs;              // scratch: the mobs in view now, to compare with layer_mobs
+    std::vector<MOBDATA> view_mobs;              // scratch: the mobs in view now, after a mob change
     bool                 use_scaled  = false;    // the drawing in progress copies from pics
     unsigned             full_draws  = 0;        // times the layer was drawn whole: a seam for tests
     // Where the window's last frame is kept (see changed_region): what changed since render()

@@ -239,11 +239,13 @@ void MEMORY::clear(int mapid)
 {
     for (auto& column : map[mapid].tile)
         for (int& t : column) t = 0;
+    mark_map(*this, mapid);
 }
 
 void MEMORY::change_bg(bool previous, int mapid)
 {
     map[mapid].bg = step_wrapped(map[mapid].bg, !previous, 0, bg_count - 1);
+    mark_map(*this, mapid);
 }
 
 int MEMORY::get_texID(int mapid, int x, int y) { return map[mapid].tile[x][y]; }
@@ -389,9 +391,18 @@ void MEMORY::load_texture()
 // Level files: the formats on streams
 //-----------------------------------------------------------------------------
 
-bool MEMORY::read_maps(std::istream& in, LEVEL_READ_REPORT* report) { return scan_maps(*this, in, report); }
+// A read may change any map: every map is marked.
+bool MEMORY::read_maps(std::istream& in, LEVEL_READ_REPORT* report)
+{
+    mark_world(*this);
+    return scan_maps(*this, in, report);
+}
 
-int MEMORY::read_mobs(std::istream& in, LEVEL_READ_REPORT* report) { return scan_mobs(*this, in, report); }
+int MEMORY::read_mobs(std::istream& in, LEVEL_READ_REPORT* report)
+{
+    mark_world(*this);
+    return scan_mobs(*this, in, report);
+}
 
 LEVELTEXT MEMORY::level_text() const { return LEVELTEXT{map_text(*this), mob_text(*this)}; }
 

@@ -79,6 +79,9 @@ void tell(const MEMORY& mem, const std::string& line);
 // "1 line", "2 lines": a count and its thing, in the plural but for one.
 std::string counted(long long n, const std::string& thing);
 
+// What the world's writers changed: the marks every view of the world reads.
+#include "world_marks.h"
+
 //-----------------------------------------------------------------------------
 // Texture bank
 //-----------------------------------------------------------------------------
@@ -280,6 +283,7 @@ public:
     std::string          load_error;          // the file and the reason of the last load that could not read its file
     std::vector<std::string> notices;         // what the user must be told on screen, oldest first; the shell shows and clears them
     SAVEDTEXT            saved;               // the writers' text of the world as last read or saved
+    WORLDMARKS           marks;               // what its writers changed (world_marks.h); every writer marks
 
     // A level file whose last read stopped before its end: what the reader never looked at
     // would be lost to the next save over it, so that save keeps the file first.

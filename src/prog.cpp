@@ -153,14 +153,15 @@ bool PROG::Init()
 
 // How long the loop may sleep after a frame, ms (negative: until an event). A held
 // button samples the pointer 60 times a second; a copy being written is looked at as
-// often, so that its end is taken in at once; an open overview keeps drawing and
-// checking thumbnails in parts; otherwise the next look at the recovery copy and at the
-// files outside is the only deadline.
+// often, so that its end is taken in at once; an overview still opening in parts (or
+// reading the saved world back) keeps drawing; otherwise the next look at the recovery
+// copy and at the files outside is the only deadline: the world's marks tell every
+// change at the frame of the event that made it.
 static int frame_wait_ms(const PROG& p)
 {
     if (SDL_GetMouseState(nullptr, nullptr) != 0) return HELD_SAMPLE_MS;
     if (p.recovery.writer.busy()) return HELD_SAMPLE_MS;
-    if (p.overview && p.overview->open) return HELD_SAMPLE_MS;
+    if (p.overview && p.overview->busy()) return HELD_SAMPLE_MS;
     const Uint64 now = SDL_GetTicks64();
     if (p.recovery.next_tick <= now) return 0;
     const Uint64 left = p.recovery.next_tick - now;
@@ -269,6 +270,18 @@ static bool show_changed_parts(PROG& p)
             else SDL_UnionRect(&map_part, &c, &map_part);
         }
     }
+    // Of the panel, only the lines and previews that changed: a painted cell changes its
+    // tile's line and preview, not the other lines around them.
+    SDL_Rect panel_parts[PANEL_PARTS_MAX];
+    int panel_count = 0;
+    if (panel_changed) {
+        panel_count = hud.changed_parts(panel_parts);
+        if (panel_count < 0) {
+            panel_parts[0] = hud.border;
+            panel_count = 1;
+        }
+    }
+    static_assert(1 + PANEL_PARTS_MAX <= FRAMEGATE::SENT_MAX, "room for the map's part and the panel's");
     gate.sent_count = 0;
     if (map_part.w > 0 && map_part.h > 0) {
         gate.sent[gate.sent_count++] = map_part;
@@ -278,9 +291,9 @@ static bool show_changed_parts(PROG& p)
         tools_render(p);
     }
     view.layer_checked = false;
-    if (panel_changed) {
-        gate.sent[gate.sent_count++] = hud.border;
-        SDL_RenderSetClipRect(p.renderer, &hud.border);
+    for (int i = 0; i < panel_count; ++i) {
+        gate.sent[gate.sent_count++] = panel_parts[i];
+        SDL_RenderSetClipRect(p.renderer, &panel_parts[i]);
         hud.render();
         tools_render(p);
     }
@@ -337,6 +350,7 @@ void PROG::Show()
         SDL_RenderPresent(renderer);
     }
     frame.presented();
+    hud->presented();
 }
 
 //-----------------------------------------------------------------------------

@@ -66,30 +66,22 @@ bool same_shared(const OVERVIEW& o)
            SDL_RectEquals(&o.layout, &o.gmap->bg_rect);
 }
 
-// Every thumbnail was drawn from the tiles and background its map holds now.
-bool all_maps_drawn(const OVERVIEW& o)
-{
-    return std::memcmp(o.drawn_maps, o.mem->map, sizeof o.drawn_maps) == 0;
-}
-
-// Thumbnail m shows map m of the world as it is now (given the shared pictures and layout),
-// as far as check() has looked.
+// Thumbnail m shows map m of the world as it is now (given the shared pictures and layout).
 bool shows(const OVERVIEW& o, int m)
 {
     const THUMB& t = o.thumbs[m];
     const TEXBANK* tex = o.mem->tex;
-    return t.tex && t.drawn && !o.differs[m] && t.tileset == o.mem->tileset &&
+    return t.tex && t.drawn && t.serial == o.mem->marks.map[m].serial && t.tileset == o.mem->tileset &&
            t.bg == (tex ? tex->background(o.mem->map[m].bg) : nullptr);
 }
 
-// Map m's mobs looked at: whether they are those its thumbnail shows, and whether the map
-// is the saved one. Returns the mobs fingerprinted.
+// Whether map m is the saved one, found now. Returns the mobs fingerprinted.
 size_t check_map(OVERVIEW& o, int m)
 {
     const std::vector<MOBDATA>& list = o.mem->mobs[m];
-    const Uint64 print = mob_print(list);
-    if (print != o.thumbs[m].mobs || !same_map(o.drawn_maps[m], o.mem->map[m])) o.differs[m] = true;
-    o.unsaved[m] = o.saved && (print != o.saved->mobs[m] || !same_map(o.mem->map[m], o.saved->maps[m]));
+    o.unsaved[m] = o.saved && (mob_print(list) != o.saved->mobs[m] || !same_map(o.mem->map[m], o.saved->maps[m]));
+    o.unsaved_at[m] = o.mem->marks.map[m].serial;
+    o.unsaved_known[m] = true;
     return list.size();
 }
 
@@ -172,9 +164,8 @@ void OVERVIEW::init_overview(SDL_Renderer* renderer_, MEMORY* mem_, GMAP* gmap_)
     framed = 0;
     hovered = -1;
     redrawn = 0;
-    differs.reset();
-    next_check = 0;
     examined = 0;
+    unsaved_known.reset();
     if (reading.valid()) reading.wait();
     reading = {};
     saved.reset();
@@ -344,26 +335,9 @@ void OVERVIEW::check()
 {
     examined = 0;
     if (!mem || !gmap) return;
-    if (follow_saved(*this)) {
-        for (int m = 0; m < MAP_COUNT; ++m) examined += check_map(*this, m);
-        return;
-    }
-    // Tiles and backgrounds of every map in one pass; a map that differs is looked at whole.
-    if (!all_maps_drawn(*this))
-        for (int m = 0; m < MAP_COUNT; ++m)
-            if (!same_map(drawn_maps[m], mem->map[m])) examined += check_map(*this, m);
-    const int in_sight[] = {gmap->mapid, hovered, framed};
-    for (int i = 0; i < 3; ++i) {
-        const int m = in_sight[i];
-        const bool seen_already = (i > 0 && m == in_sight[0]) || (i > 1 && m == in_sight[1]);
-        if (m >= 0 && m < MAP_COUNT && !seen_already) examined += check_map(*this, m);
-    }
-    size_t spent = 0;
-    for (int looked = 0; looked < MAP_COUNT && (looked == 0 || spent < MOB_CHECK_BUDGET); ++looked) {
-        spent += check_map(*this, next_check);
-        next_check = (next_check + 1) % MAP_COUNT;
-    }
-    examined += spent;
+    const bool renewed = follow_saved(*this);
+    for (int m = 0; m < MAP_COUNT; ++m)
+        if (renewed || !unsaved_known[m] || unsaved_at[m] != mem->marks.map[m].serial) examined += check_map(*this, m);
 }
 
 OVERVIEW_SHOWN OVERVIEW::state()
@@ -425,14 +399,11 @@ void OVERVIEW::refresh(int w, int h)
         targeted = true;
         draw_thumbnail(*gmap, m, size);
         spent += std::min(mem->mobs[m].size(), static_cast<size_t>(MOB_DRAW_CAP));
-        drawn_maps[m] = mem->map[m];
-        t.mobs = mob_print(mem->mobs[m]);
-        t.bg = mem->tex ? mem->tex->background(drawn_maps[m].bg) : nullptr;
+        t.serial = mem->marks.map[m].serial;
+        t.bg = mem->tex ? mem->tex->background(mem->map[m].bg) : nullptr;
         t.tileset = mem->tileset;
         t.drawn = true;
-        differs[m] = false;
         ++redrawn;
-        unsaved[m] = saved && (t.mobs != saved->mobs[m] || !same_map(drawn_maps[m], saved->maps[m]));
     }
     if (targeted) SDL_SetRenderTarget(renderer, target);
 }
@@ -440,6 +411,7 @@ void OVERVIEW::refresh(int w, int h)
 bool OVERVIEW::busy() const
 {
     if (!open || !mem) return false;
+    if (reading.valid()) return true;
     for (int m = 0; m < MAP_COUNT; ++m)
         if (!shows(*this, m)) return true;
     return false;

@@ -2,20 +2,19 @@
 // (thumbnail.h), each map drawn as the map view draws it; the pointer tells what a map
 // holds, a click or Enter opens a map, Tab or Escape goes back to the map view.
 //
-// Every thumbnail is kept in a texture with what it was drawn from: the tiles and
-// background (compared with the world's in one pass each frame), a fingerprint of the mob
-// list, the tile set, pictures and layout. Only the maps that differ are drawn again, so
-// that any edit, by whatever tool, shows and nothing else costs a redraw. The mob lists
-// are what grows with the world: each frame fingerprints those of the current, hovered and
-// framed maps and, in turn, those of the others up to MOB_CHECK_BUDGET mobs, so a frame
-// costs no more on a huge world and a change shows within a few frames. The grid with its
-// marks is kept in one picture of the map area, composed again only when a thumbnail or a
-// mark changed; an idle frame copies it and draws the frame and the pointer's box.
+// Every thumbnail is kept in a texture with what it was drawn from: the count of its map's
+// changes (MAPMARK::serial, which every writer of the world adds to), the tile set,
+// pictures and layout. Only the maps whose count moved are drawn again, so that any edit,
+// by whatever tool, shows in the next frame and nothing else costs a redraw; a frame
+// compares 256 counts, however many mobs the world holds. The grid with its marks is kept
+// in one picture of the map area, composed again only when a thumbnail or a mark changed;
+// an idle frame copies it and draws the frame and the pointer's box.
 //
 // A map with unsaved changes is one whose tiles, background or mobs differ from the world
 // as last read or saved (MEMORY::saved): its tiles kept, its mob lists fingerprinted,
 // once each time that text is set; a long text is read on a thread of its own, the marks
 // staying as they were until it is read, so that a save of a huge world stalls no frame.
+// A map is compared with it again only when its count moved.
 #pragma once
 
 #include <SDL.h>
@@ -55,10 +54,6 @@ struct OVERVIEW_SHOWN {
     bool operator!=(const OVERVIEW_SHOWN& o) const { return !(*this == o); }
 };
 
-// Mobs whose lists a frame fingerprints for the maps out of sight, beyond those of the
-// current, hovered and framed maps: at least one map's list, whatever its length.
-constexpr size_t MOB_CHECK_BUDGET = 32768;
-
 // Mobs a frame draws into thumbnails, beyond those of the current, hovered and framed maps:
 // at least one map's, whatever its length. A world of millions of mobs opens in parts, the
 // maps in sight first and the rest over the next frames (each 20,000 mobs at most, as the
@@ -81,11 +76,11 @@ std::unique_ptr<SAVED_PRINTS> read_saved_prints(const LEVELTEXT& text, Uint64 se
 // beside the frames.
 constexpr size_t SAVED_READ_AT_ONCE = size_t{1} << 20;
 
-// One map's thumbnail and what it was drawn from (its tiles: OVERVIEW::drawn_maps).
+// One map's thumbnail and what it was drawn from.
 struct THUMB {
     SDL_Texture* tex     = nullptr;  // size.w × size.h, MAP_PICTURE_FORMAT; owned
     bool         drawn   = false;    // tex shows the fields below
-    Uint64       mobs    = 0;        // mob_print of the mob list drawn
+    Uint64       serial  = 0;        // MAPMARK::serial of the map drawn
     SDL_Texture* bg      = nullptr;  // the background picture drawn
     int          tileset = 0;        // the tile set drawn
 };
@@ -102,24 +97,20 @@ public:
     int           area_h   = 0;        // map area, window pixels
     THUMBSIZE     size     = {};       // one thumbnail, pixels: the map area / 16
     THUMB         thumbs[MAP_COUNT];   // by mapid
-    // The tiles and background each thumbnail was drawn from, laid out as MEMORY::map, so
-    // that an idle frame compares them with the world in one pass.
-    MAPDATA       drawn_maps[MAP_COUNT] = {};
     Uint64        redrawn  = 0;        // thumbnails drawn so far: the tests' count of redraws
     // What every thumbnail shares: drawn with these pictures, this outline setting and at
     // this layout of the map view. A change of any draws them all again.
     SDL_Texture*  slots[TEX_SLOTS] = {};
     bool          outlines = true;     // GMAP::outlines drawn
     SDL_Rect      layout   = {};       // GMAP::bg_rect drawn
-    // Maps found by check() to differ from their thumbnail: drawn again by the next refresh.
-    std::bitset<MAP_COUNT> differs;
-    int           next_check = 0;      // the map out of sight whose mobs check() looks at next
     size_t        examined   = 0;      // mobs the last check() fingerprinted: a frame's work
     bool          checked    = false;  // state() made a check() that no refresh has used yet
     // The unsaved marks: the world of MEMORY::saved, read back each time that text is set.
     std::unique_ptr<SAVED_PRINTS> saved;    // as last read back; null before the first
     std::future<std::unique_ptr<SAVED_PRINTS>> reading;  // a long text being read; valid while it is
     std::bitset<MAP_COUNT> unsaved;         // map m differs from `saved`, as last checked
+    Uint64        unsaved_at[MAP_COUNT] = {};  // MAPMARK::serial map m was checked at
+    std::bitset<MAP_COUNT> unsaved_known;   // unsaved_at[m] holds: a check at that count stands
     // Tab or Escape, held since it opened or closed the overview: its repeats are swallowed
     // until it is let go, so a held Escape never quits and a held Tab never flickers.
     SDL_Keycode   held_key = SDLK_UNKNOWN;
@@ -163,9 +154,8 @@ public:
     // open it. True when it took the event: the shell's own tables are then skipped.
     bool dispatch(PROG& p);
 
-    // Compares the world with the thumbnails: the tiles of every map, the mob lists of the
-    // maps in sight and of the others in turn, within MOB_CHECK_BUDGET; marks what differs
-    // and which maps are unsaved. After a new MEMORY::saved, every map, once.
+    // Which maps are unsaved: those whose count moved since they were last looked at are
+    // compared with `saved`; after a new MEMORY::saved, every map, once.
     void check();
     // The map area's size and the world as they are now: which thumbnails are stale,
     // which maps are unsaved. Costs a check().
@@ -180,8 +170,9 @@ public:
     // it covers), the stale thumbnails drawn again first; does nothing while closed.
     void render(PROG& p);
 
-    // True while a thumbnail waits to be drawn (the opening of a big world, in parts): the
-    // frame loop must go on drawing frames until it is false.
+    // True while a thumbnail waits to be drawn (the opening of a big world, in parts) or
+    // the saved world is being read back: the frame loop must go on drawing frames until
+    // it is false.
     bool busy() const;
 
     // The pieces of render, callable on their own: a check() (the one of the frame's

@@ -76,7 +76,8 @@ public:
 
 class FRAMEGATE {
 public:
-    static constexpr int SENT_MAX = 2;  // a frame drawn in part draws at most the map's part and the panel
+    // A frame drawn in part draws at most the map's part and the panel's lines and previews.
+    static constexpr int SENT_MAX = 12;
 
     SHOWNKEY now;              // filled by the parts for the frame being decided
     SHOWNKEY shown;            // what the last present showed

@@ -51,6 +51,7 @@ void take_outside_merge(PROG& p, OUTSIDE_MERGE& merge)
         mem->map[m] = merge.world->map[m];
         mem->mobs[m].swap(merge.world->mobs[m]);
     }
+    mark_world(*mem);
     mem->actions->reset();
     p.editor->mob = nullptr;
 

@@ -220,6 +220,7 @@ void restore(PROG& p, MEMORY& copy, const RESTORE_PLAN* plan)
         std::copy(std::begin(copy.map), std::end(copy.map), std::begin(mem->map));
         for (int m = 0; m < MAP_COUNT; ++m) mem->mobs[m].swap(copy.mobs[m]);
     }
+    mark_world(*mem);
     mem->actions->reset();
     p.editor->mob = nullptr;
 }
@@ -359,11 +360,17 @@ void PROG::KeepRecoveryCopy()
 {
     RECOVERY& r = recovery;
     if (r.writer.busy()) return;  // Tick takes in its end
+    // Nothing written since the last tick, which left the copy in step: nothing to do, and
+    // nothing of the world read to know it. A failing copy is tried again on every tick.
+    const Uint64 marks = data->mem->marks.serial;
+    if (r.looked && !r.failing && marks == r.ticked_marks) return;
     const WORLD_PRINT now = print_world(*data->mem);
-    // Nothing changed since the last tick, which left the copy in step: nothing to do. A
-    // failing copy is tried again on every tick.
-    if (r.looked && !r.failing && now == r.ticked) return;
+    if (r.looked && !r.failing && now == r.ticked) {  // written back as it was
+        r.ticked_marks = marks;
+        return;
+    }
     r.ticked = now;
+    r.ticked_marks = marks;
     r.looked = true;
     if (now == r.saved) {  // nothing unsaved, or undone back to the saved state
         if (r.copy == COPY::OURS) drop_copy(*this);
@@ -461,6 +468,7 @@ void PROG::ReloadLevel()
         mem->map[m] = MAPDATA{};
         mem->mobs[m].clear();
     }
+    mark_world(*mem);
     mem->load_maps();
     mem->load_mobs();
     mem->saved = mem->level_text();

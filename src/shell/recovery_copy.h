@@ -37,6 +37,7 @@ struct RECOVERY {
     WORLD_PRINT copied;                         // what our copy holds; meaningful when copy_known
     bool        copy_known = false;             // with COPY::OURS: `copied` is what is on disk
     WORLD_PRINT ticked;                         // the world at the last tick's look
+    Uint64      ticked_marks = 0;               // WORLDMARKS::serial at that look: equal, nothing was written since
     bool        looked     = false;             // `ticked` still stands for the state the tick left
     Uint64      tick_ms    = RECOVERY_TICK_MS;  // ms between two looks at the unsaved state
     Uint64      next_tick  = 0;                 // SDL_GetTicks64() of the next look

@@ -126,6 +126,7 @@ void apply_restore(const RESTORE_PLAN& plan, MEMORY& copy, MEMORY& world)
         for (int m : *maps) {
             world.map[m] = copy.map[m];
             world.mobs[m].swap(copy.mobs[m]);
+            mark_map(world, m);
         }
     }
 }

@@ -177,6 +177,7 @@ int paste_stamp(MEMORY& mem, int mapid, int x, int y, const STAMP& stamp, const 
             step.keep_map(mapid);
             std::vector<MOBDATA>& list = mem.mobs[mapid];
             list.insert(list.end(), added.begin(), added.end());
+            for (const MOBDATA& m : added) mark_mob(mem, mapid, m);
             placed = static_cast<int>(added.size());
         }
     }
@@ -198,6 +199,7 @@ bool paste_map(MEMORY& mem, int mapid, const STAMP& stamp, bool extras)
         step.keep_map(mapid);
         mem.map[mapid].bg = stamp.bg;
         mem.mobs[mapid] = stamp.mobs;
+        mark_map(mem, mapid);
     }
     for (int x = 0; x < MAP_COLS; ++x)
         for (int y = 0; y < MAP_ROWS; ++y) step.set(mapid, x, y, stamp.at(x, y));

@@ -25,6 +25,7 @@ void EDITSTEP::set(int m, int x, int y, int tile)
     a.set(x, y, m, cell);
     changed.push_back(a);
     cell = tile;
+    mark_cell(mem, m, x, y);
 }
 
 void EDITSTEP::keep_map(int m)
@@ -105,7 +106,10 @@ static void exchange_mobs(std::vector<MOBDATA>& now, ACTIONGROUP& g)
 static void exchange(MEMORY& mem, int mapid, int x, int y, int& tile)
 {
     if (!in_world(mapid, x, y)) return;
-    std::swap(mem.map[mapid].tile[x][y], tile);
+    int& cell = mem.map[mapid].tile[x][y];
+    if (cell == tile) return;
+    std::swap(cell, tile);
+    mark_cell(mem, mapid, x, y);
 }
 
 // Undo runs the cells newest first, redo oldest first, so even a step that changed one
@@ -121,6 +125,7 @@ static void exchange_step(MEMORY& mem, ACTIONNODE& node, bool backward, bool* mo
     if (g && g->whole_map && g->mapid >= 0 && g->mapid < MAP_COUNT) {
         std::swap(mem.map[g->mapid].bg, g->bg);
         exchange_mobs(mem.mobs[g->mapid], *g);
+        mark_map(mem, g->mapid);
         if (mobs_changed) *mobs_changed = true;
     }
 }

@@ -44,11 +44,13 @@ bool apply(MEMORY& mem, MOBEDIT& e, bool backward, MOBSTEP& step)
         if ((e.kind == MOBEDITKIND::PLACE) != backward) {
             e.index = std::min(e.index, list.size());
             list.insert(list.begin() + static_cast<std::ptrdiff_t>(e.index), mob);
+            mark_mob(mem, e.mapid, mob);
         } else {
             const long long at = find_mob(list, e.index, mob);
             if (at < 0) return false;
             e.index = static_cast<size_t>(at);
             list.erase(list.begin() + at);
+            mark_mob(mem, e.mapid, mob);
         }
         step.x = mob.x;
         step.y = mob.y;
@@ -62,6 +64,8 @@ bool apply(MEMORY& mem, MOBEDIT& e, bool backward, MOBSTEP& step)
         if (at < 0) return false;
         e.index = static_cast<size_t>(at);
         list[e.index] = to;
+        mark_mob(mem, e.mapid, from);
+        mark_mob(mem, e.mapid, to);
         step.x = to.x;
         step.y = to.y;
         return true;

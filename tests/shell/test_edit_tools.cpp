@@ -1,8 +1,13 @@
 // The tools that change many cells: the bucket fill on a table of small maps, rectangles,
 // stamps clipped at the map's edge, whole-map copies with and without their background
-// and mobs; each one step of the history, and no step when nothing changes.
+// and mobs; each one step of the history, and no step when nothing changes; and every
+// writer of the world marking what it changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -307,4 +312,164 @@ TEST(Stamps, APasteHangsOverAnyEdgeLeavesEmptyCellsOnRequestAndCarriesItsMobsInO
     history_redo(mem);
     EXPECT_EQ(mem.mobs[9].size(), 1u);
     EXPECT_EQ(mem.actions->count, steps);
+}
+
+//-----------------------------------------------------------------------------
+// Every writer marks what it changed
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// The world's tiles, backgrounds and mobs, kept to compare with what a writer left.
+struct WORLDCOPY {
+    std::vector<MAPDATA>              maps;
+    std::vector<std::vector<MOBDATA>> mobs;
+    std::vector<Uint64>               mob_serials;
+};
+
+WORLDCOPY copy_of(const MEMORY& mem)
+{
+    WORLDCOPY c;
+    c.maps.assign(mem.map, mem.map + MAP_COUNT);
+    c.mobs.assign(mem.mobs, mem.mobs + MAP_COUNT);
+    for (const MAPMARK& m : mem.marks.map) c.mob_serials.push_back(m.mob_serial);
+    return c;
+}
+
+bool same(const MOBDATA& a, const MOBDATA& b) { return a.id == b.id && a.x == b.x && a.y == b.y; }
+
+// The mobs of `a` that `b` lacks, as multisets.
+std::vector<MOBDATA> lacking(const std::vector<MOBDATA>& a, const std::vector<MOBDATA>& b)
+{
+    std::vector<bool> used(b.size(), false);
+    std::vector<MOBDATA> out;
+    for (const MOBDATA& m : a) {
+        bool found = false;
+        for (size_t i = 0; i < b.size() && !found; ++i)
+            if (!used[i] && same(m, b[i])) used[i] = found = true;
+        if (!found) out.push_back(m);
+    }
+    return out;
+}
+
+// What changed from `was` to the world now that its marks since `was` do not name; empty
+// when they name it all. A view drawing only what the marks name shows every change then.
+std::string unmarked(const WORLDCOPY& was, const MEMORY& mem)
+{
+    std::string out;
+    for (int m = 0; m < MAP_COUNT; ++m) {
+        const MAPMARK& mark = mem.marks.map[m];
+        const std::string at = "map " + std::to_string(m);
+        if (was.maps[m].bg != mem.map[m].bg && !mark.whole) out += at + ": background; ";
+        for (int x = 0; x < MAP_COLS; ++x)
+            for (int y = 0; y < MAP_ROWS; ++y)
+                if (was.maps[m].tile[x][y] != mem.map[m].tile[x][y] && !mark.whole && !mark.cell[x][y])
+                    out += at + ": cell " + std::to_string(x) + ", " + std::to_string(y) + "; ";
+        const std::vector<MOBDATA>& now = mem.mobs[m];
+        const bool list_same = was.mobs[m].size() == now.size() &&
+                               std::equal(now.begin(), now.end(), was.mobs[m].begin(), same);
+        if (list_same) continue;
+        if (mark.mob_serial == was.mob_serials[m]) out += at + ": mob list, uncounted; ";
+        if (mark.whole) continue;
+        for (const auto& side : {lacking(was.mobs[m], now), lacking(now, was.mobs[m])})
+            for (const MOBDATA& mob : side) {
+                bool spotted = false;
+                for (int i = 0; i < mark.spots && !spotted; ++i) spotted = mark.spot[i].x == mob.x && mark.spot[i].y == mob.y;
+                if (!spotted) out += at + ": mob at " + std::to_string(mob.x) + ", " + std::to_string(mob.y) + "; ";
+            }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(WorldMarks, EveryWriterMarksWhatItChanged)
+{
+    testsupport::EditorWorld w(MODE_MOB);
+    MEMORY& mem = *w.mem;
+    mem.bg_count = 4;
+    draw(mem.map[17], {"123", "456", "111"}, 9);
+    mem.mobs[17] = {MOBDATA{2, 10, 20}, MOBDATA{5, 300, 100}};
+    mem.mobs[40] = {MOBDATA{7, 1, 1}};
+    const STAMP whole = copy_map(mem, 17);
+    const STAMP stamp = copy_stamp(mem, 17, cell_rect(0, 0, 2, 2));
+    PASTEOPTIONS with_mobs;
+    with_mobs.mobs = true;
+    const int mid = 200;  // window pixels: map pixel 160 at the start layout
+    w.gmap.mapid = 17;
+
+    // Each row is one writer of the world, as the editor calls it, in order.
+    const struct {
+        const char* what;
+        void (*write)(testsupport::EditorWorld&, const STAMP&, const STAMP&, const PASTEOPTIONS&);
+    } writers[] = {
+        {"fill", [](auto& w, auto&, auto&, auto&) { fill_at(*w.mem, 17, 0, 2, 4); }},
+        {"rectangle", [](auto& w, auto&, auto&, auto&) { fill_rect(*w.mem, 17, cell_rect(5, 5, 8, 6), 2); }},
+        {"replace on a map", [](auto& w, auto&, auto&, auto&) { replace_tile(*w.mem, 17, 9, 3); }},
+        {"replace in the world", [](auto& w, auto&, auto&, auto&) { replace_tile(*w.mem, ALL_MAPS, 0, 7); }},
+        {"stamp with its mobs", [](auto& w, auto&, const STAMP& s, const PASTEOPTIONS& o) {
+             paste_stamp(*w.mem, 40, 3, 3, s, o);
+         }},
+        {"whole map with its background and mobs", [](auto& w, const STAMP& m, auto&, auto&) {
+             paste_map(*w.mem, 40, m, true);
+         }},
+        {"clear", [](auto& w, auto&, auto&, auto&) { clear_map(*w.mem, 40); }},
+        {"undo", [](auto& w, auto&, auto&, auto&) { history_undo(*w.mem); }},
+        {"undo of the whole map", [](auto& w, auto&, auto&, auto&) { history_undo(*w.mem); }},
+        {"redo", [](auto& w, auto&, auto&, auto&) { history_redo(*w.mem); }},
+        {"background step", [](auto& w, auto&, auto&, auto&) { w.mem->change_bg(false, 17); }},
+        {"brush", [](auto& w, auto&, auto&, auto&) {
+             w.ed.select = 5;
+             w.ed.mouseclick(false, true);
+             w.ed.update_curpos(mid, mid, 800, 600);
+             w.ed.mouseclick(false, false);
+         }},
+        {"mob placed", [](auto& w, auto&, auto&, auto&) { w.ed.mob_place(mid, mid); }},
+        {"mob selected and moved", [](auto& w, auto&, auto&, auto&) {
+             w.ed.mob_select(20, 30);
+             w.ed.mob_move(400, 300);
+         }},
+        {"mob retyped", [](auto& w, auto&, auto&, auto&) {
+             w.ed.mob_edit = true;
+             w.ed.mob_change(true);
+         }},
+        {"mob deleted", [](auto& w, auto&, auto&, auto&) { w.ed.mob_delete(mid, mid); }},
+        {"mob edit undone", [](auto& w, auto&, auto&, auto&) { w.ed.mob_history.undo(*w.mem); }},
+        {"mob edits undone", [](auto& w, auto&, auto&, auto&) {
+             w.ed.mob_history.undo(*w.mem);
+             w.ed.mob_history.undo(*w.mem);
+         }},
+        {"mob edits redone", [](auto& w, auto&, auto&, auto&) {
+             w.ed.mob_history.redo(*w.mem);
+             w.ed.mob_history.redo(*w.mem);
+         }},
+        {"the map file read", [](auto& w, auto&, auto&, auto&) {
+             auto other = std::make_unique<MEMORY>();
+             other->map[3].tile[1][1] = 6;
+             std::stringstream maps;
+             other->write_maps(maps);
+             w.mem->read_maps(maps);
+         }},
+        {"the mob file read", [](auto& w, auto&, auto&, auto&) {
+             auto other = std::make_unique<MEMORY>();
+             other->mobs[4] = {MOBDATA{1, 2, 3}};
+             std::stringstream mobs;
+             other->write_mobs(mobs);
+             w.mem->read_mobs(mobs);
+         }},
+    };
+    for (const auto& c : writers) {
+        for (MAPMARK& m : mem.marks.map) forget_marked(m);
+        const WORLDCOPY was = copy_of(mem);
+        const Uint64 serial = mem.marks.serial;
+        c.write(w, whole, stamp, with_mobs);
+        const WORLDCOPY now = copy_of(mem);
+        bool changed = std::memcmp(now.maps.data(), was.maps.data(), sizeof(MAPDATA) * MAP_COUNT) != 0;
+        for (int m = 0; m < MAP_COUNT && !changed; ++m)
+            changed = now.mobs[m].size() != was.mobs[m].size() ||
+                      !std::equal(now.mobs[m].begin(), now.mobs[m].end(), was.mobs[m].begin(), same);
+        EXPECT_TRUE(changed) << c.what << ": the row changes nothing, and so shows nothing";
+        EXPECT_GT(mem.marks.serial, serial) << c.what << ": the world's count did not move";
+        EXPECT_EQ(unmarked(was, mem), "") << c.what;
+    }
 }

@@ -26,6 +26,7 @@
 #include "prog.h"
 #include "support.h"
 #include "frame_state.h"
+#include "outside_merge.h"
 #include "overview.h"
 #include "tools.h"
 
@@ -447,6 +448,25 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
          }, 0},
         {"undo of the whole-map paste", [](PROG& p) { key(p, SDLK_z, KMOD_LCTRL); }, 0},
         {"redo of the whole-map paste", [](PROG& p) { key(p, SDLK_y, KMOD_LCTRL); }, 0},
+        {"map cleared", [](PROG& p) { key(p, SDLK_o, KMOD_LCTRL); }, 0},
+        {"undo of the clear", [](PROG& p) { key(p, SDLK_z, KMOD_LCTRL); }, 0},
+        {"the tile under the pointer replaced on the map", [](PROG& p) { point(p, mid(3), mid(4)); key(p, SDLK_e); }, 0},
+        {"undo of the replace", [](PROG& p) { key(p, SDLK_z, KMOD_LCTRL); }, 0},
+        {"the tile under the pointer replaced in the world", [](PROG& p) { key(p, SDLK_e, KMOD_LSHIFT); }, 0},
+        {"undo of the world's replace", [](PROG& p) { key(p, SDLK_z, KMOD_LCTRL); }, 0},
+        {"a mob placed and its place undone", [](PROG& p) {
+             key(p, SDLK_m, KMOD_LALT);
+             click(p, 300, 220, SDL_BUTTON_LEFT);
+             key(p, SDLK_z, KMOD_LALT);
+         }, 0},
+        {"the mob's place redone", [](PROG& p) { key(p, SDLK_y, KMOD_LALT); }, 1},
+        {"the mob's place undone again", [](PROG& p) { key(p, SDLK_z, KMOD_LALT); }, 1},
+        {"the map file read again", [](PROG& p) {
+             key(p, SDLK_m, KMOD_LALT);
+             click(p, mid(1), mid(1), SDL_BUTTON_LEFT);  // an unsaved tile edit the reread drops
+             p.show_box = [](SDL_Window*, const MESSAGE&) { return BOX_OK; };
+             key(p, SDLK_r, KMOD_LCTRL);
+         }, 0},
         {"palette opened", [](PROG& p) { key(p, SDLK_p); }, 0},
         {"palette hovered", [](PROG& p) { point(p, 200, 150); }, 0},
         {"palette hovered elsewhere", [](PROG& p) { point(p, 420, 330); }, 0},
@@ -457,9 +477,35 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
         {"overview hovered", [](PROG& p) { point(p, 130, 95); }, 0},
         {"overview's frame moved", [](PROG& p) { key(p, SDLK_DOWN); }, 0},
         {"overview closed", [](PROG& p) { key(p, SDLK_TAB); key(p, SDLK_LEFT); }, 0},
+        // The shell's own writers of the whole world.
+        {"a merge with the files another program changed, taken in", [](PROG& p) {
+             OUTSIDE_MERGE merge;
+             merge.world = std::make_unique<MEMORY>();
+             for (int m = 0; m < MAP_COUNT; ++m) {
+                 merge.world->map[m] = p.data->mem->map[m];
+                 merge.world->mobs[m] = p.data->mem->mobs[m];
+             }
+             const int shown = p.data->gmap->mapid;
+             merge.world->map[shown].tile[9][9] = 4;
+             merge.world->mobs[shown].push_back(MOBDATA{5, 200, 200});
+             take_outside_merge(p, merge);
+             p.show_box = [](SDL_Window*, const MESSAGE&) { return BOX_OK; };
+             frame(p);
+         }, 0},
+        {"the level files read again after another program removed them", [](PROG& p) {
+             std::error_code ec;
+             fs::remove(map_file_path("data"), ec);
+             fs::remove(mob_file_path("data"), ec);
+             p.ReloadLevel();
+             frame(p);
+         }, 0},
     };
     point_at(mid(10), mid(10));
     for (int i = 0; i < 2; ++i) frame(*prog);
+    // What the window system was sent, present by present: the parts drawn over the last
+    // frame must also show the frame drawn afresh.
+    std::vector<Uint32> shown = pixels();
+    screen = &shown;
     for (const auto& e : edits) {
         const GMAP& g = *prog->data->gmap;
         const unsigned full_before = g.full_draws, cells_before = g.cell_draws;
@@ -470,8 +516,11 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
             EXPECT_EQ(g.cell_draws - cells_before, e.cells) << e.what << ": cells drawn again";
         }
         plain_frame();
-        EXPECT_EQ(first_difference(got, pixels(), prog->win_w), "") << e.what;
+        const std::vector<Uint32> fresh = pixels();
+        EXPECT_EQ(first_difference(got, fresh, prog->win_w), "") << e.what;
+        EXPECT_EQ(first_difference(shown, fresh, prog->win_w), "") << e.what << ": what the window system was sent";
     }
+    screen = nullptr;
 }
 
 // On the software renderer, whose window keeps the last frame, a change of the map, of
@@ -479,7 +528,9 @@ TEST_F(DefaultWorld, EveryKindOfEditShowsTheFrameDrawnAfresh)
 // what is on screen. Each row must be drawn that way, show the frame drawn afresh, and
 // leave every pixel outside the part it names as it was (`part`: 'm' the map area, 'p'
 // the panel, 0 either); the rectangles it sends to the window system, laid over what the
-// window showed, must show the frame drawn afresh too.
+// window showed, must show the frame drawn afresh too, and cover no more than `sent_max`
+// pixels where it is given: a cell is 40 × 40, a preview 100 × 100, the panel 200 × 600,
+// so a panel sent whole fails every bound.
 TEST_F(DefaultWorld, FramesDrawnOverTheLastShowTheFrameDrawnAfresh)
 {
     ASSERT_TRUE(prog->data->gmap->keep_layer) << "not the software renderer";
@@ -490,26 +541,32 @@ TEST_F(DefaultWorld, FramesDrawnOverTheLastShowTheFrameDrawnAfresh)
         const char* what;
         void (*change)(PROG&);
         char part;
+        long sent_max;  // pixels; 0: not bounded here
     } changes[] = {
-        {"highlight moved to the next cell", [](PROG& p) { point(p, mid(11), mid(10)); }, 0},
-        {"selected tile stepped: the panel alone", [](PROG& p) { key(p, SDLK_k); }, 'p'},
-        {"tile painted under the pointer", [](PROG& p) { click(p, mid(11), mid(10), SDL_BUTTON_LEFT); }, 0},
+        // Two cells, and the lines naming the cell.
+        {"highlight moved to the next cell", [](PROG& p) { point(p, mid(11), mid(10)); }, 0, 2 * 1600 + 4000},
+        // The selected tile's line and preview.
+        {"selected tile stepped: the panel alone", [](PROG& p) { key(p, SDLK_k); }, 'p', 10000 + 4000},
+        // The cell, the line of its tile and the preview of the tile under the pointer.
+        {"tile painted under the pointer", [](PROG& p) { click(p, mid(11), mid(10), SDL_BUTTON_LEFT); }, 0,
+         1600 + 10000 + 2000},
         {"a cell away from the pointer undone: the map alone", [](PROG& p) {
              point(p, mid(2), mid(2));
              key(p, SDLK_z, KMOD_LCTRL);
-         }, 0},
+         }, 0, 0},
         {"a mob selected: its highlight appears", [](PROG& p) {
              key(p, SDLK_m, KMOD_LALT);
              key(p, SDLK_i);
              click(p, 105, 145, SDL_BUTTON_LEFT);
-         }, 0},
-        {"another mob selected: the mob highlight moves", [](PROG& p) { click(p, 10, 390, SDL_BUTTON_LEFT); }, 0},
-        {"the selected mob retyped: the map alone", [](PROG& p) { key(p, SDLK_k); }, 'm'},
-        {"the selected mob moved under two others", [](PROG& p) { click(p, 110, 150, SDL_BUTTON_RIGHT); }, 0},
+         }, 0, 0},
+        {"another mob selected: the mob highlight moves", [](PROG& p) { click(p, 10, 390, SDL_BUTTON_LEFT); }, 0, 0},
+        {"the selected mob retyped: the map alone", [](PROG& p) { key(p, SDLK_k); }, 'm', 2 * 1600},
+        {"the selected mob moved under two others", [](PROG& p) { click(p, 110, 150, SDL_BUTTON_RIGHT); }, 0, 0},
         {"a tile painted under the pointer in the map alone", [](PROG& p) {
              p.data->mem->map[0].tile[0][0] ^= 1;
+             mark_cell(*p.data->mem, 0, 0, 0);
              frame(p);
-         }, 'm'},
+         }, 'm', 1600},
     };
     point_at(mid(10), mid(10));
     for (int i = 0; i < 2; ++i) frame(*prog);
@@ -532,6 +589,11 @@ TEST_F(DefaultWorld, FramesDrawnOverTheLastShowTheFrameDrawnAfresh)
             EXPECT_EQ(outside, 0) << c.what << ": pixels changed outside the part";
         }
         EXPECT_GT(prog->frame.sent_count, 0) << c.what << ": the whole window sent";
+        long sent_px = 0;
+        for (int i = 0; i < prog->frame.sent_count; ++i) sent_px += long{prog->frame.sent[i].w} * prog->frame.sent[i].h;
+        if (c.sent_max > 0) {
+            EXPECT_LE(sent_px, c.sent_max) << c.what << ": pixels sent";
+        }
         plain_frame();
         const std::vector<Uint32> fresh = pixels();
         EXPECT_EQ(first_difference(got, fresh, prog->win_w), "") << c.what;
@@ -555,8 +617,14 @@ TEST_F(DefaultWorld, AFrameWithNothingNewPresentsNothing)
         void (*change)(PROG&);
     } changes[] = {
         {"the pointer over another cell", [](PROG&) {}},
-        {"a tile painted", [](PROG& p) { p.data->mem->map[p.data->gmap->mapid].tile[0][0] ^= 1; }},
-        {"a mob moved", [](PROG& p) { p.data->mem->mobs[p.data->gmap->mapid].push_back(MOBDATA{1, 10, 10}); }},
+        {"a tile painted", [](PROG& p) {
+             p.data->mem->map[p.data->gmap->mapid].tile[0][0] ^= 1;
+             mark_cell(*p.data->mem, p.data->gmap->mapid, 0, 0);
+         }},
+        {"a mob placed", [](PROG& p) {
+             p.data->mem->mobs[p.data->gmap->mapid].push_back(MOBDATA{1, 10, 10});
+             mark_mob(*p.data->mem, p.data->gmap->mapid, MOBDATA{1, 10, 10});
+         }},
         {"the window exposed", [](PROG& p) {
              SDL_Event e{};
              e.type = SDL_WINDOWEVENT;
@@ -600,7 +668,10 @@ TEST_F(DefaultWorld, OverlaysPresentOnlyWhatChanged)
         {"overview opened", [](PROG&) { push_key(SDLK_TAB); }},
         {"overview hovered", [](PROG& p) { point_at_(p, 130, 95); }},
         {"overview's frame moved", [](PROG&) { push_key(SDLK_DOWN); }},
-        {"a tile painted under the overview", [](PROG& p) { p.data->mem->map[0].tile[3][3] ^= 1; }},
+        {"a tile painted under the overview", [](PROG& p) {
+             p.data->mem->map[0].tile[3][3] ^= 1;
+             mark_cell(*p.data->mem, 0, 3, 3);
+         }},
         {"overview closed", [](PROG&) { push_key(SDLK_TAB); }},
         {"copy armed", [](PROG&) { push_key(SDLK_g); }},
         {"copy begun", [](PROG& p) {

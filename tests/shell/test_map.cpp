@@ -111,8 +111,14 @@ protected:
         mem->bg_count = static_cast<int>(pictures.size());
     }
 
+    // Most tests set the world by hand between frames: each frame then takes the whole
+    // world as changed, as after a read of the files. A test of the writers' marks turns
+    // that off and marks what it changes itself.
+    bool world_set_by_hand = true;
+
     void frame(MOBDATA* selected = nullptr)
     {
+        if (world_set_by_hand) mark_world(*mem);
         screen.clear(BLACK);
         gmap->render(selected);
     }
@@ -466,6 +472,8 @@ TEST_F(MapView, AKeptPictureFollowsEveryChangeOfWhatItShows)
     mem->map[1].tile[5][5] = 2;
     mem->mobs[0] = {MOBDATA{0, 100, 60}, MOBDATA{1, 300, 200}};
     ASSERT_TRUE(gmap->keep_layer) << "the software renderer keeps the picture";
+    world_set_by_hand = false;  // each change marks what it writes, as its writer does
+    mark_world(*mem);
 
     GMAP fresh;  // the same view, drawn every frame
     fresh.init_gmap(screen.renderer, mem, nullptr);
@@ -486,15 +494,22 @@ TEST_F(MapView, AKeptPictureFollowsEveryChangeOfWhatItShows)
         const char*           what;
         std::function<void()> change;
     } changes[] = {
-        {"a tile painted", [&] { mem->map[0].tile[7][7] = 2; }},
-        {"a tile erased", [&] { mem->map[0].tile[0][3] = 0; }},
-        {"a tile of another id", [&] { mem->map[0].tile[7][7] = 1; }},
-        {"the next background", [&] { mem->map[0].bg = 1; }},
+        {"a tile painted", [&] { mem->map[0].tile[7][7] = 2; mark_cell(*mem, 0, 7, 7); }},
+        {"a tile erased", [&] { mem->map[0].tile[0][3] = 0; mark_cell(*mem, 0, 0, 3); }},
+        {"a tile of another id", [&] { mem->map[0].tile[7][7] = 1; mark_cell(*mem, 0, 7, 7); }},
+        {"the next background", [&] { mem->change_bg(false, 0); }},
         {"the keyed tile set", [&] { mem->tileset = 1; }},
-        {"a mob placed", [&] { mem->mobs[0].push_back(MOBDATA{1, 400, 300}); }},
-        {"a mob moved by one map pixel", [&] { mem->mobs[0][1].x += 1; }},
-        {"a mob of another type", [&] { mem->mobs[0][0].id = 1; }},
-        {"a mob deleted", [&] { mem->mobs[0].erase(mem->mobs[0].begin()); }},
+        {"a mob placed", [&] { mark_mob(*mem, 0, mem->mobs[0].emplace_back(MOBDATA{1, 400, 300})); }},
+        {"a mob moved by one map pixel", [&] {
+             mark_mob(*mem, 0, mem->mobs[0][1]);
+             mem->mobs[0][1].x += 1;
+             mark_mob(*mem, 0, mem->mobs[0][1]);
+         }},
+        {"a mob of another type", [&] { mem->mobs[0][0].id = 1; mark_mob(*mem, 0, mem->mobs[0][0]); }},
+        {"a mob deleted", [&] {
+             mark_mob(*mem, 0, mem->mobs[0][0]);
+             mem->mobs[0].erase(mem->mobs[0].begin());
+         }},
         {"another picture for a sprite", [&] { mem->tex->slot[TEX_MOB_FIRST + 1] = other_sprite; }},
         {"outlines left out", [&] { both([](GMAP& g) { g.outlines = false; }); }},
         {"outlines drawn again", [&] { both([](GMAP& g) { g.outlines = true; }); }},
@@ -502,7 +517,7 @@ TEST_F(MapView, AKeptPictureFollowsEveryChangeOfWhatItShows)
         {"a larger layout", [&] { both([](GMAP& g) { g.update_size(1000, 600, 100); }); }},
         {"a smaller window area", [&] { both([](GMAP& g) { g.update_size(800, 480, 160); }); }},
         {"a mob across the bottom edge, over the window below the area",
-         [&] { mem->mobs[0].push_back(MOBDATA{1, 100, 370}); }},
+         [&] { mark_mob(*mem, 0, mem->mobs[0].emplace_back(MOBDATA{1, 100, 370})); }},
         {"another map", [&] { both([](GMAP& g) { g.mapid = 1; }); }},
         {"back to the first map", [&] { both([](GMAP& g) { g.mapid = 0; }); }},
     };

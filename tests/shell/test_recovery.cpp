@@ -176,7 +176,8 @@ TEST_F(Session, TheTickKeepsTheCopyInStepWithTheUnsavedChanges)
 
     const std::string level_before = read_text("data/level/0");
     mem->map[3].tile[1][2] = 11;
-    mem->mobs[3].push_back({4, 5, 6});
+    mark_cell(*mem, 3, 1, 2);
+    mark_mob(*mem, 3, mem->mobs[3].emplace_back(MOBDATA{4, 5, 6}));
     tick();
     ASSERT_TRUE(fs::exists(MAP_COPY));
     const LEVELTEXT now = mem->level_text();
@@ -190,16 +191,21 @@ TEST_F(Session, TheTickKeepsTheCopyInStepWithTheUnsavedChanges)
     EXPECT_EQ(inode(MAP_COPY), written) << "no change since the last copy: nothing written";
 
     mem->map[3].tile[1][3] = 12;
+    mark_cell(*mem, 3, 1, 3);
     tick();
     EXPECT_EQ(copy_world()->map[3].tile[1][3], 12) << "a new change: a new copy";
 
     mem->map[3].tile[1][2] = 0;
+    mark_cell(*mem, 3, 1, 2);
     mem->map[3].tile[1][3] = 0;
+    mark_cell(*mem, 3, 1, 3);
     mem->mobs[3].clear();
+    mark_map(*mem, 3);
     tick();
     EXPECT_FALSE(copy_there()) << "back to the saved state: no copy";
 
     mem->map[3].tile[1][2] = 11;
+    mark_cell(*mem, 3, 1, 2);
     tick();
     ASSERT_TRUE(copy_there());
     press(SDLK_s, KMOD_LCTRL);
@@ -212,8 +218,10 @@ TEST_F(Session, TheCopyIsWrittenFromASnapshotWithTheBaseItWasMadeFrom)
     start();
     const WORLD_PRINT loaded = print_world(*mem);
     mem->map[0].tile[4][4] = 9;
+    mark_cell(*mem, 0, 4, 4);
     prog->KeepRecoveryCopy();  // the write starts from what the world is now
     mem->map[0].tile[4][5] = 9;
+    mark_cell(*mem, 0, 4, 5);
     prog->FinishCopy();
     EXPECT_EQ(copy_world()->map[0].tile[4][4], 9);
     EXPECT_EQ(copy_world()->map[0].tile[4][5], 0) << "an edit made while the copy was written is not in it";
@@ -229,6 +237,7 @@ TEST_F(Session, TheCopyIsWrittenFromASnapshotWithTheBaseItWasMadeFrom)
 
     // A save while a write is under way: the write ends first, then the copy goes.
     mem->map[0].tile[4][6] = 9;
+    mark_cell(*mem, 0, 4, 6);
     prog->KeepRecoveryCopy();
     press(SDLK_s, KMOD_LCTRL);
     EXPECT_FALSE(copy_there());
@@ -242,6 +251,7 @@ TEST_F(Session, AGoodSaveRemovesAFirstCopyStillBeingWritten)
 {
     start();
     mem->map[0].tile[4][4] = 9;
+    mark_cell(*mem, 0, 4, 4);
     prog->KeepRecoveryCopy();  // written in the background; no tick has taken it yet
     press(SDLK_s, KMOD_LCTRL);
     EXPECT_FALSE(copy_there());
@@ -266,7 +276,9 @@ TEST_F(Session, ARestoreOverANewerSaveSaysSoAndTakesOnlyTheMapsTheCopyChanged)
         write_text("data/level/0M", HAND_WRITTEN_MOBS);
         start();
         mem->map[0].tile[4][4] = 9;  // this copy's own map
+        mark_cell(*mem, 0, 4, 4);
         mem->map[2].tile[1][1] = 3;  // a map the newer save changes too
+        mark_cell(*mem, 2, 1, 1);
         leave_with();
         if (c.newer)
             others_write([](MEMORY& w) {
@@ -323,16 +335,20 @@ TEST_F(Session, EveryWayOutKeepsWhatIsUnsavedAndOnlyThat)
         {"painted after the last tick",
          [&] {
              mem->map[0].tile[4][4] = 9;
+             mark_cell(*mem, 0, 4, 4);
              tick();
              mem->map[0].tile[4][4] = 10;
+             mark_cell(*mem, 0, 4, 4);
          },
          SDLK_ESCAPE, 10},
         {"painted and saved", [&] { mem->map[0].tile[4][4] = 9; press(SDLK_s, KMOD_RCTRL); }, SDLK_ESCAPE, -1},
         {"copied, then undone by hand",
          [&] {
              mem->map[0].tile[4][4] = 9;
+             mark_cell(*mem, 0, 4, 4);
              tick();
              mem->map[0].tile[4][4] = 0;
+             mark_cell(*mem, 0, 4, 4);
          },
          SDLK_UNKNOWN, -1},
     };
@@ -435,6 +451,7 @@ TEST_F(Session, DiscardRemovesTheCopyAndLaterKeepsItForTheNextStart)
         answers = {"Later", "OK"};
         start();
         mem->map[0].tile[5][5] = 3;
+        mark_cell(*mem, 0, 5, 5);
         tick();
         tick();
         ASSERT_EQ(shown.size(), 2u) << "the tick says so once";
@@ -495,6 +512,7 @@ TEST_F(Session, ACopyThatCannotBeReadWholeIsNeitherLoadedNorTouched)
 
         // A session with changes of its own writes no copy over it; leaving, it asks.
         mem->map[0].tile[6][6] = 2;
+        mark_cell(*mem, 0, 6, 6);
         tick();
         EXPECT_EQ(shown.size(), 1u) << "the start's box said so already";
         answers = {"Back to the editor", "Quit"};
@@ -520,6 +538,7 @@ TEST_F(Session, ACopyThatCannotBeReadWholeIsNeitherLoadedNorTouched)
     fs::remove(MAP_COPY);
     fs::remove(MOB_COPY);
     mem->map[0].tile[6][6] = 2;
+    mark_cell(*mem, 0, 6, 6);
     tick();
     EXPECT_EQ(copy_world()->map[0].tile[6][6], 2);
 }
@@ -545,6 +564,7 @@ TEST_F(Session, AFailedSaveNamesTheFileAndTheReasonAndChangesNothing)
         write_text("data/level/0M", HAND_WRITTEN_MOBS);
         start();
         mem->map[0].tile[4][4] = 9;
+        mark_cell(*mem, 0, 4, 4);
         tick();
         ASSERT_TRUE(copy_there());
         if (!c.capped) {
@@ -828,11 +848,13 @@ TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)
     start();
     fs::create_directories(MAP_COPY + "/inside");  // the copy cannot be put in place
     mem->map[0].tile[4][4] = 9;
+    mark_cell(*mem, 0, 4, 4);
     answers = {"OK"};
     tick();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.find(MAP_COPY + ": "), std::string::npos) << shown[0].text;
     mem->map[0].tile[4][5] = 9;
+    mark_cell(*mem, 0, 4, 5);
     tick();
     EXPECT_EQ(shown.size(), 1u) << "told once, not at every tick";
 
@@ -853,6 +875,7 @@ TEST_F(Session, ACopyThatCannotBeWrittenIsToldOnceAndLeavingAsksFirst)
     fs::remove(MAP_COPY);
     fs::create_directories(MAP_COPY + "/inside");
     mem->map[0].tile[4][6] = 9;
+    mark_cell(*mem, 0, 4, 6);
     answers = {"OK"};
     tick();
     EXPECT_EQ(shown.size(), 5u) << "a new failure after a good write is told again";
@@ -947,6 +970,7 @@ TEST_F(Session, ARestoreOverANewerSaveMergesAgainstTheWorldTheCopyWasMadeFrom)
         start();
         for (int i = 0; i < 10; ++i) mem->map[0].tile[i][1] = 7;  // ten cells of the copy's
         mem->mobs[0].clear();                                      // and the mob file's one mob removed
+        mark_map(*mem, 0);
         leave_with();
         ASSERT_TRUE(fs::exists(WAS_MAP) && fs::exists(WAS_MOB)) << "written with the copy";
         EXPECT_EQ(read_text(WAS_MOB), "pnj(3,0,64,64);\n") << "the world as read, in the writers' form";
@@ -998,14 +1022,17 @@ TEST_F(Session, TheBaseWorldIsWrittenOnlyWhenItChangedAndGoesWithTheCopy)
     const std::string WAS_MAP = MAP_COPY + ".was";
     start();
     mem->map[0].tile[4][4] = 9;
+    mark_cell(*mem, 0, 4, 4);
     tick();
     ASSERT_TRUE(fs::exists(WAS_MAP));
     fs::remove(WAS_MAP);  // a tick with the same base world does not write it again
     mem->map[0].tile[5][5] = 9;
+    mark_cell(*mem, 0, 5, 5);
     tick();
     EXPECT_FALSE(fs::exists(WAS_MAP));
     press(SDLK_s, KMOD_LCTRL);  // a save: a new base world
     mem->map[0].tile[6][6] = 9;
+    mark_cell(*mem, 0, 6, 6);
     tick();
     ASSERT_TRUE(fs::exists(WAS_MAP));
     EXPECT_EQ(read_text(WAS_MAP), mem->saved.map);

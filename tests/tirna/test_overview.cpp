@@ -222,16 +222,24 @@ TEST_F(Overview, ThumbnailIsDrawnAgainAfterAnEditOfItsMapOnly)
         std::vector<int>      stale;  // maps whose thumbnail is drawn again
     } cases[] = {
         {"nothing", [] {}, {}},
-        {"a tile of map 136", [&] { mem->map[136].tile[3][4] = was == 2 ? 3 : 2; }, {136}},
-        {"the same tile written again", [&] { mem->map[136].tile[3][4] = mem->map[136].tile[3][4]; }, {}},
-        {"the background of map 5", [&] { mem->map[5].bg = 17; }, {5}},
+        // Each edit marks what it writes, as its writer does.
+        {"a tile of map 136", [&] {
+             mem->map[136].tile[3][4] = was == 2 ? 3 : 2;
+             mark_cell(*mem, 136, 3, 4);
+         }, {136}},
+        {"the background of map 5", [&] { mem->change_bg(false, 5); }, {5}},
         {"a mob placed on map 7 and one moved on map 10",
          [&] {
-             mem->mobs[7].push_back(MOBDATA{1, 40, 40});
+             mark_mob(*mem, 7, mem->mobs[7].emplace_back(MOBDATA{1, 40, 40}));
+             mark_mob(*mem, 10, mem->mobs[10][0]);
              mem->mobs[10][0].x += 4;
+             mark_mob(*mem, 10, mem->mobs[10][0]);
          },
          {7, 10}},
-        {"the tile back as it was", [&] { mem->map[136].tile[3][4] = was; }, {136}},
+        {"the tile back as it was", [&] {
+             mem->map[136].tile[3][4] = was;
+             mark_cell(*mem, 136, 3, 4);
+         }, {136}},
         {"a pointer move and a frame move", [&] { point_at(200); push_key(SDLK_DOWN); }, {}},
     };
     for (const auto& c : cases) {
@@ -259,17 +267,20 @@ TEST_F(Overview, ThumbnailIsDrawnAgainAfterAnEditOfItsMapOnly)
     // Ctrl+z too: the undone tile redraws its map.
     mem->actions->stackup(ACTION{2, 2, 99, mem->map[99].tile[2][2]});
     mem->map[99].tile[2][2] = 3 - mem->map[99].tile[2][2] % 3;
+    mark_cell(*mem, 99, 2, 2);
     frame();
     const Uint64 before_undo = ov->redrawn;
     key(SDLK_z, KMOD_LCTRL);
     EXPECT_EQ(ov->redrawn - before_undo, 1u);
 }
 
-TEST_F(Overview, AFrameLooksAtABoundedShareOfABigWorldAndStillShowsEveryChange)
+TEST_F(Overview, AnIdleFrameLooksAtNoMobOfABigWorldAndEveryChangeShowsInTheNextFrame)
 {
-    constexpr int PER_MAP = 2000;  // 512,000 mobs: many times what one frame looks at
-    for (int m = 0; m < MAP_COUNT; ++m)
+    constexpr int PER_MAP = 2000;  // 512,000 mobs: many times what one frame draws
+    for (int m = 0; m < MAP_COUNT; ++m) {
         for (int i = 0; i < PER_MAP; ++i) mem->mobs[m].push_back(MOBDATA{i % 2, (i * 37) % 608, (i * 53) % 448});
+        mark_map(*mem, m);
+    }
     gmap->mapid = 0;
     pointer(10, 10);  // over map 0, the current and framed one
     open_overview();
@@ -281,36 +292,30 @@ TEST_F(Overview, AFrameLooksAtABoundedShareOfABigWorldAndStillShowsEveryChange)
     EXPECT_FALSE(ov->busy()) << "every thumbnail within " << opening_frames << " frames";
     frame();
     ASSERT_FALSE(ov->changed());
-
-    // One frame: the three maps in sight, then others up to the budget and one map past it.
     ov->state();
-    EXPECT_LE(ov->examined, MOB_CHECK_BUDGET + 4 * PER_MAP);
-    EXPECT_GE(ov->examined, MOB_CHECK_BUDGET);
+    EXPECT_EQ(ov->examined, 0u) << "an idle frame fingerprints no mob list";
 
-    const size_t frames_for_all = MAP_COUNT * PER_MAP / MOB_CHECK_BUDGET + 1;
+    // Each edit is made as its writer makes it, mark and all.
     const struct {
         const char* what;
         int         map;
-        size_t      within;  // frames
     } cases[] = {
-        {"a mob moved on the current map", 0, 1},
-        {"a mob moved on a map out of sight", 200, frames_for_all},
-        {"the last mob retyped on a map out of sight", 77, frames_for_all},
+        {"a mob moved on the current map", 0},
+        {"a mob moved on a map out of sight", 200},
+        {"the last mob retyped on a map out of sight", 77},
     };
     for (const auto& c : cases) {
         frame();
         ASSERT_FALSE(ov->changed()) << c.what;
         const Uint64 drawn = ov->redrawn;
         MOBDATA& mob = c.map == 77 ? mem->mobs[c.map].back() : mem->mobs[c.map][PER_MAP / 2];
+        mark_mob(*mem, c.map, mob);
         if (c.map == 77) mob.id = 1 - mob.id;
         else mob.x += 3;
-        size_t frames = 0;
-        while (ov->redrawn == drawn && frames < frames_for_all + 5) {
-            frame();
-            ++frames;
-        }
-        EXPECT_LE(frames, c.within) << c.what;
-        EXPECT_EQ(ov->redrawn - drawn, 1u) << c.what << ": its thumbnail alone";
+        mark_mob(*mem, c.map, mob);
+        frame();
+        EXPECT_EQ(ov->redrawn - drawn, 1u) << c.what << ": its thumbnail alone, in the next frame";
+        EXPECT_EQ(ov->examined, mem->mobs[c.map].size()) << c.what << ": the changed map's mobs alone";
         EXPECT_TRUE(ov->unsaved[c.map]) << c.what;
         EXPECT_FALSE(ov->changed()) << c.what << ", once drawn";
     }
@@ -319,10 +324,12 @@ TEST_F(Overview, AFrameLooksAtABoundedShareOfABigWorldAndStillShowsEveryChange)
     key(SDLK_s, KMOD_LCTRL);
     ASSERT_FALSE(mem->unsaved()) << mem->save_error;
     EXPECT_TRUE(ov->reading.valid()) << "a text this long is read beside the frames";
+    EXPECT_TRUE(ov->busy()) << "the frames go on while it is read, so that its marks come in";
     const Uint32 deadline = SDL_GetTicks() + 20000;
     while (!unsaved_maps().empty() && SDL_GetTicks() < deadline) frame();
     EXPECT_EQ(unsaved_maps(), std::vector<int>{});
     EXPECT_FALSE(ov->reading.valid());
+    EXPECT_FALSE(ov->busy()) << "read and drawn: the overview sleeps between events";
 }
 
 TEST_F(Overview, StateChangesWithWhatTheFrameShows)
@@ -337,7 +344,10 @@ TEST_F(Overview, StateChangesWithWhatTheFrameShows)
     } cases[] = {
         {"the pointer on another map", [&] { point_at(77); }},
         {"the frame moved", [&] { push_key(SDLK_RIGHT); }},
-        {"a tile painted", [&] { mem->map[3].tile[0][0] = 1 + mem->map[3].tile[0][0] % 3; }},
+        {"a tile painted", [&] {
+             mem->map[3].tile[0][0] = 1 + mem->map[3].tile[0][0] % 3;
+             mark_cell(*mem, 3, 0, 0);
+         }},
         {"the level saved", [&] { mem->saved = LEVELTEXT{}; }},
     };
     for (const auto& c : cases) {
@@ -362,7 +372,8 @@ TEST_F(Overview, MapsWithUnsavedChangesAreMarkedUntilSavedOrUndone)
     EXPECT_EQ(unsaved_maps(), std::vector<int>{});
     const int was = mem->map[136].tile[0][0];
     mem->map[136].tile[0][0] = was == 1 ? 2 : 1;
-    mem->mobs[40].push_back(MOBDATA{0, 1, 1});
+    mark_cell(*mem, 136, 0, 0);
+    mark_mob(*mem, 40, mem->mobs[40].emplace_back(MOBDATA{0, 1, 1}));
     frame();
     EXPECT_EQ(unsaved_maps(), (std::vector<int>{40, 136}));
     // The mark is drawn in the map's corner, and only there.
@@ -377,11 +388,13 @@ TEST_F(Overview, MapsWithUnsavedChangesAreMarkedUntilSavedOrUndone)
         EXPECT_EQ(at(c136.x + rim.x, c136.y + rim.y), 0x000000u) << rim.x << "," << rim.y;
 
     mem->map[136].tile[0][0] = was;  // back as saved: no longer a change
+    mark_cell(*mem, 136, 0, 0);
     frame();
     EXPECT_EQ(unsaved_maps(), std::vector<int>{40});
     key(SDLK_s, KMOD_LCTRL);  // the shortcut keeps its effect in the overview
     EXPECT_EQ(unsaved_maps(), std::vector<int>{});
     mem->mobs[40].clear();  // what the save wrote is what counts now
+    mark_map(*mem, 40);
     frame();
     EXPECT_EQ(unsaved_maps(), std::vector<int>{40});
 }
