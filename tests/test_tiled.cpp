@@ -263,6 +263,15 @@ TEST(TiledExport, MapsHoldTheTilesRowByRowTheMobsOnTheirFeetAndTheProperties)
 
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file("out/map-017.tmx"));
+    // The mobs are written as text: each map, with mobs or without, is what pugixml
+    // writes of its own reading of it, byte for byte.
+    for (const char* file : {"out/map-017.tmx", "out/map-018.tmx"}) {
+        pugi::xml_document again;
+        ASSERT_TRUE(again.load_file(file, pugi::parse_default | pugi::parse_declaration));
+        std::ostringstream written;
+        again.save(written, " ", pugi::format_default, pugi::encoding_utf8);
+        EXPECT_TRUE(written.str() == read_text(file)) << file << " is not as pugixml writes it:\n" << read_text(file);
+    }
     const pugi::xml_node map = doc.child("map");
     EXPECT_STREQ(map.attribute("width").value(), "20");
     EXPECT_STREQ(map.attribute("tilewidth").value(), "32");
