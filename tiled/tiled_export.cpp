@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -498,17 +499,37 @@ bool map_text(int mapid, const MAPDATA& m, const std::vector<MOBDATA>& mobs, con
     if (text.size() < tail || text.compare(text.size() - tail, tail, EMPTY_GROUP_END) != 0) return false;
     if (mobs.empty()) return true;
     text.resize(text.size() - tail);
-    text.reserve(text.size() + mobs.size() * 160 + sizeof GROUP_END);
+    // An object at its longest: the text around its values, and 7 digits of id, 3 of gid,
+    // 11 and 20 of its position, 2 of its type. Reserved whole, so the text grows once.
+    constexpr size_t MOB_TEXT_MAX = 192;
+    text.reserve(text.size() + mobs.size() * MOB_TEXT_MAX + sizeof GROUP_END);
     text += ">\n";
+    const auto number = [&text](long long v) {
+        char digits[24];
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
+        text.append(digits, r.ptr);
+    };
     for (size_t i = 0; i < mobs.size(); ++i) {
         const MOBDATA& mob = mobs[i];
         // A tile object stands on its bottom-left corner; 64-bit, so no position overflows.
         const long long bottom = static_cast<long long>(mob.y) + MOB_BOX;
-        text += "  <object id=\"" + std::to_string(i + 1) + "\" gid=\"" +
-                std::to_string(MOBS_FIRSTGID + static_cast<uint32_t>(mob.id)) + "\" x=\"" + std::to_string(mob.x) +
-                "\" y=\"" + std::to_string(bottom) + "\" width=\"" + std::to_string(MOB_BOX) + "\" height=\"" +
-                std::to_string(MOB_BOX) + "\">\n   <properties>\n    <property name=\"" + PROP_MOB_TYPE +
-                "\" type=\"int\" value=\"" + std::to_string(mob.id) + "\" />\n   </properties>\n  </object>\n";
+        text += "  <object id=\"";
+        number(static_cast<long long>(i + 1));
+        text += "\" gid=\"";
+        number(MOBS_FIRSTGID + static_cast<long long>(mob.id));
+        text += "\" x=\"";
+        number(mob.x);
+        text += "\" y=\"";
+        number(bottom);
+        text += "\" width=\"";
+        number(MOB_BOX);
+        text += "\" height=\"";
+        number(MOB_BOX);
+        text += "\">\n   <properties>\n    <property name=\"";
+        text += PROP_MOB_TYPE;
+        text += "\" type=\"int\" value=\"";
+        number(mob.id);
+        text += "\" />\n   </properties>\n  </object>\n";
         if (std::fabs(double(mob.x)) >= TMX_EXACT || std::fabs(double(bottom)) >= TMX_EXACT) {
             if (far_mobs.count++ == 0)
                 far_mobs.first = "map " + NTS(mapid) + ", mob " + std::to_string(i + 1) + " at (" + NTS(mob.x) + ", " +
