@@ -12,7 +12,7 @@
 
 // The most a file of each kind may hold. A map of ours may hold as many mobs as the
 // largest world the formats hold puts on one map, each as Tiled writes a tile object at
-// its longest: pretty-printed JSON with its type property, 19 indented lines and
+// its longest: pretty-printed JSON with its type property, 18 indented lines and
 // positions of 11 digits, about 550 bytes (our TMX takes a third of that). A world file,
 // a tileset or a manifest of ours is a few kilobytes. Larger is refused unread.
 constexpr size_t TILED_MOBS_MAX    = 2'000'000;  // mobs on one map
