@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -414,8 +415,14 @@ std::string csv_of(const MAPDATA& m)
 // Tiled's TMX writer keeps six significant digits of an object's position.
 constexpr double TMX_EXACT = 1e6;
 
-pugi::xml_document map_doc(int mapid, const MAPDATA& m, const std::vector<MOBDATA>& mobs,
-                           const BACKGROUND_REF& bg, std::vector<std::string>& far_mobs)
+// The mobs far enough from their map that Tiled's TMX would move them: how many, the first.
+struct FAR_MOBS {
+    size_t      count = 0;
+    std::string first;  // "map 3, mob 7 at (x, y)"
+};
+
+// A map's text but its mobs, through pugixml; its object group left empty for map_text.
+pugi::xml_document map_doc(int mapid, const MAPDATA& m, const std::vector<MOBDATA>& mobs, const BACKGROUND_REF& bg)
 {
     pugi::xml_document doc;
     pugi::xml_node decl = doc.append_child(pugi::node_declaration);
@@ -470,23 +477,65 @@ pugi::xml_document map_doc(int mapid, const MAPDATA& m, const std::vector<MOBDAT
     group.append_attribute("id") = 3;
     group.append_attribute("name") = LAYER_MOBS;
     group.append_attribute("draworder") = "index";
+    return doc;
+}
+
+// How pugixml ends a map whose object group is empty, and what closes one that holds mobs.
+constexpr char EMPTY_GROUP_END[] = " />\n</map>\n";
+constexpr char GROUP_END[]       = " </objectgroup>\n</map>\n";
+
+// The whole map file: map_doc's text with the mobs written into its object group, each as
+// pugixml writes an element at its depth. Written straight as text, since a node tree
+// would hold some 400 bytes per mob for a moment (a gigabyte for a crowded map); the
+// values are whole numbers and names of ours, nothing to escape. False when pugixml ended
+// the map otherwise than this expects, which no map is exported with.
+bool map_text(int mapid, const MAPDATA& m, const std::vector<MOBDATA>& mobs, const BACKGROUND_REF& bg,
+              FAR_MOBS& far_mobs, std::string& text)
+{
+    text = xml_text(map_doc(mapid, m, mobs, bg));
+    const size_t tail = sizeof EMPTY_GROUP_END - 1;
+    if (text.size() < tail || text.compare(text.size() - tail, tail, EMPTY_GROUP_END) != 0) return false;
+    if (mobs.empty()) return true;
+    text.resize(text.size() - tail);
+    // An object at its longest: the text around its values, and 7 digits of id, 3 of gid,
+    // 11 and 20 of its position, 2 of its type. Reserved whole, so the text grows once.
+    constexpr size_t MOB_TEXT_MAX = 192;
+    text.reserve(text.size() + mobs.size() * MOB_TEXT_MAX + sizeof GROUP_END);
+    text += ">\n";
+    const auto number = [&text](long long v) {
+        char digits[24];
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
+        text.append(digits, r.ptr);
+    };
     for (size_t i = 0; i < mobs.size(); ++i) {
         const MOBDATA& mob = mobs[i];
         // A tile object stands on its bottom-left corner; 64-bit, so no position overflows.
         const long long bottom = static_cast<long long>(mob.y) + MOB_BOX;
-        pugi::xml_node object = group.append_child("object");
-        object.append_attribute("id") = static_cast<unsigned long long>(i + 1);
-        object.append_attribute("gid") = MOBS_FIRSTGID + static_cast<uint32_t>(mob.id);
-        object.append_attribute("x") = static_cast<long long>(mob.x);
-        object.append_attribute("y") = bottom;
-        object.append_attribute("width") = MOB_BOX;
-        object.append_attribute("height") = MOB_BOX;
-        add_int_property(object.append_child("properties"), PROP_MOB_TYPE, mob.id);
-        if (std::fabs(double(mob.x)) >= TMX_EXACT || std::fabs(double(bottom)) >= TMX_EXACT)
-            far_mobs.push_back("map " + NTS(mapid) + ", mob " + std::to_string(i + 1) + " at (" + NTS(mob.x) +
-                               ", " + NTS(mob.y) + ")");
+        text += "  <object id=\"";
+        number(static_cast<long long>(i + 1));
+        text += "\" gid=\"";
+        number(MOBS_FIRSTGID + static_cast<long long>(mob.id));
+        text += "\" x=\"";
+        number(mob.x);
+        text += "\" y=\"";
+        number(bottom);
+        text += "\" width=\"";
+        number(MOB_BOX);
+        text += "\" height=\"";
+        number(MOB_BOX);
+        text += "\">\n   <properties>\n    <property name=\"";
+        text += PROP_MOB_TYPE;
+        text += "\" type=\"int\" value=\"";
+        number(mob.id);
+        text += "\" />\n   </properties>\n  </object>\n";
+        if (std::fabs(double(mob.x)) >= TMX_EXACT || std::fabs(double(bottom)) >= TMX_EXACT) {
+            if (far_mobs.count++ == 0)
+                far_mobs.first = "map " + NTS(mapid) + ", mob " + std::to_string(i + 1) + " at (" + NTS(mob.x) + ", " +
+                                 NTS(mob.y) + ")";
+        }
     }
-    return doc;
+    text += GROUP_END;
+    return true;
 }
 
 std::string world_text(int maps)
@@ -696,12 +745,16 @@ bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::s
     KeyedCopies copies(data_dir, folder);
 
     Backgrounds backgrounds(data_dir, folder, refer);
-    std::vector<std::string> far_mobs;
+    FAR_MOBS far_mobs;
     for (int mapid = 0; mapid < MAP_COUNT; ++mapid) {
         const BACKGROUND_REF* bg = backgrounds.get(world.map[mapid].bg, result, error);
         if (!bg) return failed();
-        const pugi::xml_document doc = map_doc(mapid, world.map[mapid], world.mobs[mapid], *bg, far_mobs);
-        if (!folder.write(tiled_map_file(mapid), xml_text(doc), error)) return failed();
+        std::string text;
+        if (!map_text(mapid, world.map[mapid], world.mobs[mapid], *bg, far_mobs, text)) {
+            error = tiled_map_file(mapid) + ": its text does not end with its object group as the writer expects";
+            return failed();
+        }
+        if (!folder.write(tiled_map_file(mapid), text, error)) return failed();
         result.maps += 1;
     }
     if (!copies.write(folder, refer, result, error)) return failed();
@@ -710,10 +763,9 @@ bool export_tiled(const MEMORY& world, const std::string& data_dir, const std::s
     result.notes = folder.notes();
     if (!put) return failed();
 
-    if (!far_mobs.empty())
-        result.notes.push_back(std::to_string(far_mobs.size()) +
-                               (far_mobs.size() == 1 ? " mob stands" : " mobs stand") +
-                               " a million map pixels or more from its map, the first " + far_mobs.front() +
+    if (far_mobs.count > 0)
+        result.notes.push_back(std::to_string(far_mobs.count) + (far_mobs.count == 1 ? " mob stands" : " mobs stand") +
+                               " a million map pixels or more from its map, the first " + far_mobs.first +
                                ": Tiled keeps six digits of a position when it saves a map as TMX, so such a "
                                "mob moves if Tiled saves its map as TMX (JSON keeps it)");
     return true;

@@ -13,7 +13,7 @@ namespace {
 
 std::string megabytes(size_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
 
-// "is more than 977 MB, the most a map may hold (room for 2000000 mobs)".
+// "is more than 1465 MB, the most a map may hold (room for 2000000 mobs)".
 std::string past_size_bound(size_t limit)
 {
     return "is more than " + megabytes(limit) + ", the most " +

@@ -12,22 +12,24 @@
 
 // The most a file of each kind may hold. A map of ours may hold as many mobs as the
 // largest world the formats hold puts on one map, each as Tiled writes a tile object at
-// its longest (pretty-printed JSON with its type property); a world file, a tileset or a
-// manifest of ours is a few kilobytes. Larger is refused unread.
+// its longest: pretty-printed JSON with its type property, 18 indented lines and
+// positions of 11 digits, about 550 bytes (our TMX takes a third of that). A world file,
+// a tileset or a manifest of ours is a few kilobytes. Larger is refused unread.
 constexpr size_t TILED_MOBS_MAX    = 2'000'000;  // mobs on one map
-constexpr size_t TILED_OBJECT_ROOM = 512;        // bytes of one mob object, with room to spare
+constexpr size_t TILED_OBJECT_ROOM = 768;        // bytes of one mob object, with room to spare
 constexpr size_t TILED_MAP_ROOM    = 1u << 20;   // bytes of a map without its mobs: header, tilesets, layers
 constexpr size_t TILED_MAP_MAX     = TILED_MAP_ROOM + TILED_MOBS_MAX * TILED_OBJECT_ROOM;
 constexpr size_t TILED_FILE_MAX    = 16u << 20;  // every other file: a world, a tileset, a manifest
 
 // What a file's text may make once parsed, besides its bytes: a few bytes of text can
-// make a parser keep a hundred (`{},` is an object of its own). A map of ours holds per
-// mob one object (JSON) or element (TMX) and its property, a few dozen values with its
-// members and attributes; the rest of a map fits in the room. Counted as it is parsed
-// (JSON: objects, lists, keys and values; XML: elements and attributes, by their marks in
-// the text), refused with the count beyond.
+// make a parser keep a hundred (`{},` is an object of its own). A map holds per mob one
+// object and its property: in JSON two objects, a list and 27 keys and values as Tiled
+// writes them; in TMX three elements (object, properties, property) and 9 attributes.
+// The rest of a map fits in the room. Counted before it is parsed (JSON: objects, lists,
+// keys and values; XML: elements by their start tags, attributes by their '='), refused
+// with the count beyond.
 constexpr size_t TILED_OBJECTS_PER_MOB = 4;        // JSON objects or XML elements of one mob, with room
-constexpr size_t TILED_NODES_PER_MOB   = 32;       // values, keys, elements, attributes of one mob, with room
+constexpr size_t TILED_NODES_PER_MOB   = 48;       // values, keys, elements, attributes of one mob, with room
 constexpr size_t TILED_PARSE_ROOM      = 1u << 20; // of either, for a map without its mobs
 struct TILED_PARSE_BOUND {
     size_t objects = TILED_PARSE_ROOM + TILED_MOBS_MAX * TILED_OBJECTS_PER_MOB;

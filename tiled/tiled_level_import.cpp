@@ -97,7 +97,9 @@ MAP_CHANGE map_change(int mapid, const MEMORY& before, const MEMORY& after)
     const std::vector<MOBDATA>& old_mobs = before.mobs[mapid];
     const std::vector<MOBDATA>& new_mobs = after.mobs[mapid];
     std::vector<char> old_paired(old_mobs.size(), 0), new_paired(new_mobs.size(), 0);
+    size_t unpaired = std::min(old_mobs.size(), new_mobs.size());  // pairs still possible
     const auto pair_off = [&](auto key) {
+        if (unpaired == 0) return 0;  // a map filled or emptied whole: no queue to build
         std::unordered_map<MOB_KEY, std::vector<size_t>, MOB_KEY_HASH> waiting;  // key → new mobs, in order
         for (size_t j = new_mobs.size(); j-- > 0;)
             if (!new_paired[j]) waiting[key(new_mobs[j])].push_back(j);  // the first last: popped first
@@ -111,6 +113,7 @@ MAP_CHANGE map_change(int mapid, const MEMORY& before, const MEMORY& after)
             old_paired[i] = 1;
             ++pairs;
         }
+        unpaired -= static_cast<size_t>(pairs);
         return pairs;
     };
     pair_off([](const MOBDATA& m) { return MOB_KEY{m.id, m.x, m.y}; });

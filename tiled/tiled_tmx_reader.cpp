@@ -34,10 +34,14 @@ pugi::xml_document parse_xml(const std::string& text)
 {
     std::string deep;
     if (xml_too_deep(text, deep)) refuse(deep);
-    // Every element starts with a '<' and every attribute holds a '=': counted before the
-    // parse, so a text past the bound is never parsed.
+    // Every element opens with a '<' not followed by '/' (a comment, a declaration and a
+    // CDATA section are counted too) and every attribute holds a '=': counted before the
+    // parse, so a text past the bound is never parsed. The text between tags makes at most
+    // one node after each tag, and an element has at most two, so they bound it too.
     const TILED_PARSE_BOUND bound = tiled_parse_bound;
-    const size_t elements = static_cast<size_t>(std::count(text.begin(), text.end(), '<'));
+    size_t elements = 0;
+    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1))
+        if (at + 1 == text.size() || text[at + 1] != '/') ++elements;
     if (elements > bound.objects) refuse(past_parse_bound("elements", bound.objects));
     if (elements + static_cast<size_t>(std::count(text.begin(), text.end(), '=')) > bound.nodes)
         refuse(past_parse_bound("elements and attributes", bound.nodes));

@@ -5,7 +5,8 @@
 // the two level files through the safe writers.
 //
 // Then mobs:N mobs all on one map: the import into fresh level files (its change summary
-// against an empty map), and the export into its own untouched export, whose files it
+// against an empty map) and into level files of the same world (every mob paired with
+// its twin), and the export into its own untouched export, whose files it
 // compares with its manifest first.
 //
 // Beside them, the export of the default world (the data tool's pictures and demo world),
@@ -145,15 +146,24 @@ std::unique_ptr<MEMORY> one_crowded_map(long long mobs)
     return m;
 }
 
+// over:0 into fresh level files; over:1 into level files that hold the same world, so
+// that the change summary pairs every mob with its twin (and the save is skipped).
 void BM_OneMap_ImportTiled(benchmark::State& state)
 {
     PictureFolder dir;
     auto world = one_crowded_map(state.range(0));
     if (!exported(state, *world, dir)) return;
+    const bool over = state.range(1) != 0;
     std::error_code ec;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(dir.back, ec);
+        if (over) {
+            world->data_dir = dir.back;
+            fs::create_directories(fs::path(map_file_path(dir.back)).parent_path(), ec);
+            if (!world->save_level(map_file_path(dir.back), mob_file_path(dir.back)))
+                return state.SkipWithError(world->save_error.c_str());
+        }
         state.ResumeTiming();
         if (!imported(state, dir)) return;
     }
@@ -261,5 +271,9 @@ BENCHMARK(BM_DefaultWorld_WriteExportBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWorld_ExportTiled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWorld_ImportTiled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullWorld_RoundTripTiled)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OneMap_ImportTiled)->ArgName("mobs")->Arg(350000)->Arg(2000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneMap_ImportTiled)
+    ->ArgNames({"mobs", "over"})
+    ->ArgsProduct({{350000, 2000000}, {0, 1}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneMap_ExportOverItsOwnTiled)->ArgName("mobs")->Arg(450000)->Arg(2000000)->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -190,6 +190,47 @@ TEST(TiledRoundTrip, ExportThenImportGivesBackTheLevelFilesByteForByte)
     }
 }
 
+// One map of 450,000 mobs: a TMX of some 80 MB, past what a reader bounded for a few
+// thousand mobs takes. The import gives back the level files, and a second export into the
+// untouched export takes its files for its own (no --force) and writes the same map.
+// Some 5 s here, four times that under AddressSanitizer, whose run skips it: the smaller
+// round trips above take the same paths there.
+TEST(TiledRoundTrip, AMapOfHalfAMillionMobsGoesOutComesBackAndGoesOutAgain)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "too slow under AddressSanitizer";
+#endif
+#endif
+    ScratchDir dir;
+    write_pictures("data");
+    auto world = empty_world();
+    constexpr int MOBS = 450000;
+    world->mobs[200].reserve(MOBS);
+    for (long long i = 0; i < MOBS; ++i)
+        world->mobs[200].push_back({static_cast<int>(i % MOB_TYPES), static_cast<int>(i * 7919 % 1999999 - 999999),
+                                    static_cast<int>(i * 104729 % 1999999 - 999999)});
+    write_level(*world, "data");
+    const std::string mobs = read_text(mob_file_path("data"));
+
+    export_ok(*world, "data", "out");
+    const std::string map_file = "out/" + tiled_map_file(200);
+    EXPECT_GT(std::filesystem::file_size(map_file), 64u << 20);
+    const std::string exported = read_text(map_file);
+    TILED_IMPORT result;
+    ASSERT_TRUE(import_tiled("out/" + std::string(TILED_WORLD_FILE), "back", result)) << errors_of(result);
+    EXPECT_TRUE(read_text(mob_file_path("back")) == mobs) << "the mob file differs";
+    ASSERT_EQ(result.changes.size(), 1u);
+    EXPECT_EQ(result.changes[0].added, MOBS);
+
+    TILED_EXPORT again;
+    std::string error;
+    ASSERT_TRUE(export_tiled(*read_level("back"), "data", "out", again, error)) << error;
+    EXPECT_TRUE(read_text(map_file) == exported) << "the second export wrote another map";
+}
+
 //-----------------------------------------------------------------------------
 // What the export writes
 //-----------------------------------------------------------------------------
@@ -222,6 +263,15 @@ TEST(TiledExport, MapsHoldTheTilesRowByRowTheMobsOnTheirFeetAndTheProperties)
 
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file("out/map-017.tmx"));
+    // The mobs are written as text: each map, with mobs or without, is what pugixml
+    // writes of its own reading of it, byte for byte.
+    for (const char* file : {"out/map-017.tmx", "out/map-018.tmx"}) {
+        pugi::xml_document again;
+        ASSERT_TRUE(again.load_file(file, pugi::parse_default | pugi::parse_declaration));
+        std::ostringstream written;
+        again.save(written, " ", pugi::format_default, pugi::encoding_utf8);
+        EXPECT_TRUE(written.str() == read_text(file)) << file << " is not as pugixml writes it:\n" << read_text(file);
+    }
     const pugi::xml_node map = doc.child("map");
     EXPECT_STREQ(map.attribute("width").value(), "20");
     EXPECT_STREQ(map.attribute("tilewidth").value(), "32");

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +37,8 @@
 #include "prog_support.h"
 #include "support.h"
 #include "tiled_encoding.h"
+#include "tiled_file.h"
+#include "tiled_import.h"
 #include "tiled_layout.h"
 
 extern char** environ;
@@ -393,6 +396,46 @@ TEST(TiledCli, TmxrasterizerDrawsAnExportedMapAsTirnaRenderDoes)
             first += text;
         }
         EXPECT_EQ(differing, 0) << "pixels that differ by more than 2, the first:" << first;
+    }
+}
+
+// The map bounds of the import are room for 2,000,000 mobs as Tiled writes them at their
+// longest (positions of 11 digits), in JSON and in TMX: a map of 3,000 such mobs that
+// Tiled rewrote takes per mob, over the same map without them, no more bytes than the
+// room gives one (with a quarter to spare for ids of 7 digits), and it is read within a
+// parse bound of a small room plus the objects and values the bound gives a mob.
+TEST(TiledCli, AMobAsTiledWritesItAtItsLongestFitsTheRoomOfAMob)
+{
+    TiledWorld w(false);
+    constexpr int MAPID = 9;
+    constexpr size_t MOBS = 3000;
+    const size_t had = w.world->mobs[MAPID].size();
+    for (size_t i = 0; i < MOBS; ++i)
+        w.world->mobs[MAPID].push_back({MOB_TYPES - 1, INT_MIN + 1 + static_cast<int>(i), INT_MIN + 1});
+    ASSERT_TRUE(w.world->save_mobs(mob_file_path(w.data)));
+    ASSERT_EQ(w.tirna({"export-tiled", "long", "--data", w.data}), 0) << read_text("tirna.log");
+    const std::string map = tiled_map_file(MAPID);
+    fs::create_directories("rewritten");
+    fs::create_directories("base");
+    for (const char* form : {".json", ".tmx"}) {
+        SCOPED_TRACE(form);
+        const std::string rewritten = map_name(MAPID, form);
+        ASSERT_EQ(run({TILED_EXE, "--export-map", "long/" + map, "rewritten/" + rewritten}, "tiled.log"), 0) << read_text("tiled.log");
+        ASSERT_EQ(run({TILED_EXE, "--export-map", w.out + "/" + map, "base/" + rewritten}, "tiled.log"), 0) << read_text("tiled.log");
+        const size_t per_mob = (fs::file_size("rewritten/" + rewritten) - fs::file_size("base/" + rewritten)) / MOBS;
+        EXPECT_LE(per_mob * 5 / 4, TILED_OBJECT_ROOM) << "Tiled writes a mob in " << per_mob << " bytes";
+
+        const json list = {{"maps", {{{"fileName", rewritten}, {"x", grid_column(MAPID) * MAP_PX_W}, {"y", grid_row(MAPID) * MAP_PX_H}}}}};
+        write_text("rewritten/one.world", list.dump());
+        const TILED_PARSE_BOUND real = tiled_parse_bound;
+        constexpr size_t ROOM = 1000;  // a map without mobs, as Tiled writes it: its keys, values and the tile list
+        tiled_parse_bound = {ROOM + (had + MOBS) * TILED_OBJECTS_PER_MOB, ROOM + (had + MOBS) * TILED_NODES_PER_MOB};
+        MEMORY back;
+        TILED_IMPORT result;
+        const bool read = read_tiled_world("rewritten/one.world", back, result, true);
+        tiled_parse_bound = real;
+        ASSERT_TRUE(read) << (result.errors.empty() ? "" : result.errors.front().message);
+        EXPECT_EQ(back.mobs[MAPID].size(), had + MOBS);
     }
 }
 
