@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The Windows build of Tirna Tools, cross-compiled on Debian 12 with MinGW-w64:
+#   scripts/build-windows.sh          libraries (cached), the programs, the unit tests, the zip
+#   scripts/build-windows.sh --deps   only the libraries
+# The libraries come from Debian's own source packages (apt-get source), built with the
+# same toolchain (cmake/toolchain-mingw-w64.cmake) into a prefix in the cache folder
+# TIRNA_WINDOWS_CACHE (default ${XDG_CACHE_HOME:-~/.cache}/tirna-tools/windows), outside
+# the checkout. Each package keeps a stamp of its version, its recipe and the stamps of
+# what it is built on, so a later run reuses it and a new version rebuilds it and what
+# stands on it. Nothing prebuilt is downloaded. When apt knows no source packages, a
+# deb-src twin of each enabled Debian entry of the machine's apt sources is added first.
+# The build folder is TIRNA_WINDOWS_BUILD (default build-windows); the zip
+# tirna-tools-<version>-windows-x64.zip is written into it.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cache="${TIRNA_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tirna-tools/windows}"
+build="${TIRNA_WINDOWS_BUILD:-$root/build-windows}"
+jobs="${TIRNA_WINDOWS_JOBS:-$(nproc)}"
+[ "$jobs" -gt 8 ] && jobs=8
+triple=x86_64-w64-mingw32
+toolchain="$root/cmake/toolchain-mingw-w64.cmake"
+prefix="$cache/prefix"
+deps_only=0
+[ "${1:-}" = "--deps" ] && deps_only=1
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export TIRNA_WINDOWS_PREFIX="$prefix"
+mkdir -p "$cache/src" "$cache/stamps" "$prefix"
+
+log() { echo "== $*"; }
+
+#------------------------------------------------------------------------------
+# Source packages: deb-src lines, versions, apt-get source
+#------------------------------------------------------------------------------
+deb_src_file=/etc/apt/sources.list.d/tirna-tools-deb-src.sources
+apt_updated=0
+ensure_deb_src() {
+  local twins
+  twins="$(python3 "$root/scripts/windows_deb_src.py")"
+  if [ -n "$twins" ]; then
+    log "adding deb-src twins of the apt sources ($deb_src_file)"
+    if [ -s "$deb_src_file" ]; then
+      printf '\n%s\n' "$twins" | $sudo tee -a "$deb_src_file" >/dev/null
+    else
+      printf '%s\n' "$twins" | $sudo tee "$deb_src_file" >/dev/null
+    fi
+    $sudo apt-get update -q
+    apt_updated=1
+  fi
+}
+
+# The newest version of a source package that apt knows.
+src_version() {
+  local best="" v
+  while read -r v; do
+    if [ -z "$best" ] || dpkg --compare-versions "$v" gt "$best"; then best="$v"; fi
+  done < <(apt-cache showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p')
+  if [ -z "$best" ] && [ "$apt_updated" -eq 0 ]; then
+    # deb-src lines that apt has not read yet
+    $sudo apt-get update -q >&2
+    apt_updated=1
+    src_version "$1"
+    return
+  fi
+  [ -n "$best" ] || { echo "no source package $1 in the apt sources" >&2; return 1; }
+  echo "$best"
+}
+
+# Unpacks package $1 at version $2 (patches applied) and prints its folder.
+fetch() {
+  local dir="$cache/src/$1_${2//:/%}"
+  if [ ! -f "$dir/.unpacked" ]; then
+    rm -rf "$dir" && mkdir -p "$dir"
+    (cd "$dir" && apt-get source -q --only-source "$1=$2" > fetch.log 2>&1) || { cat "$dir/fetch.log" >&2; return 1; }
+    touch "$dir/.unpacked"
+  fi
+  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
+}
+
+#------------------------------------------------------------------------------
+# The recipes: one per package, cmake with the toolchain file into the prefix
+#------------------------------------------------------------------------------
+cmake_package() {  # SRC BUILD [cmake options...]
+  local src="$1" bld="$2"; shift 2
+  cmake -S "$src" -B "$bld" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DTIRNA_WINDOWS_PREFIX="$prefix" "$@" > "$bld/log" 2>&1 &&
+  cmake --build "$bld" --parallel "$jobs" >> "$bld/log" 2>&1 &&
+  cmake --install "$bld" >> "$bld/log" 2>&1 || { tail -n 40 "$bld/log" >&2; echo "see $bld/log" >&2; return 1; }
+}
+
+build_zlib() {
+  # zlib's own CMake build: libzlib.dll, its import library and the static library. The
+  # DLL's version resource (win32/) is not in Debian's source: a bare one stands in.
+  if [ ! -f "$1/win32/zlib1.rc" ]; then
+    mkdir -p "$1/win32"
+    printf '1 VERSIONINFO\nFILEVERSION 1,0,0,0\nBEGIN\nEND\n' > "$1/win32/zlib1.rc"
+  fi
+  cmake_package "$1" "$2"
+}
+build_libpng1.6() {
+  cmake_package "$1" "$2" -DPNG_SHARED=ON -DPNG_STATIC=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+}
+build_freetype() {
+  cmake_package "$1" "$2" -DBUILD_SHARED_LIBS=ON -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+                -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+build_libsdl2() {
+  # Video, the renderers and events: what the editor and tirna render use.
+  cmake_package "$1" "$2" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL_AUDIO=OFF \
+                -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+                -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
+}
+build_libsdl2-image() {
+  # PNG (through libpng, as on Linux, so the pictures come out the same) and BMP only.
+  local off=""
+  for f in AVIF GIF JPG JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do off+=" -DSDL2IMAGE_$f=OFF"; done
+  # shellcheck disable=SC2086
+  cmake_package "$1" "$2" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF \
+                -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_BACKEND_WIC=OFF -DSDL2IMAGE_PNG=ON \
+                -DSDL2IMAGE_BMP=ON $off
+}
+build_libsdl2-ttf() {
+  cmake_package "$1" "$2" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+}
+build_pugixml() { cmake_package "$1" "$2" -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF; }
+build_googletest() { cmake_package "$1" "$2" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON; }
+build_cli11() {
+  cmake_package "$1" "$2" -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF -DCLI11_BUILD_DOCS=OFF
+}
+build_nlohmann-json3() { cmake_package "$1" "$2" -DJSON_BuildTests=OFF -DJSON_Install=ON; }
+
+# package: the packages it is built on
+declare -A deps_of=(
+  [zlib]="" [libpng1.6]="zlib" [freetype]="" [libsdl2]=""
+  [libsdl2-image]="libsdl2 libpng1.6" [libsdl2-ttf]="libsdl2 freetype"
+  [pugixml]="" [googletest]="" [cli11]="" [nlohmann-json3]=""
+)
+order=(zlib libpng1.6 freetype libsdl2 libsdl2-image libsdl2-ttf pugixml googletest cli11 nlohmann-json3)
+
+declare -A key_of=()
+build_package() {
+  local pkg="$1" version key stamp src bld t0 dep
+  version="$(src_version "$pkg")"
+  key="$pkg $version $(declare -f "build_$pkg" cmake_package | sha1sum | cut -c1-12) $(sha1sum < "$toolchain" | cut -c1-12)"
+  for dep in ${deps_of[$pkg]}; do key+=" [${key_of[$dep]}]"; done
+  key_of[$pkg]="$key"
+  stamp="$cache/stamps/$pkg"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ]; then
+    echo "   $pkg $version: cached"
+    return
+  fi
+  t0=$(date +%s)
+  src="$(fetch "$pkg" "$version")"
+  bld="$cache/build/$pkg"
+  rm -rf "$bld" && mkdir -p "$bld"
+  "build_$pkg" "$src" "$bld"
+  printf '%s\n' "$key" > "$stamp"
+  echo "   $pkg $version: built in $(( $(date +%s) - t0 )) s"
+}
+
+for tool in "$triple-gcc-posix" "$triple-g++-posix" cmake python3 dpkg-source; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/setup.sh" >&2; exit 1; }
+done
+
+t_start=$(date +%s)
+log "libraries for Windows in $prefix"
+if ! apt-cache showsrc --only-source zlib 2>/dev/null | grep -q '^Version:'; then ensure_deb_src; fi
+for pkg in "${order[@]}"; do build_package "$pkg"; done
+echo "   libraries: $(( $(date +%s) - t_start )) s"
+[ "$deps_only" -eq 1 ] && exit 0
+
+#------------------------------------------------------------------------------
+# The programs, the unit tests and the zip
+#------------------------------------------------------------------------------
+t_prog=$(date +%s)
+log "the programs and unit tests in $build"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTIRNA_WINDOWS_PREFIX="$prefix" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRNA_BENCH=OFF -DTIRNA_MAKE_DATA=OFF >/dev/null
+cmake --build "$build" --parallel "$jobs"
+echo "   programs: $(( $(date +%s) - t_prog )) s"
