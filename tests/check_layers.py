@@ -17,13 +17,14 @@ import sys
 
 # name, the files (globs relative to the source folder), the layers it may use besides itself
 LAYERS = [
-    ("world",  ["src/memory.*", "src/prog_support.*", "src/world/*"], []),
-    ("tiled",  ["tiled/*"], ["world"]),
-    ("mkdata", ["tools/mkdata/*"], ["world"]),
-    ("checks", ["tirna/check*", "tirna/finding.*", "tirna/command.h", "tirna/tiled_commands.*"], ["world", "tiled"]),
-    ("shell",  ["src/*", "src/*/*"], ["world"]),
-    ("render", ["tirna/render.*"], ["world", "checks", "shell"]),
-    ("tirna",  ["tirna/*"], ["world", "tiled", "checks", "shell", "render"]),
+    ("platform", ["src/platform/*"], []),
+    ("world",  ["src/memory.*", "src/prog_support.*", "src/world/*"], ["platform"]),
+    ("tiled",  ["tiled/*"], ["platform", "world"]),
+    ("mkdata", ["tools/mkdata/*"], ["platform", "world"]),
+    ("checks", ["tirna/check*", "tirna/finding.*", "tirna/command.h", "tirna/tiled_commands.*"], ["platform", "world", "tiled"]),
+    ("shell",  ["src/*", "src/*/*"], ["platform", "world"]),
+    ("render", ["tirna/render.*"], ["platform", "world", "checks", "shell"]),
+    ("tirna",  ["tirna/*"], ["platform", "world", "tiled", "checks", "shell", "render"]),
 ]
 SOURCE = re.compile(r".*\.(h|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

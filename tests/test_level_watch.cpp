@@ -180,6 +180,35 @@ TEST(LevelWatch, TheHashOfAFileIsThatOfItsBytesWhateverItsSize)
         EXPECT_EQ(hash_as_file(read_text(name)), hash_file(name)) << name << ": the bytes hash as their file does";
 }
 
+// The hashes that files on disk hold keep their values: journals, recovery-copy bases and
+// export manifests written before still read.
+TEST(LevelWatch, TheHashFormsWrittenToDiskNeverChange)
+{
+    std::string block_and_3((1 << 20) + 3, '\0');
+    for (size_t i = 0; i < block_and_3.size(); ++i) block_and_3[i] = static_cast<char>(i * 7 + 1);
+    struct CASE {
+        const char* name;
+        std::string bytes;
+        uint64_t    blocks, words, fnv;
+    };
+    const CASE cases[] = {
+        {"empty", "", 0x0000000000000000ull, 0x2e72b4643dec7bfbull, 0xcbf29ce484222325ull},
+        {"a", "a", 0x6810831cfc31c7f0ull, 0xed14a559262b8f43ull, 0xaf63dc4c8601ec8cull},
+        {"short line", "0 1 2\n", 0xe237bd831ec42317ull, 0xf2ecf57e7dad47c8ull, 0xc521e8e283db2130ull},
+        {"journal head", "tirna level save\ntag 12-3\n", 0xe201488d42c29c6aull, 0xf657340aa4976900ull,
+         0x58f1781b72c22a6dull},
+        {"a block and 3", block_and_3, 0x5eba8a3e19e381aaull, 0x61edd916bc1a0a1cull, 0x25baf8e440d00879ull},
+    };
+    for (const CASE& c : cases) {
+        EXPECT_EQ(hash_in(HASH_FORM::BLOCKS_64, c.bytes), c.blocks) << c.name;
+        EXPECT_EQ(hash_in(HASH_FORM::WORDS_64, c.bytes), c.words) << c.name;
+        EXPECT_EQ(hash_in(HASH_FORM::FNV1A_64, c.bytes), c.fnv) << c.name;
+    }
+    EXPECT_EQ(JOURNAL_HASH, HASH_FORM::WORDS_64);
+    EXPECT_EQ(COPY_BASE_HASH, HASH_FORM::BLOCKS_64);
+    EXPECT_EQ(MANIFEST_HASH, HASH_FORM::FNV1A_64);
+}
+
 //-----------------------------------------------------------------------------
 // The copy's base
 //-----------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "atomic_file.h"
+#include "file_identity.h"
 #include "tiled_file.h"
 #include "tiled_layout.h"
 
@@ -194,16 +195,6 @@ bool create_file_at(int dir, const std::string& name, const std::string& bytes, 
     return false;
 }
 
-void fnv(unsigned long long& h, const unsigned char* p, size_t n)
-{
-    for (size_t i = 0; i < n; ++i) {
-        h ^= p[i];
-        h *= 0x100000001b3ull;
-    }
-}
-
-constexpr unsigned long long FNV_START = 0xcbf29ce484222325ull;
-
 std::string hex_of(unsigned long long h)
 {
     char hex[17];
@@ -251,14 +242,15 @@ std::string state_at(int dir, const std::string& rel, IDENTITY* id = nullptr)
     FD file(fd);
     struct stat st, after;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return STATE_NOT_FILE;
-    unsigned long long h = FNV_START;
+    static_assert(MANIFEST_HASH == HASH_FORM::FNV1A_64, "a manifest's files are hashed piece by piece as FNV-1a");
+    uint64_t h = FNV1A_START;
     static thread_local std::vector<unsigned char> block(1 << 20);
     for (;;) {
         const ssize_t n = ::read(fd, block.data(), block.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return STATE_NOT_FILE;
         if (n == 0) break;
-        fnv(h, block.data(), static_cast<size_t>(n));
+        h = fnv1a(h, block.data(), static_cast<size_t>(n));
     }
     if (::fstat(fd, &after) != 0 || !(identity_of(after) == identity_of(st))) return STATE_NOT_FILE;
     if (id) *id = identity_of(st);
@@ -645,12 +637,7 @@ std::filesystem::path resolved_folder(const std::filesystem::path& folder)
 // Hashes and the manifest
 //-----------------------------------------------------------------------------
 
-std::string content_hash(const std::string& bytes)
-{
-    unsigned long long h = FNV_START;
-    fnv(h, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    return hex_of(h);
-}
+std::string content_hash(const std::string& bytes) { return hex_of(hash_in(MANIFEST_HASH, bytes)); }
 
 std::string manifest_text(const std::map<std::string, std::string>& hashes)
 {

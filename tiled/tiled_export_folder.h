@@ -48,8 +48,8 @@ std::string some_names(const std::string& folder, const std::vector<std::string>
 // Hashes and the manifest
 //-----------------------------------------------------------------------------
 
-// FNV-1a, 64 bits, as 16 hex digits: enough to tell a file Tiled saved from the one the
-// export wrote; not meant to stand against anyone forging one.
+// MANIFEST_HASH (FNV-1a, 64 bits; file_identity.h) as 16 hex digits: enough to tell a file
+// Tiled saved from the one the export wrote; not meant to stand against anyone forging one.
 std::string content_hash(const std::string& bytes);
 
 // The manifest's text: a comment line, then "<hash>  <name>" per file, by name; a name

@@ -5,11 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "file_kind.h"
+#include "platform.h"
 
 namespace {
 
@@ -29,38 +27,38 @@ bool read_named_file(const std::string& path, NAMED_LINK links, std::string& byt
                      size_t limit)
 {
     bytes.clear();
-    // O_NONBLOCK: a fifo opens at once instead of waiting for a writer; the check after
-    // the open (on what was opened, not on the name again) refuses it.
-    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == NAMED_LINK::REFUSE ? O_NOFOLLOW : 0);
-    const int fd = ::open(path.c_str(), flags);
-    if (fd < 0) {
-        reason = errno == ELOOP && links == NAMED_LINK::REFUSE ? std::string("is a link, not a file")
-                                                               : std::string("cannot be opened: ") + std::strerror(errno);
+    // A fifo opens at once instead of waiting for a writer; the check after the open (on
+    // what was opened, not on the name again) refuses it.
+    int err = 0;
+    const int fd = platform::open_read(path, links != NAMED_LINK::REFUSE, err);
+    if (fd == platform::NO_FILE) {
+        reason = platform::is_link_refused(err) && links == NAMED_LINK::REFUSE
+                     ? std::string("is a link, not a file")
+                     : "cannot be opened: " + platform::system_words(err);
         return false;
     }
-    struct stat st {};
-    bool ok = fstat(fd, &st) == 0;
-    if (!ok) reason = std::string("cannot be looked at: ") + std::strerror(errno);
-    else if (!S_ISREG(st.st_mode)) {
-        reason = std::string("is ") + file_kind(st.st_mode) + ", not a file";
+    platform::STATUS st;
+    bool ok = platform::status_of_open(fd, st);
+    if (!ok) reason = "cannot be looked at: " + platform::system_words(platform::last_error());
+    else if (st.kind != platform::KIND::FILE) {
+        reason = std::string("is ") + file_kind(st.kind) + ", not a file";
         ok = false;
-    } else if (static_cast<unsigned long long>(st.st_size) > limit) {
+    } else if (st.size > limit) {
         reason = past_size_bound(limit);
         ok = false;
     }
     if (ok) {
         // The size may change while it is read: the bound holds on what arrives.
-        bytes.resize(static_cast<size_t>(st.st_size));
+        bytes.resize(static_cast<size_t>(st.size));
         size_t got = 0;
         for (;;) {
             if (got == bytes.size()) {
                 if (bytes.size() > limit) break;
                 bytes.resize(std::min(limit + 1, bytes.size() + 65536));
             }
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
+            const long n = platform::read_some(fd, bytes.data() + got, bytes.size() - got, err);
             if (n < 0) {
-                reason = std::string("cannot be read: ") + std::strerror(errno);
+                reason = "cannot be read: " + platform::system_words(err);
                 ok = false;
                 break;
             }
@@ -73,7 +71,7 @@ bool read_named_file(const std::string& path, NAMED_LINK links, std::string& byt
         }
         bytes.resize(ok ? got : 0);
     }
-    ::close(fd);
+    platform::close(fd);
     return ok;
 }
 

@@ -1,8 +1,8 @@
-// atomic_file — see the header. POSIX below; the Windows branch keeps the same contract
-// where its system allows (no locks on temporary files, no owners).
+// atomic_file — see the header. What the system does for it goes through the platform
+// room (platform.h); where a system keeps no owners, none are given.
 //
 // Index
-//   Platform: create, lock, write, sync, inspect
+//   The target: inspect, links
 //   Temp names and stale temporaries
 //   ATOMIC_FILE
 //   SDL stream
@@ -10,41 +10,24 @@
 #include "atomic_file.h"
 #include "file_kind.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <process.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "platform.h"
 
 namespace fs = std::filesystem;
 
 //-----------------------------------------------------------------------------
-// Platform
+// The target
 //-----------------------------------------------------------------------------
 
 namespace {
 
-std::string system_words(int err) { return std::strerror(err); }
+using platform::system_words;
 
-#ifndef _WIN32
 struct FILEMODE {
-    bool   existed = false;  // the target was there before
-    mode_t mode    = 0;      // its permission bits, for the file that replaces it
-    uid_t  uid     = 0;      // its owner and group, kept where the process may
-    gid_t  gid     = 0;
+    bool             existed = false;  // the target was there before
+    platform::STATUS status;           // its permissions and owner, for the file that replaces it
 };
 
 // The target's permissions and owner, or why it cannot be replaced: a read-only file
@@ -52,125 +35,39 @@ struct FILEMODE {
 // file. With `follow` false the name is looked at itself: a link there is simply replaced.
 bool inspect_target(const std::string& target, bool follow, FILEMODE& out, std::string& reason)
 {
-    struct stat st;
-    const int got = follow ? stat(target.c_str(), &st) : lstat(target.c_str(), &st);
-    out.existed = got == 0;
+    int err = 0;
+    out.existed = platform::status_of(target, follow, out.status, err);
     if (!out.existed) {
-        if (errno == ENOENT) return true;
-        reason = "cannot look at the file: " + system_words(errno);
+        if (platform::is_missing(err)) return true;
+        reason = "cannot look at the file: " + system_words(err);
         return false;
     }
-    if (!follow && S_ISLNK(st.st_mode)) {
+    if (!follow && out.status.kind == platform::KIND::LINK) {
         out.existed = false;  // replaced as a name; what it points at is none of ours
         return true;
     }
-    if (!S_ISREG(st.st_mode)) {
-        reason = std::string("it is ") + file_kind(st.st_mode) + ", not a file";
+    if (out.status.kind != platform::KIND::FILE) {
+        reason = std::string("it is ") + file_kind(out.status.kind) + ", not a file";
         return false;
     }
-    out.mode = st.st_mode & 07777;
-    out.uid = st.st_uid;
-    out.gid = st.st_gid;
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) return true;
-    reason = "the file cannot be written: " + system_words(errno);
+    if (platform::can_write(target, err)) return true;
+    reason = "the file cannot be written: " + system_words(err);
     return false;
 }
 
-// O_EXCL never opens what stands there and O_NOFOLLOW never follows a link, so nothing
-// left under the name can turn the write into one into whatever it points at.
-int create_new(const std::string& path, int& err)
+bool lock_exclusive(int fd, bool wait)
 {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    err = fd < 0 ? errno : 0;
-    return fd;
+    int err = 0;
+    return platform::lock(fd, true, wait, err) == platform::LOCKED::TAKEN;
 }
-
-bool lock_exclusive(int fd, bool wait) { return flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0; }
-
-// The old file's owner, group and permissions onto the new one. The owner first: a change
-// of owner clears the set-id bits, which the mode then restores. Only a privileged process
-// may give a file away, so a refused owner leaves the writer's own.
-void take_mode(int fd, const FILEMODE& mode)
-{
-    if (!mode.existed) return;
-    if (fchown(fd, mode.uid, mode.gid) != 0) {
-        // EPERM: not ours to give; the file stays the writer's
-    }
-    fchmod(fd, mode.mode);
-}
-
-bool write_all(int fd, const char* p, size_t n, int& err)
-{
-    while (n > 0) {
-        const ssize_t put = ::write(fd, p, n);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            err = put < 0 ? errno : ENOSPC;
-            return false;
-        }
-        p += put;
-        n -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
-bool sync_file(int fd) { return fsync(fd) == 0; }
-bool close_file(int fd) { return close(fd) == 0; }
-bool remove_name(const std::string& path) { return unlink(path.c_str()) == 0; }
-long process_id() { return static_cast<long>(getpid()); }
 
 // After a rename the folder entry must reach the disk too, or a power cut may undo it.
 void sync_folder_of(const std::string& file)
 {
     std::string folder = fs::path(file).parent_path().string();
     if (folder.empty()) folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);  // not every file system can; the file itself is already on disk
-    close(fd);
+    platform::sync_folder(folder);
 }
-#else
-struct FILEMODE {
-    bool existed = false;
-};
-bool inspect_target(const std::string& target, bool, FILEMODE& out, std::string& reason)
-{
-    struct _stat64 st;
-    out.existed = _stat64(target.c_str(), &st) == 0;
-    if (out.existed && !(st.st_mode & _S_IFREG)) {
-        reason = "it is not a file";
-        return false;
-    }
-    return true;
-}
-// Text mode would turn "\n" into CR LF behind the caller's back: bytes go as given.
-int create_new(const std::string& path, int& err)
-{
-    const int fd = _open(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    err = fd < 0 ? errno : 0;
-    return fd;
-}
-bool lock_exclusive(int, bool) { return true; }
-void take_mode(int, const FILEMODE&) {}
-bool write_all(int fd, const char* p, size_t n, int& err)
-{
-    while (n > 0) {
-        const int put = _write(fd, p, static_cast<unsigned>(std::min<size_t>(n, 1 << 30)));
-        if (put <= 0) {
-            err = put < 0 ? errno : ENOSPC;
-            return false;
-        }
-        p += put;
-        n -= static_cast<size_t>(put);
-    }
-    return true;
-}
-bool sync_file(int fd) { return _commit(fd) == 0; }
-bool close_file(int fd) { return _close(fd) == 0; }
-bool remove_name(const std::string& path) { return _unlink(path.c_str()) == 0; }
-long process_id() { return static_cast<long>(_getpid()); }
-void sync_folder_of(const std::string&) {}
-#endif
 
 // A level that is a link is written where the link points, so the game that reads the
 // linked file sees the save, even when that file is not there yet. Each link's text is
@@ -203,10 +100,9 @@ std::string temp_path(const std::string& target, const std::string& tag) { retur
 std::string unique_temp_tag()
 {
     static std::atomic<unsigned> counter{0};
-    return std::to_string(process_id()) + "-" + std::to_string(++counter);
+    return std::to_string(platform::process_id()) + "-" + std::to_string(++counter);
 }
 
-#ifndef _WIN32
 namespace {
 
 // The process a temporary file's name says made it: the tag's leading number, 0 when
@@ -228,18 +124,10 @@ long tag_process(const std::string& path)
 }
 
 }  // namespace
-#endif
 
 bool made_by_live_process(const std::string& path)
 {
-#ifndef _WIN32
-    const long pid = tag_process(path);
-    // EPERM: there, only not ours to signal.
-    return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-#else
-    (void)path;
-    return false;
-#endif
+    return platform::process_alive(tag_process(path));
 }
 
 bool has_temp_tag(const std::string& path)
@@ -259,40 +147,34 @@ bool has_temp_tag(const std::string& path)
     return true;
 }
 
-bool is_unlocked_temp(const std::string& path)
+namespace {
+
+// True when `path` names a regular file (never through a link, never waiting on a fifo)
+// that no process holds under its lock.
+bool unlocked_file(const std::string& path)
 {
-#ifndef _WIN32
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    const bool free = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lock_exclusive(fd, false);
-    close(fd);
+    int err = 0;
+    const int fd = platform::open_read(path, false, err);
+    if (fd == platform::NO_FILE) return false;
+    platform::STATUS st;
+    const bool free = platform::status_of_open(fd, st) && st.kind == platform::KIND::FILE && lock_exclusive(fd, false);
+    platform::close(fd);  // drops the lock just taken
     return free;
-#else
-    std::error_code ec;
-    return fs::is_regular_file(fs::symlink_status(path, ec));
-#endif
 }
+
+}  // namespace
+
+bool is_unlocked_temp(const std::string& path) { return unlocked_file(path); }
 
 bool is_stale_temp(const std::string& path)
 {
-#ifndef _WIN32
     const std::string name = fs::path(path).filename().string();
     if (name.find(TEMP_MARK) != std::string::npos && !has_temp_tag(path)) return false;
     // A writer's file exists a moment before its lock does; while the process that made
     // it lives, the file may still be on its way to being locked. A process of that
     // number that is another is only a leftover kept longer.
     if (made_by_live_process(path)) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    const bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lock_exclusive(fd, false);
-    close(fd);  // drops the lock just taken
-    return stale;
-#else
-    std::error_code ec;
-    return fs::is_regular_file(fs::symlink_status(path, ec));
-#endif
+    return unlocked_file(path);
 }
 
 //-----------------------------------------------------------------------------
@@ -318,15 +200,15 @@ bool ATOMIC_FILE::open(const std::string& path, LINKS links, std::string& reason
     }
     const std::string name = temp_path(target_, tag.empty() ? unique_temp_tag() : tag);
     int err = 0;
-    const int fd = create_new(name, err);
-    if (fd < 0) {
+    const int fd = platform::create_new(name, 0666, err);
+    if (fd == platform::NO_FILE) {
         reason = path + ": cannot create " + name + ": " + system_words(err);
         return false;
     }
     // Nobody else knows the name yet, so the lock is ours at once; a killed process's lock
     // goes with it, which is what tells its leftovers from a live save's file.
     lock_exclusive(fd, true);
-    take_mode(fd, mode);
+    if (mode.existed) platform::take_owner_and_mode(fd, mode.status);
     fd_ = fd;
     temp_ = name;
     return true;
@@ -336,7 +218,7 @@ bool ATOMIC_FILE::write(const void* data, size_t n)
 {
     if (fd_ < 0 || failed_) return false;
     int err = 0;
-    if (write_all(fd_, static_cast<const char*>(data), n, err)) return true;
+    if (platform::write_all(fd_, static_cast<const char*>(data), n, err)) return true;
     failed_ = true;
     reason_ = path_ + ": writing " + temp_ + " failed: " + system_words(err);
     return false;
@@ -349,9 +231,10 @@ bool ATOMIC_FILE::finish(std::string& reason)
         return false;
     }
     if (finished_) return true;
-    if (!failed_ && !sync_file(fd_)) {
+    int err = 0;
+    if (!failed_ && !platform::sync(fd_, err)) {
         failed_ = true;
-        reason_ = path_ + ": flushing " + temp_ + " to disk failed: " + system_words(errno);
+        reason_ = path_ + ": flushing " + temp_ + " to disk failed: " + system_words(err);
     }
     if (failed_) {
         reason = reason_;
@@ -365,16 +248,15 @@ bool ATOMIC_FILE::finish(std::string& reason)
 bool ATOMIC_FILE::commit(std::string& reason)
 {
     if (!finish(reason)) return false;
-    std::error_code ec;
-    fs::rename(temp_, target_, ec);
-    if (ec) {
-        reason = path_ + ": renaming " + temp_ + " over it failed: " + ec.message();
+    int err = 0;
+    if (!platform::replace(temp_, target_, err)) {
+        reason = path_ + ": renaming " + temp_ + " over it failed: " + system_words(err);
         abandon();
         return false;
     }
     temp_.clear();
     // The data is on disk already (synced above); a failed close can no longer lose it.
-    close_file(fd_);
+    platform::close(fd_);
     fd_ = -1;
     sync_folder_of(target_);
     return true;
@@ -384,30 +266,16 @@ bool ATOMIC_FILE::commit_as_new(const std::string& name, bool& taken, std::strin
 {
     taken = false;
     if (!finish(reason)) return false;
-#ifndef _WIN32
-    if (link(temp_.c_str(), name.c_str()) != 0) {
-        taken = errno == EEXIST;
-        reason = path_ + ": cannot make " + name + ": " + system_words(errno);
+    int err = 0;
+    if (!platform::link_new(temp_, name, err)) {
+        taken = platform::is_taken(err);
+        reason = path_ + ": cannot make " + name + ": " + system_words(err);
         if (!taken) abandon();
         return false;
     }
-    remove_name(temp_);
-#else
-    std::error_code ec;
-    if (fs::exists(name, ec)) {
-        taken = true;
-        reason = path_ + ": " + name + " exists";
-        return false;
-    }
-    fs::rename(temp_, name, ec);
-    if (ec) {
-        reason = path_ + ": cannot make " + name + ": " + ec.message();
-        abandon();
-        return false;
-    }
-#endif
+    platform::remove_file(temp_);  // where the system links no files, link_new moved it
     temp_.clear();
-    close_file(fd_);
+    platform::close(fd_);
     fd_ = -1;
     sync_folder_of(name);
     return true;
@@ -421,8 +289,8 @@ void ATOMIC_FILE::abandon()
     }
     if (fd_ >= 0) {
         // Removed while still locked, so no other process can take the name for stale.
-        if (!temp_.empty()) remove_name(temp_);
-        close_file(fd_);
+        if (!temp_.empty()) platform::remove_file(temp_);
+        platform::close(fd_);
         fd_ = -1;
     }
     temp_.clear();
@@ -435,11 +303,7 @@ void ATOMIC_FILE::abandon()
 long long ATOMIC_FILE::seek(long long offset, int whence)
 {
     if (fd_ < 0 || failed_) return -1;
-#ifndef _WIN32
-    return static_cast<long long>(lseek(fd_, static_cast<off_t>(offset), whence));
-#else
-    return _lseeki64(fd_, offset, whence);
-#endif
+    return platform::seek(fd_, offset, whence);
 }
 
 namespace {

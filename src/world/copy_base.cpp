@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "level_watch.h"
+#include "file_identity.h"
 
 bool WORLD_PRINT::operator==(const WORLD_PRINT& o) const
 {

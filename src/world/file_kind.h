@@ -2,16 +2,17 @@
 // refusals of every reader and writer ("it is a fifo, not a file").
 #pragma once
 
-#ifndef _WIN32
-#include <sys/stat.h>
+#include "platform.h"
 
-inline const char* file_kind(mode_t mode)
+inline const char* file_kind(platform::KIND kind)
 {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a fifo";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISLNK(mode)) return "a link";
+    switch (kind) {
+    case platform::KIND::FOLDER: return "a folder";
+    case platform::KIND::FIFO: return "a fifo";
+    case platform::KIND::SOCKET: return "a socket";
+    case platform::KIND::DEVICE: return "a device";
+    case platform::KIND::LINK: return "a link";
+    default: break;
+    }
     return "not a plain file";
 }
-#endif

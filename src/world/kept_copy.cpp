@@ -7,15 +7,10 @@
 #include <filesystem>
 #include <vector>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "atomic_file.h"
 #include "level_read.h"
 #include "level_watch.h"
+#include "platform.h"
 
 namespace fs = std::filesystem;
 
@@ -62,18 +57,11 @@ bool read_file(const std::string& path, std::string& bytes, bool& missing, unsig
     missing = result.missing;
     reason = result.why;
     mode = 0;
-#ifndef _WIN32
-    struct stat st;
-    if (read && stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-#endif
+    platform::STATUS st;
+    int err = 0;
+    if (read && platform::status_of(path, true, st, err)) mode = st.mode;
     return read;
 }
-
-#ifndef _WIN32
-void set_mode(const std::string& name, unsigned mode) { chmod(name.c_str(), static_cast<mode_t>(mode)); }
-#else
-void set_mode(const std::string&, unsigned) {}
-#endif
 
 }  // namespace
 
@@ -113,7 +101,7 @@ bool keep_copy_of(const std::string& from, const std::string& path, const std::s
     if (!file.open(kept_copy_temp_target(path, mark), LINKS::REPLACE, reason)) return false;
     file.write(bytes);
     if (!file.finish(reason)) return false;
-    set_mode(file.temp(), mode);
+    platform::set_mode(file.temp(), mode);
     for (int n = 1; n <= KEPT_COPY_MAX; ++n) {
         const std::string name = kept_copy_path(path, n, mark);
         bool taken = false;

@@ -13,16 +13,9 @@
 #include <ctime>
 #include <sstream>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-#endif
-
 #include "atomic_file.h"
 #include "data_paths.h"
+#include "platform.h"
 
 std::string lock_file_path(const std::string& data_dir) { return level_dir_path(data_dir) + "/lock"; }
 
@@ -39,7 +32,6 @@ std::string describe(const LOCK_HOLDER& holder)
     return text;
 }
 
-#ifndef _WIN32
 namespace {
 
 //-----------------------------------------------------------------------------
@@ -55,8 +47,8 @@ std::string holder_line(const std::string& program)
     char when[32] = "";
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
-    return std::to_string(static_cast<long>(getpid())) + " " + when + " " + program + "\n";
+    if (platform::local_time(now, local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+    return std::to_string(platform::process_id()) + " " + when + " " + program + "\n";
 }
 
 // A line as holder_line writes it; false for anything else.
@@ -81,16 +73,17 @@ bool read_line_file(const std::string& path, std::string& text, bool& absent)
 {
     text.clear();
     absent = false;
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        absent = errno == ENOENT;
+    int err = 0;
+    const int fd = platform::open_read(path, false, err);
+    if (fd == platform::NO_FILE) {
+        absent = platform::is_missing(err);
         return false;
     }
-    struct stat st;
+    platform::STATUS st;
     char buf[LINE_BOUND];
-    ssize_t got = -1;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = pread(fd, buf, sizeof buf, 0);
-    close(fd);
+    long got = -1;
+    if (platform::status_of_open(fd, st) && st.kind == platform::KIND::FILE) got = platform::read_at(fd, buf, sizeof buf, 0, err);
+    platform::close(fd);
     if (got < 0) return false;
     text.assign(buf, static_cast<size_t>(got));
     return true;
@@ -100,52 +93,6 @@ bool read_line_file(const std::string& path, std::string& text, bool& absent)
 // The holder through the system's list of locks
 //-----------------------------------------------------------------------------
 
-// The process that holds a flock on the folder open as `fd`, from /proc/locks ("1: FLOCK
-// ADVISORY WRITE <pid> <major>:<minor>:<inode> 0 EOF"); 0 when none is listed there.
-long flock_holder(int fd)
-{
-    struct stat st;
-    if (fstat(fd, &st) != 0) return 0;
-    const int lf = open("/proc/locks", O_RDONLY | O_CLOEXEC);
-    if (lf < 0) return 0;
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; text.size() < (1u << 20) && (n = read(lf, buf, sizeof buf)) > 0;)
-        text.append(buf, static_cast<size_t>(n));
-    close(lf);
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream f(line);
-        std::string id, kind, mode, access, where;
-        long pid = 0;
-        if (!(f >> id >> kind) || kind != "FLOCK" || !(f >> mode >> access >> pid >> where)) continue;
-        unsigned int major = 0, minor = 0;
-        unsigned long long ino = 0;
-        if (std::sscanf(where.c_str(), "%x:%x:%llu", &major, &minor, &ino) != 3) continue;
-        if (ino == static_cast<unsigned long long>(st.st_ino) && major == ::major(st.st_dev) &&
-            minor == ::minor(st.st_dev))
-            return pid;
-    }
-    return 0;
-}
-
-// The program of a process, as the system names it ("tirna-tools").
-std::string program_of(long pid)
-{
-    std::string text;
-    const std::string path = "/proc/" + std::to_string(pid) + "/comm";
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "";
-    char buf[64];
-    const ssize_t got = read(fd, buf, sizeof buf);
-    close(fd);
-    if (got <= 0) return "";
-    text.assign(buf, static_cast<size_t>(got));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\0')) text.pop_back();
-    return text;
-}
-
 // Who holds the lock on the folder open as `fd`: its line, when the line is the holder's
 // (the pid the system lists, where it lists one); else what the system's list says.
 LOCK_HOLDER holder_of(const std::string& data_dir, int fd)
@@ -153,20 +100,21 @@ LOCK_HOLDER holder_of(const std::string& data_dir, int fd)
     LOCK_HOLDER h;
     std::string text;
     bool absent = false;
-    const long listed = flock_holder(fd);
+    const long listed = platform::lock_holder(fd);
     if (read_line_file(lock_file_path(data_dir), text, absent) && parse_holder(text, h) &&
         (listed == 0 || listed == h.pid))
         return h;
     h = LOCK_HOLDER{};
     h.pid = listed;
-    if (listed) h.program = program_of(listed);
+    if (listed) h.program = platform::program_of(listed);
     return h;
 }
 
 int open_folder(const std::string& data_dir, std::string& reason)
 {
-    const int fd = open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) reason = data_dir + ": " + std::strerror(errno);
+    int err = 0;
+    const int fd = platform::open_folder(data_dir, err);
+    if (fd == platform::NO_FILE) reason = data_dir + ": " + platform::system_words(err);
     return fd;
 }
 
@@ -183,11 +131,13 @@ bool LEVEL_LOCK::acquire(const std::string& data_dir, const std::string& program
     other = LOCK_HOLDER{};
     reason.clear();
     const int fd = open_folder(data_dir, reason);
-    if (fd < 0) return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) other = holder_of(data_dir, fd);
-        else reason = data_dir + ": " + std::strerror(errno);
-        close(fd);
+    if (fd == platform::NO_FILE) return false;
+    int err = 0;
+    const platform::LOCKED got = platform::lock(fd, true, false, err);
+    if (got != platform::LOCKED::TAKEN) {
+        if (got == platform::LOCKED::BUSY) other = holder_of(data_dir, fd);
+        else reason = data_dir + ": " + platform::system_words(err);
+        platform::close(fd);
         return false;
     }
     fd_ = fd;
@@ -198,14 +148,13 @@ bool LEVEL_LOCK::acquire(const std::string& data_dir, const std::string& program
     bool absent = false;
     LOCK_HOLDER stale;
     const bool ours = read_line_file(path, text, absent) && (text.empty() || parse_holder(text, stale));
-    struct stat folder;
-    if ((absent || ours) && stat(level_dir_path(data_dir).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
-        write_file_atomic(path, holder_line(program), LINKS::REPLACE, why)) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) == 0) {
+    platform::STATUS folder, st;
+    if ((absent || ours) && platform::status_of(level_dir_path(data_dir), true, folder, err) &&
+        folder.kind == platform::KIND::FOLDER && write_file_atomic(path, holder_line(program), LINKS::REPLACE, why)) {
+        if (platform::status_of(path, false, st, err)) {
             line_path_ = path;
-            line_dev_ = static_cast<unsigned long long>(st.st_dev);
-            line_ino_ = static_cast<unsigned long long>(st.st_ino);
+            line_dev_ = st.dev;
+            line_ino_ = st.ino;
         }
     }
     return true;
@@ -215,14 +164,14 @@ void LEVEL_LOCK::release()
 {
     if (fd_ < 0) return;
     // The line goes first, while the lock still holds, and only when it is the one written.
-    struct stat st;
-    if (!line_path_.empty() && lstat(line_path_.c_str(), &st) == 0 &&
-        static_cast<unsigned long long>(st.st_dev) == line_dev_ &&
-        static_cast<unsigned long long>(st.st_ino) == line_ino_)
-        unlink(line_path_.c_str());
+    platform::STATUS st;
+    int err = 0;
+    if (!line_path_.empty() && platform::status_of(line_path_, false, st, err) && st.dev == line_dev_ &&
+        st.ino == line_ino_)
+        platform::remove_file(line_path_);
     line_path_.clear();
-    close(fd_);
-    fd_ = -1;
+    platform::close(fd_);
+    fd_ = platform::NO_FILE;
 }
 
 bool lock_held_by_other(const std::string& data_dir, LOCK_HOLDER& holder)
@@ -230,23 +179,10 @@ bool lock_held_by_other(const std::string& data_dir, LOCK_HOLDER& holder)
     holder = LOCK_HOLDER{};
     std::string reason;
     const int fd = open_folder(data_dir, reason);
-    if (fd < 0) return false;
-    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd == platform::NO_FILE) return false;
+    int err = 0;
+    const bool held = platform::lock(fd, false, false, err) == platform::LOCKED::BUSY;
     if (held) holder = holder_of(data_dir, fd);
-    close(fd);
+    platform::close(fd);
     return held;
 }
-#else
-bool LEVEL_LOCK::acquire(const std::string&, const std::string&, LOCK_HOLDER& other, std::string& reason)
-{
-    other = LOCK_HOLDER{};
-    reason = "no lock on this system";
-    return false;
-}
-void LEVEL_LOCK::release() {}
-bool lock_held_by_other(const std::string&, LOCK_HOLDER& holder)
-{
-    holder = LOCK_HOLDER{};
-    return false;
-}
-#endif

@@ -12,18 +12,8 @@
 #include <istream>
 #include <streambuf>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "file_kind.h"
+#include "platform.h"
 
 namespace {
 
@@ -31,12 +21,6 @@ namespace {
 // What the system does for it
 //-----------------------------------------------------------------------------
 
-// What loading and saving need from the system, in one place: everything else is portable.
-namespace platform {
-
-constexpr int NO_FILE = -1;  // the descriptor of a file that could not be had
-
-#ifndef _WIN32
 // A level file opened for reading, or NO_FILE with the reason. The open does not wait:
 // on a fifo it would block until a writer came, with a window that never draws. Only a
 // regular file is taken. `missing` tells a plain missing file (no level yet) from the rest.
@@ -44,64 +28,22 @@ int open_level(const std::string& path, std::string& reason, bool& missing)
 {
     missing = false;
     reason.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        missing = errno == ENOENT;
-        reason = std::strerror(errno);
-        return NO_FILE;
+    int err = 0;
+    const int fd = platform::open_read(path, true, err);
+    if (fd == platform::NO_FILE) {
+        missing = platform::is_missing(err);
+        reason = platform::system_words(err);
+        return platform::NO_FILE;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0) reason = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode)) reason = std::string("it is ") + file_kind(st.st_mode) + ", not a file";
+    platform::STATUS st;
+    if (!platform::status_of_open(fd, st)) reason = platform::system_words(platform::last_error());
+    else if (st.kind != platform::KIND::FILE) reason = std::string("it is ") + file_kind(st.kind) + ", not a file";
     if (!reason.empty()) {
-        close(fd);
-        return NO_FILE;
-    }
-    const int flags = fcntl(fd, F_GETFL);  // a plain file never makes a read wait; reads may block again
-    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
-
-// Up to n bytes into `into`: how many, 0 at the end of the file, −1 with errno on failure.
-long read_some(int fd, char* into, size_t n)
-{
-    ssize_t got;
-    do got = read(fd, into, n);
-    while (got < 0 && errno == EINTR);
-    return static_cast<long>(got);
-}
-
-bool close_file(int fd) { return close(fd) == 0; }
-
-bool seek_to(int fd, long long pos) { return lseek(fd, static_cast<off_t>(pos), SEEK_SET) == static_cast<off_t>(pos); }
-
-#else
-int open_level(const std::string& path, std::string& reason, bool& missing)
-{
-    const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
-    missing = fd < 0 && errno == ENOENT;
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return NO_FILE;
-    }
-    struct _stat64 st;
-    if (_fstat64(fd, &st) != 0 || !(st.st_mode & _S_IFREG)) {
-        reason = "it is not a file";
-        _close(fd);
-        return NO_FILE;
+        platform::close(fd);
+        return platform::NO_FILE;
     }
     return fd;
 }
-long read_some(int fd, char* into, size_t n)
-{
-    return _read(fd, into, static_cast<unsigned>(std::min<size_t>(n, 1 << 30)));
-}
-bool close_file(int fd) { return _close(fd) == 0; }
-bool seek_to(int fd, long long pos) { return _lseeki64(fd, pos, SEEK_SET) == pos; }
-
-#endif
-
-}  // namespace platform
 
 //-----------------------------------------------------------------------------
 // The block stream
@@ -150,7 +92,8 @@ protected:
 
     pos_type seekpos(pos_type pos, std::ios_base::openmode) override
     {
-        if (!platform::seek_to(fd_, static_cast<long long>(pos))) return pos_type(off_type(-1));
+        if (platform::seek(fd_, static_cast<long long>(pos), SEEK_SET) != static_cast<long long>(pos))
+            return pos_type(off_type(-1));
         setg(nullptr, nullptr, nullptr);
         error = 0;
         left_ = bound_ > static_cast<uint64_t>(pos) ? bound_ - static_cast<uint64_t>(pos) : 0;
@@ -162,9 +105,10 @@ private:
     {
         if (error != 0) return 0;
         // One byte past the bound is asked for, to tell a file that grew past it.
-        const long got = platform::read_some(fd_, into, static_cast<size_t>(std::min<uint64_t>(n, left_ + 1)));
+        int err = 0;
+        const long got = platform::read_some(fd_, into, static_cast<size_t>(std::min<uint64_t>(n, left_ + 1)), err);
         if (got < 0) {
-            error = errno;
+            error = err;
             return 0;
         }
         if (static_cast<uint64_t>(got) > left_) {
@@ -210,13 +154,8 @@ std::string size_words(uint64_t bytes)
 // The size of an open file; 0 when the system will not say.
 uint64_t size_of(int fd)
 {
-#ifndef _WIN32
-    struct stat st;
-    return fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-#else
-    struct _stat64 st;
-    return _fstat64(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-#endif
+    platform::STATUS st;
+    return platform::status_of_open(fd, st) ? st.size : 0;
 }
 
 }  // namespace
@@ -228,7 +167,7 @@ bool read_level_file(const std::string& path, const std::function<void(std::istr
 {
     result = LEVEL_READING{};
     if (before_level_read) before_level_read(path);
-    const int fd = platform::open_level(path, result.why, result.missing);
+    const int fd = open_level(path, result.why, result.missing);
     if (fd == platform::NO_FILE) return false;
     const uint64_t size = size_of(fd);
     const bool too_large = size > bound;
@@ -237,7 +176,7 @@ bool read_level_file(const std::string& path, const std::function<void(std::istr
     result.began = true;
     if (too_large) buf.error = EFBIG;  // nothing is handed out
     read(in);
-    platform::close_file(fd);
+    platform::close(fd);
     if (too_large) {
         result.why = "it is " + size_words(size) + ", more than the " + size_words(bound) + " such a file may hold";
         return false;

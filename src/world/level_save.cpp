@@ -1,7 +1,7 @@
 // level_save — see the header.
 //
 // Index
-//   What a file is: identity, hash, what a failed save left
+//   What a failed save left
 //   The save lock
 //   What a save may replace
 //   Journal
@@ -25,13 +25,6 @@
 #include <tuple>
 #include <vector>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "atomic_file.h"
 #include "copy_base.h"
 #include "kept_copy.h"
@@ -40,6 +33,7 @@
 #include "level_watch.h"
 #include "data_paths.h"
 #include "memory.h"
+#include "platform.h"
 
 namespace fs = std::filesystem;
 
@@ -63,32 +57,8 @@ bool is_plain_file(const std::string& path)
 }
 
 //-----------------------------------------------------------------------------
-// What a file is
+// What a failed save left
 //-----------------------------------------------------------------------------
-
-// Which file stands at a name, links followed: a rename over it gives another one, a write
-// in place another size or time.
-FILE_STAT file_id(const std::string& path) { return stat_file(path); }
-
-// A 64-bit hash eight bytes at a step, its length mixed in: it tells a whole file from a
-// cut or a different one, which is all a journal asks (nobody forges a temporary file to
-// fool their own editor), at a fraction of the cost of writing the file.
-uint64_t hash_of(const std::string& bytes)
-{
-    constexpr uint64_t MUL = 0xff51afd7ed558ccdull;
-    uint64_t h = 0x9e3779b97f4a7c15ull ^ bytes.size();
-    size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        uint64_t word = 0;
-        for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
-        h = (h ^ word) * MUL;
-        h ^= h >> 32;
-    }
-    uint64_t tail = 0;
-    for (size_t i = bytes.size(); i > at; --i) tail = tail << 8 | static_cast<unsigned char>(bytes[i - 1]);
-    h = (h ^ tail) * MUL;
-    return h ^ (h >> 29);
-}
 
 // What one file is now, after a save that failed, read back rather than assumed.
 enum class NOW { OURS, AS_IT_WAS, CHANGED, UNREADABLE };
@@ -99,7 +69,7 @@ NOW now_is(const std::string& path, const FILE_STAT& before, const std::string& 
 {
     std::string text, reason;
     bool missing = false;
-    const FILE_STAT id = file_id(path);
+    const FILE_STAT id = stat_file(path);
     if (!read_level_text(path, text, reason, &missing) && !missing)
         return id == before ? NOW::AS_IT_WAS : NOW::UNREADABLE;  // a folder there before and after, say
     if (!missing && renamed && text == ours) return NOW::OURS;
@@ -145,17 +115,7 @@ bool fail(SAVE_FAILURE& failed, const std::string& error, const WATCHED* files, 
     return false;
 }
 
-void sync_folder(const std::string& folder)
-{
-#ifndef _WIN32
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-#else
-    (void)folder;
-#endif
-}
+void sync_folder(const std::string& folder) { platform::sync_folder(folder); }
 
 }  // namespace
 
@@ -167,17 +127,19 @@ bool SAVE_LOCK::take(const std::string& folder, std::string& reason)
 {
     release();
     timed_out_ = false;
-#ifndef _WIN32
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) {
+    int err = 0;
+    fd_ = platform::open_folder(folder, err);
+    if (fd_ == platform::NO_FILE) {
         reason = "cannot open the folder " + folder + " to lock it";
         return false;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SAVE_LOCK_WAIT_MS);
-    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) {
+    for (;;) {
+        const platform::LOCKED got = platform::lock(fd_, true, false, err);
+        if (got == platform::LOCKED::TAKEN) break;
+        if (got == platform::LOCKED::FAILED) {
             // A folder whose system keeps no locks: nothing would keep another save out.
-            reason = "cannot lock the folder " + folder + ": " + std::strerror(errno);
+            reason = "cannot lock the folder " + folder + ": " + platform::system_words(err);
             release();
             return false;
         }
@@ -190,19 +152,13 @@ bool SAVE_LOCK::take(const std::string& folder, std::string& reason)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-#else
-    (void)folder;
-    (void)reason;
-#endif
     return true;
 }
 
 void SAVE_LOCK::release()
 {
-#ifndef _WIN32
-    if (fd_ >= 0) close(fd_);  // drops the lock
-#endif
-    fd_ = -1;
+    if (fd_ != platform::NO_FILE) platform::close(fd_);  // drops the lock
+    fd_ = platform::NO_FILE;
 }
 
 //-----------------------------------------------------------------------------
@@ -298,7 +254,7 @@ struct JOURNAL {
     };
     std::string tag;
     ONE         map, mob;
-    ONE         mob_before;  // the mob file the save replaces, hash_file's hash (no target); size 0 and hash 0: none there
+    ONE         mob_before;  // the mob file the save replaces, JOURNAL_REPLACED_HASH (hash_file; no target); size 0 and hash 0: none there
 };
 
 std::string journal_text(const JOURNAL& j)
@@ -335,7 +291,7 @@ bool parse_journal(const std::string& text, JOURNAL& j)
 
 JOURNAL::ONE one_of(const std::string& text, const std::string& target = "")
 {
-    return {text.size(), hash_of(text), target};
+    return {text.size(), hash_in(JOURNAL_HASH, text), target};
 }
 
 // The size and hash_file of what stands at `path` now, for mob_before; size 0 and hash 0
@@ -349,12 +305,12 @@ JOURNAL::ONE as_file_now(const std::string& path)
     return {static_cast<unsigned long long>(now.size), hash, ""};
 }
 
-// The journal's own form of a file's hash (hash_of of its bytes), for its records of what
-// a save wrote; 0 when the file cannot be read.
+// The journal's own form of a file's hash (JOURNAL_HASH of its bytes), for its records of
+// what a save wrote; 0 when the file cannot be read.
 uint64_t journal_hash(const std::string& path)
 {
     std::string text, reason;
-    return read_level_text(path, text, reason) ? hash_of(text) : 0;
+    return read_level_text(path, text, reason) ? hash_in(JOURNAL_HASH, text) : 0;
 }
 
 // True when the file is what the record says, its hash taken as the record's was (what a
@@ -495,7 +451,7 @@ bool save_pair_as_told(const std::string& map_path, const std::string& map_text,
 // any other, with what the files are now.
 bool save_file(const std::string& path, const std::string& text, const BEFORE_WRITING& before, SAVE_FAILURE& failed)
 {
-    const FILE_STAT was = file_id(path);
+    const FILE_STAT was = stat_file(path);
     try {
         return save_file_as_told(path, text, before, failed);
     } catch (const std::bad_alloc&) {
@@ -508,7 +464,7 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
                const std::string& mob_text, const BEFORE_WRITING& before, SAVE_FAILURE& failed,
                const SIDE_FILE* first)
 {
-    const FILE_STAT map_was = file_id(map_path), mob_was = file_id(mob_path);
+    const FILE_STAT map_was = stat_file(map_path), mob_was = stat_file(mob_path);
     try {
         return save_pair_as_told(map_path, map_text, mob_path, mob_text, before, failed, first);
     } catch (const std::bad_alloc&) {
@@ -530,7 +486,7 @@ bool save_pair_built(const std::string& map_path, const std::string& mob_path, c
         std::string().swap(map_text);  // what was built goes, so that the look has room
         std::string().swap(mob_text);
         failed = SAVE_FAILURE{};
-        const WATCHED watched[2] = {{map_path, file_id(map_path), map_text}, {mob_path, file_id(mob_path), mob_text}};
+        const WATCHED watched[2] = {{map_path, stat_file(map_path), map_text}, {mob_path, stat_file(mob_path), mob_text}};
         return out_of_memory(failed, watched, 2);
     }
     return save_pair(map_path, map_text, mob_path, mob_text, before, failed, first);
@@ -542,7 +498,7 @@ bool save_file_as_told(const std::string& path, const std::string& text, const B
                        SAVE_FAILURE& failed)
 {
     failed = SAVE_FAILURE{};
-    WATCHED watched[1] = {{path, file_id(path), text}};
+    WATCHED watched[1] = {{path, stat_file(path), text}};
     std::string reason;
     SAVE_LOCK lock;
     if (before && !before(path, reason)) return fail(failed, path + ": " + reason, watched, 1, lock);
@@ -586,7 +542,7 @@ bool save_pair_as_told(const std::string& map_path, const std::string& map_text,
             return fail(failed, *p + ": " + why, none, 2, lock);
         }
     }
-    WATCHED watched[2] = {{map_path, file_id(map_path), map_text}, {mob_path, file_id(mob_path), mob_text}};
+    WATCHED watched[2] = {{map_path, stat_file(map_path), map_text}, {mob_path, stat_file(mob_path), mob_text}};
     const std::string folder = folder_of(map_path);
     const std::string tag = unique_temp_tag();
     std::string reason;

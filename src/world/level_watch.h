@@ -10,60 +10,12 @@
 // the size and puts the modification time back is seen too.
 #pragma once
 
-#include <sys/types.h>
-
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-// A 64-bit hash of bytes, eight at a time: a fingerprint of the level files and of the
-// maps of a world, not a defence against anyone forging one.
-uint64_t hash_bytes(const void* data, size_t n, uint64_t seed = 0);
-
-// What a stat says of a file.
-struct FILE_STAT {
-    bool    present  = false;  // a regular file (or one a link leads to) stands there
-    dev_t   dev      = 0;      // its device
-    ino_t   ino      = 0;      // its inode
-    off_t   size     = 0;      // bytes
-    int64_t mtime_ns = 0;      // modification time, ns since the epoch
-    int64_t ctime_ns = 0;      // change time (inode or bytes), ns since the epoch: no program sets it
-
-    bool operator==(const FILE_STAT& o) const {
-        return present == o.present && dev == o.dev && ino == o.ino && size == o.size && mtime_ns == o.mtime_ns &&
-               ctime_ns == o.ctime_ns;
-    }
-    bool operator!=(const FILE_STAT& o) const { return !(*this == o); }
-};
-
-// What a file is: its stat and the hash of its bytes. Two ids name the same contents when
-// both are absent, or both present with the same hash.
-struct FILE_ID {
-    FILE_STAT stat;
-    uint64_t  hash = 0;  // hash_bytes of the whole file; 0 when absent or unreadable
-
-    bool same_bytes(const FILE_ID& o) const { return stat.present == o.stat.present && hash == o.hash; }
-};
-
-FILE_STAT stat_file(const std::string& path);
-// stat_file of each, in order: what the files were before a read, for note_read.
-std::vector<FILE_STAT> stat_files(const std::vector<std::string>& paths);
-// The hash of the file's bytes, read in blocks; 0 when it cannot be read. A file larger
-// than any level file may be (LEVEL_FILE_BOUND) is not read: a hash of its stat stands for
-// its bytes, so a look at it costs no more than at any other.
-uint64_t hash_file(const std::string& path);
-// The hash hash_file gives a file that holds `bytes`: what a writer expects of the file it
-// just wrote, without reading it back.
-uint64_t hash_as_file(const std::string& bytes);
-// stat_file, then hash_file when present.
-FILE_ID identify(const std::string& path);
-// The one test of equal bytes: `path` is a regular file of `size` bytes whose hash, as
-// `hash` takes it (hash_file unless a record was made in another form), is `want`. A kept
-// copy, a journal's record, a file beside another are all compared this way.
-bool file_holds(const std::string& path, uint64_t size, uint64_t want,
-                const std::function<uint64_t(const std::string&)>& hash = hash_file);
+#include "file_identity.h"
 
 // The modification time of a stat as local "HH:MM"; "an unknown time" when absent.
 std::string local_hh_mm(const FILE_STAT& stat);

@@ -1,0 +1,351 @@
+// platform_posix — the POSIX side of platform.h (Linux: /proc answers for the processes
+// and the lock list).
+//
+// Index
+//   Words and numbers
+//   What stands at a name
+//   Opening, reading, writing, syncing
+//   Names
+//   Locks
+//   Processes and the terminal
+//   Listing
+#include "platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace platform {
+
+//-----------------------------------------------------------------------------
+// Words and numbers
+//-----------------------------------------------------------------------------
+
+int last_error() { return errno; }
+std::string system_words(int err) { return std::strerror(err); }
+bool is_missing(int err) { return err == ENOENT; }
+bool is_taken(int err) { return err == EEXIST; }
+bool is_link_refused(int err) { return err == ELOOP; }
+
+bool local_time(std::time_t t, std::tm& out) { return localtime_r(&t, &out) != nullptr; }
+
+//-----------------------------------------------------------------------------
+// What stands at a name
+//-----------------------------------------------------------------------------
+
+namespace {
+
+KIND kind_of(mode_t mode)
+{
+    if (S_ISREG(mode)) return KIND::FILE;
+    if (S_ISDIR(mode)) return KIND::FOLDER;
+    if (S_ISLNK(mode)) return KIND::LINK;
+    if (S_ISFIFO(mode)) return KIND::FIFO;
+    if (S_ISSOCK(mode)) return KIND::SOCKET;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return KIND::DEVICE;
+    return KIND::OTHER;
+}
+
+STATUS status_from(const struct stat& st)
+{
+    STATUS s;
+    s.kind = kind_of(st.st_mode);
+    s.dev = static_cast<uint64_t>(st.st_dev);
+    s.ino = static_cast<uint64_t>(st.st_ino);
+    s.size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    s.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctime_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    s.mode = st.st_mode & 07777;
+    s.uid = st.st_uid;
+    s.gid = st.st_gid;
+    return s;
+}
+
+}  // namespace
+
+bool status_of(const std::string& path, bool follow, STATUS& out, int& err)
+{
+    struct stat st;
+    const int got = follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    out = STATUS{};
+    if (got != 0) {
+        err = errno;
+        return false;
+    }
+    out = status_from(st);
+    return true;
+}
+
+bool status_of_open(int fd, STATUS& out)
+{
+    struct stat st;
+    out = STATUS{};
+    if (::fstat(fd, &st) != 0) return false;
+    out = status_from(st);
+    return true;
+}
+
+bool can_write(const std::string& path, int& err)
+{
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+    err = errno;
+    return false;
+}
+
+//-----------------------------------------------------------------------------
+// Opening, reading, writing, syncing
+//-----------------------------------------------------------------------------
+
+int open_read(const std::string& path, bool follow, int& err)
+{
+    // O_NONBLOCK: a fifo opens at once instead of waiting for a writer; a plain file never
+    // makes a read wait, so reads may block again once it is open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        err = errno;
+        return NO_FILE;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+int create_new(const std::string& path, unsigned mode, int& err)
+{
+    // O_EXCL never opens what stands there and O_NOFOLLOW never follows a link, so nothing
+    // left under the name can turn the write into one into whatever it points at.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    err = fd < 0 ? errno : 0;
+    return fd < 0 ? NO_FILE : fd;
+}
+
+int open_folder(const std::string& path, int& err)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) err = errno;
+    return fd < 0 ? NO_FILE : fd;
+}
+
+long read_some(int fd, char* into, size_t n, int& err)
+{
+    ssize_t got;
+    do got = ::read(fd, into, n);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) err = errno;
+    return static_cast<long>(got);
+}
+
+long read_at(int fd, char* into, size_t n, uint64_t offset, int& err)
+{
+    ssize_t got;
+    do got = ::pread(fd, into, n, static_cast<off_t>(offset));
+    while (got < 0 && errno == EINTR);
+    if (got < 0) err = errno;
+    return static_cast<long>(got);
+}
+
+bool write_all(int fd, const char* p, size_t n, int& err)
+{
+    while (n > 0) {
+        const ssize_t put = ::write(fd, p, n);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            err = put < 0 ? errno : ENOSPC;
+            return false;
+        }
+        p += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+long long seek(int fd, long long offset, int whence)
+{
+    return static_cast<long long>(::lseek(fd, static_cast<off_t>(offset), whence));
+}
+
+bool sync(int fd, int& err)
+{
+    if (::fsync(fd) == 0) return true;
+    err = errno;
+    return false;
+}
+
+void sync_folder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);  // not every file system can; the files themselves are on disk already
+    ::close(fd);
+}
+
+bool close(int fd) { return ::close(fd) == 0; }
+
+void take_owner_and_mode(int fd, const STATUS& like)
+{
+    if (::fchown(fd, like.uid, like.gid) != 0) {
+        // EPERM: not ours to give; the file stays the writer's
+    }
+    ::fchmod(fd, static_cast<mode_t>(like.mode));
+}
+
+void set_mode(const std::string& path, unsigned mode) { ::chmod(path.c_str(), static_cast<mode_t>(mode)); }
+
+//-----------------------------------------------------------------------------
+// Names
+//-----------------------------------------------------------------------------
+
+bool replace(const std::string& from, const std::string& to, int& err)
+{
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    err = errno;
+    return false;
+}
+
+bool link_new(const std::string& existing, const std::string& name, int& err)
+{
+    if (::link(existing.c_str(), name.c_str()) == 0) return true;
+    err = errno;
+    return false;
+}
+
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+//-----------------------------------------------------------------------------
+// Locks
+//-----------------------------------------------------------------------------
+
+LOCKED lock(int fd, bool exclusive, bool wait, int& err)
+{
+    const int how = (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
+    int got;
+    do got = ::flock(fd, how);
+    while (got != 0 && errno == EINTR);
+    if (got == 0) return LOCKED::TAKEN;
+    err = errno;
+    return errno == EWOULDBLOCK ? LOCKED::BUSY : LOCKED::FAILED;
+}
+
+namespace {
+
+// A small file of /proc read whole, up to `bound` bytes.
+std::string proc_text(const std::string& path, size_t bound)
+{
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buf[4096];
+    for (ssize_t n; text.size() < bound && (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return text;
+}
+
+}  // namespace
+
+long lock_holder(int fd)
+{
+    // /proc/locks: "1: FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode> 0 EOF".
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return 0;
+    std::istringstream in(proc_text("/proc/locks", 1u << 20));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        std::string id, kind, mode, access, where;
+        long pid = 0;
+        if (!(f >> id >> kind) || kind != "FLOCK" || !(f >> mode >> access >> pid >> where)) continue;
+        unsigned int major = 0, minor = 0;
+        unsigned long long ino = 0;
+        if (std::sscanf(where.c_str(), "%x:%x:%llu", &major, &minor, &ino) != 3) continue;
+        if (ino == static_cast<unsigned long long>(st.st_ino) && major == ::major(st.st_dev) &&
+            minor == ::minor(st.st_dev))
+            return pid;
+    }
+    return 0;
+}
+
+//-----------------------------------------------------------------------------
+// Processes and the terminal
+//-----------------------------------------------------------------------------
+
+long process_id() { return static_cast<long>(::getpid()); }
+
+bool process_alive(long pid)
+{
+    // EPERM: there, only not ours to signal.
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+std::string program_of(long pid)
+{
+    std::string text = proc_text("/proc/" + std::to_string(pid) + "/comm", 64);
+    if (text.size() > 64) text.resize(64);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\0')) text.pop_back();
+    return text;
+}
+
+namespace {
+
+std::string link_text(const std::string& path)
+{
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return {};
+    target.resize(static_cast<size_t>(n));
+    return target;
+}
+
+}  // namespace
+
+std::string folder_of_process(long pid) { return link_text("/proc/" + std::to_string(pid) + "/cwd"); }
+std::string this_program() { return link_text("/proc/self/exe"); }
+bool error_is_terminal() { return ::isatty(STDERR_FILENO) != 0; }
+
+//-----------------------------------------------------------------------------
+// Listing
+//-----------------------------------------------------------------------------
+
+namespace {
+
+bool ends_in_bmp(const std::string& name)
+{
+    static const char suffix[] = ".bmp";
+    if (name.size() < 4) return false;
+    for (size_t i = 0; i < 4; ++i) {
+        char c = name[name.size() - 4 + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> picture_names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (!ends_in_bmp(name)) continue;  // "." and ".." among them
+        // stat follows links, as the Windows search reports a linked folder as one.
+        struct stat st;
+        const std::string path = folder + "/" + name;
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        names.push_back(name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+}  // namespace platform
