@@ -2,6 +2,9 @@
 # The Windows build of Tirna Tools, cross-compiled on Debian 12 with MinGW-w64:
 #   scripts/build-windows.sh          libraries (cached), the programs, the unit tests, the zip
 #   scripts/build-windows.sh --deps   only the libraries
+#   scripts/build-windows.sh --keep-going
+#                                     each program and unit test alone: what compiles is
+#                                     built, what does not is listed (status 0)
 # The libraries come from Debian's own source packages (apt-get source), built with the
 # same toolchain (cmake/toolchain-mingw-w64.cmake) into a prefix in the cache folder
 # TIRNA_WINDOWS_CACHE (default ${XDG_CACHE_HOME:-~/.cache}/tirna-tools/windows), outside
@@ -21,7 +24,14 @@ triple=x86_64-w64-mingw32
 toolchain="$root/cmake/toolchain-mingw-w64.cmake"
 prefix="$cache/prefix"
 deps_only=0
-[ "${1:-}" = "--deps" ] && deps_only=1
+keep_going=0
+for arg in "$@"; do
+  case "$arg" in
+    --deps) deps_only=1 ;;
+    --keep-going) keep_going=1 ;;
+    *) echo "usage: $0 [--deps | --keep-going]" >&2; exit 2 ;;
+  esac
+done
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
@@ -173,9 +183,74 @@ echo "   libraries: $(( $(date +%s) - t_start )) s"
 #------------------------------------------------------------------------------
 # The programs, the unit tests and the zip
 #------------------------------------------------------------------------------
+# The DLLs a program loads, found by its imports, recursively, in the prefix and in the
+# toolchain's runtime folders; the system's own DLLs are left out.
+dll_dirs=("$prefix/bin" "/usr/$triple/lib" /usr/lib/gcc/"$triple"/*-posix)
+runtime_dlls() {
+  local -A seen=()
+  local queue=("$@") file name dir
+  while [ ${#queue[@]} -gt 0 ]; do
+    file="${queue[0]}"; queue=("${queue[@]:1}")
+    while read -r name; do
+      for dir in "${dll_dirs[@]}"; do
+        if [ -f "$dir/$name" ] && [ -z "${seen[$name]:-}" ]; then
+          seen[$name]="$dir/$name"; queue+=("$dir/$name"); break
+        fi
+      done
+    done < <("$triple-objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p')
+  done
+  for name in "${!seen[@]}"; do echo "${seen[$name]}"; done | sort
+}
+
+programs=(tirna-tools tirna tirna-mkdata)
+version="$(sed -n 's/^project(tirna_tools VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 t_prog=$(date +%s)
 log "the programs and unit tests in $build"
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTIRNA_WINDOWS_PREFIX="$prefix" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRNA_BENCH=OFF -DTIRNA_MAKE_DATA=OFF >/dev/null
-cmake --build "$build" --parallel "$jobs"
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRNA_BENCH=OFF -DTIRNA_MAKE_DATA=ON -DTIRNA_DATA_DIR="$build/data" \
+      -DTIRNA_FONT="$font" >/dev/null
+# The DLLs beside the programs, so the build folder runs as it is, as the zip does: the
+# default pictures are drawn by the Windows data tool, under wine, while building.
+for dll in "$prefix"/bin/*.dll $(runtime_dlls "$prefix"/bin/*.dll) "/usr/$triple/lib/libwinpthread-1.dll"; do
+  cp -u "$dll" "$build/"
+done
+export WINEPREFIX="${WINEPREFIX:-$cache/wine}" WINEDEBUG="${WINEDEBUG:--all}"
+if [ "$keep_going" -eq 0 ]; then
+  cmake --build "$build" --parallel "$jobs"
+else
+  # Each program and test alone, so one that does not compile leaves the others built.
+  failed=()
+  targets=("${programs[@]}" $(cmake --build "$build" --target help | sed -n 's/^\.\.\. \(test_[a-z_0-9]*\)$/\1/p'))
+  for t in "${targets[@]}" default-data; do
+    cmake --build "$build" --parallel "$jobs" --target "$t" > "$build/$t.log" 2>&1 || failed+=("$t")
+  done
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "   did not compile (the first errors of each; logs in $build/<target>.log):"
+    for t in "${failed[@]}"; do
+      echo "   - $t"; grep -m 3 -E 'error' "$build/$t.log" | sed 's/^/       /'
+    done
+  fi
+fi
 echo "   programs: $(( $(date +%s) - t_prog )) s"
+
+# The zip: the programs, their DLLs and the default data in one folder, which runs from
+# wherever it is unpacked (the editor and tirna look for data/ in the working folder).
+name="tirna-tools-$version-windows-x64"
+zip="$build/$name.zip"
+missing=()
+for p in "${programs[@]}"; do [ -f "$build/$p.exe" ] || missing+=("$p.exe"); done
+if [ ${#missing[@]} -gt 0 ] || [ ! -d "$build/data" ]; then
+  echo "   no zip: ${missing[*]:-data/} not built"
+  rm -f "$zip"
+  [ "$keep_going" -eq 1 ] && exit 0
+  exit 1
+fi
+stage="$build/zip/$name"
+rm -rf "$build/zip" "$zip" && mkdir -p "$stage"
+for p in "${programs[@]}"; do cp "$build/$p.exe" "$stage/"; done
+for dll in $(runtime_dlls "$stage"/*.exe); do cp "$dll" "$stage/"; done
+cp -r "$build/data" "$stage/data"
+(cd "$build/zip" && python3 -m zipfile -c "$zip" "$name")
+log "$zip ($(( $(stat -c %s "$zip") / 1024 )) KiB)"
+echo "   in all: $(( $(date +%s) - t_start )) s"
