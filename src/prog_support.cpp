@@ -1,7 +1,8 @@
 #include "prog_support.h"
 
 #include <charconv>
-#include <filesystem>
+
+#include "platform.h"
 
 
 std::string NTS(int n)
@@ -13,35 +14,9 @@ std::string NTS(int n)
     return std::string(digits, end.ptr);
 }
 
-static bool ends_in_bmp(const std::string& name)
-{
-    static const char suffix[] = ".bmp";
-    if (name.size() < 4) return false;
-    const std::string tail = name.substr(name.size() - 4);
-    for (size_t i = 0; i < 4; ++i) {
-        char c = tail[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != suffix[i]) return false;
-    }
-    return true;
-}
-
-std::vector<std::string> get_all_files_names_within_folder(std::string folder)
-{
-    namespace fs = std::filesystem;
-    std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!ends_in_bmp(name)) continue;
-        // is_directory follows links, as the Windows search reports a linked folder as one.
-        std::error_code status_ec;
-        if (fs::is_directory(it->path(), status_ec)) continue;
-        names.push_back(name);
-    }
-    return names;
-}
+// The system's own listing (platform.h): every name ending in ".bmp" of any case that is
+// not a folder, in the order the system gives them.
+std::vector<std::string> get_all_files_names_within_folder(std::string folder) { return platform::picture_names(folder); }
 
 void DEBUG::debug(std::string line)
 {

@@ -23,11 +23,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "level_lock.h"
 #include "memory.h"
+#include "platform.h"
 #include "prog_support.h"
 #include "tiled_export_folder.h"
 #include "tiled_file.h"
@@ -543,8 +541,8 @@ bool same_folder(const fs::path& a, const fs::path& b)
 
 // A folder as the system knows it, whatever the path that leads there.
 struct NODE {
-    dev_t dev = 0;
-    ino_t ino = 0;
+    uint64_t dev = 0;
+    uint64_t ino = 0;
     bool operator==(const NODE& o) const { return dev == o.dev && ino == o.ino; }
 };
 
@@ -557,10 +555,11 @@ std::vector<NODE> folders_up(const fs::path& folder, bool& exists)
     exists = false;
     fs::path p = resolved_folder(folder);
     for (bool first = true;; first = false) {
-        struct stat st;
-        if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        platform::STATUS st;
+        int err = 0;
+        if (platform::status_of(p.string(), true, st, err) && st.kind == platform::KIND::FOLDER) {
             if (first) exists = true;
-            chain.push_back({st.st_dev, st.st_ino});
+            chain.push_back({st.dev, st.ino});
         }
         if (!p.has_parent_path() || p.parent_path() == p) break;
         p = p.parent_path();
@@ -587,9 +586,7 @@ std::string editors_folder(const std::string& data_dir)
 {
     LOCK_HOLDER holder;
     if (!lock_held_by_other(data_dir, holder) || holder.pid <= 0) return {};
-    std::error_code ec;
-    const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(holder.pid) + "/cwd", ec);
-    return ec ? std::string() : cwd.string();
+    return platform::folder_of_process(holder.pid);
 }
 
 }  // namespace

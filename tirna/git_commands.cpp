@@ -10,10 +10,6 @@
 #include <memory>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "atomic_file.h"
 #include "command.h"
 #include "copy_base.h"
@@ -22,6 +18,7 @@
 #include "level_read.h"
 #include "level_save.h"
 #include "memory.h"
+#include "platform.h"
 
 namespace fs = std::filesystem;
 
@@ -35,38 +32,8 @@ bool run_git(const std::string& dir, const std::vector<std::string>& args, std::
     if (status) *status = -1;
     std::vector<std::string> words = {"git", "-C", dir};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    int pipe_fd[2];
-    if (pipe2(pipe_fd, O_CLOEXEC) != 0) return false;
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(pipe_fd[0]);
-        close(pipe_fd[1]);
-        return false;
-    }
-    if (pid == 0) {
-        dup2(pipe_fd[1], STDOUT_FILENO);
-        const int null_in = open("/dev/null", O_RDONLY);
-        if (null_in >= 0) dup2(null_in, STDIN_FILENO);  // git never waits for an answer
-        execvp("git", argv.data());
-        _exit(127);
-    }
-    close(pipe_fd[1]);
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = read(pipe_fd[0], buf, sizeof buf);
-        if (n > 0) out.append(buf, static_cast<size_t>(n));
-        else if (n == 0 || errno != EINTR) break;
-    }
-    close(pipe_fd[0]);
-    int st = 0;
-    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-    }
-    const int code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    if (status) *status = code == 127 ? -1 : code;
+    const int code = platform::run_program(words, out);
+    if (status) *status = code == platform::RUN_NOT_FOUND ? -1 : code;
     return code == 0;
 }
 
@@ -350,9 +317,8 @@ int run_git_setup(const SETUP_ARGS& a)
     }
     std::string tirna = a.tirna;
     if (tirna.empty()) {
-        std::error_code ec;
-        tirna = fs::read_symlink("/proc/self/exe", ec).string();
-        if (ec) tirna = "tirna";
+        tirna = platform::this_program();
+        if (tirna.empty()) tirna = "tirna";
     }
     const std::string d = data.generic_string();
     const std::string map = map_file_path(d), mob = mob_file_path(d);

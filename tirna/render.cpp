@@ -27,13 +27,13 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "atomic_file.h"
 #include "command.h"
 #include "hud.h"
 #include "map.h"
 #include "memory.h"
+#include "platform.h"
 #include "prog.h"
 #include "thumbnail.h"
 #include "world_folder.h"
@@ -535,7 +535,7 @@ COMMAND add_render(CLI::App& parent)
             throw CLI::ValidationError("render needs --map N or --world");
     });
     return COMMAND{cmd, [req]() {
-                       req->progress = req->world && isatty(STDERR_FILENO);
+                       req->progress = req->world && platform::error_is_terminal();
                        req->tileset = req->tileset_name == "opaque" ? TILESET_OPAQUE : TILESET_KEYED;
                        return render(*req);
                    }};

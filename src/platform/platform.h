@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,40 @@ std::string folder_of_process(long pid);
 std::string this_program();
 // True when the standard error stream is a terminal.
 bool error_is_terminal();
+// Runs `words` (the program, found on the search path, then its arguments) with nothing
+// for its input, and what it writes to its standard output into `out`; its error output
+// is the caller's. Its exit status, −1 when it did not end normally, RUN_NOT_FOUND when it
+// could not be started at all.
+constexpr int RUN_NOT_FOUND = 127;
+int run_program(const std::vector<std::string>& words, std::string& out);
+
+// Work done in a copy of this process (POSIX fork), where what it loads (a GL driver, its
+// threads) never enters this one. Windows makes no such copies: there, no answer comes.
+#ifdef _WIN32
+constexpr bool COPIES_PROCESSES = false;
+#else
+constexpr bool COPIES_PROCESSES = true;
+#endif
+// `ask` run in a copy, and what it returned; false when no copy could be made or it gave
+// no answer within `deadline_ms` (it is then ended). Nothing of this process's (its
+// buffers, its exit handlers) runs twice.
+bool answer_from_copy(const std::function<std::string()>& ask, int deadline_ms, std::string& answer);
+// `work` run in a copy that nobody waits for, with nothing for its input and output, ended
+// by the system `deadline_ms` after it began when it has not ended by then.
+void run_apart(const std::function<void()>& work, int deadline_ms);
+
+// The standard error stream sent nowhere for as long as this lives (what a driver says
+// while it starts for a probe nobody asked to see).
+class QUIET_ERRORS {
+public:
+    QUIET_ERRORS();
+    ~QUIET_ERRORS();
+    QUIET_ERRORS(const QUIET_ERRORS&) = delete;
+    QUIET_ERRORS& operator=(const QUIET_ERRORS&) = delete;
+
+private:
+    int saved_ = NO_FILE;
+};
 
 //-----------------------------------------------------------------------------
 // Listing

@@ -12,16 +12,19 @@
 #include "platform.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
@@ -309,6 +312,127 @@ std::string link_text(const std::string& path)
 std::string folder_of_process(long pid) { return link_text("/proc/" + std::to_string(pid) + "/cwd"); }
 std::string this_program() { return link_text("/proc/self/exe"); }
 bool error_is_terminal() { return ::isatty(STDERR_FILENO) != 0; }
+
+int run_program(const std::vector<std::string>& words, std::string& out)
+{
+    out.clear();
+    std::vector<std::string> copy = words;
+    std::vector<char*> argv;
+    for (std::string& w : copy) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    if (copy.empty()) return RUN_NOT_FOUND;
+
+    int pipe_fd[2];
+    if (::pipe2(pipe_fd, O_CLOEXEC) != 0) return RUN_NOT_FOUND;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(pipe_fd[0]);
+        ::close(pipe_fd[1]);
+        return RUN_NOT_FOUND;
+    }
+    if (pid == 0) {
+        ::dup2(pipe_fd[1], STDOUT_FILENO);
+        const int null_in = ::open("/dev/null", O_RDONLY);
+        if (null_in >= 0) ::dup2(null_in, STDIN_FILENO);  // it never waits for an answer
+        ::execvp(argv[0], argv.data());
+        ::_exit(RUN_NOT_FOUND);
+    }
+    ::close(pipe_fd[1]);
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(pipe_fd[0], buf, sizeof buf);
+        if (n > 0) out.append(buf, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR) break;
+    }
+    ::close(pipe_fd[0]);
+    int st = 0;
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+bool answer_from_copy(const std::function<std::string()>& ask, int deadline_ms, std::string& answer)
+{
+    answer.clear();
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string said = ask();
+        for (size_t done = 0; done < said.size();) {
+            const ssize_t n = ::write(fds[1], said.data() + done, said.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    using clock = std::chrono::steady_clock;
+    const clock::time_point end = clock::now() + std::chrono::milliseconds(deadline_ms);
+    bool ended = true;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            ::kill(pid, SIGKILL);
+            answer.clear();
+            ended = false;
+            break;
+        }
+        char chunk[256];
+        const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        answer.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return ended;
+}
+
+void run_apart(const std::function<void()>& work, int deadline_ms)
+{
+    // The copy in between ends at once and is reaped here; its own copy, the one that
+    // works, belongs to nobody.
+    const pid_t pid = ::fork();
+    if (pid < 0) return;
+    if (pid == 0) {
+        if (::fork() == 0) {
+            const int quiet = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+            for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+                if (quiet >= 0) ::dup2(quiet, fd);
+            ::alarm(static_cast<unsigned>((deadline_ms + 999) / 1000));
+            work();
+        }
+        ::_exit(0);
+    }
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+QUIET_ERRORS::QUIET_ERRORS()
+{
+    saved_ = ::dup(STDERR_FILENO);
+    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && quiet >= 0) ::dup2(quiet, STDERR_FILENO);
+    if (quiet >= 0) ::close(quiet);
+}
+
+QUIET_ERRORS::~QUIET_ERRORS()
+{
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+}
 
 //-----------------------------------------------------------------------------
 // Listing

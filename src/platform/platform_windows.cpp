@@ -496,6 +496,90 @@ std::string this_program()
 
 bool error_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
 
+namespace {
+
+// One word of a command line as the C library's start-up code splits it again.
+std::wstring quoted(const std::wstring& word)
+{
+    if (!word.empty() && word.find_first_of(L" \t\n\v\"") == std::wstring::npos) return word;
+    std::wstring out = L"\"";
+    size_t slashes = 0;
+    for (const wchar_t c : word) {
+        if (c == L'\\') {
+            ++slashes;
+            continue;
+        }
+        out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+        slashes = 0;
+        out += c;
+    }
+    out.append(slashes * 2, L'\\');
+    return out + L"\"";
+}
+
+}  // namespace
+
+int run_program(const std::vector<std::string>& words, std::string& out)
+{
+    out.clear();
+    if (words.empty()) return RUN_NOT_FOUND;
+    std::wstring line;
+    for (const std::string& w : words) line += (line.empty() ? L"" : L" ") + quoted(wide(w));
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE read_end = nullptr, write_end = nullptr;
+    if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return RUN_NOT_FOUND;
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    const HANDLE null_in = CreateFileW(L"NUL", GENERIC_READ, SHARE_ALL, &inherit, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = null_in;
+    start.hStdOutput = write_end;
+    start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION child{};
+    const BOOL started =
+        CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &start, &child);
+    CloseHandle(write_end);
+    if (null_in != INVALID_HANDLE_VALUE) CloseHandle(null_in);
+    if (!started) {
+        CloseHandle(read_end);
+        return RUN_NOT_FOUND;
+    }
+    char buf[65536];
+    DWORD n = 0;
+    while (ReadFile(read_end, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
+    CloseHandle(read_end);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    return ended ? static_cast<int>(code) : -1;
+}
+
+// No copies of a running process: the caller does without the answer.
+bool answer_from_copy(const std::function<std::string()>&, int, std::string& answer)
+{
+    answer.clear();
+    return false;
+}
+void run_apart(const std::function<void()>&, int) {}
+
+QUIET_ERRORS::QUIET_ERRORS()
+{
+    saved_ = _dup(_fileno(stderr));
+    const int quiet = _open("NUL", _O_WRONLY);
+    if (saved_ >= 0 && quiet >= 0) _dup2(quiet, _fileno(stderr));
+    if (quiet >= 0) _close(quiet);
+}
+
+QUIET_ERRORS::~QUIET_ERRORS()
+{
+    if (saved_ < 0) return;
+    _dup2(saved_, _fileno(stderr));
+    _close(saved_);
+}
+
 //-----------------------------------------------------------------------------
 // Listing
 //-----------------------------------------------------------------------------

@@ -17,7 +17,6 @@
 #include <sstream>
 #include <vector>
 
-#include <sys/stat.h>
 
 #include "editor.h"
 #include "tools.h"
@@ -56,8 +55,9 @@ std::string copy_time(const MEMORY& mem)
 {
     std::time_t latest = 0;
     for (const std::string& path : {unsaved_map_file_path(mem.data_dir), unsaved_mob_file_path(mem.data_dir)}) {
-        struct stat st;
-        if (stat(path.c_str(), &st) == 0 && st.st_mtime > latest) latest = st.st_mtime;
+        const FILE_STAT st = stat_file(path);
+        const std::time_t when = static_cast<std::time_t>(st.mtime_ns / 1000000000);
+        if (st.present && when > latest) latest = when;
     }
     const std::tm* local = latest ? std::localtime(&latest) : nullptr;
     char text[64];

@@ -2,22 +2,13 @@
 //
 // Index
 //   The choice
-//   The probe (Linux)
+//   The probe (where the system copies a process)
 //   Making the renderer
 #include "renderer_choice.h"
 
 #include <SDL_opengl.h>
 
-#ifdef __linux__
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
+#include "platform.h"
 #include "prog.h"
 #include "renderer_cache.h"
 
@@ -80,10 +71,9 @@ static RENDERER_SEEN seen(SDL_Renderer* r)
 }
 
 //-----------------------------------------------------------------------------
-// The probe (Linux)
+// The probe (where the system copies a process)
 //-----------------------------------------------------------------------------
 
-#ifdef __linux__
 constexpr int PROBE_DEADLINE_MS = 10000;  // a child that has not answered by then is ended
 constexpr Uint32 PROBE_LATER_MS = 2000;   // a verdict is checked again this long after the start
 
@@ -94,18 +84,14 @@ static bool ask_first_choice(RENDERER_SEEN& out)
     // What the driver says while it starts is for the renderer the editor makes, if it
     // keeps this one, not for a probe the user never asked for; our own code after it
     // keeps its standard error.
-    const int saved = dup(STDERR_FILENO);
-    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
-    const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
-    SDL_Window* w = started ? SDL_CreateWindow("renderer probe", 0, 0, START_WIN_W, START_WIN_H, SDL_WINDOW_HIDDEN)
-                            : nullptr;
-    SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, FIRST_CHOICE) : nullptr;
-    if (saved >= 0) {
-        dup2(saved, STDERR_FILENO);
-        close(saved);
+    SDL_Renderer* r = nullptr;
+    {
+        const platform::QUIET_ERRORS quiet;
+        const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+        SDL_Window* w = started ? SDL_CreateWindow("renderer probe", 0, 0, START_WIN_W, START_WIN_H, SDL_WINDOW_HIDDEN)
+                                : nullptr;
+        r = w ? SDL_CreateRenderer(w, -1, FIRST_CHOICE) : nullptr;
     }
-    if (quiet >= 0) close(quiet);
     if (r) out = seen(r);
     return r != nullptr;
 }
@@ -116,49 +102,12 @@ static bool ask_first_choice(RENDERER_SEEN& out)
 // (no display, no renderer, no fork); the first choice is then made and judged here.
 static bool probe_first_choice(RENDERER_SEEN& out)
 {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return false;
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        RENDERER_SEEN s;
-        const std::string answer = ask_first_choice(s) ? s.name + '\n' + s.gl : "";
-        for (size_t done = 0; done < answer.size();) {
-            const ssize_t n = write(fds[1], answer.data() + done, answer.size() - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        // Nothing of the parent's (its buffers, its exit handlers) runs twice.
-        _exit(0);
-    }
-    close(fds[1]);
     std::string answer;
-    using clock = std::chrono::steady_clock;
-    const clock::time_point end = clock::now() + std::chrono::milliseconds(PROBE_DEADLINE_MS);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
-        pollfd p{fds[0], POLLIN, 0};
-        const int ready = left > 0 ? poll(&p, 1, static_cast<int>(left)) : 0;
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) {
-            kill(pid, SIGKILL);
-            answer.clear();
-            break;
-        }
-        char chunk[256];
-        const ssize_t n = read(fds[0], chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        answer.append(chunk, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    const auto ask = [] {
+        RENDERER_SEEN s;
+        return ask_first_choice(s) ? s.name + '\n' + s.gl : std::string();
+    };
+    if (!platform::answer_from_copy(ask, PROBE_DEADLINE_MS, answer)) return false;
     const size_t line = answer.find('\n');
     if (line == std::string::npos || line == 0) return false;
     out.name = answer.substr(0, line);
@@ -174,24 +123,14 @@ static bool probe_first_choice(RENDERER_SEEN& out)
 // does not answer.
 static void check_verdict_in_background(const std::string& path, const RENDERER_VERDICT& kept)
 {
-    const pid_t pid = fork();
-    if (pid < 0) return;
-    if (pid == 0) {
-        if (fork() == 0) {
-            // Nothing of it reaches the editor's output, nor holds that open after the editor ends.
-            const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
-            for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-                if (quiet >= 0) dup2(quiet, fd);
+    platform::run_apart(
+        [&] {
             SDL_Delay(PROBE_LATER_MS);
-            alarm(static_cast<unsigned>(PROBE_DEADLINE_MS / 1000));
             RENDERER_SEEN s;
             if (ask_first_choice(s) && (s.name != kept.name || s.gl != kept.gl))
                 write_renderer_verdict(path, RENDERER_VERDICT{kept.display, s.name, s.gl});
-        }
-        _exit(0);
-    }
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+        },
+        static_cast<int>(PROBE_LATER_MS) + PROBE_DEADLINE_MS);
 }
 
 // What the first choice is on this display: the kept verdict, checked in the background,
@@ -215,17 +154,13 @@ static bool first_choice_on_display(RENDERER_SEEN& out)
     write_renderer_verdict(path, RENDERER_VERDICT{display, out.name, out.gl});
     return true;
 }
-#endif
 
 bool first_choice_before_start(RENDERER_SEEN& out)
 {
-#ifdef __linux__
-    // A driver the user named is made as asked: nothing to probe.
+    // A driver the user named is made as asked: nothing to probe. Where no copy of the
+    // process can ask (Windows), the first choice is made and judged in the editor itself.
     const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (!requested || !*requested) return first_choice_on_display(out);
-#else
-    (void)out;
-#endif
+    if (platform::COPIES_PROCESSES && (!requested || !*requested)) return first_choice_on_display(out);
     return false;
 }
 
