@@ -248,9 +248,18 @@ if [ ${#missing[@]} -gt 0 ] || [ ! -d "$build/data" ]; then
 fi
 stage="$build/zip/$name"
 rm -rf "$build/zip" "$zip" && mkdir -p "$stage"
-for p in "${programs[@]}"; do cp "$build/$p.exe" "$stage/"; done
+for p in "${programs[@]}"; do "$triple-strip" -o "$stage/$p.exe" "$build/$p.exe"; done
 for dll in $(runtime_dlls "$stage"/*.exe); do cp "$dll" "$stage/"; done
 cp -r "$build/data" "$stage/data"
-(cd "$build/zip" && python3 -m zipfile -c "$zip" "$name")
+python3 - "$zip" "$build/zip" "$name" <<'PY'
+import os, sys, zipfile
+zip_path, top, name = sys.argv[1:]
+with zipfile.ZipFile(zip_path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    for folder, dirs, files in os.walk(os.path.join(top, name)):
+        dirs.sort()
+        for f in sorted(files):
+            path = os.path.join(folder, f)
+            z.write(path, os.path.relpath(path, top))
+PY
 log "$zip ($(( $(stat -c %s "$zip") / 1024 )) KiB)"
 echo "   in all: $(( $(date +%s) - t_start )) s"

@@ -131,6 +131,33 @@ if [ -f "$win/tirna-tools.exe" ]; then
   fi
 fi
 
+if [ -f "$win/tirna-tools.exe" ]; then
+  # A kill during the save leaves the map file whole, old or new: the scrambler saves
+  # through the editor's own map file writer, killed at points spread over a run (the
+  # first one's length measured), each time over the demo world's map file.
+  k="$scratch/kill"
+  mkdir -p "$k/data/level"
+  cp "$w/demo/level/0" "$k/data/level/0.corrupt"
+  t0=$(date +%s%N)
+  (cd "$k" && run_win tirna-tools scramble >/dev/null 2>&1) || true
+  run_ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+  whole=1
+  kept_old=0
+  for percent in 50 70 80 85 90 93 96 98 100 105; do
+    cp "$w/demo/level/0" "$k/data/level/0.corrupt"
+    at=$(( run_ms * percent / 100 ))
+    { (cd "$k" && timeout -s KILL "$(printf '%d.%03d' $((at / 1000)) $((at % 1000)))" \
+                 "$wine" "$win/tirna-tools.exe" scramble >/dev/null 2>&1) || true; } 2>/dev/null
+    if cmp -s "$w/demo/level/0" "$k/data/level/0.corrupt"; then kept_old=$((kept_old + 1)); fi
+    if ! cmp -s "$w/demo/level/0" "$k/data/level/0.corrupt" &&
+       ! "$linux/tirna" check --data "$w/demo" --map-file "$k/data/level/0.corrupt" --mob-file "$w/demo/level/0M" >/dev/null 2>&1; then
+      whole=0
+      fail "killed at ${percent}% of a scramble (${run_ms} ms)" "the map file is neither the old one nor a whole world"
+    fi
+  done
+  [ "$whole" = 1 ] && pass "the map file whole, old or new, after 10 kills during the scrambler's save ($kept_old old)"
+fi
+
 python3 - "$w" <<'PY'
 import os, shutil, sys
 w = sys.argv[1]
