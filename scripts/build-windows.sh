@@ -10,8 +10,8 @@
 # TIRNA_WINDOWS_CACHE (default ${XDG_CACHE_HOME:-~/.cache}/tirna-tools/windows), outside
 # the checkout. Each package keeps a stamp of its version, its recipe and the stamps of
 # what it is built on, so a later run reuses it and a new version rebuilds it and what
-# stands on it. Nothing prebuilt is downloaded. When apt knows no source packages, a
-# deb-src twin of each enabled Debian entry of the machine's apt sources is added first.
+# stands on it. Nothing prebuilt is downloaded. A deb-src twin of each enabled Debian
+# entry of the machine's apt sources that has none is added first (then apt-get update).
 # The build folder is TIRNA_WINDOWS_BUILD (default build-windows); the zip
 # tirna-tools-<version>-windows-x64.zip is written into it.
 set -euo pipefail
@@ -175,7 +175,7 @@ done
 
 t_start=$(date +%s)
 log "libraries for Windows in $prefix"
-if ! apt-cache showsrc --only-source zlib 2>/dev/null | grep -q '^Version:'; then ensure_deb_src; fi
+ensure_deb_src
 for pkg in "${order[@]}"; do build_package "$pkg"; done
 echo "   libraries: $(( $(date +%s) - t_start )) s"
 [ "$deps_only" -eq 1 ] && exit 0

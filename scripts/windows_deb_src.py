@@ -12,12 +12,14 @@ import os
 import re
 import sys
 
+# Other roots for the tests
 ROOT = os.environ.get("TIRNA_APT_ROOT", "/etc/apt")
+OS_RELEASE = os.environ.get("TIRNA_OS_RELEASE", "/etc/os-release")
 
 
 def codename():
     try:
-        with open("/etc/os-release", encoding="utf-8") as f:
+        with open(OS_RELEASE, encoding="utf-8") as f:
             for line in f:
                 if line.startswith("VERSION_CODENAME="):
                     return line.split("=", 1)[1].strip().strip('"')
