@@ -6,13 +6,14 @@
 //   Hashes and the manifest
 //   What changed since the last export
 //   Steps, for tests
-//   EXPORT_FOLDER
+//   EXPORT_FOLDER: begin, write
+//   EXPORT_FOLDER: put in place, a step at a time
+//   EXPORT_FOLDER: discard
 #include "tiled_export_folder.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,16 +21,13 @@
 #include <set>
 #include <sstream>
 #include <system_error>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <thread>
+#include <utility>
 
 #include "atomic_file.h"
 #include "file_identity.h"
+#include "level_read.h"
+#include "platform.h"
 #include "tiled_file.h"
 #include "tiled_layout.h"
 
@@ -53,7 +51,7 @@ constexpr int OUT_LOCK_WAIT_MS = 5000;
 constexpr char STATE_ABSENT[]   = "absent";
 constexpr char STATE_NOT_FILE[] = "not a file";
 
-std::string system_words(int err) { return std::strerror(err); }
+using platform::system_words;
 
 bool plain_name(const std::string& name)
 {
@@ -93,105 +91,99 @@ public:
     FD& operator=(const FD&) = delete;
     ~FD()
     {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) platform::close(fd_);
     }
     int  get() const { return fd_; }
     bool ok() const { return fd_ >= 0; }
+    int  release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
 };
 
-// The folder `name` of the folder `at`, never through a link.
+// The folder `name` of the folder `at`, never through a link; `err` says why not.
+FD folder_at(int at, const std::string& name, int& err) { return FD(platform::open_folder_at(at, name, err)); }
 FD folder_at(int at, const std::string& name)
 {
-    return FD(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    int err = 0;
+    return folder_at(at, name, err);
 }
 
 // The folder `rel` ("map/3") under `root`, each step opened without following a link;
 // with `make` the missing ones are made. Invalid with `why` set when it cannot be had.
-FD folder_under(int root, const std::string& rel, bool make, std::string& why)
+FD folder_under(int root, const std::string& rel, bool make, std::string& why, bool& missing)
 {
-    FD at(::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    missing = false;
+    int err = 0;
+    FD at = folder_at(root, ".", err);
     size_t from = 0;
     while (at.ok() && from < rel.size()) {
         size_t to = rel.find('/', from);
         if (to == std::string::npos) to = rel.size();
         const std::string part = rel.substr(from, to - from);
         from = to + 1;
-        if (make && ::mkdirat(at.get(), part.c_str(), 0777) != 0 && errno != EEXIST) {
-            why = rel + ": cannot make the folder: " + system_words(errno);
+        if (make && !platform::make_folder_at(at.get(), part, 0777, err) && !platform::is_taken(err)) {
+            why = rel + ": cannot make the folder: " + system_words(err);
             return FD();
         }
-        FD next = folder_at(at.get(), part);
+        FD next = folder_at(at.get(), part, err);
         if (!next.ok()) {
-            why = rel + (errno == ELOOP || errno == ENOTDIR ? ": a link or a file stands at a folder's name"
-                                                             : ": cannot open the folder: " + system_words(errno));
+            why = rel + (platform::is_not_folder(err) ? ": a link or a file stands at a folder's name"
+                                                      : ": cannot open the folder: " + system_words(err));
+            missing = platform::is_missing(err);
             return FD();
         }
         at = std::move(next);
     }
-    if (!at.ok() && why.empty()) why = rel + ": cannot open the folder: " + system_words(errno);
+    if (!at.ok() && why.empty()) why = rel + ": cannot open the folder: " + system_words(err);
     return at;
 }
 
-// The names in the folder `dir` but "." and "..".
+FD folder_under(int root, const std::string& rel, bool make, std::string& why)
+{
+    bool missing = false;
+    return folder_under(root, rel, make, why, missing);
+}
+
+// The names in the folder `dir` but "." and "..", sorted.
 std::vector<std::string> names_in(int dir)
 {
-    std::vector<std::string> names;
-    const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return names;
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-        ::close(fd);
-        return names;
-    }
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
+    std::vector<std::string> names = platform::names_at(dir);
     std::sort(names.begin(), names.end());
     return names;
 }
 
-bool stat_at(int dir, const std::string& name, struct stat& st)
-{
-    return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
+using platform::KIND;
+using platform::STATUS;
 
-// Writes all of `n` bytes.
-bool write_all(int fd, const char* data, size_t n)
+bool stat_at(int dir, const std::string& name, STATUS& st, int& err) { return platform::status_at(dir, name, st, err); }
+bool stat_at(int dir, const std::string& name, STATUS& st)
 {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        data += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
+    int err = 0;
+    return stat_at(dir, name, st, err);
 }
 
 // `bytes` as the new file `name` of `dir`: created exclusively, never through a link,
 // written, synced. Nothing is left of it on failure.
-bool create_file_at(int dir, const std::string& name, const std::string& bytes, mode_t mode, std::string& why)
+bool create_file_at(int dir, const std::string& name, const std::string& bytes, unsigned mode, std::string& why)
 {
-    const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
-        why = errno == EEXIST ? "something stands at its name already in the export's own folder, which no one else writes"
-                              : "cannot be made: " + system_words(errno);
+    int err = 0;
+    const int fd = platform::create_new_at(dir, name, mode, err);
+    if (fd == platform::NO_FILE) {
+        why = platform::is_taken(err)
+                  ? "something stands at its name already in the export's own folder, which no one else writes"
+                  : "cannot be made: " + system_words(err);
         return false;
     }
-    const bool written = write_all(fd, bytes.data(), bytes.size());
-    const int err = errno;
-    const bool synced = written && ::fsync(fd) == 0;
-    const int sync_err = errno;
-    const bool closed = ::close(fd) == 0;
+    int sync_err = 0;
+    const bool written = platform::write_all(fd, bytes.data(), bytes.size(), err);
+    const bool synced = written && platform::sync(fd, sync_err);
+    const bool closed = platform::close(fd);
     if (written && synced && closed) return true;
     why = !written ? "cannot be written: " + system_words(err)
-                   : !synced ? "cannot be synced: " + system_words(sync_err) : "cannot be closed: " + system_words(errno);
-    ::unlinkat(dir, name.c_str(), 0);
+                   : !synced ? "cannot be synced: " + system_words(sync_err)
+                             : "cannot be closed: " + system_words(platform::last_error());
+    platform::remove_at(dir, name, err);
     return false;
 }
 
@@ -202,69 +194,46 @@ std::string hex_of(unsigned long long h)
     return hex;
 }
 
-// The inode of an entry and when it last changed: what tells a file from its replacement.
-struct IDENTITY {
-    dev_t     dev   = 0;
-    ino_t     ino   = 0;
-    off_t     size  = 0;
-    timespec  mtime = {};
-    timespec  ctime = {};
-};
-
-IDENTITY identity_of(const struct stat& st) { return IDENTITY{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
-
-bool identity_at(int dir, const std::string& rel, IDENTITY& id)
+// The inode of an entry and when it last changed, as the world store's identity of a file
+// takes them: what tells a file from its replacement.
+bool identity_at(int dir, const std::string& rel, FILE_STAT& id)
 {
-    struct stat st;
+    STATUS st;
     if (!stat_at(dir, rel, st)) return false;
-    id = identity_of(st);
+    id = file_stat_of(st);
     return true;
-}
-
-bool operator==(const IDENTITY& a, const IDENTITY& b)
-{
-    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
-           a.mtime.tv_nsec == b.mtime.tv_nsec && a.ctime.tv_sec == b.ctime.tv_sec && a.ctime.tv_nsec == b.ctime.tv_nsec;
 }
 
 // How a manifest's file stands in `dir`: the hash of its bytes, read piece by piece (no
 // bound: nothing is kept), STATE_ABSENT or STATE_NOT_FILE (a link, a folder, a fifo, a
 // file that cannot be read, one written while it was read). `id` gets the identity of
 // the very file hashed, from its open descriptor, when it is one.
-std::string state_at(int dir, const std::string& rel, IDENTITY* id = nullptr)
+std::string state_at(int dir, const std::string& rel, FILE_STAT* id = nullptr)
 {
-    const int fd = ::openat(dir, rel.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        struct stat st;
-        return ::fstatat(dir, rel.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT ? STATE_ABSENT
-                                                                                              : STATE_NOT_FILE;
+    int err = 0;
+    const int fd = platform::open_read_at(dir, rel, err);
+    if (fd == platform::NO_FILE) {
+        STATUS st;
+        return !stat_at(dir, rel, st, err) && platform::is_missing(err) ? STATE_ABSENT : STATE_NOT_FILE;
     }
     FD file(fd);
-    struct stat st, after;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return STATE_NOT_FILE;
+    STATUS st, after;
+    if (!platform::status_of_open(fd, st) || st.kind != KIND::FILE) return STATE_NOT_FILE;
     static_assert(MANIFEST_HASH == HASH_FORM::FNV1A_64, "a manifest's files are hashed piece by piece as FNV-1a");
     uint64_t h = FNV1A_START;
     static thread_local std::vector<unsigned char> block(1 << 20);
     for (;;) {
-        const ssize_t n = ::read(fd, block.data(), block.size());
-        if (n < 0 && errno == EINTR) continue;
+        const long n = platform::read_some(fd, reinterpret_cast<char*>(block.data()), block.size(), err);
         if (n < 0) return STATE_NOT_FILE;
         if (n == 0) break;
         h = fnv1a(h, block.data(), static_cast<size_t>(n));
     }
-    if (::fstat(fd, &after) != 0 || !(identity_of(after) == identity_of(st))) return STATE_NOT_FILE;
-    if (id) *id = identity_of(st);
+    if (!platform::status_of_open(fd, after) || file_stat_of(after) != file_stat_of(st)) return STATE_NOT_FILE;
+    if (id) *id = file_stat_of(st);
     return hex_of(h);
 }
 
-std::string link_target_at(int dir, const std::string& name)
-{
-    std::string target(4096, '\0');
-    const ssize_t n = ::readlinkat(dir, name.c_str(), target.data(), target.size());
-    if (n < 0) return {};
-    target.resize(static_cast<size_t>(n));
-    return target;
-}
+std::string link_target_at(int dir, const std::string& name) { return platform::link_text_at(dir, name); }
 
 //-----------------------------------------------------------------------------
 // Carrying and emptying
@@ -275,77 +244,75 @@ std::string link_target_at(int dir, const std::string& name)
 // none, a folder made anew with its entries carried. False with `why` set.
 bool carry(int from, int to, const std::string& name, const std::string& shown, std::string& why)
 {
-    struct stat st;
-    if (!stat_at(from, name, st)) {
-        if (errno == ENOENT) return true;  // gone since it was listed: nothing to keep
-        why = "cannot look at " + shown + ": " + system_words(errno);
+    STATUS st;
+    int err = 0;
+    if (!stat_at(from, name, st, err)) {
+        if (platform::is_missing(err)) return true;  // gone since it was listed: nothing to keep
+        why = "cannot look at " + shown + ": " + system_words(err);
         return false;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (st.kind == KIND::FOLDER) {
         // Another disk mounted there would be copied whole and then emptied with the old folder.
-        struct stat holder;
-        if (::fstat(from, &holder) == 0 && holder.st_dev != st.st_dev) {
+        STATUS holder;
+        if (platform::status_of_open(from, holder) && holder.dev != st.dev) {
             why = shown + " is a mount point, and an export replaces its folder whole: unmount it, or choose another folder";
             return false;
         }
-        if (::mkdirat(to, name.c_str(), 0700) != 0 && errno != EEXIST) {
-            why = "cannot make " + shown + " in the new export: " + system_words(errno);
+        if (!platform::make_folder_at(to, name, 0700, err) && !platform::is_taken(err)) {
+            why = "cannot make " + shown + " in the new export: " + system_words(err);
             return false;
         }
-        FD src = folder_at(from, name);
-        if (!src.ok() && errno == ENOENT) {
-            ::unlinkat(to, name.c_str(), AT_REMOVEDIR);
+        FD src = folder_at(from, name, err);
+        if (!src.ok() && platform::is_missing(err)) {
+            platform::remove_folder_at(to, name, err);
             return true;
         }
-        FD dst = folder_at(to, name);
+        FD dst = src.ok() ? folder_at(to, name, err) : FD();
         if (!src.ok() || !dst.ok()) {
-            why = "cannot open " + shown + ": " + system_words(errno);
+            why = "cannot open " + shown + ": " + system_words(err);
             return false;
         }
         for (const std::string& inner : names_in(src.get()))
             if (!carry(src.get(), dst.get(), inner, shown + "/" + inner, why)) return false;
-        ::fchown(dst.get(), static_cast<uid_t>(-1), st.st_gid);  // theirs: its group, where this user may give it
-        ::fchmod(dst.get(), st.st_mode & 07777);                 // last: a folder of theirs may be read-only
+        platform::set_owner(dst.get(), platform::UNCHANGED, st.gid, err);  // theirs: its group, where this user may give it
+        platform::set_mode_of(dst.get(), st.mode, err);                     // last: a folder of theirs may be read-only
         return true;
     }
-    if (::linkat(from, name.c_str(), to, name.c_str(), 0) == 0) return true;
-    const int err = errno;
-    if (err == ENOENT) return true;
-    if (err != EXDEV && err != EPERM && err != EMLINK && err != ENOTSUP && err != EOPNOTSUPP && err != ENOSYS) {
+    if (platform::link_at(from, name, to, err)) return true;
+    if (platform::is_missing(err)) return true;
+    if (!platform::is_unsupported(err)) {
         why = "cannot carry " + shown + " into the new export: " + system_words(err);
         return false;
     }
-    if (S_ISLNK(st.st_mode)) {
+    const int link_err = err;
+    if (st.kind == KIND::LINK) {
         const std::string target = link_target_at(from, name);
-        if (!target.empty() && ::symlinkat(target.c_str(), to, name.c_str()) == 0) return true;
-        why = "cannot copy the link " + shown + " into the new export: " + system_words(errno);
+        if (!target.empty() && platform::make_link_at(target, to, name, err)) return true;
+        why = "cannot copy the link " + shown + " into the new export: " + system_words(err);
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
-        why = "cannot carry " + shown + " into the new export (the file system links none): " + system_words(err);
+    if (st.kind != KIND::FILE) {
+        why = "cannot carry " + shown + " into the new export (the file system links none): " + system_words(link_err);
         return false;
     }
-    const int fd = ::openat(from, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) return true;
-    if (fd < 0) {
-        why = "cannot read " + shown + ": " + system_words(errno);
+    const int fd = platform::open_read_at(from, name, err);
+    if (fd == platform::NO_FILE && platform::is_missing(err)) return true;
+    if (fd == platform::NO_FILE) {
+        why = "cannot read " + shown + ": " + system_words(err);
         return false;
     }
-    FD file(fd);
+    // The whole file, through the one whole-file read; a user's file has no bound but the
+    // copy's own.
     std::string bytes;
-    char block[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = "cannot read " + shown + ": " + system_words(errno);
-            return false;
-        }
-        if (n == 0) break;
-        bytes.append(block, static_cast<size_t>(n));
+    LEVEL_READING read;
+    const bool whole = read_open_bytes(fd, bytes, read, UINT64_MAX);
+    platform::close(fd);
+    if (!whole) {
+        why = "cannot read " + shown + ": " + read.why;
+        return false;
     }
     std::string failed;
-    if (create_file_at(to, name, bytes, st.st_mode & 07777, failed)) return true;
+    if (create_file_at(to, name, bytes, st.mode, failed)) return true;
     why = "cannot copy " + shown + " into the new export: " + failed;
     return false;
 }
@@ -354,11 +321,11 @@ bool carry(int from, int to, const std::string& name, const std::string& shown, 
 // inode, or two files of the same bytes, or two links to the same place.
 bool same_entry(int a, int b, const std::string& name)
 {
-    struct stat sa, sb;
+    STATUS sa, sb;
     if (!stat_at(a, name, sa) || !stat_at(b, name, sb)) return false;
-    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
-    if (S_ISLNK(sa.st_mode) && S_ISLNK(sb.st_mode)) return link_target_at(a, name) == link_target_at(b, name);
-    if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
+    if (sa.dev == sb.dev && sa.ino == sb.ino) return true;
+    if (sa.kind == KIND::LINK && sb.kind == KIND::LINK) return link_target_at(a, name) == link_target_at(b, name);
+    if (sa.kind != KIND::FILE || sb.kind != KIND::FILE || sa.size != sb.size) return false;
     const std::string ha = state_at(a, name);
     return ha != STATE_NOT_FILE && ha == state_at(b, name);
 }
@@ -367,21 +334,22 @@ bool same_entry(int a, int b, const std::string& name)
 // points to, and a folder put at a name meanwhile is never followed.
 void remove_all_in(int dir)
 {
+    int err = 0;
     for (const std::string& name : names_in(dir)) {
-        if (::unlinkat(dir, name.c_str(), 0) == 0) continue;
+        if (platform::remove_at(dir, name, err)) continue;
         FD inner = folder_at(dir, name);
         if (!inner.ok()) continue;
         remove_all_in(inner.get());
-        ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+        platform::remove_folder_at(dir, name, err);
     }
 }
 
 // Whether the entry `name` of `parent` is still the folder open as `dir`.
 bool still_at(int parent, const std::string& name, int dir)
 {
-    struct stat there, held;
-    return stat_at(parent, name, there) && ::fstat(dir, &held) == 0 && there.st_dev == held.st_dev &&
-           there.st_ino == held.st_ino;
+    STATUS there, held;
+    return stat_at(parent, name, there) && platform::status_of_open(dir, held) && there.dev == held.dev &&
+           there.ino == held.ino;
 }
 
 // What emptying a folder did with what it could not simply remove.
@@ -400,27 +368,28 @@ using OWN_TEST = std::function<bool(const std::string& path, int dir, const std:
 void empty_into(int old, int out, const std::string& rel, const OWN_TEST& own,
                 const std::function<bool(const std::string& path)>& carried, EMPTIED& done)
 {
+    int err = 0;
     for (const std::string& name : names_in(old)) {
         const std::string path = joined(rel, name);
-        struct stat st, there;
+        STATUS st, there;
         if (!stat_at(old, name, st)) continue;
         const bool in_out = out >= 0 && stat_at(out, name, there);
-        if (S_ISDIR(st.st_mode)) {
+        if (st.kind == KIND::FOLDER) {
             const size_t kept_before = done.kept.size();
             FD inner = folder_at(old, name);
-            FD inner_out = in_out && S_ISDIR(there.st_mode) ? folder_at(out, name) : FD();
+            FD inner_out = in_out && there.kind == KIND::FOLDER ? folder_at(out, name) : FD();
             if (inner.ok()) empty_into(inner.get(), inner_out.get(), path, own, carried, done);
-            if (::unlinkat(old, name.c_str(), AT_REMOVEDIR) == 0) continue;
-            if (!in_out && out >= 0 && ::renameat(old, name.c_str(), out, name.c_str()) == 0) {
+            if (platform::remove_folder_at(old, name, err)) continue;
+            if (!in_out && out >= 0 && platform::rename_at(old, name, out, name, err)) {
                 done.kept.resize(kept_before);  // what stayed in it went along
                 done.moved.push_back(path);
             }
             continue;
         }
         if (own(path, old, name) || (in_out && same_entry(old, out, name))) {
-            ::unlinkat(old, name.c_str(), 0);
-        } else if ((!in_out || (!S_ISDIR(there.st_mode) && carried(path))) && out >= 0 &&
-                   ::renameat(old, name.c_str(), out, name.c_str()) == 0) {
+            platform::remove_at(old, name, err);
+        } else if ((!in_out || (there.kind != KIND::FOLDER && carried(path))) && out >= 0 &&
+                   platform::rename_at(old, name, out, name, err)) {
             done.moved.push_back(path);
         } else {
             done.kept.push_back(path);
@@ -431,13 +400,15 @@ void empty_into(int old, int out, const std::string& rel, const OWN_TEST& own,
 // Whether `dir` holds a stage's mark: a plain file of the mark's text.
 bool marked_as_stage(int dir)
 {
-    const int fd = ::openat(dir, STAGE_MARK, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    int err = 0;
+    const int fd = platform::open_read_at(dir, STAGE_MARK, err);
+    if (fd == platform::NO_FILE) return false;
     FD file(fd);
-    struct stat st;
+    STATUS st;
     char text[sizeof STAGE_MARK_TEXT] = {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(std::strlen(STAGE_MARK_TEXT)) &&
-           ::read(fd, text, sizeof text - 1) == st.st_size && std::strcmp(text, STAGE_MARK_TEXT) == 0;
+    return platform::status_of_open(fd, st) && st.kind == KIND::FILE && st.size == std::strlen(STAGE_MARK_TEXT) &&
+           platform::read_some(fd, text, sizeof text - 1, err) == static_cast<long>(st.size) &&
+           std::strcmp(text, STAGE_MARK_TEXT) == 0;
 }
 
 // The manifest of `folder`, or false when it holds none that reads.
@@ -458,27 +429,6 @@ void entries_under(const fs::path& base, const fs::path& dir, std::vector<std::s
     }
 }
 
-void sync_folder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);  // not every file system can; the files in it are on disk already
-    ::close(fd);
-}
-
-// One rename that swaps two entries of `dir`; false with errno when the system has none.
-bool exchange(int dir, const std::string& a, const std::string& b)
-{
-#if defined(__linux__) && defined(RENAME_EXCHANGE)
-    return ::renameat2(dir, a.c_str(), dir, b.c_str(), RENAME_EXCHANGE) == 0;
-#else
-    (void)dir;
-    (void)a;
-    (void)b;
-    errno = ENOSYS;
-    return false;
-#endif
-}
 
 // The folders an export of `final` makes beside it: ".<name>.tmp-<tag>" while it writes,
 // ".<name>.old.tmp-<tag>" for the old export during a swap of two renames.
@@ -516,10 +466,11 @@ std::function<bool(const std::string&, int, const std::string&)> listed_and_unch
 bool lock_folder(int dir)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(OUT_LOCK_WAIT_MS);
-    while (flock(dir, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) return true;
+    int err = 0;
+    for (platform::LOCKED got; (got = platform::lock(dir, true, false, err)) != platform::LOCKED::TAKEN;) {
+        if (got == platform::LOCKED::FAILED) return true;
         if (std::chrono::steady_clock::now() > until) return false;
-        ::poll(nullptr, 0, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
 }
@@ -531,11 +482,8 @@ std::string kept_copies(int kept, int out, const std::string& out_dir, const std
 {
     size_t newer = 0;
     for (const std::string& name : names) {
-        struct stat k, o;
-        if (stat_at(kept, name, k) && stat_at(out, name, o) &&
-            (k.st_mtim.tv_sec > o.st_mtim.tv_sec ||
-             (k.st_mtim.tv_sec == o.st_mtim.tv_sec && k.st_mtim.tv_nsec > o.st_mtim.tv_nsec)))
-            ++newer;
+        STATUS k, o;
+        if (stat_at(kept, name, k) && stat_at(out, name, o) && k.mtime_ns > o.mtime_ns) ++newer;
     }
     const bool one = names.size() == 1;
     const std::string which = newer == names.size() ? (one ? "this copy is the newer" : "these copies are the newer")
@@ -555,18 +503,19 @@ void put_right(int parent, const fs::path& final, const std::string& name, std::
     const fs::path path = final.parent_path() / name;
     if (made_by_live_process(path.string())) return;
     FD left = folder_at(parent, name);
-    if (!left.ok() || flock(left.get(), LOCK_EX | LOCK_NB) != 0) return;
+    int err = 0;
+    if (!left.ok() || platform::lock(left.get(), true, false, err) != platform::LOCKED::TAKEN) return;
     if (marked_as_stage(left.get())) {
         // The folder that was checked, through its handle; the name removed only while it
         // still leads there.
         remove_all_in(left.get());
-        if (still_at(parent, name, left.get())) ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+        if (still_at(parent, name, left.get())) platform::remove_folder_at(parent, name, err);
         return;
     }
-    struct stat st;
+    STATUS st;
     const std::string final_name = final.filename().string();
     if (!stat_at(parent, final_name, st)) {
-        if (old_sibling(final, name) && ::renameat(parent, name.c_str(), parent, final_name.c_str()) == 0)
+        if (old_sibling(final, name) && platform::rename_at(parent, name, parent, final_name, err))
             notes.push_back(final.string() + " was put back from " + path.string() + ", where a killed export left it");
         else
             notes.push_back(path.string() + " is kept: an export stopped before it could tell its files from yours, and " +
@@ -577,11 +526,11 @@ void put_right(int parent, const fs::path& final, const std::string& name, std::
     FD out = folder_at(parent, final_name);
     EMPTIED done;
     empty_into(left.get(), out.get(), "", listed_and_unchanged(path), [](const std::string&) { return false; }, done);
-    ::unlinkat(left.get(), TILED_MANIFEST, 0);
+    platform::remove_at(left.get(), TILED_MANIFEST, err);
     if (!done.moved.empty())
         notes.push_back(some_names(final.string(), done.moved) + " came back from " + path.string() +
                         ", where a killed export left " + (done.moved.size() == 1 ? "it" : "them"));
-    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
+    if (!platform::remove_folder_at(parent, name, err))
         notes.push_back(done.kept.empty()
                             ? path.string() + " is kept: it holds what could not be removed; look through it, then remove it"
                             : path.string() + " is kept: it holds " + kept_copies(left.get(), out.get(), final.string(), done.kept));
@@ -599,13 +548,13 @@ void strangers_in(int dir, const std::string& rel, const std::set<std::string>& 
         const std::string path = joined(rel, name);
         if (rel.empty() && name == STAGE_MARK) continue;
         if (carried.count(path)) continue;
-        struct stat st;
+        STATUS st;
         if (!stat_at(dir, name, st)) continue;
-        if (S_ISDIR(st.st_mode) && folders.count(path)) {
+        if (st.kind == KIND::FOLDER && folders.count(path)) {
             FD inner = folder_at(dir, name);
             if (inner.ok()) strangers_in(inner.get(), path, files, folders, carried, found);
             else found.push_back(path);
-        } else if (!S_ISREG(st.st_mode) || !files.count(path)) {
+        } else if (st.kind != KIND::FILE || !files.count(path)) {
             found.push_back(path);
         }
     }
@@ -671,14 +620,15 @@ namespace {
 // stand, to be compared again before the swap.
 // `ids` gets the identity of each file as hashed, by name.
 EXPORT_CHANGES look_at(const std::string& out_dir, std::map<std::string, std::string>* states,
-                       std::map<std::string, IDENTITY>* ids = nullptr)
+                       std::map<std::string, FILE_STAT>* ids = nullptr)
 {
     EXPORT_CHANGES changes;
-    FD out(::open(out_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int err = 0;
+    FD out(platform::open_folder(out_dir, err));
     if (!out.ok()) return changes;
     for (const std::string& name : names_in(out.get()))
         if (export_entry(name)) changes.export_named.push_back(name);
-    IDENTITY id;
+    FILE_STAT id;
     if (states) (*states)[TILED_MANIFEST] = state_at(out.get(), TILED_MANIFEST, &id);
     if (ids && states && (*states)[TILED_MANIFEST] != STATE_NOT_FILE && (*states)[TILED_MANIFEST] != STATE_ABSENT)
         (*ids)[TILED_MANIFEST] = id;
@@ -686,7 +636,7 @@ EXPORT_CHANGES look_at(const std::string& out_dir, std::map<std::string, std::st
     if (!read_manifest(out_dir, hashes)) return changes;
     changes.manifest = true;
     for (const auto& [name, hash] : hashes) {
-        IDENTITY file_id;
+        FILE_STAT file_id;
         const std::string now = state_at(out.get(), name, &file_id);
         if (states) (*states)[name] = now;
         if (ids && now == hash) (*ids)[name] = file_id;
@@ -706,12 +656,13 @@ bool note_imported(const fs::path& folder, const std::map<std::string, std::stri
     // Under OUT_DIR's lock, as an export's check and swap: no export puts its folder in
     // place between the read of the manifest and its rewrite, and the manifest is looked
     // at again right before it is replaced.
+    int err = 0;
     const auto leads_to = [&](int dir) {
-        struct stat named, held;
-        return ::stat(folder.c_str(), &named) == 0 && ::fstat(dir, &held) == 0 && named.st_dev == held.st_dev &&
-               named.st_ino == held.st_ino;
+        STATUS named, held;
+        return platform::status_of(folder.string(), true, named, err) && platform::status_of_open(dir, held) &&
+               named.dev == held.dev && named.ino == held.ino;
     };
-    FD out(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FD out(platform::open_folder(folder.string(), err));
     if (!out.ok()) return true;
     if (!lock_folder(out.get()) || !leads_to(out.get())) {  // an export swapped it meanwhile
         reason = "another export into " + escaped(folder.generic_string()) + " is putting its files in place; import again";
@@ -755,13 +706,13 @@ void export_step(const char* step)
 {
     if (export_step_hook) export_step_hook(step);
     const char* stop = std::getenv(EXPORT_STOP_AT_ENV);
-    if (stop && std::strcmp(stop, step) == 0) std::raise(SIGKILL);
+    if (stop && std::strcmp(stop, step) == 0) platform::kill_self();
 }
 
 }  // namespace
 
 //-----------------------------------------------------------------------------
-// EXPORT_FOLDER
+// EXPORT_FOLDER: begin, write
 //-----------------------------------------------------------------------------
 
 EXPORT_CHANGES EXPORT_FOLDER::changes() const { return changes_; }
@@ -796,9 +747,10 @@ bool EXPORT_FOLDER::begin(const std::string& out_dir, std::string& reason)
     // The new export is made beside OUT_DIR and takes its place by a rename, which cannot
     // move a folder onto another file system: a mount point would have it written on the
     // disk below, all for nothing.
-    struct stat here, above;
-    if (::stat(final.c_str(), &here) == 0 && ::stat(final.parent_path().c_str(), &above) == 0 &&
-        here.st_dev != above.st_dev) {
+    STATUS here, above;
+    int err = 0;
+    if (platform::status_of(final.string(), true, here, err) &&
+        platform::status_of(final.parent_path().string(), true, above, err) && here.dev != above.dev) {
         reason = out_dir + " is a mount point: an export replaces its folder whole, which a mount point cannot be; "
                  "name a folder inside it";
         return false;
@@ -817,51 +769,47 @@ bool EXPORT_FOLDER::begin(const std::string& out_dir, std::string& reason)
         reason = "cannot make the folder " + parent.string() + ": " + ec.message();
         return false;
     }
-    FD parent_fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FD parent_fd(platform::open_folder(parent.string(), err));
     if (!parent_fd.ok()) {
-        reason = "cannot open the folder " + parent.string() + ": " + system_words(errno);
+        reason = "cannot open the folder " + parent.string() + ": " + system_words(err);
         return false;
     }
     for (const std::string& name : names_in(parent_fd.get()))
         if (own_sibling(final, name)) put_right(parent_fd.get(), final, name, notes_);
     // A kill right after a swap leaves the stage's mark in OUT_DIR.
     if (FD out = folder_at(parent_fd.get(), final.filename().string()); out.ok() && marked_as_stage(out.get()))
-        ::unlinkat(out.get(), STAGE_MARK, 0);
+        platform::remove_at(out.get(), STAGE_MARK, err);
     changes_ = look_at(final_, &seen_);
 
     const std::string name = "." + final.filename().string() + TEMP_MARK + unique_temp_tag();
     const std::string stage = (parent / name).string();
-    if (::mkdirat(parent_fd.get(), name.c_str(), 0777) != 0) {
-        reason = "cannot make the folder " + stage + " beside " + out_dir + ": " + system_words(errno);
+    if (!platform::make_folder_at(parent_fd.get(), name, 0777, err)) {
+        reason = "cannot make the folder " + stage + " beside " + out_dir + ": " + system_words(err);
         return false;
     }
     // Held until the folder is in place or gone: it tells a live export's folder from one
     // a killed export left, and goes with the process however it ends.
-    FD stage_fd = folder_at(parent_fd.get(), name);
-    struct stat made;
-    if (!stage_fd.ok() || flock(stage_fd.get(), LOCK_EX) != 0 || ::fstat(stage_fd.get(), &made) != 0) {
-        reason = "cannot open the folder " + stage + ": " + system_words(errno);
-        ::unlinkat(parent_fd.get(), name.c_str(), AT_REMOVEDIR);
+    FD stage_fd = folder_at(parent_fd.get(), name, err);
+    STATUS made;
+    if (!stage_fd.ok() || platform::lock(stage_fd.get(), true, true, err) != platform::LOCKED::TAKEN ||
+        !platform::status_of_open(stage_fd.get(), made)) {
+        reason = "cannot open the folder " + stage + ": " + system_words(err);
+        platform::remove_folder_at(parent_fd.get(), name, err);
         return false;
     }
     // Only this process may look into it while it is written; a new OUT_DIR gets the mode
     // a folder made here would have.
-    fresh_mode_ = made.st_mode & 07777;
+    fresh_mode_ = made.mode;
     std::string why;
-    if (::fchmod(stage_fd.get(), 0700) != 0 ||
+    if (!platform::set_mode_of(stage_fd.get(), 0700, err) ||
         !create_file_at(stage_fd.get(), STAGE_MARK, STAGE_MARK_TEXT, 0600, why)) {
-        reason = stage + ": cannot be made the export's own: " + (why.empty() ? system_words(errno) : why);
-        ::unlinkat(stage_fd.get(), STAGE_MARK, 0);
-        ::unlinkat(parent_fd.get(), name.c_str(), AT_REMOVEDIR);
+        reason = stage + ": cannot be made the export's own: " + (why.empty() ? system_words(err) : why);
+        platform::remove_at(stage_fd.get(), STAGE_MARK, err);
+        platform::remove_folder_at(parent_fd.get(), name, err);
         return false;
     }
     stage_ = stage;
-    stage_fd_ = ::dup(stage_fd.get());  // keeps the lock: it is on the open folder, shared by both
-    if (stage_fd_ < 0) {
-        reason = stage + ": cannot be held open: " + system_words(errno);
-        discard();
-        return false;
-    }
+    stage_fd_ = stage_fd.release();  // with its lock
     export_step("begun");
     return true;
 }
@@ -910,67 +858,115 @@ void EXPORT_FOLDER::collect_hash()
     hashed_bytes_.clear();
 }
 
-bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
+//-----------------------------------------------------------------------------
+// EXPORT_FOLDER: put in place, a step at a time
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// The refusals of put_in_place, each naming what stopped it.
+std::string planted_words(const std::string& stage, const std::string& shown, const std::vector<std::string>& found)
 {
-    if (stage_.empty() || stage_fd_ < 0) {
-        reason = "nothing was written to put in place";
-        return false;
-    }
-    collect_hash();
-    const fs::path final(final_), stage(stage_);
-    const std::string final_name = final.filename().string(), stage_name = stage.filename().string();
-    std::error_code ec;
-    // Every file of the new export goes into the manifest, so the next export knows its
-    // own from the user's; all of them were written through write() and hashed there.
-    // Whatever else stands in the stage was planted: refused by name, never carried into
-    // OUT_DIR or listed as the export's.
-    if (!write(TILED_MANIFEST, manifest_text(listed_), reason)) return false;
-    std::set<std::string> files, folders, carried_names;
-    for (const auto& [name, hash] : listed_) files.insert(name);
-    for (const std::string& name : files)
-        for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
-            folders.insert(up.generic_string());
-    const auto planted = [&]() {
-        std::vector<std::string> found;
-        strangers_in(stage_fd_, "", files, folders, carried_names, found);
-        if (found.empty()) return false;
-        const bool one = found.size() == 1;
-        reason = some_names(stage_, found) + (one ? " was" : " were") + " not made by this export (planted in its own folder while it ran?); " +
-                 (one ? "it was" : "they were") + " not taken into " + shown_ + ", nothing was swapped";
-        return true;
-    };
-    if (planted()) return false;
+    const bool one = found.size() == 1;
+    return some_names(stage, found) + (one ? " was" : " were") + " not made by this export (planted in its own folder while it ran?); " +
+           (one ? "it was" : "they were") + " not taken into " + shown + ", nothing was swapped";
+}
+
+std::string changed_words(const std::string& shown, const std::vector<std::string>& changed)
+{
+    const bool one = changed.size() == 1;
+    return some_names(shown, changed) + (one ? " was" : " were") +
+           " changed while the export ran (saved in Tiled?); nothing was swapped: bring " + (one ? "it" : "them") +
+           " back with tirna import-tiled " + escaped((fs::path(shown) / TILED_WORLD_FILE).generic_string()) +
+           " and export again, or export again with --force to write over " + (one ? "it" : "them");
+}
+
+std::string in_the_way_words(const std::string& shown, const std::vector<std::string>& replaced)
+{
+    const bool one = replaced.size() == 1;
+    return some_names(shown, replaced) + (one ? " is not a file" : " are not files") +
+           " of the export its manifest lists, and the new export writes there: move " + (one ? "it" : "them") +
+           " away, or --force to write over " + (one ? "it" : "them");
+}
+
+}  // namespace
+
+// What the steps of one put_in_place share.
+struct EXPORT_FOLDER::PUT {
+    bool        force = false;
+    fs::path    final, stage;
+    std::string final_name, stage_name;
+    std::set<std::string> files, folders;  // the new export's files and the folders on their way
+    std::set<std::string> carried_names;   // the user's entries carried in, each with all it holds
+    std::set<std::string> overwritten;     // the user's, written over with `force`
+    FD          parent;                    // the folder OUT_DIR stands in
+    FD          out;                       // OUT_DIR, when there was one (had_old)
+    bool        had_old = false;
+    std::map<std::string, FILE_STAT>   own_ids;   // the previous export's own files, as the last look hashed them
+    std::map<std::string, std::string> previous;  // their states
+    std::vector<std::string>           own;       // what OUT_DIR holds: the old export's and the user's entries
+    std::set<std::string>              export_named;  // its entries at an export's names
+    std::string old_name;                             // where the old export is once the new one is in place
+
     // Where the new export needs the name: the file itself, a folder it writes into, or
     // a file standing where it has a folder.
-    const auto in_the_way = [&](const std::string& name) {
+    bool in_the_way(const std::string& name) const
+    {
         if (files.count(name) || folders.count(name)) return true;
         for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
             if (files.count(up.generic_string())) return true;
         return false;
-    };
-    export_step("written");
+    }
+};
 
-    FD parent(::open(final.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.ok()) {
-        reason = "cannot open the folder " + final.parent_path().string() + ": " + system_words(errno);
+bool EXPORT_FOLDER::planted(const PUT& put, std::string& reason) const
+{
+    std::vector<std::string> found;
+    strangers_in(stage_fd_, "", put.files, put.folders, put.carried_names, found);
+    if (found.empty()) return false;
+    reason = planted_words(stage_, shown_, found);
+    return true;
+}
+
+// Every file of the new export goes into the manifest, so the next export knows its own
+// from the user's; all of them were written through write() and hashed there. Whatever
+// else stands in the stage was planted: refused by name, never carried into OUT_DIR or
+// listed as the export's.
+bool EXPORT_FOLDER::write_manifest(PUT& put, std::string& reason)
+{
+    if (!write(TILED_MANIFEST, manifest_text(listed_), reason)) return false;
+    for (const auto& [name, hash] : listed_) put.files.insert(name);
+    for (const std::string& name : put.files)
+        for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
+            put.folders.insert(up.generic_string());
+    return !planted(put, reason);
+}
+
+// OUT_DIR looked at again under its lock: a file of the previous export changed since
+// begin stops the export. The previous export's own files are those this look hashed, by
+// the identity of the very file it read: one saved over them after it is never taken for
+// theirs.
+bool EXPORT_FOLDER::look_again(PUT& put, std::string& reason)
+{
+    int err = 0;
+    put.parent = FD(platform::open_folder(put.final.parent_path().string(), err));
+    if (!put.parent.ok()) {
+        reason = "cannot open the folder " + put.final.parent_path().string() + ": " + system_words(err);
         return false;
     }
-    FD out = folder_at(parent.get(), final_name);
-    const bool had_old = out.ok();
-    if (!had_old && errno != ENOENT) {
-        reason = "cannot open " + final_ + ": " + system_words(errno);
+    put.out = folder_at(put.parent.get(), put.final_name, err);
+    put.had_old = put.out.ok();
+    if (!put.had_old && !platform::is_missing(err)) {
+        reason = "cannot open " + final_ + ": " + system_words(err);
         return false;
     }
     // From the compare to the swap, no other export puts its folder in OUT_DIR's place.
-    if (had_old && !lock_folder(out.get())) {
+    if (put.had_old && !lock_folder(put.out.get())) {
         reason = "another export into " + shown_ + " is putting its files in place; try again";
         return false;
     }
-    // The previous export's own files are those this look hashed, by the identity of the
-    // very file it read: one saved over them after it is never taken for theirs.
     std::map<std::string, std::string> now;
-    std::map<std::string, IDENTITY>    own_ids;
-    look_at(final_, &now, &own_ids);
+    look_at(final_, &now, &put.own_ids);
     export_step("looked");
     std::vector<std::string> changed;
     for (const auto& [name, state] : now) {
@@ -983,165 +979,210 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
     if (!changed.empty()) {
         std::sort(changed.begin(), changed.end());
         changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-        const bool one = changed.size() == 1;
-        reason = some_names(shown_, changed) + (one ? " was" : " were") +
-                 " changed while the export ran (saved in Tiled?); nothing was swapped: bring " + (one ? "it" : "them") +
-                 " back with tirna import-tiled " + escaped((fs::path(shown_) / TILED_WORLD_FILE).generic_string()) +
-                 " and export again, or export again with --force to write over " + (one ? "it" : "them");
+        reason = changed_words(shown_, changed);
         return false;
     }
-    std::map<std::string, std::string> previous;
-    for (const auto& [name, id] : own_ids) previous[name] = now[name];
-    // What OUT_DIR holds now: the old export's and the user's entries. One of the user's
-    // that goes before it is carried is gone, nothing to keep; one that comes after is
-    // taken along as the old folder is emptied.
-    std::vector<std::string> own;
-    std::set<std::string>    export_named;
-    for (fs::directory_iterator it(had_old ? final : fs::path(), ec), end; had_old && !ec && it != end; it.increment(ec)) {
+    for (const auto& [name, id] : put.own_ids) put.previous[name] = now[name];
+    return true;
+}
+
+// What OUT_DIR holds now: the old export's and the user's entries. One of the user's that
+// goes before it is carried is gone, nothing to keep; one that comes after is taken along
+// as the old folder is emptied.
+bool EXPORT_FOLDER::list_out_dir(PUT& put, std::string& reason)
+{
+    if (!put.had_old) return true;
+    std::error_code ec;
+    for (fs::directory_iterator it(put.final, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name == STAGE_MARK) continue;
         const bool named = export_entry(name);
-        if (named) export_named.insert(name);
-        if (named && it->symlink_status(ec).type() == fs::file_type::directory) entries_under(final, it->path(), own, ec);
-        else own.push_back(name);
+        if (named) put.export_named.insert(name);
+        if (named && it->symlink_status(ec).type() == fs::file_type::directory)
+            entries_under(put.final, it->path(), put.own, ec);
+        else put.own.push_back(name);
         if (ec) break;
     }
-    if (had_old && ec) {
+    if (ec) {
         reason = "cannot list " + final_ + ": " + ec.message();
         return false;
     }
-    export_step("checked");
+    return true;
+}
 
-    std::set<std::string> overwritten;  // the user's, written over with `force`
-    if (had_old) {
-        std::vector<std::string> replaced;
-        std::vector<std::string> carried;
-        for (const std::string& name : own) {
-            if (previous.count(name) && export_named.count(fs::path(name).begin()->string())) continue;  // the old export's
-            if (!in_the_way(name)) carried.push_back(name);
-            else replaced.push_back(name);
-        }
-        if (!replaced.empty() && !force) {
-            std::sort(replaced.begin(), replaced.end());
-            reason = some_names(shown_, replaced) + (replaced.size() == 1 ? " is not a file" : " are not files") +
-                     " of the export its manifest lists, and the new export writes there: move " +
-                     (replaced.size() == 1 ? "it" : "them") + " away, or --force to write over " +
-                     (replaced.size() == 1 ? "it" : "them");
+// The user's entries of the old OUT_DIR into the new export: carried, not moved, so until
+// the swap OUT_DIR keeps all of them, whatever happens to this process. One where the new
+// export writes is refused by name, or with `force` written over.
+bool EXPORT_FOLDER::carry_users_files(PUT& put, std::string& reason)
+{
+    if (!put.had_old) return true;
+    std::vector<std::string> replaced;
+    std::vector<std::string> carried;
+    for (const std::string& name : put.own) {
+        if (put.previous.count(name) && put.export_named.count(fs::path(name).begin()->string())) continue;  // the old export's
+        if (!put.in_the_way(name)) carried.push_back(name);
+        else replaced.push_back(name);
+    }
+    if (!replaced.empty() && !put.force) {
+        std::sort(replaced.begin(), replaced.end());
+        reason = in_the_way_words(shown_, replaced);
+        return false;
+    }
+    put.overwritten.insert(replaced.begin(), replaced.end());
+    put.carried_names.insert(carried.begin(), carried.end());
+    for (const std::string& name : carried) {
+        const size_t slash = name.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash);
+        const std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
+        std::string why;
+        bool gone = false;
+        FD from = folder_under(put.out.get(), folder, false, why, gone);
+        if (!from.ok() && gone) continue;  // its folder went since it was listed
+        FD to = from.ok() ? folder_under(stage_fd_, folder, true, why) : FD();
+        if (!to.ok() || !carry(from.get(), to.get(), base, escaped(joined(shown_, name)), why)) {
+            reason = why;
             return false;
         }
-        overwritten.insert(replaced.begin(), replaced.end());
-        carried_names.insert(carried.begin(), carried.end());
-        // Carried, not moved: until the swap, OUT_DIR keeps all of them, whatever happens to
-        // this process.
-        for (const std::string& name : carried) {
-            const size_t slash = name.rfind('/');
-            const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash);
-            const std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
-            std::string why;
-            FD from = folder_under(out.get(), folder, false, why);
-            if (!from.ok() && errno == ENOENT) continue;  // its folder went since it was listed
-            FD to = from.ok() ? folder_under(stage_fd_, folder, true, why) : FD();
-            if (!to.ok() || !carry(from.get(), to.get(), base, escaped(joined(shown_, name)), why)) {
-                reason = why;
-                return false;
-            }
-        }
     }
-    export_step("carried");
+    return true;
+}
 
-    // OUT_DIR's own mode, owner and group go to the folder that takes its place.
-    struct stat was;
-    if (had_old && ::fstat(out.get(), &was) == 0) {
-        if (::fchown(stage_fd_, was.st_uid, was.st_gid) != 0) {
-            struct stat is;
-            if (::fstat(stage_fd_, &is) == 0 && (is.st_uid != was.st_uid || is.st_gid != was.st_gid))
-                notes_.push_back(shown_ + " could not keep its owner and group (" + system_words(errno) +
+// OUT_DIR's own mode, owner and group to the folder that takes its place; then every
+// folder of it synced, and the stage looked through once more for what was planted.
+bool EXPORT_FOLDER::take_mode_and_sync(PUT& put, std::string& reason)
+{
+    int err = 0;
+    STATUS was;
+    if (put.had_old && platform::status_of_open(put.out.get(), was)) {
+        if (!platform::set_owner(stage_fd_, was.uid, was.gid, err)) {
+            STATUS is;
+            if (platform::status_of_open(stage_fd_, is) && (is.uid != was.uid || is.gid != was.gid))
+                notes_.push_back(shown_ + " could not keep its owner and group (" + system_words(err) +
                                  "): it is now this user's");
         }
-        ::fchmod(stage_fd_, was.st_mode & 07777);
+        platform::set_mode_of(stage_fd_, was.mode, err);
         // In a folder with the set-group bit, what is made inside takes its group, and a
         // folder the bit too: the export's own files and folders as if made in OUT_DIR.
-        if (was.st_mode & S_ISGID) {
-            for (const std::string& name : files)
-                ::fchownat(stage_fd_, name.c_str(), static_cast<uid_t>(-1), was.st_gid, AT_SYMLINK_NOFOLLOW);
-            for (const std::string& name : folders) {
+        if (was.mode & platform::SET_GROUP_BIT) {
+            for (const std::string& name : put.files) platform::set_group_at(stage_fd_, name, was.gid);
+            for (const std::string& name : put.folders) {
                 std::string why;
                 FD folder = folder_under(stage_fd_, name, false, why);
-                struct stat st;
-                if (!folder.ok() || ::fchown(folder.get(), static_cast<uid_t>(-1), was.st_gid) != 0 ||
-                    ::fstat(folder.get(), &st) != 0)
+                STATUS st;
+                if (!folder.ok() || !platform::set_owner(folder.get(), platform::UNCHANGED, was.gid, err) ||
+                    !platform::status_of_open(folder.get(), st))
                     continue;
-                ::fchmod(folder.get(), (st.st_mode & 07777) | S_ISGID);
+                platform::set_mode_of(folder.get(), st.mode | platform::SET_GROUP_BIT, err);
             }
         }
     } else {
-        ::fchmod(stage_fd_, fresh_mode_);
+        platform::set_mode_of(stage_fd_, fresh_mode_, err);
     }
+    std::error_code ec;
     for (fs::recursive_directory_iterator it(stage_, ec), end; !ec && it != end; it.increment(ec))
-        if (it->symlink_status(ec).type() == fs::file_type::directory) sync_folder(it->path().string());
-    ::fsync(stage_fd_);
-    for (const std::string& name : carried_names)
+        if (it->symlink_status(ec).type() == fs::file_type::directory) platform::sync_folder(it->path().string());
+    platform::sync(stage_fd_, err);
+    for (const std::string& name : put.carried_names)
         for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
-            folders.insert(up.generic_string());
-    if (planted()) return false;
+            put.folders.insert(up.generic_string());
+    return !planted(put, reason);
+}
 
-    std::string old_name;  // where the old export is once the new one is in place
-    if (!had_old) {
-        if (::renameat(parent.get(), stage_name.c_str(), parent.get(), final_name.c_str()) != 0) {
-            reason = "cannot rename " + stage_ + " to " + final_ + ": " + system_words(errno);
+// The new folder in OUT_DIR's place: one exchange of names where the system has one, two
+// renames where it has none (for a moment OUT_DIR is then absent, never a mix of two
+// exports; the old folder stays locked under its passing name, as the lock is on `out`).
+bool EXPORT_FOLDER::exchange(PUT& put, std::string& reason)
+{
+    int err = 0;
+    const int parent = put.parent.get();
+    if (!put.had_old) {
+        if (!platform::rename_at(parent, put.stage_name, parent, put.final_name, err)) {
+            reason = "cannot rename " + stage_ + " to " + final_ + ": " + system_words(err);
             return false;
         }
-    } else if (exchange(parent.get(), stage_name, final_name)) {
-        old_name = stage_name;
+    } else if (platform::exchange_at(parent, put.stage_name, put.final_name, err)) {
+        put.old_name = put.stage_name;
     } else {
-        // Two renames: for a moment OUT_DIR is absent, never a mix of two exports. The old
-        // folder stays locked under its passing name (the lock is on `out`).
-        old_name = "." + final_name + ".old" + TEMP_MARK + unique_temp_tag();
-        if (::renameat(parent.get(), final_name.c_str(), parent.get(), old_name.c_str()) != 0) {
-            reason = "cannot rename " + final_ + " out of the way: " + system_words(errno);
+        put.old_name = "." + put.final_name + ".old" + TEMP_MARK + unique_temp_tag();
+        if (!platform::rename_at(parent, put.final_name, parent, put.old_name, err)) {
+            reason = "cannot rename " + final_ + " out of the way: " + system_words(err);
             return false;
         }
-        if (::renameat(parent.get(), stage_name.c_str(), parent.get(), final_name.c_str()) != 0) {
-            reason = "cannot rename " + stage_ + " to " + final_ + ": " + system_words(errno);
-            ::renameat(parent.get(), old_name.c_str(), parent.get(), final_name.c_str());
+        if (!platform::rename_at(parent, put.stage_name, parent, put.final_name, err)) {
+            reason = "cannot rename " + stage_ + " to " + final_ + ": " + system_words(err);
+            platform::rename_at(parent, put.old_name, parent, put.final_name, err);
             return false;
         }
     }
-    ::fsync(parent.get());
-    export_step("swapped");
-    ::unlinkat(stage_fd_, STAGE_MARK, 0);  // the folder is OUT_DIR now
-    stage_.clear();
+    platform::sync(parent, err);
+    return true;
+}
 
-    if (had_old) {
-        // The old folder: what came into OUT_DIR while the export ran goes into the new one;
-        // an entry saved over one of the new export's is kept, and said.
-        const auto own = [&](const std::string& path, int dir, const std::string& name) {
-            if (overwritten.count(path)) return true;
-            const auto found = own_ids.find(path);
-            IDENTITY id;
-            return found != own_ids.end() && identity_at(dir, name, id) && id == found->second;
-        };
-        const auto was_carried = [&](const std::string& path) {
-            for (std::string p = path;; p = fs::path(p).parent_path().generic_string()) {
-                if (carried_names.count(p)) return true;
-                if (p.find('/') == std::string::npos) return false;
-            }
-        };
-        EMPTIED done;
-        empty_into(out.get(), stage_fd_, "", own, was_carried, done);
-        if (!done.moved.empty())
-            notes_.push_back(some_names(shown_, done.moved) + " came into " + shown_ + " while the export ran and " +
-                             (done.moved.size() == 1 ? "is" : "are") + " kept in it");
-        if (::unlinkat(parent.get(), old_name.c_str(), AT_REMOVEDIR) != 0) {
-            left_ = (final.parent_path() / old_name).string();
-            if (!done.kept.empty())
-                notes_.push_back(left_ + " is kept: it holds " + kept_copies(out.get(), stage_fd_, shown_, done.kept));
+// The old folder emptied: the previous export's own files and the user's entries the new
+// export holds too go; what came into OUT_DIR while the export ran moves into the new one;
+// an entry saved over one of the new export's is kept, and said.
+void EXPORT_FOLDER::clean_up(PUT& put)
+{
+    if (!put.had_old) return;
+    const auto own = [&](const std::string& path, int dir, const std::string& name) {
+        if (put.overwritten.count(path)) return true;
+        const auto found = put.own_ids.find(path);
+        FILE_STAT id;
+        return found != put.own_ids.end() && identity_at(dir, name, id) && id == found->second;
+    };
+    const auto was_carried = [&](const std::string& path) {
+        for (std::string p = path;; p = fs::path(p).parent_path().generic_string()) {
+            if (put.carried_names.count(p)) return true;
+            if (p.find('/') == std::string::npos) return false;
         }
+    };
+    EMPTIED done;
+    empty_into(put.out.get(), stage_fd_, "", own, was_carried, done);
+    if (!done.moved.empty())
+        notes_.push_back(some_names(shown_, done.moved) + " came into " + shown_ + " while the export ran and " +
+                         (done.moved.size() == 1 ? "is" : "are") + " kept in it");
+    int err = 0;
+    if (!platform::remove_folder_at(put.parent.get(), put.old_name, err)) {
+        left_ = (put.final.parent_path() / put.old_name).string();
+        if (!done.kept.empty())
+            notes_.push_back(left_ + " is kept: it holds " + kept_copies(put.out.get(), stage_fd_, shown_, done.kept));
     }
+}
+
+bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
+{
+    if (stage_.empty() || stage_fd_ < 0) {
+        reason = "nothing was written to put in place";
+        return false;
+    }
+    collect_hash();
+    PUT put;
+    put.force = force;
+    put.final = final_;
+    put.stage = stage_;
+    put.final_name = put.final.filename().string();
+    put.stage_name = put.stage.filename().string();
+
+    if (!write_manifest(put, reason)) return false;
+    export_step("written");
+    if (!look_again(put, reason) || !list_out_dir(put, reason)) return false;
+    export_step("checked");
+    if (!carry_users_files(put, reason)) return false;
+    export_step("carried");
+    if (!take_mode_and_sync(put, reason) || !exchange(put, reason)) return false;
+    export_step("swapped");
+    int err = 0;
+    platform::remove_at(stage_fd_, STAGE_MARK, err);  // the folder is OUT_DIR now
+    stage_.clear();
+    clean_up(put);
     export_step("emptied");
     unlock();
     return true;
 }
+
+//-----------------------------------------------------------------------------
+// EXPORT_FOLDER: discard
+//-----------------------------------------------------------------------------
 
 void EXPORT_FOLDER::discard()
 {
@@ -1151,9 +1192,10 @@ void EXPORT_FOLDER::discard()
         // through its handle, and its name only while it still leads to it.
         remove_all_in(stage_fd_);
         const fs::path stage(stage_);
-        FD parent(::open(stage.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        int err = 0;
+        FD parent(platform::open_folder(stage.parent_path().string(), err));
         const std::string name = stage.filename().string();
-        if (parent.ok() && still_at(parent.get(), name, stage_fd_)) ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR);
+        if (parent.ok() && still_at(parent.get(), name, stage_fd_)) platform::remove_folder_at(parent.get(), name, err);
     }
     stage_.clear();
     unlock();
@@ -1162,6 +1204,6 @@ void EXPORT_FOLDER::discard()
 void EXPORT_FOLDER::unlock()
 {
     if (stage_fd_ < 0) return;
-    ::close(stage_fd_);
+    platform::close(stage_fd_);
     stage_fd_ = -1;
 }

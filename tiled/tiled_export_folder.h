@@ -170,4 +170,16 @@ private:
     void unlock();
     void hash_aside(const std::string& name, const std::string& bytes);
     void collect_hash();  // joins hasher_ and lists its file
+
+    // The steps of put_in_place, in order, over what they share; each false with `reason`
+    // when the export stops there, OUT_DIR as it was.
+    struct PUT;
+    bool planted(const PUT& put, std::string& reason) const;  // the refusal of what the export did not make
+    bool write_manifest(PUT& put, std::string& reason);
+    bool look_again(PUT& put, std::string& reason);         // OUT_DIR compared with what begin saw
+    bool list_out_dir(PUT& put, std::string& reason);       // its entries: the old export's and the user's
+    bool carry_users_files(PUT& put, std::string& reason);
+    bool take_mode_and_sync(PUT& put, std::string& reason);
+    bool exchange(PUT& put, std::string& reason);
+    void clean_up(PUT& put);                                // the old folder emptied
 };

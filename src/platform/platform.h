@@ -15,7 +15,8 @@
 //   Words and numbers
 //   What stands at a name: KIND, STATUS
 //   Opening, reading, writing, syncing
-//   Names: replace, exchange, link, remove
+//   Names: replace, link, remove
+//   Names inside an open folder
 //   Locks
 //   Processes and the terminal
 //   Listing
@@ -134,6 +135,53 @@ bool link_new(const std::string& existing, const std::string& name, int& err);
 bool remove_file(const std::string& path);
 
 //-----------------------------------------------------------------------------
+// Names inside an open folder
+//-----------------------------------------------------------------------------
+
+// The calls below name an entry `name` of the folder open as `dir` (a plain name, no
+// separator; "." the folder itself) and never follow a link at that name: the folder a
+// caller checked is the one it works in, whatever is renamed around it. (Windows names no
+// entry through a folder's handle: the entry is named by the path the system gives the
+// open folder now, so a folder renamed meanwhile is still the one worked in, and a link
+// at the name itself is refused, never followed.)
+
+// The set-group bit of STATUS::mode: what is made in such a folder takes its group.
+constexpr unsigned SET_GROUP_BIT = 02000;
+
+// The names in the folder but "." and "..", in the system's order.
+std::vector<std::string> names_at(int dir);
+bool status_at(int dir, const std::string& name, STATUS& out, int& err);
+// The folder `name` opened; NO_FILE with `err` (is_not_folder(err): a link or a file
+// stands there).
+int open_folder_at(int dir, const std::string& name, int& err);
+bool is_not_folder(int err);
+bool make_folder_at(int dir, const std::string& name, unsigned mode, int& err);
+// A file opened for reading, never waiting on a fifo.
+int open_read_at(int dir, const std::string& name, int& err);
+// A new file for writing, made exclusively.
+int create_new_at(int dir, const std::string& name, unsigned mode, int& err);
+bool remove_at(int dir, const std::string& name, int& err);         // a file or a link
+bool remove_folder_at(int dir, const std::string& name, int& err);  // an empty folder
+// `name` of `from` takes the name `to_name` in `to`, replacing a file there.
+bool rename_at(int from, const std::string& name, int to, const std::string& to_name, int& err);
+// One rename that swaps the entries `a` and `b` of `dir`; false with `err` where the system
+// has none (then is_unsupported(err)): the caller makes two renames.
+bool exchange_at(int dir, const std::string& a, const std::string& b, int& err);
+// `name` of `from` as `name` in `to` too: a hard link, never over anything. Where the file
+// system links none, is_unsupported(err).
+bool link_at(int from, const std::string& name, int to, int& err);
+bool is_unsupported(int err);
+// What the link `name` says; empty when it is none.
+std::string link_text_at(int dir, const std::string& name);
+bool make_link_at(const std::string& text, int dir, const std::string& name, int& err);
+// Owner, group and permission bits, where the system keeps them (else all true: nothing
+// to keep). `uid` UNCHANGED keeps the owner.
+constexpr uint32_t UNCHANGED = 0xFFFFFFFFu;
+bool set_owner(int fd, uint32_t uid, uint32_t gid, int& err);
+bool set_group_at(int dir, const std::string& name, uint32_t gid);
+bool set_mode_of(int fd, unsigned mode, int& err);
+
+//-----------------------------------------------------------------------------
 // Locks
 //-----------------------------------------------------------------------------
 
@@ -150,6 +198,8 @@ long lock_holder(int fd);
 //-----------------------------------------------------------------------------
 
 long process_id();
+// Ends this process at once, as a kill would: nothing of it runs on (a test's stop).
+[[noreturn]] void kill_self();
 // True when a process of that number runs, ours to signal or not.
 bool process_alive(long pid);
 // The program of a process as the system names it ("tirna-tools"); empty when unknown.

@@ -224,6 +224,158 @@ bool link_new(const std::string& existing, const std::string& name, int& err)
 bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 //-----------------------------------------------------------------------------
+// Names inside an open folder
+//-----------------------------------------------------------------------------
+
+std::vector<std::string> names_at(int dir)
+{
+    std::vector<std::string> names;
+    const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+bool status_at(int dir, const std::string& name, STATUS& out, int& err)
+{
+    struct stat st;
+    out = STATUS{};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        err = errno;
+        return false;
+    }
+    out = status_from(st);
+    return true;
+}
+
+int open_folder_at(int dir, const std::string& name, int& err)
+{
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) err = errno;
+    return fd < 0 ? NO_FILE : fd;
+}
+
+bool is_not_folder(int err) { return err == ELOOP || err == ENOTDIR; }
+
+bool make_folder_at(int dir, const std::string& name, unsigned mode, int& err)
+{
+    if (::mkdirat(dir, name.c_str(), static_cast<mode_t>(mode)) == 0) return true;
+    err = errno;
+    return false;
+}
+
+int open_read_at(int dir, const std::string& name, int& err)
+{
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return NO_FILE;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+int create_new_at(int dir, const std::string& name, unsigned mode, int& err)
+{
+    const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            static_cast<mode_t>(mode));
+    if (fd < 0) err = errno;
+    return fd < 0 ? NO_FILE : fd;
+}
+
+bool remove_at(int dir, const std::string& name, int& err)
+{
+    if (::unlinkat(dir, name.c_str(), 0) == 0) return true;
+    err = errno;
+    return false;
+}
+
+bool remove_folder_at(int dir, const std::string& name, int& err)
+{
+    if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0) return true;
+    err = errno;
+    return false;
+}
+
+bool rename_at(int from, const std::string& name, int to, const std::string& to_name, int& err)
+{
+    if (::renameat(from, name.c_str(), to, to_name.c_str()) == 0) return true;
+    err = errno;
+    return false;
+}
+
+bool exchange_at(int dir, const std::string& a, const std::string& b, int& err)
+{
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    if (::renameat2(dir, a.c_str(), dir, b.c_str(), RENAME_EXCHANGE) == 0) return true;
+    err = errno;
+#else
+    (void)dir;
+    (void)a;
+    (void)b;
+    err = ENOSYS;
+#endif
+    return false;
+}
+
+bool link_at(int from, const std::string& name, int to, int& err)
+{
+    if (::linkat(from, name.c_str(), to, name.c_str(), 0) == 0) return true;
+    err = errno;
+    return false;
+}
+
+bool is_unsupported(int err)
+{
+    return err == EXDEV || err == EPERM || err == EMLINK || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS;
+}
+
+std::string link_text_at(int dir, const std::string& name)
+{
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlinkat(dir, name.c_str(), target.data(), target.size());
+    if (n < 0) return {};
+    target.resize(static_cast<size_t>(n));
+    return target;
+}
+
+bool make_link_at(const std::string& text, int dir, const std::string& name, int& err)
+{
+    if (::symlinkat(text.c_str(), dir, name.c_str()) == 0) return true;
+    err = errno;
+    return false;
+}
+
+bool set_owner(int fd, uint32_t uid, uint32_t gid, int& err)
+{
+    if (::fchown(fd, uid == UNCHANGED ? static_cast<uid_t>(-1) : uid, gid) == 0) return true;
+    err = errno;
+    return false;
+}
+
+bool set_group_at(int dir, const std::string& name, uint32_t gid)
+{
+    return ::fchownat(dir, name.c_str(), static_cast<uid_t>(-1), gid, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool set_mode_of(int fd, unsigned mode, int& err)
+{
+    if (::fchmod(fd, static_cast<mode_t>(mode)) == 0) return true;
+    err = errno;
+    return false;
+}
+
+//-----------------------------------------------------------------------------
 // Locks
 //-----------------------------------------------------------------------------
 
@@ -281,6 +433,12 @@ long lock_holder(int fd)
 //-----------------------------------------------------------------------------
 
 long process_id() { return static_cast<long>(::getpid()); }
+
+void kill_self()
+{
+    ::raise(SIGKILL);
+    ::_exit(128 + SIGKILL);  // never reached
+}
 
 bool process_alive(long pid)
 {

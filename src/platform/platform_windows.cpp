@@ -12,8 +12,10 @@
 //     the rename is on disk when it returns, so a folder needs no sync of its own (there
 //     is none).
 //   - Locks are LockFileEx on the whole file. A folder cannot be locked itself: its lock
-//     is taken on the hidden file LOCK_FILE_NAME inside it, held for as long as the
-//     folder's descriptor is open. The system lists no lock holders.
+//     is taken on a file of the temporary folder named for the folder's volume and file
+//     index ("tirna-lock-<volume>-<index>"), never inside the user's folder, held for as
+//     long as the folder's descriptor is open. Such a file stays there, a few bytes, after
+//     its lock goes. The system lists no lock holders.
 //   - Files keep no owners or permission bits: the read-only attribute stands for a file
 //     that cannot be written.
 //   - The working folder of another process is not known.
@@ -32,6 +34,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <winioctl.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -39,16 +42,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <mutex>
 
 namespace platform {
 
 namespace {
-
-// The hidden file in a folder that carries the folder's lock.
-constexpr wchar_t LOCK_FILE_NAME[] = L".tirna-lock";
 
 std::wstring wide(const std::string& text)
 {
@@ -400,6 +402,229 @@ bool link_new(const std::string& existing, const std::string& name, int& err)
 bool remove_file(const std::string& path) { return DeleteFileW(wide(path).c_str()) != 0; }
 
 //-----------------------------------------------------------------------------
+// Names inside an open folder
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// The path the system gives the folder open as `dir` ("\\?\C:\..."); empty when none.
+std::wstring folder_path(int dir)
+{
+    const HANDLE h = handle_of(dir);
+    if (h == INVALID_HANDLE_VALUE) return std::wstring();
+    std::wstring path(MAX_PATH, L'\0');
+    for (int tries = 0; tries < 2; ++tries) {
+        const DWORD n = GetFinalPathNameByHandleW(h, &path[0], static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+        if (n == 0) return std::wstring();
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.assign(n + 1, L'\0');
+    }
+    return std::wstring();
+}
+
+// The entry `name` of the folder open as `dir`; empty when the folder's path is unknown.
+std::wstring path_at(int dir, const std::string& name)
+{
+    const std::wstring folder = folder_path(dir);
+    if (folder.empty() || name == ".") return folder;
+    return folder + L"\\" + wide(name);
+}
+
+HANDLE open_entry(const std::wstring& path, DWORD access)
+{
+    return CreateFileW(path.c_str(), access, SHARE_ALL, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// The reparse data of a symbolic link or junction, as the system keeps it.
+struct LINK_DATA {
+    ULONG  tag;
+    USHORT length;
+    USHORT reserved;
+    USHORT substitute_offset, substitute_length, print_offset, print_length;
+    // a symbolic link has a ULONG of flags here; a junction has none
+};
+
+}  // namespace
+
+std::vector<std::string> names_at(int dir)
+{
+    std::vector<std::string> names;
+    const std::wstring folder = folder_path(dir);
+    if (folder.empty()) return names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(narrow(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+bool status_at(int dir, const std::string& name, STATUS& out, int& err)
+{
+    out = STATUS{};
+    const HANDLE h = open_entry(path_at(dir, name), 0);
+    if (h == INVALID_HANDLE_VALUE) {
+        err = system_error();
+        return false;
+    }
+    const bool got = status_of_handle(h, true, out);
+    if (!got) err = system_error();
+    CloseHandle(h);
+    return got;
+}
+
+int open_folder_at(int dir, const std::string& name, int& err)
+{
+    const HANDLE h = open_entry(path_at(dir, name), GENERIC_READ);
+    if (h == INVALID_HANDLE_VALUE) {
+        err = system_error();
+        return NO_FILE;
+    }
+    STATUS st;
+    if (!status_of_handle(h, true, st) || st.kind != KIND::FOLDER) {
+        err = st.kind == KIND::LINK ? ELOOP : ENOTDIR;
+        CloseHandle(h);
+        return NO_FILE;
+    }
+    return descriptor_of(h, _O_RDONLY, err);
+}
+
+bool is_not_folder(int err) { return err == ELOOP || err == ENOTDIR; }
+
+bool make_folder_at(int dir, const std::string& name, unsigned, int& err)
+{
+    if (CreateDirectoryW(path_at(dir, name).c_str(), nullptr)) return true;
+    err = system_error();
+    return false;
+}
+
+int open_read_at(int dir, const std::string& name, int& err)
+{
+    const HANDLE h = open_entry(path_at(dir, name), GENERIC_READ);
+    if (h == INVALID_HANDLE_VALUE) {
+        err = system_error();
+        return NO_FILE;
+    }
+    STATUS st;
+    if (status_of_handle(h, true, st) && st.kind == KIND::LINK) {
+        CloseHandle(h);
+        err = ELOOP;
+        return NO_FILE;
+    }
+    return descriptor_of(h, _O_RDONLY, err);
+}
+
+int create_new_at(int dir, const std::string& name, unsigned mode, int& err)
+{
+    const HANDLE h = CreateFileW(path_at(dir, name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                 CREATE_NEW, (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        err = system_error();
+        return NO_FILE;
+    }
+    return descriptor_of(h, _O_WRONLY, err);
+}
+
+bool remove_at(int dir, const std::string& name, int& err)
+{
+    const std::wstring path = path_at(dir, name);
+    if (DeleteFileW(path.c_str())) return true;
+    err = system_error();
+    // A link to a folder is removed as a folder is, and only the link goes.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) && RemoveDirectoryW(path.c_str()))
+        return true;
+    return false;
+}
+
+bool remove_folder_at(int dir, const std::string& name, int& err)
+{
+    const std::wstring path = path_at(dir, name);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        err = ENOTDIR;  // a link is no folder, whatever it leads to
+        return false;
+    }
+    if (RemoveDirectoryW(path.c_str())) return true;
+    err = system_error();
+    return false;
+}
+
+bool rename_at(int from, const std::string& name, int to, const std::string& to_name, int& err)
+{
+    if (MoveFileExW(path_at(from, name).c_str(), path_at(to, to_name).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    err = system_error();
+    return false;
+}
+
+bool exchange_at(int, const std::string&, const std::string&, int& err)
+{
+    // No rename swaps two folders: the caller makes two renames, between which the name
+    // stands empty for a moment (never a mix of two exports).
+    err = ENOSYS;
+    return false;
+}
+
+bool link_at(int from, const std::string& name, int to, int& err)
+{
+    if (CreateHardLinkW(path_at(to, name).c_str(), path_at(from, name).c_str(), nullptr)) return true;
+    err = system_error();
+    return false;
+}
+
+bool is_unsupported(int err) { return err == ENOTSUP || err == EXDEV || err == ENOSYS; }
+
+std::string link_text_at(int dir, const std::string& name)
+{
+    const HANDLE h = open_entry(path_at(dir, name), 0);
+    if (h == INVALID_HANDLE_VALUE) return std::string();
+    std::vector<char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    DWORD got = 0;
+    const bool read = DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                                      static_cast<DWORD>(data.size()), &got, nullptr);
+    CloseHandle(h);
+    if (!read || got < sizeof(LINK_DATA)) return std::string();
+    LINK_DATA head;
+    std::memcpy(&head, data.data(), sizeof head);
+    size_t names_at_byte = sizeof head;
+    if (head.tag == IO_REPARSE_TAG_SYMLINK) names_at_byte += sizeof(ULONG);
+    else if (head.tag != IO_REPARSE_TAG_MOUNT_POINT) return std::string();
+    const size_t from = names_at_byte + head.print_offset;
+    if (from + head.print_length > got) return std::string();
+    std::wstring text(head.print_length / sizeof(wchar_t), L'\0');
+    std::memcpy(&text[0], data.data() + from, text.size() * sizeof(wchar_t));
+    return narrow(text);
+}
+
+bool make_link_at(const std::string& text, int dir, const std::string& name, int& err)
+{
+    // A link to a folder is made as one (the system keeps the two apart).
+    const std::wstring target = wide(text);
+    const std::wstring folder = folder_path(dir);
+    const bool absolute = target.size() > 1 && (target[1] == L':' || target[0] == L'\\' || target[0] == L'/');
+    const DWORD attributes = GetFileAttributesW((absolute ? target : folder + L"\\" + target).c_str());
+    DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+    if (CreateSymbolicLinkW(path_at(dir, name).c_str(), target.c_str(), flags)) return true;
+    err = system_error();
+    return false;
+}
+
+bool set_owner(int, uint32_t, uint32_t, int&) { return true; }  // no owners or groups to keep
+bool set_group_at(int, const std::string&, uint32_t) { return true; }
+bool set_mode_of(int, unsigned, int&) { return true; }  // a folder's read-only flag means nothing here
+
+//-----------------------------------------------------------------------------
 // Locks
 //-----------------------------------------------------------------------------
 
@@ -425,17 +650,20 @@ LOCKED lock(int fd, bool exclusive, bool wait, int& err)
         return LOCKED::FAILED;
     }
     if (st.kind != KIND::FOLDER) return lock_handle(h, exclusive, wait, err);
-    // A folder: its lock file, opened through the folder's own path.
-    wchar_t folder[MAX_PATH * 4];
-    const DWORD n = GetFinalPathNameByHandleW(h, folder, static_cast<DWORD>(sizeof folder / sizeof folder[0]), 0);
-    if (n == 0 || n >= sizeof folder / sizeof folder[0]) {
+    // A folder: the lock file that stands for it, whatever path leads to it.
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    if (n == 0 || n > MAX_PATH) {
         err = system_error();
         return LOCKED::FAILED;
     }
-    const std::wstring path = std::wstring(folder, n) + L"\\" + LOCK_FILE_NAME;
+    wchar_t name[64];
+    swprintf(name, sizeof name / sizeof name[0], L"tirna-lock-%llx-%llx", static_cast<unsigned long long>(st.dev),
+             static_cast<unsigned long long>(st.ino));
+    const std::wstring path = std::wstring(temp, n) + name;
     drop_folder_lock(fd);
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_HIDDEN, nullptr);
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         err = system_error();
         return LOCKED::FAILED;
@@ -457,6 +685,12 @@ long lock_holder(int) { return 0; }
 //-----------------------------------------------------------------------------
 
 long process_id() { return static_cast<long>(GetCurrentProcessId()); }
+
+void kill_self()
+{
+    TerminateProcess(GetCurrentProcess(), 128 + 9);  // as a kill's status reads on POSIX
+    std::abort();                                     // never reached
+}
 
 bool process_alive(long pid)
 {

@@ -83,12 +83,10 @@ uint64_t hash_in(HASH_FORM form, const std::string& bytes)
 // What a stat says
 //-----------------------------------------------------------------------------
 
-FILE_STAT stat_file(const std::string& path)
+FILE_STAT file_stat_of(const platform::STATUS& st)
 {
     FILE_STAT s;
-    platform::STATUS st;
-    int err = 0;
-    if (!platform::status_of(path, true, st, err) || st.kind != platform::KIND::FILE) return s;
+    if (st.kind != platform::KIND::FILE) return s;
     s.present = true;
     s.dev = st.dev;
     s.ino = st.ino;
@@ -96,6 +94,13 @@ FILE_STAT stat_file(const std::string& path)
     s.mtime_ns = st.mtime_ns;
     s.ctime_ns = st.ctime_ns;
     return s;
+}
+
+FILE_STAT stat_file(const std::string& path)
+{
+    platform::STATUS st;
+    int err = 0;
+    return platform::status_of(path, true, st, err) ? file_stat_of(st) : FILE_STAT{};
 }
 
 std::vector<FILE_STAT> stat_files(const std::vector<std::string>& paths)

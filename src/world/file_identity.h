@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
+
 //-----------------------------------------------------------------------------
 // Hashes
 //-----------------------------------------------------------------------------
@@ -87,6 +89,9 @@ struct FILE_STAT {
 
 // The one stat wrapper: links followed; not present unless a regular file stands there.
 FILE_STAT stat_file(const std::string& path);
+// What a status the system gave says of a file, in the same form: present when it is a
+// regular file.
+FILE_STAT file_stat_of(const platform::STATUS& st);
 // stat_file of each, in order: what the files were before a read, for note_read.
 std::vector<FILE_STAT> stat_files(const std::vector<std::string>& paths);
 

@@ -106,7 +106,8 @@ private:
         if (error != 0) return 0;
         // One byte past the bound is asked for, to tell a file that grew past it.
         int err = 0;
-        const long got = platform::read_some(fd_, into, static_cast<size_t>(std::min<uint64_t>(n, left_ + 1)), err);
+        const uint64_t ask = left_ == UINT64_MAX ? left_ : left_ + 1;
+        const long got = platform::read_some(fd_, into, static_cast<size_t>(std::min<uint64_t>(n, ask)), err);
         if (got < 0) {
             error = err;
             return 0;
@@ -162,13 +163,11 @@ uint64_t size_of(int fd)
 
 std::function<void(const std::string& path)> before_level_read;
 
-bool read_level_file(const std::string& path, const std::function<void(std::istream&)>& read, LEVEL_READING& result,
-                     uint64_t bound)
+namespace {
+
+// `read` over the open file, within `bound`, as read_level_file hands it.
+bool read_open_file(int fd, const std::function<void(std::istream&)>& read, LEVEL_READING& result, uint64_t bound)
 {
-    result = LEVEL_READING{};
-    if (before_level_read) before_level_read(path);
-    const int fd = open_level(path, result.why, result.missing);
-    if (fd == platform::NO_FILE) return false;
     const uint64_t size = size_of(fd);
     const bool too_large = size > bound;
     FILEBUF buf(fd, too_large ? 0 : bound);
@@ -176,7 +175,6 @@ bool read_level_file(const std::string& path, const std::function<void(std::istr
     result.began = true;
     if (too_large) buf.error = EFBIG;  // nothing is handed out
     read(in);
-    platform::close(fd);
     if (too_large) {
         result.why = "it is " + size_words(size) + ", more than the " + size_words(bound) + " such a file may hold";
         return false;
@@ -185,6 +183,45 @@ bool read_level_file(const std::string& path, const std::function<void(std::istr
     result.why = buf.error == EFBIG ? "it grew past the " + size_words(bound) + " such a file may hold while it was read"
                                     : std::strerror(buf.error);
     return false;
+}
+
+// The whole of what `in` hands out into `text`, a block at a time, with room for `size`
+// made at once.
+void read_all(std::istream& in, std::string& text, uint64_t size)
+{
+    constexpr size_t BLOCK = 1 << 16;
+    size_t have = 0;
+    text.resize(static_cast<size_t>(size));
+    for (;;) {
+        if (have == text.size()) text.resize(have + BLOCK);
+        const std::streamsize n = in.rdbuf()->sgetn(text.data() + have, static_cast<std::streamsize>(text.size() - have));
+        if (n <= 0) break;
+        have += static_cast<size_t>(n);
+    }
+    text.resize(have);
+}
+
+}  // namespace
+
+bool read_level_file(const std::string& path, const std::function<void(std::istream&)>& read, LEVEL_READING& result,
+                     uint64_t bound)
+{
+    result = LEVEL_READING{};
+    if (before_level_read) before_level_read(path);
+    const int fd = open_level(path, result.why, result.missing);
+    if (fd == platform::NO_FILE) return false;
+    const bool whole = read_open_file(fd, read, result, bound);
+    platform::close(fd);
+    return whole;
+}
+
+bool read_open_bytes(int fd, std::string& text, LEVEL_READING& result, uint64_t bound)
+{
+    result = LEVEL_READING{};
+    const uint64_t size = size_of(fd);
+    const bool read = read_open_file(fd, [&](std::istream& in) { read_all(in, text, size <= bound ? size : 0); }, result, bound);
+    if (!read) text.clear();
+    return read;
 }
 
 bool read_level_stream(const std::string& path, const std::function<void(std::istream&)>& read, std::string& reason,
@@ -206,21 +243,7 @@ bool read_level_bytes(const std::string& path, std::string& text, LEVEL_READING&
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     const bool read = read_level_file(
-        path,
-        [&](std::istream& in) {
-            constexpr size_t BLOCK = 1 << 16;
-            size_t have = 0;
-            text.resize(!ec && size <= bound ? static_cast<size_t>(size) : 0);
-            for (;;) {
-                if (have == text.size()) text.resize(have + BLOCK);
-                const std::streamsize n =
-                    in.rdbuf()->sgetn(text.data() + have, static_cast<std::streamsize>(text.size() - have));
-                if (n <= 0) break;
-                have += static_cast<size_t>(n);
-            }
-            text.resize(have);
-        },
-        result, bound);
+        path, [&](std::istream& in) { read_all(in, text, !ec && size <= bound ? size : 0); }, result, bound);
     if (!read) text.clear();
     return read;
 }

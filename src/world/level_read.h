@@ -42,6 +42,10 @@ bool read_level_stream(const std::string& path, const std::function<void(std::is
 // The file read whole, as read_level_file reads it; `text` is empty when it failed.
 bool read_level_bytes(const std::string& path, std::string& text, LEVEL_READING& result,
                       uint64_t bound = LEVEL_FILE_BOUND);
+// The file open as `fd` read whole, from where it stands, in the same way; it stays open.
+// For a caller that opened it its own way (through a folder's handle, never a link);
+// `bound` UINT64_MAX: no bound but memory.
+bool read_open_bytes(int fd, std::string& text, LEVEL_READING& result, uint64_t bound = LEVEL_FILE_BOUND);
 // The same, with the reason as read_level_stream words it.
 bool read_level_text(const std::string& path, std::string& text, std::string& reason, bool* missing = nullptr,
                      uint64_t bound = LEVEL_FILE_BOUND);
