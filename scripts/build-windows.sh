@@ -4,7 +4,8 @@
 #   scripts/build-windows.sh --deps   only the libraries
 #   scripts/build-windows.sh --keep-going
 #                                     each program and unit test alone: what compiles is
-#                                     built, what does not is listed (status 0)
+#                                     built, what does not is listed (status 0 unless a
+#                                     program or the default data did not build)
 # The libraries come from Debian's own source packages (apt-get source), built with the
 # same toolchain (cmake/toolchain-mingw-w64.cmake) into a prefix in the cache folder
 # TIRNA_WINDOWS_CACHE (default ${XDG_CACHE_HOME:-~/.cache}/tirna-tools/windows), outside
@@ -231,6 +232,10 @@ else
       echo "   - $t"; grep -m 3 -E 'error' "$build/$t.log" | sed 's/^/       /'
     done
   fi
+  # The programs compile: one that stops is a failure, a unit test not yet.
+  for t in "${failed[@]}"; do
+    case " ${programs[*]} default-data " in *" $t "*) echo "$t did not build" >&2; exit 1 ;; esac
+  done
 fi
 echo "   programs: $(( $(date +%s) - t_prog )) s"
 

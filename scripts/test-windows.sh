@@ -234,12 +234,29 @@ if [ -f "$win/tirna.exe" ]; then
       rm -f "$scratch/L/out.png" "$scratch/W/out.png"
     done
     both export-tiled tiled
+    # Wine's GetFinalPathNameByHandleW names a folder by the name it was opened at, after
+    # a rename too (Windows follows the folder), so the Windows side's removal of the
+    # stage mark through the stage's handle misses it once the stage is OUT_DIR. Named
+    # here, and the rest of the export compared byte for byte.
+    mark="$scratch/W/tiled/.tirna-export-stage"
+    if [ "$s_w" = 0 ] && [ -f "$mark" ] && [ ! -e "$scratch/L/tiled/.tirna-export-stage" ]; then
+      rm -f "$mark"
+      stage_mark_left=1
+    fi
     if [ "$s_l" = "$s_w" ] && { [ "$s_l" != 0 ] || same_tree "$scratch/L/tiled" "$scratch/W/tiled"; }; then
       pass "$name: export-tiled (status $s_l)"
     else
       fail "$name: export-tiled" "status $s_l / $s_w; $(diff -rq "$scratch/L/tiled" "$scratch/W/tiled" 2>&1 | head -3 | tr '\n' ' ')"
     fi
     if [ "$s_l" = 0 ] && [ "$s_w" = 0 ]; then
+      # A second export into the first, untouched: the same again.
+      both export-tiled tiled
+      rm -f "$mark"
+      if [ "$s_l" = "$s_w" ] && same_tree "$scratch/L/tiled" "$scratch/W/tiled"; then
+        pass "$name: export-tiled again into its own export (status $s_l)"
+      else
+        fail "$name: export-tiled again into its own export" "status $s_l / $s_w: $(tail -c 300 "$scratch/W/out" | tr '\n' ' ')"
+      fi
       # The same export (byte for byte, above) read back by each build into its world.
       both import-tiled tiled/world.world
       if [ "$s_l" = "$s_w" ] && same_levels "$scratch/L/data/level" "$scratch/W/data/level"; then
@@ -250,6 +267,8 @@ if [ -f "$win/tirna.exe" ]; then
     fi
   done
   rm -rf "$scratch/L" "$scratch/W"
+  [ -z "${stage_mark_left:-}" ] ||
+    pending+=("under wine, export-tiled leaves .tirna-export-stage in OUT_DIR: the stage's folder handle names its old path after the exchange")
 fi
 
 version="$(sed -n 's/^project(tirna_tools VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
