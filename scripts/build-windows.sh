@@ -221,6 +221,8 @@ if [ "$keep_going" -eq 0 ]; then
   cmake --build "$build" --parallel "$jobs"
 else
   # Each program and test alone, so one that does not compile leaves the others built.
+  # All that builds, in parallel; then each target alone, which finds what did not.
+  cmake --build "$build" --parallel "$jobs" -- -k > "$build/all.log" 2>&1 || true
   failed=()
   targets=("${programs[@]}" $(cmake --build "$build" --target help | sed -n 's/^\.\.\. \(test_[a-z_0-9]*\)$/\1/p'))
   for t in "${targets[@]}" default-data; do
