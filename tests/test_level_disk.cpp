@@ -26,7 +26,9 @@
 #include <unistd.h>
 
 #include "atomic_file.h"
+#include "level_read.h"
 #include "level_save.h"
+#include "platform.h"
 #include "memory.h"
 #include "prog.h"
 #include "support.h"
@@ -419,6 +421,41 @@ long load_peak_kb(bool mobs)
 }
 
 }  // namespace
+
+// The whole-file read of a file opened its own way (the export's copy of a user's file):
+// from where it stands, within its bound, and with no bound at all.
+TEST(BadLevelFiles, AnOpenFileIsReadWholeFromWhereItStandsWithinItsBound)
+{
+    ScratchDir dir;
+    const std::string bytes = std::string(70000, 'x') + "end";  // past one block of the stream
+    write_text("file", bytes);
+    struct CASE {
+        const char* name;
+        uint64_t    at, bound;
+        bool        read;
+        std::string want;
+    };
+    const CASE cases[] = {
+        {"no bound", 0, UINT64_MAX, true, bytes},
+        {"the bound is its size", 0, bytes.size(), true, bytes},
+        {"from the middle", 69999, UINT64_MAX, true, "xend"},
+        {"one byte past the bound", 0, bytes.size() - 1, false, ""},
+    };
+    for (const CASE& c : cases) {
+        int err = 0;
+        const int fd = platform::open_read("file", false, err);
+        ASSERT_NE(fd, platform::NO_FILE) << c.name;
+        ASSERT_EQ(platform::seek(fd, static_cast<long long>(c.at), SEEK_SET), static_cast<long long>(c.at)) << c.name;
+        std::string got = "left over";
+        LEVEL_READING result;
+        EXPECT_EQ(read_open_bytes(fd, got, result, c.bound), c.read) << c.name << ": " << result.why;
+        EXPECT_EQ(got, c.want) << c.name;
+        if (!c.read) {
+            EXPECT_NE(result.why.find("more than"), std::string::npos) << c.name << ": " << result.why;
+        }
+        platform::close(fd);
+    }
+}
 
 TEST(BadLevelFiles, HugeFilesAreReadInLittleMemory)
 {

@@ -108,11 +108,14 @@ bool can_write(const std::string& path, int& err)
 // Opening, reading, writing, syncing
 //-----------------------------------------------------------------------------
 
-int open_read(const std::string& path, bool follow, int& err)
+namespace {
+
+// `path`, relative to the folder `at`, opened for reading.
+int open_reading_at(int at, const std::string& path, bool follow, int& err)
 {
     // O_NONBLOCK: a fifo opens at once instead of waiting for a writer; a plain file never
     // makes a read wait, so reads may block again once it is open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    const int fd = ::openat(at, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         err = errno;
         return NO_FILE;
@@ -121,6 +124,10 @@ int open_read(const std::string& path, bool follow, int& err)
     if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
+
+}  // namespace
+
+int open_read(const std::string& path, bool follow, int& err) { return open_reading_at(AT_FDCWD, path, follow, err); }
 
 int create_new(const std::string& path, unsigned mode, int& err)
 {
@@ -273,17 +280,7 @@ bool make_folder_at(int dir, const std::string& name, unsigned mode, int& err)
     return false;
 }
 
-int open_read_at(int dir, const std::string& name, int& err)
-{
-    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        err = errno;
-        return NO_FILE;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
+int open_read_at(int dir, const std::string& name, int& err) { return open_reading_at(dir, name, false, err); }
 
 int create_new_at(int dir, const std::string& name, unsigned mode, int& err)
 {

@@ -228,25 +228,51 @@ bool can_write(const std::string& path, int& err)
 // Opening, reading, writing, syncing
 //-----------------------------------------------------------------------------
 
-int open_read(const std::string& path, bool follow, int& err)
+namespace {
+
+// A descriptor for reading over the handle just opened; with `follow` false a link there
+// (opened as itself) is refused.
+int reading_descriptor(HANDLE h, bool follow, int& err)
 {
-    // Backup semantics: a folder opens too, and is then refused by its status, as on POSIX.
-    // A named pipe opens at once or not at all: nothing here waits for a writer.
-    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         err = system_error();
         return NO_FILE;
     }
-    if (!follow) {
-        STATUS st;
-        if (status_of_handle(h, true, st) && st.kind == KIND::LINK) {
-            CloseHandle(h);
-            err = ELOOP;
-            return NO_FILE;
-        }
+    STATUS st;
+    if (!follow && status_of_handle(h, true, st) && st.kind == KIND::LINK) {
+        CloseHandle(h);
+        err = ELOOP;
+        return NO_FILE;
     }
     return descriptor_of(h, _O_RDONLY, err);
+}
+
+// A descriptor over the handle just opened, when it is a folder's.
+int folder_descriptor(HANDLE h, int& err)
+{
+    if (h == INVALID_HANDLE_VALUE) {
+        err = system_error();
+        return NO_FILE;
+    }
+    STATUS st;
+    if (!status_of_handle(h, true, st) || st.kind != KIND::FOLDER) {
+        err = st.kind == KIND::LINK ? ELOOP : ENOTDIR;
+        CloseHandle(h);
+        return NO_FILE;
+    }
+    return descriptor_of(h, _O_RDONLY, err);
+}
+
+}  // namespace
+
+int open_read(const std::string& path, bool follow, int& err)
+{
+    // Backup semantics: a folder opens too, and is then refused by its status, as on POSIX.
+    // A named pipe opens at once or not at all: nothing here waits for a writer.
+    return reading_descriptor(CreateFileW(wide(path).c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
+                                          nullptr),
+                              follow, err);
 }
 
 int create_new(const std::string& path, unsigned mode, int& err)
@@ -266,19 +292,9 @@ int create_new(const std::string& path, unsigned mode, int& err)
 
 int open_folder(const std::string& path, int& err)
 {
-    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        err = system_error();
-        return NO_FILE;
-    }
-    STATUS st;
-    if (!status_of_handle(h, false, st) || st.kind != KIND::FOLDER) {
-        CloseHandle(h);
-        err = ENOTDIR;
-        return NO_FILE;
-    }
-    return descriptor_of(h, _O_RDONLY, err);
+    return folder_descriptor(CreateFileW(wide(path).c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+                             err);
 }
 
 long read_some(int fd, char* into, size_t n, int& err)
@@ -482,18 +498,7 @@ bool status_at(int dir, const std::string& name, STATUS& out, int& err)
 
 int open_folder_at(int dir, const std::string& name, int& err)
 {
-    const HANDLE h = open_entry(path_at(dir, name), GENERIC_READ);
-    if (h == INVALID_HANDLE_VALUE) {
-        err = system_error();
-        return NO_FILE;
-    }
-    STATUS st;
-    if (!status_of_handle(h, true, st) || st.kind != KIND::FOLDER) {
-        err = st.kind == KIND::LINK ? ELOOP : ENOTDIR;
-        CloseHandle(h);
-        return NO_FILE;
-    }
-    return descriptor_of(h, _O_RDONLY, err);
+    return folder_descriptor(open_entry(path_at(dir, name), GENERIC_READ), err);
 }
 
 bool is_not_folder(int err) { return err == ELOOP || err == ENOTDIR; }
@@ -507,18 +512,7 @@ bool make_folder_at(int dir, const std::string& name, unsigned, int& err)
 
 int open_read_at(int dir, const std::string& name, int& err)
 {
-    const HANDLE h = open_entry(path_at(dir, name), GENERIC_READ);
-    if (h == INVALID_HANDLE_VALUE) {
-        err = system_error();
-        return NO_FILE;
-    }
-    STATUS st;
-    if (status_of_handle(h, true, st) && st.kind == KIND::LINK) {
-        CloseHandle(h);
-        err = ELOOP;
-        return NO_FILE;
-    }
-    return descriptor_of(h, _O_RDONLY, err);
+    return reading_descriptor(open_entry(path_at(dir, name), GENERIC_READ), false, err);
 }
 
 int create_new_at(int dir, const std::string& name, unsigned mode, int& err)
