@@ -264,6 +264,7 @@ zip_path, top, name = sys.argv[1:]
 with zipfile.ZipFile(zip_path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
     for folder, dirs, files in os.walk(os.path.join(top, name)):
         dirs.sort()
+        z.write(folder, os.path.relpath(folder, top))  # its entry, so an empty one is kept
         for f in sorted(files):
             path = os.path.join(folder, f)
             z.write(path, os.path.relpath(path, top))

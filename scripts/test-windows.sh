@@ -11,7 +11,8 @@
 #     export-tiled and import-tiled on the default world and on worlds of edge cases, each
 #     compared with the Linux build's: pictures and the export byte for byte, level files
 #     equal once line ends are set aside, check's text once CR LF is read as LF;
-#   - the zip, unpacked into a fresh folder: tirna --version and tirna check there.
+#   - the zip, unpacked into a fresh folder: tirna --version and tirna check there, the
+#     editor started there.
 # A part whose program did not compile is listed as not built. The status is 1 when a
 # run or a comparison failed, or, with TIRNA_WINDOWS_REQUIRE_ALL=1, when a part was not built.
 set -euo pipefail
@@ -293,6 +294,25 @@ if [ -f "$zip" ]; then
   else
     fail "zip: tirna check" "status $s_w / $s_l: $(head -3 "$scratch/zip-check-win" | tr '\n' ' ')"
   fi
+  # The editor, started there with no argument, opens its window on the zip's data/ and
+  # keeps running: its log says how it draws frames once the window is up.
+  rm -f "$here/debug.txt"
+  (cd "$here" && exec "$wine" ./tirna-tools.exe >/dev/null 2>&1) &
+  editor=$!
+  up=0
+  for _ in $(seq 300); do  # at most 30 s
+    if grep -q '^frames:' "$here/debug.txt" 2>/dev/null; then up=1; break; fi
+    kill -0 "$editor" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ "$up" = 1 ] && kill -0 "$editor" 2>/dev/null; then
+    pass "zip: the editor opens its window and runs"
+  else
+    fail "zip: the editor opens its window and runs" "$(tail -n 3 "$here/debug.txt" 2>/dev/null | tr '\n' ' ')"
+  fi
+  kill -KILL "$editor" 2>/dev/null || true
+  wait "$editor" 2>/dev/null || true
+  [ -d "$here/data/level" ] && pass "zip: data/ with its level/ folder" || fail "zip: data/ with its level/ folder"
 else
   not_built+=("the zip")
 fi
