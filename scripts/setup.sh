@@ -11,6 +11,7 @@ packages=(
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick python3 tiled
   help2man lintian desktop-file-utils appstream man-db
+  mingw-w64 wine64 dpkg-dev
 )
 
 missing=()
