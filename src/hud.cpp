@@ -12,7 +12,8 @@
 #include "frame_state.h"
 #include "map.h"
 #include "memory.h"
-#include "prog.h"
+#include "prog_support.h"
+#include "shared_context.h"
 
 //-----------------------------------------------------------------------------
 // Font

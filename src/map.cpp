@@ -14,7 +14,7 @@
 
 #include "frame_state.h"
 #include "memory.h"
-#include "prog.h"
+#include "shell_constants.h"
 
 //-----------------------------------------------------------------------------
 // Conversions: window and map pixels, the cell under a point

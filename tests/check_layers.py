@@ -16,8 +16,13 @@ on), and no header name stands twice anywhere, sources and tests together: the s
 and tests include by name alone, so a second header of one name would make the
 compiler's pick, and its layer, a matter of include order.
 
-An include that reaches up a floor is printed as file:line and fails the run, unless
-REACHES_UP names it: those are today's, printed on every run until they are mended.
+A few sources of the shell's folders are parts of the program itself: they define PROG's
+methods, or functions that take the PROG they act on, while their headers (which name PROG
+only as a declared class) stay on their folder's floor for the units that call them. Those
+sources are named one by one on the program's floor, above its header; a new one is a row
+here, not an include that slips through.
+
+An include that reaches up a floor is printed as file:line and fails the run.
 
     tests/check_layers.py [SOURCE_DIR]
 """
@@ -29,6 +34,10 @@ import sys
 # name, the files (globs relative to the source folder), the layers it stands on. Order
 # matters only where globs overlap: the first that matches names a file's layer.
 LAYERS = [
+    # The parts of PROG: what PROG does, each kept in the shell folder of its topic.
+    ("prog parts", ["src/shell/outside_changes.cpp", "src/shell/outside_merge.cpp",
+                    "src/shell/partial_read_box.cpp", "src/shell/recovery_copy.cpp",
+                    "src/editing/tools.cpp", "src/overview/overview.cpp"], ["prog"]),
     ("platform", ["src/platform/*"], []),
     ("world",    ["src/memory.*", "src/prog_support.*", "src/world/*"], ["platform"]),
     ("tiled",    ["tiled/*"], ["world"]),
@@ -51,30 +60,6 @@ TEST_LAYERS = [
     ("support", "world"), ("world", "world"), ("tiled", "tiled"), ("mkdata", "mkdata"),
     ("shell", "prog"), ("tirna", "tirna"), ("fuzz", "tirna"), ("bench", "tirna"),
 ]
-
-# Today's includes that reach up a floor, as (file, header): each is told on every run. A
-# shell unit takes prog.h for PROG's methods (the shell/ units that are parts of PROG), for
-# PRGDATA, or for a constant; recovery_copy and outside_merge reach the editor and tools.
-REACHES_UP = {
-    ("src/editing/overlay_help.cpp", "prog.h"),
-    ("src/editing/tools.cpp", "prog.h"),
-    ("src/editor.cpp", "prog.h"),
-    ("src/editor_mob.cpp", "prog.h"),
-    ("src/hud.cpp", "prog.h"),
-    ("src/map.cpp", "prog.h"),
-    ("src/overview/overview.cpp", "prog.h"),
-    ("src/shell/message_box.cpp", "prog.h"),
-    ("src/shell/outside_changes.cpp", "prog.h"),
-    ("src/shell/outside_merge.cpp", "editor.h"),
-    ("src/shell/outside_merge.cpp", "prog.h"),
-    ("src/shell/partial_read_box.cpp", "prog.h"),
-    ("src/shell/recovery_copy.cpp", "editor.h"),
-    ("src/shell/recovery_copy.cpp", "prog.h"),
-    ("src/shell/recovery_copy.cpp", "tools.h"),
-    ("src/shell/renderer_cache.cpp", "prog.h"),
-    ("src/shell/renderer_choice.cpp", "prog.h"),
-    ("src/shell/world_folder.cpp", "prog.h"),
-}
 
 SOURCE = re.compile(r".*\.(h|cpp|c)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -124,7 +109,6 @@ def main():
                 header_path[name] = f
     stands_on = {name: uses for name, _, uses in LAYERS}
     allowed = {name: below(name, stands_on) for name in stands_on}
-    known, told_known = 0, set()
     for f in files:
         mine = layer_of(f)
         if mine is None:
@@ -140,18 +124,9 @@ def main():
                 theirs = layer_of(header_path[os.path.basename(m.group(1))])
                 if theirs is None or theirs in allowed[mine]:
                     continue
-                told = f"{f}:{number}: the {mine} layer includes {m.group(1)} of the {theirs} layer"
-                if (f, os.path.basename(m.group(1))) in REACHES_UP:
-                    print(f"{told} (known, to be mended)")
-                    known += 1
-                    told_known.add((f, os.path.basename(m.group(1))))
-                else:
-                    print(told)
-                    faults += 1
-    for f, header in sorted(REACHES_UP - told_known):
-        if f in files:
-            print(f"{f}: REACHES_UP names its include of {header}, which is gone: take the row out")
-    print(f"{len(files)} files, {faults} faults, {known} known includes that reach up a floor")
+                print(f"{f}:{number}: the {mine} layer includes {m.group(1)} of the {theirs} layer")
+                faults += 1
+    print(f"{len(files)} files, {faults} faults")
     return 1 if faults else 0
 
 

@@ -13,7 +13,7 @@ import unittest
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layers.py")
 
 # One file or two on every floor, each including the floor below it; prog.cpp takes
-# everything, as the program does.
+# everything, as the program does, and so does recovery_copy.cpp, a part of PROG.
 TREE = {
     "src/platform/files.h": "#pragma once\n#include <string>\n",
     "src/platform/files_posix.cpp": '#include "files.h"\n',
@@ -26,7 +26,9 @@ TREE = {
     "src/map.h": '#pragma once\n#include "mob_index.h"\n#include "frame_wait.h"\n',
     "src/editing/tools.h": '#pragma once\n#include "map.h"\n',
     "src/overview/overview.h": '#pragma once\n#include "tools.h"\n',
-    "src/prog.h": '#pragma once\n#include "frame_wait.h"\n',
+    "src/shell/recovery_copy.h": '#pragma once\n#include "frame_wait.h"\n',
+    "src/shell/recovery_copy.cpp": '#include "recovery_copy.h"\n#include "prog.h"\n#include "tools.h"\n',  # a part of PROG
+    "src/prog.h": '#pragma once\n#include "frame_wait.h"\n#include "recovery_copy.h"\n',
     "src/prog.cpp": "".join(f'#include "{h}"\n' for h in
                             ("prog.h", "overview.h", "tools.h", "map.h", "mob_index.h", "memory.h", "files.h")),
     "tiled/tiled_layout.h": '#pragma once\n#include "memory.h"\n',
@@ -52,9 +54,9 @@ CASES = [
     ("the map view takes the overview",
      {"src/map.h": '#pragma once\n#include "overview.h"\n'}, False,
      "src/map.h:2: the src layer includes overview.h of the overview layer"),
-    ("the tools take the overview",
-     {"src/editing/tools.cpp": '#include "tools.h"\n#include "overview.h"\n'}, False,
-     "src/editing/tools.cpp:2: the editing layer includes overview.h of the overview layer"),
+    ("the tools' header takes the overview",
+     {"src/editing/tools.h": '#pragma once\n#include "map.h"\n#include "overview.h"\n'}, False,
+     "src/editing/tools.h:3: the editing layer includes overview.h of the overview layer"),
     ("a view takes the shell beside it",
      {"src/view/mob_index.h": '#pragma once\n#include "frame_wait.h"\n'}, False,
      "src/view/mob_index.h:2: the view layer includes frame_wait.h of the shell layer"),
@@ -82,12 +84,12 @@ CASES = [
     ("a folder no row names",
      {"src/sound/mixer.cpp": '#include "memory.h"\n'}, False,
      "src/sound/mixer.cpp: no layer names this file"),
-    ("an include that reaches up and is known is told, not refused",
-     {"src/shell/message_box.cpp": '#include "prog.h"\n'}, True,
-     "src/shell/message_box.cpp:1: the shell layer includes prog.h of the prog layer (known, to be mended)"),
-    ("a known include that is gone is told",
-     {"src/shell/message_box.cpp": '#include "frame_wait.h"\n'}, True,
-     "src/shell/message_box.cpp: REACHES_UP names its include of prog.h, which is gone"),
+    ("a part of PROG's header takes the program's header",
+     {"src/shell/recovery_copy.h": '#pragma once\n#include "prog.h"\n'}, False,
+     "src/shell/recovery_copy.h:2: the shell layer includes prog.h of the prog layer"),
+    ("a unit beside a part of PROG takes the program's header",
+     {"src/editing/overlay_help.cpp": '#include "tools.h"\n#include "prog.h"\n'}, False,
+     "src/editing/overlay_help.cpp:2: the editing layer includes prog.h of the prog layer"),
 ]
 
 
