@@ -1,6 +1,6 @@
 // hud — the side panel: its font, where the pointer is, the eight text lines, drawing.
 //
-// Sections:
+// Index
 //   Font
 //   Pointer and layout
 //   Text lines

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The floors of the sources, and the includes that would reach up a floor.
+"""The floors of the sources, the includes that would reach up a floor, and the one way a
+long file marks its sections.
 
 Each layer is a set of files (by folder or name) and the layers it stands on; it may
 include from those and, through them, from every layer below. The platform room holds
@@ -23,6 +24,13 @@ sources are named one by one on the program's floor, above its header; a new one
 here, not an include that slips through.
 
 An include that reaches up a floor is printed as file:line and fails the run.
+
+A long file is cut into sections, each under a banner (a title between two rules of 79
+columns), and its opening comment ends with "// Index": a line "//   Title" per banner,
+in the banners' order, the title as the banner has it, what the section holds after a
+colon if the banner does not say (a line indented further goes on the entry above). An
+index spelled another way ("Sections:", "Index:", "Index of this file:", "[SECTION]" in
+a banner) is refused where it stands, and so is an index that does not name the banners.
 
     tests/check_layers.py [SOURCE_DIR]
 """
@@ -62,6 +70,9 @@ TEST_LAYERS = [
 ]
 
 SOURCE = re.compile(r".*\.(h|cpp|c)$")
+BANNER = "//" + "-" * 77
+INDEX = "// Index"
+OTHER_INDEX = re.compile(r"^\s*//.*(\bSections:|\bIndex:|\bIndex of\b|\[SECTION\])")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 TOPS = ("src", "tiled", "tirna", "tools/mkdata", "tests")
 
@@ -89,6 +100,32 @@ def below(name, stands_on):
     return seen
 
 
+def section_faults(f, lines):
+    """What is wrong with the section marks of `f` (its lines without their ends)."""
+    faults = [f"{f}:{number}: a section index is spelled {INDEX!r}, a banner's title plain"
+              for number, line in enumerate(lines, 1) if OTHER_INDEX.match(line)]
+    banners = [lines[i + 1][3:] for i in range(len(lines) - 2)
+               if lines[i] == BANNER and lines[i + 2] == BANNER and lines[i + 1].startswith("// ")]
+    if INDEX not in lines:
+        return faults
+    at = lines.index(INDEX)
+    entries = []
+    for line in lines[at + 1:]:
+        if line.startswith("//     ") and entries:
+            entries[-1] += " " + line[2:].strip()
+        elif line.startswith("//   ") and line[5:6] != " ":
+            entries.append(line[5:])
+        else:
+            break
+    for n in range(max(len(entries), len(banners))):
+        entry = entries[n] if n < len(entries) else None
+        banner = banners[n] if n < len(banners) else None
+        if entry is None or banner is None or not (entry == banner or entry.startswith(banner + ":")):
+            faults.append(f"{f}:{at + 1}: the index's entry {n + 1} is {entry!r}, the section there is {banner!r}")
+            break
+    return faults
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     files = []
@@ -110,6 +147,10 @@ def main():
     stands_on = {name: uses for name, _, uses in LAYERS}
     allowed = {name: below(name, stands_on) for name in stands_on}
     for f in files:
+        with open(os.path.join(root, f), encoding="utf-8") as text:
+            for told in section_faults(f, text.read().splitlines()):
+                print(told)
+                faults += 1
         mine = layer_of(f)
         if mine is None:
             if not f.startswith("tests/") or f.count("/") > 1:

@@ -1,6 +1,6 @@
 // tiled_export_folder — see the header.
 //
-// Sections:
+// Index
 //   Handles: folders and files opened without following links
 //   Carrying and emptying
 //   Hashes and the manifest
