@@ -1,4 +1,4 @@
-// prog — the application shell and the context every unit shares.
+// prog — the application shell, which owns the context every unit shares.
 //
 // PROG opens the window and its renderer (renderer_choice.h), builds the object graph
 // (world, map view, side panel, editing tools, debug log), runs the frame loop,
