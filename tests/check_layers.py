@@ -26,11 +26,12 @@ here, not an include that slips through.
 An include that reaches up a floor is printed as file:line and fails the run.
 
 A long file is cut into sections, each under a banner (a title between two rules of 79
-columns), and its opening comment ends with "// Index": a line "//   Title" per banner,
-in the banners' order, the title as the banner has it, what the section holds after a
-colon if the banner does not say (a line indented further goes on the entry above). An
-index spelled another way ("Sections:", "Index:", "Index of this file:", "[SECTION]" in
-a banner) is refused where it stands, and so is an index that does not name the banners.
+columns), and its index, where its opening comment ends, is "// Index": a line
+"//   Title" per banner, in the banners' order, the title as the banner has it, what the
+section holds after a colon if the banner does not say (a line indented further goes on
+the entry above). An index spelled another way ("Sections:", "Index:", "Index of this
+file:", "[SECTION]" in a banner) is refused where it stands, and so is an index that does
+not name the banners; a file with banners and no index is not asked for one.
 
     tests/check_layers.py [SOURCE_DIR]
 """
