@@ -3,7 +3,7 @@
 
 #include "map.h"
 #include "memory.h"
-#include "prog.h"
+#include "shared_context.h"
 
 //-----------------------------------------------------------------------------
 // Set-up and the selected tile

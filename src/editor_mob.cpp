@@ -3,7 +3,7 @@
 
 #include "map.h"
 #include "memory.h"
-#include "prog.h"
+#include "shared_context.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,6 +1,6 @@
 // hud — the side panel: its font, where the pointer is, the eight text lines, drawing.
 //
-// Sections:
+// Index
 //   Font
 //   Pointer and layout
 //   Text lines
@@ -12,7 +12,8 @@
 #include "frame_state.h"
 #include "map.h"
 #include "memory.h"
-#include "prog.h"
+#include "prog_support.h"
+#include "shared_context.h"
 
 //-----------------------------------------------------------------------------
 // Font

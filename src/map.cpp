@@ -1,11 +1,13 @@
 // map — the map view: moving through the world grid, the layout of the map area and
 // the drawing of the current map.
 //
-// Sections: conversions (window and map pixels, the cell under a point); set-up and
-// layout; moving through the world grid; drawing (the pictures at their drawn size,
-// tiles by picture, batched outlines, the whole area; the kept layer: what it was drawn
-// from, cells drawn again after an edit, drawn whole otherwise); render() and the record
-// of what it would draw.
+// Index
+//   Conversions: window and map pixels, the cell under a point
+//   Set-up and layout
+//   Moving through the world grid
+//   Drawing: the pictures at their drawn size, tiles by picture, batched outlines, the
+//     whole area; the kept layer (what it was drawn from, cells drawn again after an
+//     edit, drawn whole otherwise); render() and the record of what it would draw
 #include "map.h"
 
 #include <algorithm>
@@ -14,7 +16,7 @@
 
 #include "frame_state.h"
 #include "memory.h"
-#include "prog.h"
+#include "shell_constants.h"
 
 //-----------------------------------------------------------------------------
 // Conversions: window and map pixels, the cell under a point

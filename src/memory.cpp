@@ -1,4 +1,8 @@
-// The world store: MEMORY, its texture bank and undo history. Index:
+// memory — the world store: MEMORY, its texture bank and undo history. Each record's
+// read and write are in level_records, the file reader in level_read, the checked writer
+// in level_save and atomic_file.
+//
+// Index
 //   World values
 //   Undo history
 //   Life cycle and world operations
@@ -7,8 +11,6 @@
 //   Level files: loading
 //   Level files: saving
 //   World scrambler
-// Each record's read and write are in level_records, the file reader in
-// level_read, the checked writer in level_save and atomic_file.
 #include "memory.h"
 
 #include <SDL_image.h>

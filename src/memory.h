@@ -10,11 +10,11 @@
 // The loaders take only regular files, never wait on one, and never throw: what went
 // wrong is told, one line to the debug log and stderr, and kept for the shell.
 //
-// Index:
+// Index
 //   World records
 //   Texture bank
-//   Undo history
-//   The world (LEVELTEXT, SAVEDTEXT, MEMORY, the map file's lines)
+//   Undo history: at most 64 steps, newest at top, oldest dropped when full
+//   The world: LEVELTEXT, SAVEDTEXT, MEMORY, the map file's lines
 #pragma once
 
 #include <SDL.h>

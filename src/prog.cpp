@@ -65,7 +65,7 @@ bool PROG::Init()
                              "is DISPLAY set?\n", driver);
         return false;
     }
-    if (!open_world_folder(*this)) return false;  // where there is no world: make one, or quit
+    if (!open_world_folder(show_box, declined)) return false;  // where there is no world: make one, or quit
     window = SDL_CreateWindow(APP_NAME, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win_w, win_h,
                               SDL_WINDOW_SHOWN);
     if (!window) {

@@ -1,13 +1,14 @@
-// prog — the application shell and the context every unit shares.
+// prog — the application shell, which owns the context every unit shares.
 //
 // PROG opens the window and its renderer (renderer_choice.h), builds the object graph
 // (world, map view, side panel, editing tools, debug log), runs the frame loop,
 // dispatches input and tears everything down again. It is also where the user is told
 // what went wrong (message_box.h) and where unsaved changes are guarded (recovery_copy.h;
-// PROG's methods of the copy are defined in recovery_copy.cpp). PRGDATA is the shared
-// context the other units borrow. DEBUG, NTS and get_all_files_names_within_folder, the
-// support utilities, are declared in prog_support.h, and the editor's name, start sizes
-// and modes in shell_constants.h; both are reached through this header.
+// PROG's methods of the copy are defined in recovery_copy.cpp). PRGDATA, the shared
+// context the other units borrow, is declared in shared_context.h; DEBUG, NTS and
+// get_all_files_names_within_folder, the support utilities, in prog_support.h; the
+// editor's name, start sizes and modes in shell_constants.h. All three are reached
+// through this header.
 #pragma once
 
 #include <SDL.h>
@@ -22,6 +23,7 @@
 #include "message_box.h"
 #include "prog_support.h"
 #include "recovery_copy.h"
+#include "shared_context.h"
 #include "shell_constants.h"
 
 class GMAP;
@@ -31,22 +33,12 @@ class TOOLS;
 class OVERVIEW;
 
 //-----------------------------------------------------------------------------
-// Shared context
+// The screen
 //-----------------------------------------------------------------------------
 
 // Whether w × h fits the usable part of the display that holds `window` (true when SDL
 // cannot tell, or draws into memory with no screen).
 bool window_fits_screen(SDL_Window* window, int w, int h);
-
-class PRGDATA {
-public:
-    SDL_Renderer* renderer = nullptr;  // PROG's renderer; borrowed
-    MEMORY*       mem      = nullptr;  // the world; owned by PROG through this field
-    GMAP*         gmap     = nullptr;  // the map view; its mapid is the current map
-    DEBUG*        debug    = nullptr;  // PROG's debug log; borrowed
-    int           mode     = MODE_MAP; // MODE_MAP or MODE_MOB
-    std::string   mode_name[4];        // "Map", "Mob", "View", "NULL"
-};
 
 //-----------------------------------------------------------------------------
 // Application shell

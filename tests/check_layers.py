@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The floors of the sources, and the includes that would reach up a floor.
+"""The floors of the sources, the includes that would reach up a floor, and the one way a
+long file marks its sections.
 
 Each layer is a set of files (by folder or name) and the layers it stands on; it may
 include from those and, through them, from every layer below. The platform room holds
@@ -16,8 +17,21 @@ on), and no header name stands twice anywhere, sources and tests together: the s
 and tests include by name alone, so a second header of one name would make the
 compiler's pick, and its layer, a matter of include order.
 
-An include that reaches up a floor is printed as file:line and fails the run, unless
-REACHES_UP names it: those are today's, printed on every run until they are mended.
+A few sources of the shell's folders are parts of the program itself: they define PROG's
+methods, or functions that take the PROG they act on, while their headers (which name PROG
+only as a declared class) stay on their folder's floor for the units that call them. Those
+sources are named one by one on the program's floor, above its header; a new one is a row
+here, not an include that slips through.
+
+An include that reaches up a floor is printed as file:line and fails the run.
+
+A long file is cut into sections, each under a banner (a title between two rules of 79
+columns), and its index, where its opening comment ends, is "// Index": a line
+"//   Title" per banner, in the banners' order, the title as the banner has it, what the
+section holds after a colon if the banner does not say (a line indented further goes on
+the entry above). An index spelled another way ("Sections:", "Index:", "Index of this
+file:", "[SECTION]" in a banner) is refused where it stands, and so is an index that does
+not name the banners; a file with banners and no index is not asked for one.
 
     tests/check_layers.py [SOURCE_DIR]
 """
@@ -29,6 +43,10 @@ import sys
 # name, the files (globs relative to the source folder), the layers it stands on. Order
 # matters only where globs overlap: the first that matches names a file's layer.
 LAYERS = [
+    # The parts of PROG: what PROG does, each kept in the shell folder of its topic.
+    ("prog parts", ["src/shell/outside_changes.cpp", "src/shell/outside_merge.cpp",
+                    "src/shell/partial_read_box.cpp", "src/shell/recovery_copy.cpp",
+                    "src/editing/tools.cpp", "src/overview/overview.cpp"], ["prog"]),
     ("platform", ["src/platform/*"], []),
     ("world",    ["src/memory.*", "src/prog_support.*", "src/world/*"], ["platform"]),
     ("tiled",    ["tiled/*"], ["world"]),
@@ -52,31 +70,10 @@ TEST_LAYERS = [
     ("shell", "prog"), ("tirna", "tirna"), ("fuzz", "tirna"), ("bench", "tirna"),
 ]
 
-# Today's includes that reach up a floor, as (file, header): each is told on every run. A
-# shell unit takes prog.h for PROG's methods (the shell/ units that are parts of PROG), for
-# PRGDATA, or for a constant; recovery_copy and outside_merge reach the editor and tools.
-REACHES_UP = {
-    ("src/editing/overlay_help.cpp", "prog.h"),
-    ("src/editing/tools.cpp", "prog.h"),
-    ("src/editor.cpp", "prog.h"),
-    ("src/editor_mob.cpp", "prog.h"),
-    ("src/hud.cpp", "prog.h"),
-    ("src/map.cpp", "prog.h"),
-    ("src/overview/overview.cpp", "prog.h"),
-    ("src/shell/message_box.cpp", "prog.h"),
-    ("src/shell/outside_changes.cpp", "prog.h"),
-    ("src/shell/outside_merge.cpp", "editor.h"),
-    ("src/shell/outside_merge.cpp", "prog.h"),
-    ("src/shell/partial_read_box.cpp", "prog.h"),
-    ("src/shell/recovery_copy.cpp", "editor.h"),
-    ("src/shell/recovery_copy.cpp", "prog.h"),
-    ("src/shell/recovery_copy.cpp", "tools.h"),
-    ("src/shell/renderer_cache.cpp", "prog.h"),
-    ("src/shell/renderer_choice.cpp", "prog.h"),
-    ("src/shell/world_folder.cpp", "prog.h"),
-}
-
 SOURCE = re.compile(r".*\.(h|cpp|c)$")
+BANNER = "//" + "-" * 77
+INDEX = "// Index"
+OTHER_INDEX = re.compile(r"^\s*//.*(\bSections:|\bIndex:|\bIndex of\b|\[SECTION\])")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 TOPS = ("src", "tiled", "tirna", "tools/mkdata", "tests")
 
@@ -104,6 +101,32 @@ def below(name, stands_on):
     return seen
 
 
+def section_faults(f, lines):
+    """What is wrong with the section marks of `f` (its lines without their ends)."""
+    faults = [f"{f}:{number}: a section index is spelled {INDEX!r}, a banner's title plain"
+              for number, line in enumerate(lines, 1) if OTHER_INDEX.match(line)]
+    banners = [lines[i + 1][3:] for i in range(len(lines) - 2)
+               if lines[i] == BANNER and lines[i + 2] == BANNER and lines[i + 1].startswith("// ")]
+    if INDEX not in lines:
+        return faults
+    at = lines.index(INDEX)
+    entries = []
+    for line in lines[at + 1:]:
+        if line.startswith("//     ") and entries:
+            entries[-1] += " " + line[2:].strip()
+        elif line.startswith("//   ") and line[5:6] != " ":
+            entries.append(line[5:])
+        else:
+            break
+    for n in range(max(len(entries), len(banners))):
+        entry = entries[n] if n < len(entries) else None
+        banner = banners[n] if n < len(banners) else None
+        if entry is None or banner is None or not (entry == banner or entry.startswith(banner + ":")):
+            faults.append(f"{f}:{at + 1}: the index's entry {n + 1} is {entry!r}, the section there is {banner!r}")
+            break
+    return faults
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     files = []
@@ -124,8 +147,11 @@ def main():
                 header_path[name] = f
     stands_on = {name: uses for name, _, uses in LAYERS}
     allowed = {name: below(name, stands_on) for name in stands_on}
-    known, told_known = 0, set()
     for f in files:
+        with open(os.path.join(root, f), encoding="utf-8") as text:
+            for told in section_faults(f, text.read().splitlines()):
+                print(told)
+                faults += 1
         mine = layer_of(f)
         if mine is None:
             if not f.startswith("tests/") or f.count("/") > 1:
@@ -140,18 +166,9 @@ def main():
                 theirs = layer_of(header_path[os.path.basename(m.group(1))])
                 if theirs is None or theirs in allowed[mine]:
                     continue
-                told = f"{f}:{number}: the {mine} layer includes {m.group(1)} of the {theirs} layer"
-                if (f, os.path.basename(m.group(1))) in REACHES_UP:
-                    print(f"{told} (known, to be mended)")
-                    known += 1
-                    told_known.add((f, os.path.basename(m.group(1))))
-                else:
-                    print(told)
-                    faults += 1
-    for f, header in sorted(REACHES_UP - told_known):
-        if f in files:
-            print(f"{f}: REACHES_UP names its include of {header}, which is gone: take the row out")
-    print(f"{len(files)} files, {faults} faults, {known} known includes that reach up a floor")
+                print(f"{f}:{number}: the {mine} layer includes {m.group(1)} of the {theirs} layer")
+                faults += 1
+    print(f"{len(files)} files, {faults} faults")
     return 1 if faults else 0
 
 

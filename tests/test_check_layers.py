@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""check_layers.py on small trees: a tree whose includes all go down a floor passes, and
-each way of reaching up a floor, or of giving two headers one name, is refused by name.
+"""check_layers.py on small trees: a tree whose includes all go down a floor, and whose
+long files mark their sections one way, passes; each way of reaching up a floor, of giving
+two headers one name, or of marking sections another way is refused by name.
 
     tests/test_check_layers.py
 """
@@ -12,21 +13,39 @@ import unittest
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layers.py")
 
+RULE = "//" + "-" * 77
+
+
+def banner(title):
+    return f"{RULE}\n// {title}\n{RULE}\n"
+
+
+# A file cut into sections as the sources are: its index names each banner, the one with
+# a colon as it stands, the others with what they hold, one of them on two lines.
+SECTIONED = ("// atomic_file — the checked writer.\n//\n// Index\n//   Where the bytes go: LINKS, temp names\n"
+             "//   Opening: the temporary file beside the target,\n//     never through a link\n"
+             "//   Finishing: sync, rename\n"
+             '#include "atomic_file.h"\n#include "files.h"\n\n'
+             + banner("Where the bytes go") + "\n" + banner("Opening") + "\n"
+             + banner("Finishing: sync, rename"))
+
 # One file or two on every floor, each including the floor below it; prog.cpp takes
-# everything, as the program does.
+# everything, as the program does, and so does recovery_copy.cpp, a part of PROG.
 TREE = {
     "src/platform/files.h": "#pragma once\n#include <string>\n",
     "src/platform/files_posix.cpp": '#include "files.h"\n',
     "src/memory.h": '#pragma once\n#include "atomic_file.h"\n',
     "src/world/atomic_file.h": '#pragma once\n#include "files.h"\n',
-    "src/world/atomic_file.cpp": '#include "atomic_file.h"\n#include "files.h"\n',
+    "src/world/atomic_file.cpp": SECTIONED,
     "src/view/mob_index.h": '#pragma once\n#include "memory.h"\n',
     "src/shell/frame_wait.h": '#pragma once\n#include "memory.h"\n',
     "src/shell/frame_wait.cpp": '#include "frame_wait.h"\n#include "files.h"\n',
     "src/map.h": '#pragma once\n#include "mob_index.h"\n#include "frame_wait.h"\n',
     "src/editing/tools.h": '#pragma once\n#include "map.h"\n',
     "src/overview/overview.h": '#pragma once\n#include "tools.h"\n',
-    "src/prog.h": '#pragma once\n#include "frame_wait.h"\n',
+    "src/shell/recovery_copy.h": '#pragma once\n#include "frame_wait.h"\n',
+    "src/shell/recovery_copy.cpp": '#include "recovery_copy.h"\n#include "prog.h"\n#include "tools.h"\n',  # a part of PROG
+    "src/prog.h": '#pragma once\n#include "frame_wait.h"\n#include "recovery_copy.h"\n',
     "src/prog.cpp": "".join(f'#include "{h}"\n' for h in
                             ("prog.h", "overview.h", "tools.h", "map.h", "mob_index.h", "memory.h", "files.h")),
     "tiled/tiled_layout.h": '#pragma once\n#include "memory.h"\n',
@@ -42,7 +61,7 @@ TREE = {
 # name, files added to the tree (or replacing its own), whether the check passes, and a
 # line its output must hold.
 CASES = [
-    ("every include goes down a floor", {}, True, "0 faults"),
+    ("every include goes down a floor, every index names its banners", {}, True, "0 faults"),
     ("a shell unit takes the program's header",
      {"src/shell/frame_wait.cpp": '#include "frame_wait.h"\n#include "prog.h"\n'}, False,
      "src/shell/frame_wait.cpp:2: the shell layer includes prog.h of the prog layer"),
@@ -52,9 +71,9 @@ CASES = [
     ("the map view takes the overview",
      {"src/map.h": '#pragma once\n#include "overview.h"\n'}, False,
      "src/map.h:2: the src layer includes overview.h of the overview layer"),
-    ("the tools take the overview",
-     {"src/editing/tools.cpp": '#include "tools.h"\n#include "overview.h"\n'}, False,
-     "src/editing/tools.cpp:2: the editing layer includes overview.h of the overview layer"),
+    ("the tools' header takes the overview",
+     {"src/editing/tools.h": '#pragma once\n#include "map.h"\n#include "overview.h"\n'}, False,
+     "src/editing/tools.h:3: the editing layer includes overview.h of the overview layer"),
     ("a view takes the shell beside it",
      {"src/view/mob_index.h": '#pragma once\n#include "frame_wait.h"\n'}, False,
      "src/view/mob_index.h:2: the view layer includes frame_wait.h of the shell layer"),
@@ -79,15 +98,30 @@ CASES = [
     ("a shared test header takes the shell",
      {"tests/support/support.h": '#pragma once\n#include "map.h"\n'}, False,
      "tests/support/support.h:2: the world layer includes map.h of the src layer"),
+    ("an index spelled as a list of sections",
+     {"tests/support/support.h": "// support — helpers.\n//\n// Sections:\n//   Scratch\n#pragma once\n" + banner("Scratch")},
+     False, "tests/support/support.h:3: a section index is spelled '// Index'"),
+    ("an index that says what it is of",
+     {"tirna/check.h": "// check\n//\n// Index of this file:\n// - Scratch\n#pragma once\n" + banner("Scratch")},
+     False, "tirna/check.h:3: a section index is spelled '// Index'"),
+    ("a banner marked as a section",
+     {"src/map.h": '#pragma once\n#include "mob_index.h"\n' + banner("[SECTION] Drawing")},
+     False, "src/map.h:4: a section index is spelled '// Index'"),
+    ("an index that misses a banner",
+     {"src/world/atomic_file.cpp": SECTIONED.replace("//   Opening: the temporary file beside the target,\n//     never through a link\n", "")},
+     False, "src/world/atomic_file.cpp:3: the index's entry 2 is 'Finishing: sync, rename', the section there is 'Opening'"),
+    ("an index that names a section no banner has",
+     {"src/world/atomic_file.cpp": SECTIONED.replace(banner("Finishing: sync, rename"), "")},
+     False, "src/world/atomic_file.cpp:3: the index's entry 3 is 'Finishing: sync, rename', the section there is None"),
     ("a folder no row names",
      {"src/sound/mixer.cpp": '#include "memory.h"\n'}, False,
      "src/sound/mixer.cpp: no layer names this file"),
-    ("an include that reaches up and is known is told, not refused",
-     {"src/shell/message_box.cpp": '#include "prog.h"\n'}, True,
-     "src/shell/message_box.cpp:1: the shell layer includes prog.h of the prog layer (known, to be mended)"),
-    ("a known include that is gone is told",
-     {"src/shell/message_box.cpp": '#include "frame_wait.h"\n'}, True,
-     "src/shell/message_box.cpp: REACHES_UP names its include of prog.h, which is gone"),
+    ("a part of PROG's header takes the program's header",
+     {"src/shell/recovery_copy.h": '#pragma once\n#include "prog.h"\n'}, False,
+     "src/shell/recovery_copy.h:2: the shell layer includes prog.h of the prog layer"),
+    ("a unit beside a part of PROG takes the program's header",
+     {"src/editing/overlay_help.cpp": '#include "tools.h"\n#include "prog.h"\n'}, False,
+     "src/editing/overlay_help.cpp:2: the editing layer includes prog.h of the prog layer"),
 ]
 
 

@@ -1,6 +1,6 @@
 // tiled_export_folder — see the header.
 //
-// Sections:
+// Index
 //   Handles: folders and files opened without following links
 //   Carrying and emptying
 //   Hashes and the manifest
@@ -917,6 +917,14 @@ struct EXPORT_FOLDER::PUT {
             if (files.count(up.generic_string())) return true;
         return false;
     }
+
+    // The folders on the way to each of `names`, as folders the new export stands in.
+    void add_folders_of(const std::set<std::string>& names)
+    {
+        for (const std::string& name : names)
+            for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
+                folders.insert(up.generic_string());
+    }
 };
 
 bool EXPORT_FOLDER::planted(const PUT& put, std::string& reason) const
@@ -936,9 +944,7 @@ bool EXPORT_FOLDER::write_manifest(PUT& put, std::string& reason)
 {
     if (!write(TILED_MANIFEST, manifest_text(listed_), reason)) return false;
     for (const auto& [name, hash] : listed_) put.files.insert(name);
-    for (const std::string& name : put.files)
-        for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
-            put.folders.insert(up.generic_string());
+    put.add_folders_of(put.files);
     return !planted(put, reason);
 }
 
@@ -1082,9 +1088,7 @@ bool EXPORT_FOLDER::take_mode_and_sync(PUT& put, std::string& reason)
     for (fs::recursive_directory_iterator it(stage_, ec), end; !ec && it != end; it.increment(ec))
         if (it->symlink_status(ec).type() == fs::file_type::directory) platform::sync_folder(it->path().string());
     platform::sync(stage_fd_, err);
-    for (const std::string& name : put.carried_names)
-        for (fs::path up = fs::path(name).parent_path(); !up.empty(); up = up.parent_path())
-            put.folders.insert(up.generic_string());
+    put.add_folders_of(put.carried_names);
     return !planted(put, reason);
 }
 

@@ -2,13 +2,13 @@
 // (check_level.cpp), the pictures the world uses looked for, the short way for a world
 // that is just what the editor writes, and the command.
 //
-// Index of this file:
-// - Status and summary
-// - Reading a level file
-// - Pictures
-// - A world as the editor writes it (the short way to no finding)
-// - Checking a world
-// - The command
+// Index
+//   Status and summary
+//   Reading a level file
+//   Pictures
+//   A world as the editor writes it: the short way to no finding
+//   Checking a world
+//   The command
 #include "check.h"
 
 #include <SDL.h>

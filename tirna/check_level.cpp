@@ -2,11 +2,11 @@
 // with a report of where every value stood, then compared with what the editor's writer
 // would write for what was read (the layout) and with the ranges the game can show.
 //
-// Index of this file:
-// - Reading where values stood
-// - Layout: the file against what the writer would write for what was read
-// - Map file
-// - Mob file
+// Index
+//   Reading where values stood
+//   Layout: the file against what the writer would write for what was read
+//   Map file
+//   Mob file
 #include <algorithm>
 #include <charconv>
 #include <cstring>

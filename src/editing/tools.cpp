@@ -1,7 +1,9 @@
 // tools — the tools' keys and buttons, their state and what they draw.
 //
-// Sections: modifiers and cells · events (telling the user, modifiers in queue order,
-// keys, buttons) · view and drawing.
+// Index
+//   Modifiers and cells
+//   Events: telling the user, modifiers in queue order, keys, buttons
+//   View and drawing
 #include "tools.h"
 
 #include <algorithm>

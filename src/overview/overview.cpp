@@ -1,7 +1,11 @@
 // overview — the world grid of thumbnails in the map area, and its input.
 //
-// Sections: set-up and release; opening, closing and moving the frame; input; keeping the
-// thumbnails and the unsaved marks; drawing.
+// Index
+//   Set-up and release
+//   Opening, closing and moving the frame
+//   Input
+//   Keeping the thumbnails and the unsaved marks
+//   Drawing
 #include "overview.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 //   What stands at a name
 //   Opening, reading, writing, syncing
 //   Names
+//   Names inside an open folder
 //   Locks
 //   Processes and the terminal
 //   Listing
@@ -462,6 +463,19 @@ std::string link_text(const std::string& path)
     return target;
 }
 
+// A pipe and a child process: the child's pid, the pipe's ends open on both sides (closed
+// at an exec); -1, with no end left open, when either could not be had.
+pid_t fork_with_pipe(int fds[2])
+{
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    return pid;
+}
+
 }  // namespace
 
 std::string folder_of_process(long pid) { return link_text("/proc/" + std::to_string(pid) + "/cwd"); }
@@ -478,13 +492,8 @@ int run_program(const std::vector<std::string>& words, std::string& out)
     if (copy.empty()) return RUN_NOT_FOUND;
 
     int pipe_fd[2];
-    if (::pipe2(pipe_fd, O_CLOEXEC) != 0) return RUN_NOT_FOUND;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(pipe_fd[0]);
-        ::close(pipe_fd[1]);
-        return RUN_NOT_FOUND;
-    }
+    const pid_t pid = fork_with_pipe(pipe_fd);
+    if (pid < 0) return RUN_NOT_FOUND;
     if (pid == 0) {
         ::dup2(pipe_fd[1], STDOUT_FILENO);
         const int null_in = ::open("/dev/null", O_RDONLY);
@@ -510,13 +519,8 @@ bool answer_from_copy(const std::function<std::string()>& ask, int deadline_ms, 
 {
     answer.clear();
     int fds[2];
-    if (::pipe(fds) != 0) return false;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return false;
-    }
+    const pid_t pid = fork_with_pipe(fds);
+    if (pid < 0) return false;
     if (pid == 0) {
         ::close(fds[0]);
         const std::string said = ask();

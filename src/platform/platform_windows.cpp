@@ -25,6 +25,7 @@
 //   What stands at a name
 //   Opening, reading, writing, syncing
 //   Names
+//   Names inside an open folder
 //   Locks
 //   Processes and the terminal
 //   Listing

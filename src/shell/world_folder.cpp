@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "data_paths.h"
-#include "prog.h"
 #include "tirna_install_dirs.h"
 #include "user_config.h"
 
@@ -222,11 +221,11 @@ WORLD_FOLDER open_world_folder(const std::string& share, const std::string& data
     return WORLD_FOLDER::FAILED;
 }
 
-bool open_world_folder(PROG& p)
+bool open_world_folder(const std::function<int(SDL_Window*, const MESSAGE&)>& show_box, bool& declined)
 {
-    switch (open_world_folder(installed_share_dir(), data_home_world_dir(), p.show_box)) {
+    switch (open_world_folder(installed_share_dir(), data_home_world_dir(), show_box)) {
     case WORLD_FOLDER::READY: return true;
-    case WORLD_FOLDER::QUIT: p.declined = true; return false;
+    case WORLD_FOLDER::QUIT: declined = true; return false;
     case WORLD_FOLDER::FAILED: return false;
     }
     return false;

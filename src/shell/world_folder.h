@@ -15,8 +15,6 @@
 
 #include "message_box.h"
 
-class PROG;
-
 // The installed default pictures and font: share/tirna-tools beside the bin/ folder the
 // program runs from, "" when there is none there (a program run from its build folder).
 std::string installed_share_dir();
@@ -45,6 +43,6 @@ WORLD_FOLDER open_world_folder(const std::string& share, const std::string& data
                                const std::function<int(SDL_Window*, const MESSAGE&)>& show_box);
 
 // The call at the start of PROG::Init: the installed share folder, the data home and
-// the editor's own boxes; false when the editor must not go on (p.declined when the user
-// chose to quit).
-bool open_world_folder(PROG& p);
+// the editor's own boxes (`show_box`); false when the editor must not go on (`declined`
+// set when the user chose to quit).
+bool open_world_folder(const std::function<int(SDL_Window*, const MESSAGE&)>& show_box, bool& declined);

@@ -1,3 +1,9 @@
+// data_paths — see the header.
+//
+// Index
+//   Paths below a data folder
+//   Folders served from elsewhere
+//   Pictures and font
 #include "data_paths.h"
 
 #include <filesystem>
@@ -7,6 +13,10 @@
 
 #include "prog_support.h"
 
+//-----------------------------------------------------------------------------
+// Paths below a data folder
+//-----------------------------------------------------------------------------
+
 std::string level_dir_path(const std::string& data) { return data + "/" + LEVEL_DIR; }
 std::string map_file_path(const std::string& data) { return level_dir_path(data) + "/0"; }
 std::string mob_file_path(const std::string& data) { return level_dir_path(data) + "/0M"; }
@@ -14,7 +24,7 @@ std::string corrupt_file_path(const std::string& data) { return level_dir_path(d
 std::string unsaved_map_file_path(const std::string& data) { return level_dir_path(data) + "/0.unsaved"; }
 std::string unsaved_mob_file_path(const std::string& data) { return level_dir_path(data) + "/0M.unsaved"; }
 //-----------------------------------------------------------------------------
-// [SECTION] Folders served from elsewhere
+// Folders served from elsewhere
 //-----------------------------------------------------------------------------
 
 namespace {
@@ -78,7 +88,7 @@ bool holds_world(const std::string& data)
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Pictures and font
+// Pictures and font
 //-----------------------------------------------------------------------------
 
 std::string background_dir_path(const std::string& data)

@@ -10,7 +10,7 @@
 // reader met. The writers make the exact text a save writes, which the unsaved-changes
 // test compares, in the line end they are given: LEVEL_LINE_END unless told otherwise.
 //
-// Index:
+// Index
 //   Line ends
 //   The read report
 //   The map record

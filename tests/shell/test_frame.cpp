@@ -7,8 +7,12 @@
 // overview; a frame with nothing new presents nothing, with an open palette, help or
 // overview too; and a steady frame allocates nothing.
 //
-// Sections: allocation counting · the fixture and its plain frame · pixels · edits and
-// presents · allocations.
+// Index
+//   Allocation counting: SDL's allocator (SDL_ttf's too) and operator new of this binary
+//   Fixture: the editor started on the default world
+//   Pixels
+//   Edits: the kept picture brought up to date
+//   Allocations
 #include <SDL.h>
 #include <gtest/gtest.h>
 

@@ -2,8 +2,13 @@
 // screen, read back from an offscreen software renderer (the layout and its conversions
 // are tested in test_map_layout.cpp).
 //
-// Sections: fixture; moving through the world grid; set-up; background and tiles; mobs;
-// ids that name no picture.
+// Index
+//   Fixture: a world on the heap with a hand-filled bank, a GMAP over it, a screen
+//   Moving through the world grid
+//   Set-up
+//   Background and tiles
+//   Mobs
+//   Ids that name no picture
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,7 +1,7 @@
-// The backgrounds: skies with banded, dithered gradients, and layers of hills, dunes
-// or rock in front, farthest first.
+// backgrounds — the backgrounds: skies with banded, dithered gradients, and layers of
+// hills, dunes or rock in front, farthest first.
 //
-// Sections:
+// Index
 //   Helpers
 //   The ridges of the backgrounds, farthest first in each
 //   Backgrounds

@@ -5,7 +5,7 @@
 // ink, an eye, a gem's glint) are single names. The numbers are in palette.cpp; no other
 // file of the tool writes a colour as numbers.
 //
-// Sections:
+// Index
 //   Colours and their arithmetic
 //   Shared by many pictures
 //   Tiles

@@ -1,9 +1,9 @@
-// The tiles. Ground and walls fill their cell and are drawn as textures that repeat
+// tiles — the tiles. Ground and walls fill their cell and are drawn as textures that repeat
 // (under a TILING scope); objects and plants are figures on key, so the keyed set shows
 // the scene behind them. Tiles that differ only in their numbers share one painter and
 // are rows of a recipe table; every other tile is a function of its own.
 //
-// Sections:
+// Index
 //   Textures shared by several tiles
 //   Tiles: ground
 //   Tiles: water and lava
