@@ -332,7 +332,8 @@ public:
     // folder is made if missing, both temporary files are written and on disk before
     // either is renamed, and the two renames of one save never interleave with another's.
     // True only when both files were replaced; a kill between the renames is finished at
-    // the next start (finish_killed_saves).
+    // the next start (finish_killed_saves). Each text is built once: what a save that went
+    // through wrote becomes `saved`, the world as the files now hold it.
     bool save_level(const std::string& map_path, const std::string& mob_path);
 
     // The same formats on streams, for the loaders above, the tests, the fuzzers and the
@@ -348,8 +349,12 @@ public:
     void write_mobs(std::ostream& out) const;
 
     // Unsaved changes. `saved` is set where the level files are read or written (init_mem,
-    // then the shell's reload and save), from the world as it then is: a file written by
+    // save_level, the shell's reload), from the world as it then is: a file written by
     // hand (CR LF, leading zeros, cut short) is what the user has, not a change of theirs.
+    // The mob text of a world of MOB_TEXT_SHARED_FROM mobs and more is built by several
+    // threads at once, each a run of its records: below that, starting them costs more
+    // than it saves.
+    static constexpr size_t MOB_TEXT_SHARED_FROM = 100000;
     LEVELTEXT level_text() const;                         // what a save would write now
     bool      unsaved() const { return level_text() != saved; }
 

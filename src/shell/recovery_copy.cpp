@@ -491,7 +491,7 @@ void after_save(PROG& p, bool saved)
     MEMORY* mem = p.data->mem;
     if (saved) {
         settle(p);  // a copy still being written lands first, so that it goes with the rest
-        mem->saved = mem->level_text();
+        // mem->saved is what the save wrote (MEMORY::save_level): not built again here.
         p.recovery.saved = print_world(*mem);
         p.recovery.looked = false;
         // What the save wrote is what it expects there now: noted without reading it back.
