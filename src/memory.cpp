@@ -520,6 +520,8 @@ std::string mob_text_shared(const MEMORY& mem, std::string_view line_end)
 
 LEVELTEXT MEMORY::level_text() const { return LEVELTEXT{map_text(*this), mob_text_shared(*this, LEVEL_LINE_END)}; }
 
+std::string MEMORY::mob_file_text(std::string_view line_end) const { return mob_text_shared(*this, line_end); }
+
 void MEMORY::write_maps(std::ostream& out) const
 {
     const std::string text = map_text(*this);
@@ -528,7 +530,7 @@ void MEMORY::write_maps(std::ostream& out) const
 
 void MEMORY::write_mobs(std::ostream& out) const
 {
-    const std::string text = mob_text_shared(*this, LEVEL_LINE_END);
+    const std::string text = mob_file_text();
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
@@ -752,7 +754,7 @@ bool MEMORY::save_mobs(std::string path)
 {
     save_error.clear();
     SAVE_FAILURE failed;
-    return save_file(path, mob_text_shared(*this, LEVEL_LINE_END), keeping_unread(*this), failed) || failed_save(*this, failed);
+    return save_file(path, mob_file_text(), keeping_unread(*this), failed) || failed_save(*this, failed);
 }
 
 bool MEMORY::save_level(const std::string& map_path, const std::string& mob_path)
@@ -761,7 +763,7 @@ bool MEMORY::save_level(const std::string& map_path, const std::string& mob_path
     SAVE_FAILURE failed;
     const BUILD_TEXTS texts = [this](std::string& map, std::string& mob) {
         map = map_text(*this);
-        mob = mob_text_shared(*this, LEVEL_LINE_END);
+        mob = mob_file_text();
     };
     LEVELTEXT wrote;
     if (!save_pair_built(map_path, mob_path, texts, keeping_unread(*this), failed, nullptr, &wrote))

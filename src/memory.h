@@ -356,6 +356,9 @@ public:
     // than it saves.
     static constexpr size_t MOB_TEXT_SHARED_FROM = 100000;
     LEVELTEXT level_text() const;                         // what a save would write now
+    // The mob file's text as level_text builds it, each line ended by `line_end` (as
+    // mob_text takes it).
+    std::string mob_file_text(std::string_view line_end = LEVEL_LINE_END) const;
     bool      unsaved() const { return level_text() != saved; }
 
     // World scrambler: random world into corrupt_file_path(data_dir). True when written. With

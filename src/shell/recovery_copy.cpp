@@ -66,9 +66,10 @@ std::string copy_time(const MEMORY& mem)
 }
 
 // The copy is loaded only when both of its files read back whole. The readers are
-// tolerant, so "whole" is checked the strict way: what was read, written again, gives
-// back every byte of the file, as a file of the writers' does. A copy cut short, changed
-// by hand or missing one of its files fails, with the reason.
+// tolerant, so "whole" is checked the strict way: what was read, written again in the
+// file's own line end, gives back every byte of the file, as a file of the writers' does
+// (a copy a build of the other line end wrote too). A copy cut short, changed by hand or
+// missing one of its files fails, with the reason.
 bool read_copy(const MEMORY& mem, MEMORY& into, LEVELTEXT& text, std::string& reason)
 {
     const std::string map_path = unsaved_map_file_path(mem.data_dir);
@@ -77,9 +78,10 @@ bool read_copy(const MEMORY& mem, MEMORY& into, LEVELTEXT& text, std::string& re
     std::istringstream maps(text.map), mobs(text.mob);
     into.read_maps(maps);
     into.read_mobs(mobs);
-    const LEVELTEXT back = into.level_text();
-    if (back.map != text.map) reason = map_path + " does not read back whole: it is cut short or was changed";
-    else if (back.mob != text.mob) reason = mob_path + " does not read back whole: it is cut short or was changed";
+    if (map_text(into, line_end_of(text.map)) != text.map)
+        reason = map_path + " does not read back whole: it is cut short or was changed";
+    else if (into.mob_file_text(line_end_of(text.mob)) != text.mob)
+        reason = mob_path + " does not read back whole: it is cut short or was changed";
     return reason.empty();
 }
 
