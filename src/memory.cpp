@@ -634,11 +634,18 @@ bool MEMORY::load_maps()
     bool began = false;
     // The plain read is the fast one; only a file it could not read whole is read again,
     // for the report of where it stopped. The same values go to the same places.
+    maps_read = 0;
     const bool ok = load_level_file(*this, path, began, [&](std::istream& in) {
-        if (read_maps(in) || !in.seekg(0)) return 0;
+        if (read_maps(in)) {
+            maps_read = MAP_COUNT;
+            return 0;
+        }
+        if (!in.seekg(0)) return 0;
         read_maps(in, &r);
+        maps_read = r.maps;
         return r.stop_line;
     });
+    if (!ok) maps_read = 0;  // a read that failed part-way: taken whole or not, the file is not known
     if (!began) return ok;  // nothing was read: the world, and what a save keeps, as they were
     // Text at the stop, or lines after it: the next save would drop what the reader never took.
     const bool unread = !r.stop_text.empty() || r.lines_after_stop > 0;

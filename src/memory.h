@@ -71,6 +71,16 @@ struct MAPDATA {
     int bg;                        // background index; a picture when 0..bg_count − 1
 };
 
+// The same background and tiles: the same text in the map file.
+inline bool same_map_data(const MAPDATA& a, const MAPDATA& b)
+{
+    if (a.bg != b.bg) return false;
+    for (int x = 0; x < MAP_COLS; ++x)
+        for (int y = 0; y < MAP_ROWS; ++y)
+            if (a.tile[x][y] != b.tile[x][y]) return false;
+    return true;
+}
+
 // One line to the store's debug log and to stderr (unless it is quiet): what the user is
 // told about their files.
 class MEMORY;
@@ -293,6 +303,8 @@ public:
         bool        cut    = false;  // the file ends there inside a mob record, which was dropped
     };
     std::vector<SHORT_READ> short_reads;  // one entry per such file; dropped once it is kept
+    int                  maps_read = 0;       // maps the last load_maps took whole from the file, 0..256:
+                                              // at 256 the maps are the file's alone, whatever they held
 
     MEMORY();  // all maps zero: empty tiles, background 0; no mobs
     ~MEMORY();

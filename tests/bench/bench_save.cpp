@@ -2,7 +2,7 @@
 // 20,000 or 2,000,000 mobs (spread over the maps beside the one in view), each beside its
 // yardstick: Ctrl+s beside a plain safe write of the same two files' bytes (a temporary
 // file, its sync, the rename, the folder's sync), Ctrl+r beside a plain read of the map
-// file, and the start's heap peak beside the bytes of the two level files, counted by an
+// file's bytes and beside the store's read of it into a world (load_maps), and the start's heap peak beside the bytes of the two level files, counted by an
 // allocator of this file that keeps the bytes held and their highest mark.
 #include <benchmark/benchmark.h>
 
@@ -257,7 +257,10 @@ void BM_Reread_CtrlRBesideReadingTheMapFile(benchmark::State& state)
     EDITOR_RUN run(state);
     if (!run.started) return;
     MEMORY* mem = run.prog.data->mem;
+    MEMORY maps;  // the map file read into a world of its own, as the store reads it
+    maps.quiet = true;
     BESIDE t;
+    std::vector<double> loads;
     for (auto _ : state) {
         t.ours.push_back(timed_ms([&] { run.ctrl(SDLK_r); }));
         if (!mem->load_error.empty()) return state.SkipWithError(mem->load_error.c_str());
@@ -265,8 +268,11 @@ void BM_Reread_CtrlRBesideReadingTheMapFile(benchmark::State& state)
             std::string text = read_all(map_file_path());
             benchmark::DoNotOptimize(text.data());
         }));
+        loads.push_back(timed_ms([&] { maps.load_maps(); }));
     }
     t.report(state, "ctrl_r", "read_map_file");
+    state.counters["load_maps_ms"] = BESIDE::median(loads);
+    state.counters["ratio_to_load_maps"] = BESIDE::median(t.ours) / BESIDE::median(loads);
 }
 
 // The heap the start holds at its highest, beyond what was held before it, against the

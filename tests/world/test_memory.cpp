@@ -456,6 +456,38 @@ TEST(MapReader, MissingFileChangesNothing)
     EXPECT_EQ(map_difference(*m, *before), "");
 }
 
+// What a load says it took whole is what a reread relies on to use the world's maps as
+// the file's alone: only a file of all 256 maps says 256, whatever follows them.
+TEST(MapReader, ALoadSaysHowManyMapsItTookWhole)
+{
+    auto full = world();
+    fill_wild(*full, 4);
+    const std::string whole = maps_text(*full);
+    const struct {
+        const char* name;
+        bool        there;  // a map file stands there
+        std::string file;
+        int         maps_read;
+    } cases[] = {
+        {"every map", true, whole, MAP_COUNT},
+        {"every map and text after them", true, whole + "junk\n", MAP_COUNT},
+        {"cut inside map 3", true, first_lines(whole, 3 * MAP_BLOCK_LINES + 7), 3},
+        {"cut right after map 254's separator", true, first_lines(whole, 255 * MAP_BLOCK_LINES), 255},
+        {"a letter in map 0", true, with_line(whole, 2, "x"), 0},
+        {"no file", false, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        if (c.there) write_text(map_file_path(), c.file);
+        auto m = world();
+        m->quiet = true;
+        m->maps_read = 99;
+        m->load_maps();
+        EXPECT_EQ(m->maps_read, c.maps_read);
+    }
+}
+
 //-----------------------------------------------------------------------------
 // Mob file
 //-----------------------------------------------------------------------------
