@@ -409,7 +409,7 @@ int MEMORY::read_mobs(std::istream& in, LEVEL_READ_REPORT* report)
 namespace {
 
 // With millions of mobs one thread takes longer to build the mob text than the disk takes
-// to write it: the records are cut into runs of equal length, in file order, and each run
+// to write it: the records are cut into runs of as many records, in file order, and each run
 // is written by a thread of its own straight into its place in one text, which is sized
 // exactly beforehand (below MOB_TEXT_SHARED_FROM mobs, one thread). Every record is
 // mob_record_text's; should a run not end where its length said, the text is built again
@@ -505,10 +505,12 @@ std::string mob_text_shared(const MEMORY& mem, std::string_view line_end)
     std::vector<char> exact(parts, 0);
     const bool written = on_threads(parts, [&](unsigned t) {
         char* p = text.data() + runs[t].at;
-        each_record(mem, runs[t], [&p, line_end](int number, const MOBDATA& m) {
-            p += mob_record_text(p, m.id, number, m.x, m.y, line_end);
+        char* const end = p + runs[t].bytes;
+        // A run that went past its end writes no further: no record leaves the text's room.
+        each_record(mem, runs[t], [&p, end, line_end](int number, const MOBDATA& m) {
+            if (p <= end) p += mob_record_text(p, m.id, number, m.x, m.y, line_end);
         });
-        exact[t] = p == text.data() + runs[t].at + runs[t].bytes;
+        exact[t] = p == end;
     });
     for (const char e : exact)
         if (!written || !e) return mob_text(mem, line_end);

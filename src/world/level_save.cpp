@@ -512,7 +512,7 @@ struct TEXT_HASHES {
     bool     as_file_taken[2] = {};
 };
 
-TEXT_HASHES hashes_of(const std::string* texts[2], const bool expected[2])
+TEXT_HASHES hashes_of(const std::string* const texts[2], const bool expected[2])
 {
     TEXT_HASHES h;
     for (int i = 0; i < 2; ++i) {
@@ -532,11 +532,7 @@ std::future<TEXT_HASHES> hash_meanwhile(const std::string& map_text, const std::
     const std::string* texts[2] = {&map_text, &mob_text};
     const bool expected[2] = {expected_file(map_path, had), expected_file(mob_path, had)};
     try {
-        return std::async(std::launch::async, [texts, expected] {
-            const std::string* t[2] = {texts[0], texts[1]};
-            const bool e[2] = {expected[0], expected[1]};
-            return hashes_of(t, e);
-        });
+        return std::async(std::launch::async, [texts, expected] { return hashes_of(texts, expected); });
     } catch (const std::system_error&) {
         std::promise<TEXT_HASHES> now;
         now.set_value(hashes_of(texts, expected));
