@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <istream>
 #include <ostream>
+#include <system_error>
+#include <thread>
 
 #include "level_save.h"
 #include "level_records.h"
@@ -406,7 +408,123 @@ int MEMORY::read_mobs(std::istream& in, LEVEL_READ_REPORT* report)
     return scan_mobs(*this, in, report);
 }
 
-LEVELTEXT MEMORY::level_text() const { return LEVELTEXT{map_text(*this), mob_text(*this)}; }
+namespace {
+
+// With millions of mobs one thread takes longer to build the mob text than the disk takes
+// to write it: the records are cut into runs of as many records, in file order, and each run
+// is written by a thread of its own straight into its place in one text, which is sized
+// exactly beforehand (below MOB_TEXT_SHARED_FROM mobs, one thread). Every record is
+// mob_record_text's; should a run not end where its length said, the text is built again
+// the plain way, so the bytes are always the writer's own.
+constexpr unsigned MOB_TEXT_THREADS_MAX = 8;
+
+// The characters std::to_chars writes for `v`.
+size_t digits_of(int v)
+{
+    unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(static_cast<long long>(v))
+                                 : static_cast<unsigned long long>(v);
+    size_t n = v < 0 ? 2 : 1;
+    for (; u >= 10; u /= 10) ++n;
+    return n;
+}
+
+// A run of records: the first one's mob file number and place in its list, how many
+// there are, and where its text goes.
+struct MOB_RUN {
+    int    number = 0;  // 0..255, the mob file's numbering
+    size_t index  = 0;  // in the list of map mob_file_map(number)
+    size_t count  = 0;
+    size_t bytes  = 0;  // of text
+    size_t at     = 0;  // where it starts in the text
+};
+
+// Calls `f(number, mob)` for each record of the run, in file order.
+template <class F> void each_record(const MEMORY& mem, const MOB_RUN& run, F f)
+{
+    int n = run.number;
+    size_t i = run.index;
+    for (size_t k = 0; k < run.count; ++k, ++i) {
+        while (i >= mem.mobs[mob_file_map(n)].size()) {
+            ++n;
+            i = 0;
+        }
+        f(n, mem.mobs[mob_file_map(n)][i]);
+    }
+}
+
+// Runs `work(part)` for parts 0..parts − 1, part 0 on this thread. False when a thread
+// could not be had (those that were are joined).
+template <class F> bool on_threads(unsigned parts, F work)
+{
+    std::vector<std::thread> threads;
+    bool all = true;
+    try {
+        for (unsigned t = 1; t < parts; ++t) threads.emplace_back(work, t);
+    } catch (const std::system_error&) {
+        all = false;
+    }
+    if (all) work(0u);
+    for (std::thread& t : threads) t.join();
+    return all;
+}
+
+std::string mob_text_shared(const MEMORY& mem, std::string_view line_end)
+{
+    size_t total = 0;
+    for (const auto& list : mem.mobs) total += list.size();
+    const unsigned parts = std::min(std::thread::hardware_concurrency(), MOB_TEXT_THREADS_MAX);
+    if (total < MEMORY::MOB_TEXT_SHARED_FROM || parts < 2) return mob_text(mem, line_end);
+
+    char sample[MOB_RECORD_MAX];
+    const size_t bare = mob_record_text(sample, 0, 0, 0, 0, line_end) - 4;  // a record but its four digits
+    std::vector<MOB_RUN> runs(parts);
+    int n = 0;
+    size_t before_n = 0;  // records of the numbers before n
+    for (unsigned t = 0; t < parts; ++t) {
+        const size_t first = total * t / parts;
+        while (before_n + mem.mobs[mob_file_map(n)].size() <= first && n < MAP_COUNT - 1) {
+            before_n += mem.mobs[mob_file_map(n)].size();
+            ++n;
+        }
+        runs[t].number = n;
+        runs[t].index = first - before_n;
+        runs[t].count = total * (t + 1) / parts - first;
+    }
+    const bool sized = on_threads(parts, [&](unsigned t) {
+        size_t bytes = 0;
+        each_record(mem, runs[t], [&bytes, bare](int number, const MOBDATA& m) {
+            bytes += bare + digits_of(m.id) + digits_of(number) + digits_of(m.x) + digits_of(m.y);
+        });
+        runs[t].bytes = bytes;
+    });
+    if (!sized) return mob_text(mem, line_end);
+    size_t length = 0;
+    for (MOB_RUN& run : runs) {
+        run.at = length;
+        length += run.bytes;
+    }
+    std::string text(length + MOB_RECORD_MAX, '\0');  // the room past the end that each record's writer asks for
+    std::vector<char> exact(parts, 0);
+    const bool written = on_threads(parts, [&](unsigned t) {
+        char* p = text.data() + runs[t].at;
+        char* const end = p + runs[t].bytes;
+        // A run that went past its end writes no further: no record leaves the text's room.
+        each_record(mem, runs[t], [&p, end, line_end](int number, const MOBDATA& m) {
+            if (p <= end) p += mob_record_text(p, m.id, number, m.x, m.y, line_end);
+        });
+        exact[t] = p == end;
+    });
+    for (const char e : exact)
+        if (!written || !e) return mob_text(mem, line_end);
+    text.resize(length);
+    return text;
+}
+
+}  // namespace
+
+LEVELTEXT MEMORY::level_text() const { return LEVELTEXT{map_text(*this), mob_text_shared(*this, LEVEL_LINE_END)}; }
+
+std::string MEMORY::mob_file_text(std::string_view line_end) const { return mob_text_shared(*this, line_end); }
 
 void MEMORY::write_maps(std::ostream& out) const
 {
@@ -416,7 +534,7 @@ void MEMORY::write_maps(std::ostream& out) const
 
 void MEMORY::write_mobs(std::ostream& out) const
 {
-    const std::string text = mob_text(*this);
+    const std::string text = mob_file_text();
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
@@ -520,11 +638,18 @@ bool MEMORY::load_maps()
     bool began = false;
     // The plain read is the fast one; only a file it could not read whole is read again,
     // for the report of where it stopped. The same values go to the same places.
+    maps_read = 0;
     const bool ok = load_level_file(*this, path, began, [&](std::istream& in) {
-        if (read_maps(in) || !in.seekg(0)) return 0;
+        if (read_maps(in)) {
+            maps_read = MAP_COUNT;
+            return 0;
+        }
+        if (!in.seekg(0)) return 0;
         read_maps(in, &r);
+        maps_read = r.maps;
         return r.stop_line;
     });
+    if (!ok) maps_read = 0;  // a read that failed part-way: taken whole or not, the file is not known
     if (!began) return ok;  // nothing was read: the world, and what a save keeps, as they were
     // Text at the stop, or lines after it: the next save would drop what the reader never took.
     const bool unread = !r.stop_text.empty() || r.lines_after_stop > 0;
@@ -640,7 +765,7 @@ bool MEMORY::save_mobs(std::string path)
 {
     save_error.clear();
     SAVE_FAILURE failed;
-    return save_file(path, mob_text(*this), keeping_unread(*this), failed) || failed_save(*this, failed);
+    return save_file(path, mob_file_text(), keeping_unread(*this), failed) || failed_save(*this, failed);
 }
 
 bool MEMORY::save_level(const std::string& map_path, const std::string& mob_path)
@@ -649,9 +774,13 @@ bool MEMORY::save_level(const std::string& map_path, const std::string& mob_path
     SAVE_FAILURE failed;
     const BUILD_TEXTS texts = [this](std::string& map, std::string& mob) {
         map = map_text(*this);
-        mob = mob_text(*this);
+        mob = mob_file_text();
     };
-    return save_pair_built(map_path, mob_path, texts, keeping_unread(*this), failed) || failed_save(*this, failed);
+    LEVELTEXT wrote;
+    if (!save_pair_built(map_path, mob_path, texts, keeping_unread(*this), failed, nullptr, &wrote))
+        return failed_save(*this, failed);
+    saved = std::move(wrote);  // the texts the files hold, as built for them
+    return true;
 }
 
 std::string counted(long long n, const std::string& thing) { return std::to_string(n) + " " + thing + (n == 1 ? "" : "s"); }

@@ -71,6 +71,16 @@ struct MAPDATA {
     int bg;                        // background index; a picture when 0..bg_count − 1
 };
 
+// The same background and tiles: the same text in the map file.
+inline bool same_map_data(const MAPDATA& a, const MAPDATA& b)
+{
+    if (a.bg != b.bg) return false;
+    for (int x = 0; x < MAP_COLS; ++x)
+        for (int y = 0; y < MAP_ROWS; ++y)
+            if (a.tile[x][y] != b.tile[x][y]) return false;
+    return true;
+}
+
 // One line to the store's debug log and to stderr (unless it is quiet): what the user is
 // told about their files.
 class MEMORY;
@@ -293,6 +303,8 @@ public:
         bool        cut    = false;  // the file ends there inside a mob record, which was dropped
     };
     std::vector<SHORT_READ> short_reads;  // one entry per such file; dropped once it is kept
+    int                  maps_read = 0;       // maps the last load_maps took whole from the file, 0..256:
+                                              // at 256 the maps are the file's alone, whatever they held
 
     MEMORY();  // all maps zero: empty tiles, background 0; no mobs
     ~MEMORY();
@@ -332,7 +344,8 @@ public:
     // folder is made if missing, both temporary files are written and on disk before
     // either is renamed, and the two renames of one save never interleave with another's.
     // True only when both files were replaced; a kill between the renames is finished at
-    // the next start (finish_killed_saves).
+    // the next start (finish_killed_saves). Each text is built once: what a save that went
+    // through wrote becomes `saved`, the world as the files now hold it.
     bool save_level(const std::string& map_path, const std::string& mob_path);
 
     // The same formats on streams, for the loaders above, the tests, the fuzzers and the
@@ -348,9 +361,16 @@ public:
     void write_mobs(std::ostream& out) const;
 
     // Unsaved changes. `saved` is set where the level files are read or written (init_mem,
-    // then the shell's reload and save), from the world as it then is: a file written by
+    // save_level, the shell's reload), from the world as it then is: a file written by
     // hand (CR LF, leading zeros, cut short) is what the user has, not a change of theirs.
+    // The mob text of a world of MOB_TEXT_SHARED_FROM mobs and more is built by several
+    // threads at once, each a run of its records: below that, starting them costs more
+    // than it saves.
+    static constexpr size_t MOB_TEXT_SHARED_FROM = 100000;
     LEVELTEXT level_text() const;                         // what a save would write now
+    // The mob file's text as level_text builds it, each line ended by `line_end` (as
+    // mob_text takes it).
+    std::string mob_file_text(std::string_view line_end = LEVEL_LINE_END) const;
     bool      unsaved() const { return level_text() != saved; }
 
     // World scrambler: random world into corrupt_file_path(data_dir). True when written. With

@@ -440,10 +440,13 @@ static void dispatch_row(PROG& p, const KEYROW* row)
         if (!keep_before_reread(p)) break;  // the tile edits it would drop are kept, or the user keeps them here
         // The history undoes edits of the maps as they were; a reload that changed
         // nothing (the file could not be opened) leaves them, and it, as they were.
-        const std::string before = mem->level_text().map;
+        // The maps alone are compared: the mob text is no part of a reread.
+        const std::vector<MAPDATA> before(std::begin(mem->map), std::end(mem->map));
         const FILE_STAT before_read = stat_file(map_file_path(mem->data_dir));
         const bool read = mem->load_maps();
-        if (read || mem->level_text().map != before) mem->actions->reset();
+        bool same = !read;
+        for (int m = 0; m < MAP_COUNT && same; ++m) same = same_map_data(before[static_cast<size_t>(m)], mem->map[m]);
+        if (!same) mem->actions->reset();
         after_reload(p, read, before_read);
         break;
     }

@@ -225,8 +225,11 @@ int run_merge_driver(const MERGE_ARGS& a)
         }
     }
     const std::vector<MERGE_CONFLICT> conflicts = merge_worlds(*worlds[0], *worlds[1], *worlds[2], *worlds[1]);
-    const LEVELTEXT merged = worlds[1]->level_text();
-    if (!write_file_atomic(a.ours, kind == LEVEL_FILE::MAP ? merged.map : merged.mob, LINKS::FOLLOW, reason)) {
+    // In ours' line end: a repository of CR LF files keeps them so, every unmerged line too.
+    const std::string_view line_end = line_end_of(texts[1]);
+    const std::string merged =
+        kind == LEVEL_FILE::MAP ? map_text(*worlds[1], line_end) : worlds[1]->mob_file_text(line_end);
+    if (!write_file_atomic(a.ours, merged, LINKS::FOLLOW, reason)) {
         std::cerr << "tirna merge-driver: " << reason << "\n";
         return EXIT_USAGE;
     }

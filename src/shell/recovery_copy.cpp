@@ -66,9 +66,10 @@ std::string copy_time(const MEMORY& mem)
 }
 
 // The copy is loaded only when both of its files read back whole. The readers are
-// tolerant, so "whole" is checked the strict way: what was read, written again, gives
-// back every byte of the file, as a file of the writers' does. A copy cut short, changed
-// by hand or missing one of its files fails, with the reason.
+// tolerant, so "whole" is checked the strict way: what was read, written again in the
+// file's own line end, gives back every byte of the file, as a file of the writers' does
+// (a copy a build of the other line end wrote too). A copy cut short, changed by hand or
+// missing one of its files fails, with the reason.
 bool read_copy(const MEMORY& mem, MEMORY& into, LEVELTEXT& text, std::string& reason)
 {
     const std::string map_path = unsaved_map_file_path(mem.data_dir);
@@ -77,9 +78,10 @@ bool read_copy(const MEMORY& mem, MEMORY& into, LEVELTEXT& text, std::string& re
     std::istringstream maps(text.map), mobs(text.mob);
     into.read_maps(maps);
     into.read_mobs(mobs);
-    const LEVELTEXT back = into.level_text();
-    if (back.map != text.map) reason = map_path + " does not read back whole: it is cut short or was changed";
-    else if (back.mob != text.mob) reason = mob_path + " does not read back whole: it is cut short or was changed";
+    if (map_text(into, line_end_of(text.map)) != text.map)
+        reason = map_path + " does not read back whole: it is cut short or was changed";
+    else if (into.mob_file_text(line_end_of(text.mob)) != text.mob)
+        reason = mob_path + " does not read back whole: it is cut short or was changed";
     return reason.empty();
 }
 
@@ -491,7 +493,7 @@ void after_save(PROG& p, bool saved)
     MEMORY* mem = p.data->mem;
     if (saved) {
         settle(p);  // a copy still being written lands first, so that it goes with the rest
-        mem->saved = mem->level_text();
+        // mem->saved is what the save wrote (MEMORY::save_level): not built again here.
         p.recovery.saved = print_world(*mem);
         p.recovery.looked = false;
         // What the save wrote is what it expects there now: noted without reading it back.
@@ -521,15 +523,24 @@ namespace {
 enum { REREAD_ANYWAY = 1, REREAD_CANCEL };
 
 // The maps Ctrl+r would drop: those the reread changes (read as it reads, over the maps
-// as they are) that were edited here since the last read or save.
-std::vector<int> dropped_by_reread(const PROG& p, const WORLD_PRINT& now, MEMORY& file)
+// as they are) that were edited here since the last read or save. With none edited there
+// is nothing to drop, and the file is not read for it.
+std::vector<int> dropped_by_reread(const PROG& p, MEMORY& file)
 {
-    std::copy(std::begin(p.data->mem->map), std::end(p.data->mem->map), std::begin(file.map));
+    const MEMORY& mem = *p.data->mem;
+    uint64_t now[MAP_COUNT];
+    bool edited = false;
+    for (int m = 0; m < MAP_COUNT; ++m) {
+        now[m] = print_map(mem.map[m]);
+        edited = edited || now[m] != p.recovery.saved.maps[m];
+    }
+    if (!edited) return {};
+    std::copy(std::begin(mem.map), std::end(mem.map), std::begin(file.map));
     std::string reason;
-    read_level_stream(map_file_path(p.data->mem->data_dir), [&file](std::istream& in) { file.read_maps(in); }, reason);
+    read_level_stream(map_file_path(mem.data_dir), [&file](std::istream& in) { file.read_maps(in); }, reason);
     std::vector<int> out;
     for (int m = 0; m < MAP_COUNT; ++m)
-        if (now.maps[m] != p.recovery.saved.maps[m] && print_map(file.map[m]) != now.maps[m]) out.push_back(m);
+        if (now[m] != p.recovery.saved.maps[m] && print_map(file.map[m]) != now[m]) out.push_back(m);
     return out;
 }
 
@@ -569,10 +580,9 @@ bool keep_before_reread(PROG& p)
     p.recovery.reread_told = false;
     settle(p);
     MEMORY* mem = p.data->mem;
-    const WORLD_PRINT now = print_world(*mem);
     auto file = std::make_unique<MEMORY>();
     file->quiet = true;
-    const std::vector<int> dropped = dropped_by_reread(p, now, *file);
+    const std::vector<int> dropped = dropped_by_reread(p, *file);
     if (dropped.empty()) return true;
     std::string reason, aside;
     bool kept = false;
@@ -621,11 +631,17 @@ void after_reload(PROG& p, bool read, const FILE_STAT& before_read)
                        {}});
         return;
     }
-    auto file = std::make_unique<MEMORY>();
-    std::string reason;
-    read_level_stream(map_file_path(mem->data_dir), [&file](std::istream& in) { file->read_maps(in); }, reason);
-    mem->saved.map = file->level_text().map;
-    for (int m = 0; m < MAP_COUNT; ++m) p.recovery.saved.maps[m] = print_map(file->map[m]);
+    // A file the reload took whole holds maps that are the file's alone: the world's maps
+    // are the file read on its own, and it is not read again for them.
+    std::unique_ptr<MEMORY> file;
+    if (mem->maps_read < MAP_COUNT) {
+        file = std::make_unique<MEMORY>();
+        std::string reason;
+        read_level_stream(map_file_path(mem->data_dir), [&file](std::istream& in) { file->read_maps(in); }, reason);
+    }
+    const MEMORY& as_read = file ? *file : *mem;
+    mem->saved.map = map_text(as_read);
+    for (int m = 0; m < MAP_COUNT; ++m) p.recovery.saved.maps[m] = print_map(as_read.map[m]);
     p.recovery.looked = false;
     std::vector<FILE_STAT> before = stat_files(p.watch.paths);
     before[0] = before_read;  // the map file, as it was before the reload read it

@@ -17,10 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <new>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -183,14 +185,15 @@ EXPECTED& expected()
 // After `path` was replaced by `bytes` through the temporary file whose stat, before its
 // rename, was `temp`: what was written is expected from here on. A file another program
 // renamed in at once has another inode, and the stat of ours then matches nothing there.
-void wrote(const std::string& path, const FILE_STAT& temp, const std::string& bytes)
+// `hash`, when given, is hash_as_file(bytes), taken already.
+void wrote(const std::string& path, const FILE_STAT& temp, const std::string& bytes, const uint64_t* hash = nullptr)
 {
     FILE_ID had;
     if (!expected_file(path, had)) return;
     FILE_ID id;
     id.stat = stat_file(path);
     if (id.stat.ino != temp.ino || id.stat.dev != temp.dev) id.stat = temp;
-    id.hash = hash_as_file(bytes);
+    id.hash = hash ? *hash : hash_as_file(bytes);
     expect_file(path, id);
 }
 
@@ -289,9 +292,9 @@ bool parse_journal(const std::string& text, JOURNAL& j)
     return !j.tag.empty();
 }
 
-JOURNAL::ONE one_of(const std::string& text, const std::string& target = "")
+JOURNAL::ONE one_of(const std::string& text, uint64_t hash, const std::string& target)
 {
-    return {text.size(), hash_in(JOURNAL_HASH, text), target};
+    return {text.size(), hash, target};
 }
 
 // The size and hash_file of what stands at `path` now, for mob_before; size 0 and hash 0
@@ -476,7 +479,7 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
 std::function<void()> after_building_texts;
 
 bool save_pair_built(const std::string& map_path, const std::string& mob_path, const BUILD_TEXTS& build,
-                     const BEFORE_WRITING& before, SAVE_FAILURE& failed, const SIDE_FILE* first)
+                     const BEFORE_WRITING& before, SAVE_FAILURE& failed, const SIDE_FILE* first, LEVELTEXT* wrote)
 {
     std::string map_text, mob_text;
     try {
@@ -489,10 +492,53 @@ bool save_pair_built(const std::string& map_path, const std::string& mob_path, c
         const WATCHED watched[2] = {{map_path, stat_file(map_path), map_text}, {mob_path, stat_file(mob_path), mob_text}};
         return out_of_memory(failed, watched, 2);
     }
-    return save_pair(map_path, map_text, mob_path, mob_text, before, failed, first);
+    if (!save_pair(map_path, map_text, mob_path, mob_text, before, failed, first)) return false;
+    if (wrote) {
+        wrote->map.swap(map_text);
+        wrote->mob.swap(mob_text);
+    }
+    return true;
 }
 
 namespace {
+
+// What a pair save records of the two texts it writes: their hashes in the journal's form,
+// and, for a file whose writer expects it (expect_file), the hash it holds once replaced.
+// Each is a pass over every byte, with millions of mobs as long as the writes themselves:
+// they are taken on a thread of their own while the bytes go to disk.
+struct TEXT_HASHES {
+    uint64_t journal[2] = {};
+    uint64_t as_file[2] = {};
+    bool     as_file_taken[2] = {};
+};
+
+TEXT_HASHES hashes_of(const std::string* const texts[2], const bool expected[2])
+{
+    TEXT_HASHES h;
+    for (int i = 0; i < 2; ++i) {
+        h.journal[i] = hash_in(JOURNAL_HASH, *texts[i]);
+        if (!expected[i]) continue;
+        h.as_file[i] = hash_as_file(*texts[i]);
+        h.as_file_taken[i] = true;
+    }
+    return h;
+}
+
+// The hashes, begun on their own thread when one can be had, here and now otherwise.
+std::future<TEXT_HASHES> hash_meanwhile(const std::string& map_text, const std::string& map_path,
+                                        const std::string& mob_text, const std::string& mob_path)
+{
+    FILE_ID had;
+    const std::string* texts[2] = {&map_text, &mob_text};
+    const bool expected[2] = {expected_file(map_path, had), expected_file(mob_path, had)};
+    try {
+        return std::async(std::launch::async, [texts, expected] { return hashes_of(texts, expected); });
+    } catch (const std::system_error&) {
+        std::promise<TEXT_HASHES> now;
+        now.set_value(hashes_of(texts, expected));
+        return now.get_future();
+    }
+}
 
 bool save_file_as_told(const std::string& path, const std::string& text, const BEFORE_WRITING& before,
                        SAVE_FAILURE& failed)
@@ -551,6 +597,7 @@ bool save_pair_as_told(const std::string& map_path, const std::string& map_text,
 
     for (const std::string* p : paths)
         if (before && !before(*p, reason)) return fail(failed, *p + ": " + reason, watched, 2, lock);
+    std::future<TEXT_HASHES> hashing = hash_meanwhile(map_text, map_path, mob_text, mob_path);
     // The temporary files are made under the lock, so that a cleaner never meets one in
     // the moment between its creation and its own lock.
     if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2, lock);
@@ -583,10 +630,11 @@ bool save_pair_as_told(const std::string& map_path, const std::string& map_text,
         if (!side.commit(reason)) return fail(failed, reason, watched, 2, lock);
         wrote(first->path, side_temp, first->text);
     }
+    const TEXT_HASHES hashed = hashing.get();
     JOURNAL j;
     j.tag = tag;
-    j.map = one_of(map_text, files[0].target());
-    j.mob = one_of(mob_text, files[1].target());
+    j.map = one_of(map_text, hashed.journal[0], files[0].target());
+    j.mob = one_of(mob_text, hashed.journal[1], files[1].target());
     // The mob file as the second rename will find it: a start that finds another there
     // must not rename over it. Its hash is the one its reader took when it is still that
     // file; otherwise it is hashed a block at a time, never held whole.
@@ -606,9 +654,9 @@ bool save_pair_as_told(const std::string& map_path, const std::string& map_text,
     // Each commit synced its folder; a journal whose removal a power cut undid names a
     // save with nothing left to finish, which the next start just removes.
     fs::remove(journal, ec);
-    wrote(map_path, temps[0], map_text);
+    wrote(map_path, temps[0], map_text, hashed.as_file_taken[0] ? &hashed.as_file[0] : nullptr);
     if (!mob_saved) return fail(failed, reason, watched, 2, lock);
-    wrote(mob_path, temps[1], mob_text);
+    wrote(mob_path, temps[1], mob_text, hashed.as_file_taken[1] ? &hashed.as_file[1] : nullptr);
     return true;
 }
 

@@ -36,6 +36,7 @@
 
 class DEBUG;
 class MEMORY;
+struct LEVELTEXT;
 
 //-----------------------------------------------------------------------------
 // Names
@@ -164,10 +165,12 @@ bool save_pair(const std::string& map_path, const std::string& map_text, const s
 // The texts of a pair save, built by `build` into the two strings, then save_pair: memory
 // that runs out while they are built is a failed save like any other, with nothing written
 // ("<map file>: not enough memory for the save"). The editor's Ctrl+s and the recovery
-// copy's writer save this way.
+// copy's writer save this way. With `wrote`, a save that went through leaves the two
+// texts it wrote there (moved, not built again): what the files hold now.
 using BUILD_TEXTS = std::function<void(std::string& map_text, std::string& mob_text)>;
 bool save_pair_built(const std::string& map_path, const std::string& mob_path, const BUILD_TEXTS& build,
-                     const BEFORE_WRITING& before, SAVE_FAILURE& failed, const SIDE_FILE* first = nullptr);
+                     const BEFORE_WRITING& before, SAVE_FAILURE& failed, const SIDE_FILE* first = nullptr,
+                     LEVELTEXT* wrote = nullptr);
 // A test seam: called, when set, right after save_pair_built's texts are built (a test
 // throws std::bad_alloc from it, as the building would when memory runs out).
 extern std::function<void()> after_building_texts;

@@ -143,8 +143,8 @@ void plain_read_and_write(benchmark::State& state, Kind kind, bool safe)
 // The guard of unsaved changes on a full world with 10,000 mobs: the check the tick and the
 // way out make (both writers' texts against those last saved; equal texts are compared to
 // the last byte, the dearest case), and the tick that writes the recovery copy (the check,
-// then the copy through the level files' safe writer), next to Ctrl+s (the save, then the
-// new saved texts), which the copy must not outweigh.
+// then the copy through the level files' safe writer), next to Ctrl+s (the save, whose
+// texts become the saved ones), which the copy must not outweigh.
 std::unique_ptr<MEMORY> full_world_and_mobs()
 {
     auto m = full_world();
@@ -167,11 +167,13 @@ void BM_FullWorld_TickWritingTheCopy(benchmark::State& state)
     TempFolder dir;
     auto m = full_world_and_mobs();
     m->map[7].tile[3][3] = 0;  // one change: the check finds it, the copy is written
+    const LEVELTEXT base = m->saved;
     for (auto _ : state) {
         if (m->unsaved() && !m->save_level(unsaved_map_file_path(), unsaved_mob_file_path())) {
             state.SkipWithError("cannot write the recovery copy");
             return;
         }
+        m->saved = base;  // the copy is no save of the level files: the change stays unsaved
     }
 }
 
@@ -184,7 +186,6 @@ void BM_FullWorld_CtrlS(benchmark::State& state)
             state.SkipWithError("cannot write the level files");
             return;
         }
-        m->saved = m->level_text();
     }
 }
 

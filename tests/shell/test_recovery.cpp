@@ -463,6 +463,44 @@ TEST_F(Session, DiscardRemovesTheCopyAndLaterKeepsItForTheNextStart)
     }
 }
 
+// A copy is whole in its own line end: one a build of the other line end wrote (CR LF on
+// Windows) is offered and restored like this build's, file by file; a file whose lines
+// mix both ends is not one the writers write, and is refused as before.
+TEST_F(Session, ACopyInTheOtherLineEndIsRestoredAndAMixedOneIsNot)
+{
+    earlier_session_left_a_copy();
+    const std::string map_copy = read_text(MAP_COPY), mob_copy = read_text(MOB_COPY);
+    std::string mixed = map_copy;
+    mixed.insert(mixed.find('\n'), "\r");
+    const auto crlf = [](const std::string& lf) {
+        std::string out;
+        for (const char ch : lf) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string map, mob;
+        bool        whole;
+    } cases[] = {
+        {"both files CR LF", crlf(map_copy), crlf(mob_copy), true},
+        {"the map file CR LF, the mob file LF", crlf(map_copy), mob_copy, true},
+        {"the map file's first line CR LF, the others LF", mixed, mob_copy, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text(MAP_COPY, c.map);
+        write_text(MOB_COPY, c.mob);
+        shown.clear();
+        answers = {c.whole ? "Restore" : "OK"};
+        start();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.find("cannot be read whole") == std::string::npos, c.whole) << shown[0].text;
+        EXPECT_EQ(mem->map[0].tile[4][4], c.whole ? 9 : 0);
+        stop();
+        EXPECT_EQ(read_text(MAP_COPY), c.map) << "the copy stays as it was until a save";
+    }
+}
+
 TEST_F(Session, ACopyThatCannotBeReadWholeIsNeitherLoadedNorTouched)
 {
     earlier_session_left_a_copy();

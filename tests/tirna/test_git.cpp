@@ -289,6 +289,42 @@ TEST(MergeDriver, ASideThatCannotBeReadWholeLeavesOursAsItWas)
     EXPECT_EQ(read_text("ours"), "pnj(1,0,0,0);\npnj(2,3,0,0);\n");
 }
 
+// The merge is written in ours' line end, whatever the other sides hold: a repository of
+// CR LF files (a Windows user's) keeps every line as it was but those the merge changed.
+TEST(MergeDriver, TheMergeKeepsOursLineEnd)
+{
+    const struct {
+        const char*      name;
+        const char*      file;  // as git names it
+        std::string_view ours, others;
+    } cases[] = {
+        {"a CR LF map file", "data/level/0", LINE_END_CRLF, LINE_END_CRLF},
+        {"a CR LF mob file", "data/level/0M", LINE_END_CRLF, LINE_END_CRLF},
+        {"CR LF ours, LF theirs and base", "data/level/0", LINE_END_CRLF, LINE_END_LF},
+        {"LF ours, CR LF theirs and base", "data/level/0M", LINE_END_LF, LINE_END_CRLF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const bool map = std::string(c.file) == "data/level/0";
+        MEMORY base, ours, theirs, merged;
+        for (MEMORY* w : {&base, &ours, &theirs, &merged}) w->mobs[0].push_back({1, 10, 10});
+        ours.map[3].tile[1][1] = merged.map[3].tile[1][1] = 5;      // ours changes map 3
+        theirs.map[9].tile[2][2] = merged.map[9].tile[2][2] = 7;    // theirs map 9
+        ours.mobs[4].push_back({2, 1, 1}), merged.mobs[4].push_back({2, 1, 1});
+        theirs.mobs[8].push_back({3, 2, 2}), merged.mobs[8].push_back({3, 2, 2});
+        const auto text = [map](const MEMORY& w, std::string_view end) {
+            return map ? map_text(w, end) : w.mob_file_text(end);
+        };
+        write_text("base", text(base, c.others));
+        write_text("ours", text(ours, c.ours));
+        write_text("theirs", text(theirs, c.others));
+        const RUN r = tirna({"merge-driver", "base", "ours", "theirs", c.file});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_SAME_TEXT(read_text("ours"), text(merged, c.ours));
+    }
+}
+
 TEST(Textconv, WhatTheEditorDoesNotReadFollowsAsItStands)
 {
     ScratchDir dir;

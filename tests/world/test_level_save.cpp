@@ -496,6 +496,47 @@ TEST(ExpectedFiles, ASaveStopsWhenAnExpectedFileIsAnotherNowAndOnlyThen)
     EXPECT_EQ(read_text(MAP), map_text(3));
 }
 
+// A save builds each text once and hashes what it wrote from its own bytes: a save that
+// went through leaves its texts as the saved ones (the unsaved-changes test then finds
+// none) and, for files a writer expects, the identity of each file as it now stands, so
+// the next save's last look passes without a read. One that failed leaves both as they
+// were. The large world has its mob text built by several threads.
+TEST(PairSave, WhatASaveWroteIsTheSavedTextAndTheExpectedFiles)
+{
+    for (const size_t mobs : {size_t{3}, MEMORY::MOB_TEXT_SHARED_FROM + 1}) {
+        SCOPED_TRACE(std::to_string(mobs) + " mobs");
+        ScratchDir dir;
+        ASSERT_TRUE(save_marked(1));
+        auto m = marked_world(2);
+        for (size_t i = 1; i < mobs; ++i) m->mobs[i % MAP_COUNT].push_back({3, static_cast<int>(i), -1});
+        const Uint64 serial = m->saved.serial;
+        {
+            EXPECT_AS_NOW expect({MAP, MOB});
+            ASSERT_TRUE(m->save_level(MAP, MOB)) << m->save_error;
+            EXPECT_EQ(m->saved.serial, serial + 1);
+            EXPECT_TRUE(m->saved.map == read_text(MAP));
+            EXPECT_TRUE(m->saved.mob == read_text(MOB));
+            EXPECT_FALSE(m->unsaved());
+            for (const std::string& path : {MAP, MOB}) {
+                FILE_ID id;
+                ASSERT_TRUE(expected_file(path, id)) << path;
+                const FILE_ID now = identify(path);
+                EXPECT_EQ(id.hash, now.hash) << path;
+                EXPECT_TRUE(id.stat == now.stat) << path;
+            }
+        }
+        // A failed save: the mob file's place taken by a folder.
+        m->mobs[0].front().x = 5;
+        fs::remove(MOB);
+        fs::create_directory(MOB);
+        const SAVEDTEXT before = m->saved;
+        EXPECT_FALSE(m->save_level(MAP, MOB));
+        EXPECT_EQ(m->saved.serial, before.serial);
+        EXPECT_TRUE(m->saved.mob == before.mob);
+        EXPECT_TRUE(m->unsaved());
+    }
+}
+
 // Memory that runs out part-way through a save is a failed save, told like any other: no
 // abort, nothing replaced, no temporary file left. The allocation that fails here is the
 // one of the hook before writing (the store keeps a file read short there, reading it

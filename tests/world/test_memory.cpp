@@ -3,6 +3,7 @@
 // that fail through these saves are tested with the checked writer (test_atomic_file.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -455,6 +456,38 @@ TEST(MapReader, MissingFileChangesNothing)
     EXPECT_EQ(map_difference(*m, *before), "");
 }
 
+// What a load says it took whole is what a reread relies on to use the world's maps as
+// the file's alone: only a file of all 256 maps says 256, whatever follows them.
+TEST(MapReader, ALoadSaysHowManyMapsItTookWhole)
+{
+    auto full = world();
+    fill_wild(*full, 4);
+    const std::string whole = maps_text(*full);
+    const struct {
+        const char* name;
+        bool        there;  // a map file stands there
+        std::string file;
+        int         maps_read;
+    } cases[] = {
+        {"every map", true, whole, MAP_COUNT},
+        {"every map and text after them", true, whole + "junk\n", MAP_COUNT},
+        {"cut inside map 3", true, first_lines(whole, 3 * MAP_BLOCK_LINES + 7), 3},
+        {"cut right after map 254's separator", true, first_lines(whole, 255 * MAP_BLOCK_LINES), 255},
+        {"a letter in map 0", true, with_line(whole, 2, "x"), 0},
+        {"no file", false, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        if (c.there) write_text(map_file_path(), c.file);
+        auto m = world();
+        m->quiet = true;
+        m->maps_read = 99;
+        m->load_maps();
+        EXPECT_EQ(m->maps_read, c.maps_read);
+    }
+}
+
 //-----------------------------------------------------------------------------
 // Mob file
 //-----------------------------------------------------------------------------
@@ -489,6 +522,46 @@ TEST(MobFile, WriterListsByMapNumberThenInListOrder)
                              "pnj(2,16,-5,-7);\n"
                              "pnj(0,16,0,0);\n");
     EXPECT_EQ(mobs_text(*world()), "") << "a world without mobs writes an empty file";
+}
+
+// A world of many mobs has its mob text built by several threads, each a run of records
+// cut wherever the count falls: inside a list, at its edge, past empty lists. Whatever the
+// cut, the text is the writer's own, byte for byte.
+TEST(MobFile, ManyMobsWriteTheWritersOwnTextWhereverTheRunsAreCut)
+{
+    const size_t many = MEMORY::MOB_TEXT_SHARED_FROM + 7;
+    const struct {
+        const char* name;
+        void (*place)(MEMORY& m, size_t i);
+    } cases[] = {
+        {"spread over every map", [](MEMORY& m, size_t i) {
+             m.mobs[i % MAP_COUNT].push_back({static_cast<int>(i % MOB_TYPES), static_cast<int>(i % 640), 3});
+         }},
+        {"all on the mob file's last number, the lists before empty", [](MEMORY& m, size_t i) {
+             m.mobs[mob_file_map(MAP_COUNT - 1)].push_back({1, static_cast<int>(i), -static_cast<int>(i)});
+         }},
+        {"all on its first number", [](MEMORY& m, size_t i) { m.mobs[0].push_back({2, 0, static_cast<int>(i)}); }},
+        {"the longest numbers, on two maps far apart", [](MEMORY& m, size_t i) {
+             m.mobs[i % 2 ? 17 : 200].push_back({i % 3 ? INT_MIN : INT_MAX, i % 2 ? INT_MIN : -1, i % 5 ? INT_MAX : INT_MIN});
+         }},
+        {"lists of one and none between long ones", [](MEMORY& m, size_t i) {
+             const int mapid = static_cast<int>(i * 7919 % 9 == 0 ? i % MAP_COUNT : 40 + i % 3 * 100);
+             m.mobs[mapid].push_back({9, static_cast<int>(i % 100000), 99});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = world();
+        for (size_t i = 0; i < many; ++i) c.place(*m, i);
+        const std::string built = m->level_text().mob;
+        const std::string want = mob_text(*m);
+        ASSERT_EQ(built.size(), want.size());
+        EXPECT_TRUE(built == want) << "first difference at byte "
+                                   << std::mismatch(built.begin(), built.end(), want.begin()).first - built.begin();
+        std::ostringstream out;
+        m->write_mobs(out);
+        EXPECT_TRUE(out.str() == want) << "write_mobs";
+    }
 }
 
 TEST(MobReader, TolerantInputsAndRecordsThatCannotBeStored)
