@@ -805,5 +805,6 @@ bool MEMORY::mem_corrupt()
             }
         }
     }
+    mark_world(*this);  // every map rewritten: a writer of the world says so
     return save_map(corrupt_file_path(data_dir));
 }

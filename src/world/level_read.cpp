@@ -191,7 +191,9 @@ void read_all(std::istream& in, std::string& text, uint64_t size)
 {
     constexpr size_t BLOCK = 1 << 16;
     size_t have = 0;
-    text.resize(static_cast<size_t>(size));
+    // One byte past the size: the read that finds the end fits, and a text of exactly the
+    // size it was told is never grown (a grown string doubles its room).
+    text.resize(static_cast<size_t>(size) + 1);
     for (;;) {
         if (have == text.size()) text.resize(have + BLOCK);
         const std::streamsize n = in.rdbuf()->sgetn(text.data() + have, static_cast<std::streamsize>(text.size() - have));

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <memory>
 #include <new>
 #include <mutex>
 #include <sstream>
@@ -762,8 +763,8 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
     if (mob_left && map_ours && mob_unchanged && mob_whole) {
         // The map file is this save's, the mob temporary file whole: the second rename is
         // all that was missing.
-        fs::rename(mob_temp, j.mob.target, ec);
-        if (!ec) {
+        int err = 0;
+        if (platform::replace(mob_temp, j.mob.target, err)) {
             sync_folder(folder_of(j.mob.target));
             notice(s, "The last save was stopped between its two files: " + j.map.target + " was saved, " +
                           j.mob.target + " was not.\nThe save has been finished now: " + j.mob.target +
@@ -773,7 +774,7 @@ void finish_one(START& s, const std::string& journal, const std::string& tag)
             sync_folder(s.folder);
             return;
         }
-        not_renamed = ec.message();
+        not_renamed = platform::system_words(err);
     }
     if (mob_left) {
         // What the save wrote cannot be shown to belong with the files as they are now
@@ -885,9 +886,10 @@ void finish_killed_saves(MEMORY& mem, DEBUG* debug)
 
 std::vector<std::string> settle_stopped_saves(const std::string& data_dir)
 {
-    MEMORY mem;
-    mem.quiet = true;  // told by the command, through what comes back
-    mem.data_dir = data_dir;
-    finish_killed_saves(mem, nullptr);
-    return mem.notices;
+    // A world record is large for a thread's stack (a Windows thread has 1 MB): on the heap.
+    auto mem = std::make_unique<MEMORY>();
+    mem->quiet = true;  // told by the command, through what comes back
+    mem->data_dir = data_dir;
+    finish_killed_saves(*mem, nullptr);
+    return mem->notices;
 }

@@ -2,8 +2,9 @@
 // 20,000 or 2,000,000 mobs (spread over the maps beside the one in view), each beside its
 // yardstick: Ctrl+s beside a plain safe write of the same two files' bytes (a temporary
 // file, its sync, the rename, the folder's sync), Ctrl+r beside a plain read of the map
-// file's bytes and beside the store's read of it into a world (load_maps), and the start's heap peak beside the bytes of the two level files, counted by an
-// allocator of this file that keeps the bytes held and their highest mark.
+// file's bytes and beside the store's read of it into a world (load_maps), and the start's
+// heap peak beside the bytes of the two level files, counted by an allocator of this file
+// that keeps the bytes held and their highest mark.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -30,7 +31,7 @@
 #include "recovery_copy.h"
 
 //-----------------------------------------------------------------------------
-// [SECTION] The counting allocator
+// The counting allocator
 //-----------------------------------------------------------------------------
 
 namespace {
@@ -86,7 +87,7 @@ namespace {
 namespace fs = std::filesystem;
 
 //-----------------------------------------------------------------------------
-// [SECTION] The world and the editor
+// The world and the editor
 //-----------------------------------------------------------------------------
 
 // A fresh folder made the working directory while the benchmark runs, removed after.
@@ -167,7 +168,7 @@ struct EDITOR_RUN {
 };
 
 //-----------------------------------------------------------------------------
-// [SECTION] The yardsticks
+// The yardsticks
 //-----------------------------------------------------------------------------
 
 std::string read_all(const std::string& path)
@@ -194,7 +195,7 @@ bool write_safe(const std::string& path, const std::string& bytes)
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Benchmarks
+// Benchmarks
 //-----------------------------------------------------------------------------
 
 // The disk's syncs are shared with every other program on the machine, and their time
