@@ -12,8 +12,10 @@ Tiled formats, the data tool and the command-line checks use the world store onl
 checks and git's drivers the Tiled formats too); `tirna render` and `tirna diff` draw
 with the shell; the tirna program may use everything.
 
-The tests are held to the layer of their folder (tests/world to the world store, and so
-on), and no header name stands twice anywhere, sources and tests together: the sources
+The tests are held to the layer of their folder (tests/platform to the platform room,
+tests/world to the world store, and so on); a shared header of tests/support stands as
+low as what it includes, so a test of any floor may take one that takes nothing above
+it. No header name stands twice anywhere, sources and tests together: the sources
 and tests include by name alone, so a second header of one name would make the
 compiler's pick, and its layer, a matter of include order.
 
@@ -66,7 +68,7 @@ LAYERS = [
 # The test folders and the layer each is held to; support/ is shared, so it takes the
 # world store at most.
 TEST_LAYERS = [
-    ("support", "world"), ("world", "world"), ("tiled", "tiled"), ("mkdata", "mkdata"),
+    ("support", "world"), ("platform", "platform"), ("world", "world"), ("tiled", "tiled"), ("mkdata", "mkdata"),
     ("shell", "prog"), ("tirna", "tirna"), ("fuzz", "tirna"), ("bench", "tirna"),
 ]
 
@@ -99,6 +101,25 @@ def below(name, stands_on):
             seen.add(n)
             todo += stands_on[n]
     return seen
+
+
+def takes(root, header, header_path, seen=None):
+    """The layers a shared test header takes: those of what it includes, through the
+    shared headers it includes in turn."""
+    seen = set() if seen is None else seen
+    seen.add(header)
+    layers = set()
+    with open(os.path.join(root, header), encoding="utf-8") as text:
+        for line in text:
+            m = INCLUDE.match(line)
+            path = header_path.get(os.path.basename(m.group(1))) if m else None
+            if path is None or path in seen:
+                continue
+            if path.startswith("tests/support/"):
+                layers |= takes(root, path, header_path, seen)
+            elif layer_of(path):
+                layers.add(layer_of(path))
+    return layers
 
 
 def section_faults(f, lines):
@@ -163,7 +184,14 @@ def main():
                 m = INCLUDE.match(line)
                 if not m or os.path.basename(m.group(1)) not in header_path:
                     continue
-                theirs = layer_of(header_path[os.path.basename(m.group(1))])
+                path = header_path[os.path.basename(m.group(1))]
+                if path.startswith("tests/support/") and not f.startswith("tests/support/"):
+                    above = takes(root, path, header_path) - allowed[mine]
+                    if not above:
+                        continue
+                    theirs = sorted(above)[0]
+                else:
+                    theirs = layer_of(path)
                 if theirs is None or theirs in allowed[mine]:
                     continue
                 print(f"{f}:{number}: the {mine} layer includes {m.group(1)} of the {theirs} layer")

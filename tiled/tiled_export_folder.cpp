@@ -323,7 +323,7 @@ bool same_entry(int a, int b, const std::string& name)
 {
     STATUS sa, sb;
     if (!stat_at(a, name, sa) || !stat_at(b, name, sb)) return false;
-    if (sa.dev == sb.dev && sa.ino == sb.ino) return true;
+    if (same_file(sa, sb)) return true;
     if (sa.kind == KIND::LINK && sb.kind == KIND::LINK) return link_target_at(a, name) == link_target_at(b, name);
     if (sa.kind != KIND::FILE || sb.kind != KIND::FILE || sa.size != sb.size) return false;
     const std::string ha = state_at(a, name);
@@ -348,8 +348,7 @@ void remove_all_in(int dir)
 bool still_at(int parent, const std::string& name, int dir)
 {
     STATUS there, held;
-    return stat_at(parent, name, there) && platform::status_of_open(dir, held) && there.dev == held.dev &&
-           there.ino == held.ino;
+    return stat_at(parent, name, there) && platform::status_of_open(dir, held) && same_file(there, held);
 }
 
 // What emptying a folder did with what it could not simply remove.
@@ -660,7 +659,7 @@ bool note_imported(const fs::path& folder, const std::map<std::string, std::stri
     const auto leads_to = [&](int dir) {
         STATUS named, held;
         return platform::status_of(folder.string(), true, named, err) && platform::status_of_open(dir, held) &&
-               named.dev == held.dev && named.ino == held.ino;
+               same_file(named, held);
     };
     FD out(platform::open_folder(folder.string(), err));
     if (!out.ok()) return true;

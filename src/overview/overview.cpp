@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <sstream>
 
+#include "copy_base.h"
 #include "editor.h"
 #include "hud.h"
 #include "key_table.h"
@@ -43,13 +43,6 @@ bool same_map(const MAPDATA& a, const MAPDATA& b)
 {
     const int* at = &a.tile[0][0];
     return a.bg == b.bg && std::equal(at, at + MAP_COLS * MAP_ROWS, &b.tile[0][0]);
-}
-
-// One step of the fingerprint: every bit of v reaches every bit of the result.
-Uint64 mix(Uint64 h, Uint64 v)
-{
-    h ^= v * 0x9E3779B97F4A7C15ull;
-    return (h << 27 | h >> 37) * 0xC2B2AE3D27D4EB4Full;
 }
 
 int tiles_held(const MAPDATA& m)
@@ -131,26 +124,8 @@ std::unique_ptr<SAVED_PRINTS> read_saved_prints(const LEVELTEXT& text, Uint64 se
     return out;
 }
 
-Uint64 mob_print(const std::vector<MOBDATA>& mobs)
-{
-    static_assert(sizeof(MOBDATA) == 3 * sizeof(int), "a mob is its three fields, without padding");
-    // Two lanes of 8 bytes, independent of each other, so that the multiplications overlap.
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(mobs.data());
-    const size_t n = mobs.size() * sizeof(MOBDATA);
-    Uint64 a = 0x243F6A8885A308D3ull, b = 0x13198A2E03707344ull;
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        Uint64 x, y;
-        std::memcpy(&x, bytes + i, 8);
-        std::memcpy(&y, bytes + i + 8, 8);
-        a = mix(a, x);
-        b = mix(b, y);
-    }
-    // The last 0..15 bytes, as two words filled with zeros.
-    Uint64 rest[2] = {0, 0};
-    if (i < n) std::memcpy(rest, bytes + i, n - i);
-    return mix(mix(mix(mix(a, rest[0]), b), rest[1]), n);
-}
+// A mob list is printed one way in the program: as the recovery copy's base prints it.
+Uint64 mob_print(const std::vector<MOBDATA>& mobs) { return print_mobs(mobs); }
 
 //-----------------------------------------------------------------------------
 // Set-up and release

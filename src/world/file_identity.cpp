@@ -110,6 +110,8 @@ std::vector<FILE_STAT> stat_files(const std::vector<std::string>& paths)
     return stats;
 }
 
+bool same_file(const platform::STATUS& a, const platform::STATUS& b) { return a.dev == b.dev && a.ino == b.ino; }
+
 //-----------------------------------------------------------------------------
 // What a file is
 //-----------------------------------------------------------------------------

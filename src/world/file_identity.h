@@ -1,7 +1,8 @@
-// file_identity — which file stands at a name, and whether two hold the same bytes: the
-// one stat of the world store (FILE_STAT), the one identity (FILE_ID: its stat and the
-// hash of its bytes) and the one hash for comparing bytes (hash_bytes, taken over a file
-// a block at a time by hash_file).
+// file_identity — which file stands at a name, whether two names lead to one file, and
+// whether two hold the same bytes: the one stat of the world store (FILE_STAT), the one
+// test of the same file (same_file), the one identity (FILE_ID: its stat and the hash of
+// its bytes) and the one hash for comparing bytes (hash_bytes, taken over a file a block
+// at a time by hash_file).
 //
 // Three hashes are written to disk, each in the form the files written before hold, so
 // that those still read: they are named here with their algorithm (HASH_FORM) and never
@@ -9,7 +10,7 @@
 //
 // Index
 //   Hashes: hash_bytes, the forms written to disk
-//   What a stat says: FILE_STAT, stat_file
+//   What a stat says: FILE_STAT, stat_file, same_file
 //   What a file is: FILE_ID, hash_file, identify, file_holds
 #pragma once
 
@@ -94,6 +95,10 @@ FILE_STAT stat_file(const std::string& path);
 FILE_STAT file_stat_of(const platform::STATUS& st);
 // stat_file of each, in order: what the files were before a read, for note_read.
 std::vector<FILE_STAT> stat_files(const std::vector<std::string>& paths);
+// The one test of "the same file": two statuses the system gave name one file (one
+// device, one inode), whatever names or links led to them. A copy of the same bytes is
+// another file.
+bool same_file(const platform::STATUS& a, const platform::STATUS& b);
 
 //-----------------------------------------------------------------------------
 // What a file is

@@ -15,6 +15,7 @@
 
 #include "atomic_file.h"
 #include "data_paths.h"
+#include "file_identity.h"
 #include "platform.h"
 
 std::string lock_file_path(const std::string& data_dir) { return level_dir_path(data_dir) + "/lock"; }
@@ -164,10 +165,11 @@ void LEVEL_LOCK::release()
 {
     if (fd_ < 0) return;
     // The line goes first, while the lock still holds, and only when it is the one written.
-    platform::STATUS st;
+    platform::STATUS st, written;
+    written.dev = line_dev_;
+    written.ino = line_ino_;
     int err = 0;
-    if (!line_path_.empty() && platform::status_of(line_path_, false, st, err) && st.dev == line_dev_ &&
-        st.ino == line_ino_)
+    if (!line_path_.empty() && platform::status_of(line_path_, false, st, err) && same_file(st, written))
         platform::remove_file(line_path_);
     line_path_.clear();
     platform::close(fd_);

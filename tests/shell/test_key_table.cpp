@@ -1,9 +1,12 @@
 // The key table: the README's key tables list its rows, in its order and with the modes they
-// act in; no row hides another; keys find their rows, the palette and the overview let the
-// shortcuts through; every row stands under a help line.
+// act in; each key row's texts name its modifiers and key; no row hides another; keys find
+// their rows, the palette and the overview let the shortcuts through; every row stands
+// under a help line.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +24,7 @@ struct LISTED {
     std::string input;
     bool        map = false;
     bool        mob = false;
+    std::string line;  // the whole row, its words too
 
     std::string text(bool modes) const
     {
@@ -66,6 +70,7 @@ std::vector<LISTED> readme_table(const std::string& readme, const std::string& h
         const std::vector<std::string> c = cells(line);
         LISTED r;
         r.input = c.empty() ? "" : c[0];
+        r.line = line;
         r.map = c.size() > 1 && c[1] != "nothing";
         r.mob = c.size() > 2 && c[2] != "nothing";
         rows.push_back(r);
@@ -80,7 +85,7 @@ std::vector<LISTED> table_rows(Uint8 place)
     for (size_t i = 0; i < KEY_TABLE_ROWS; ++i) {
         const KEYROW& k = KEY_TABLE[i];
         if (!(k.where & place) || k.input == INPUT::LEGEND) continue;
-        if (k.readme || rows.empty()) rows.push_back(LISTED{k.readme ? k.readme : "(no README name)"});
+        if (k.readme || rows.empty()) rows.push_back(LISTED{k.readme ? k.readme : "(no README name)", false, false, {}});
         rows.back().map = rows.back().map || (k.where & IN_MAP);
         rows.back().mob = rows.back().mob || (k.where & IN_MOB);
     }
@@ -111,6 +116,57 @@ void expect_same(const std::vector<LISTED>& readme, const std::vector<LISTED>& t
     }
 }
 
+// The words of a README or help text that may name a key: split at spaces, without the
+// punctuation around them ("Ctrl+= (Ctrl++), Ctrl+-" names Ctrl+=, Ctrl++ and Ctrl+-).
+std::vector<std::string> key_words(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    std::string w;
+    while (in >> w) {
+        while (!w.empty() && w.front() == '(') w.erase(0, 1);
+        while (w.size() > 1 && std::string(",):").find(w.back()) != std::string::npos) w.pop_back();
+        if (!w.empty()) words.push_back(w);
+    }
+    return words;
+}
+
+// A key row's keycode as the README and the help name it: SDL's name of the key, a letter
+// in lower case, the arrow keys "arrows", Return and the keypad's keys as the keys they
+// stand for.
+std::string key_word(SDL_Keycode sym)
+{
+    std::string name = SDL_GetKeyName(sym);
+    if (name.size() == 1) return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(name[0]))));
+    const struct {
+        const char* sdl;
+        const char* readme;
+    } said[] = {
+        {"Up", "arrows"},  {"Down", "arrows"},        {"Left", "arrows"}, {"Right", "arrows"},
+        {"Return", "Enter"}, {"Keypad Enter", "Enter"}, {"Keypad +", "+"},  {"Keypad -", "-"},
+    };
+    for (const auto& s : said)
+        if (name == s.sdl) return s.readme;
+    return name;
+}
+
+// What the texts write before a key for a row's modifiers: none for a rule that takes any
+// state or none held, and for one that only refuses the command keys.
+std::string mods_word(MODS m)
+{
+    switch (m) {
+    case MODS::SHIFT: return "Shift+";
+    case MODS::CTRL:
+    case MODS::CTRL_SHIFT_OPT: return "Ctrl+";  // Shift only where the key needs it to be typed
+    case MODS::ALT: return "Alt+";
+    case MODS::CTRL_SHIFT: return "Ctrl+Shift+";
+    case MODS::ANY:
+    case MODS::NONE:
+    case MODS::NO_COMMAND: return "";
+    }
+    return "?";
+}
+
 // Modifier states a row's rule is tried with.
 const Uint16 STATES[] = {
     KMOD_NONE,  KMOD_LSHIFT, KMOD_RSHIFT, KMOD_LCTRL, KMOD_RCTRL, KMOD_LALT, KMOD_RALT,
@@ -127,6 +183,64 @@ TEST(KeyTable, TheReadmesKeyTablesListItsRowsInItsOrder)
                 "Keys and mouse");
     expect_same(readme_table(readme, "## The world overview", "| input | in the overview |"), table_rows(IN_OVERVIEW),
                 false, "The world overview");
+}
+
+// The README and the help name each key row's modifiers and key as the table has them: a
+// key or modifier changed in a row, and not in its texts, is found. A row with a text of
+// its own is named there; one without is part of the row above it with a text, and is
+// named in that row's input or its words ("r": "Shift+r, or Shift held at the press,
+// erases"). Another key for the same action and modifiers as the row before it (the
+// keypad's, + beside =) need not be on the help line.
+TEST(KeyTable, EveryKeyRowsTextsNameItsModifiersAndKey)
+{
+    const auto named = [](const std::string& text, const std::string& word) {
+        const std::vector<std::string> words = key_words(text);
+        return std::find(words.begin(), words.end(), word) != words.end();
+    };
+    const std::string readme = read_readme();
+    std::vector<LISTED> listed = readme_table(readme, "## Keys and mouse", "| input | Map mode | Mob mode |");
+    const std::vector<LISTED> overview = readme_table(readme, "## The world overview", "| input | in the overview |");
+    listed.insert(listed.end(), overview.begin(), overview.end());
+    // The README's row of the input `input`, whole.
+    const auto readme_line = [&](const std::string& input) {
+        for (const LISTED& r : listed)
+            if (r.input == input) return r.line;
+        return std::string();
+    };
+    const struct {
+        Uint8       place;
+        const char* what;
+        bool        readme;  // the README's table, else the help line
+    } texts[] = {
+        {IN_VIEW, "README, map view", true}, {IN_OVERVIEW, "README, overview", true},
+        {IN_MAP, "help, Map mode", false},   {IN_MOB, "help, Mob mode", false},
+        {IN_OVERVIEW, "help, overview", false},
+    };
+    for (const auto& t : texts) {
+        std::string text, words;  // the input as the row above with a text names it; with its words
+        const KEYROW* before = nullptr;
+        for (size_t i = 0; i < KEY_TABLE_ROWS; ++i) {
+            const KEYROW& k = KEY_TABLE[i];
+            if (!(k.where & t.place) || (t.readme && k.input == INPUT::LEGEND)) continue;
+            const char* own = t.readme ? k.readme : k.help;
+            if (own) {
+                text = own;
+                words = t.readme ? readme_line(text)
+                                 : text + " " + k.does + " " + (k.does_mob ? k.does_mob : "");
+            }
+            const bool other_key = !own && before && before->input == INPUT::KEY && before->action == k.action &&
+                                   before->mods == k.mods;
+            before = &k;
+            if (k.input != INPUT::KEY || (!t.readme && other_key)) continue;
+            std::vector<SDL_Keycode> codes = {k.code};
+            if (k.code_last) codes.push_back(k.code_last);
+            for (SDL_Keycode code : codes) {
+                const std::string word = mods_word(k.mods) + key_word(code);
+                EXPECT_TRUE(named(own ? text : words, word))
+                    << t.what << ", row " << i << ": \"" << (own ? text : words) << "\" does not name " << word;
+            }
+        }
+    }
 }
 
 // A key row hidden by an earlier one would never act: every row is the one found for its
