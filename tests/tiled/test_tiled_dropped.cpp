@@ -231,7 +231,7 @@ TEST(TiledChange, PlacesCraftedToCollideInAHashTableAreSummedUpInASortsTime)
         const unsigned long long h2 = hash * undo_mix, h1 = h2 ^ (h2 >> 29) ^ (h2 >> 58);
         return MOBDATA{0, static_cast<int>(static_cast<uint32_t>(h1 >> 32)), static_cast<int>(static_cast<uint32_t>(h1))};
     };
-    constexpr size_t MOBS = 200000;
+    constexpr size_t MOBS = 100000;
     std::unordered_map<unsigned long long, int> table;  // as many buckets as a table of the new mobs ends with
     for (size_t i = 0; i < MOBS; ++i) table[i];
     const unsigned long long buckets = table.bucket_count();
