@@ -457,7 +457,8 @@ bool redraw_marked_cells(GMAP& g, const MAPDATA& m, const TEXBANK& tex, const st
 
 // True when the layer shows the map area as it is now, brought up to date first if
 // anything it shows changed. False when no layer is kept: the caller draws the area itself.
-bool layer_ready(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vector<MOBDATA>& list, size_t first)
+// The mob list is walked only for a redraw: a frame with nothing marked reads none of it.
+bool layer_ready(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vector<MOBDATA>& list)
 {
     if (!g.keep_layer || !tex || !plain_output(g.renderer)) return false;
     const MAPVIEW now = view_now(g, m, *tex);
@@ -466,7 +467,7 @@ bool layer_ready(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vecto
     MAPMARK& mark = g.mem->marks.map[g.mapid];
     if (g.layer_drawn && same_but_marked(now, g.layer_view)) {
         if (now.serial == g.layer_view.serial) return true;  // nothing marked since it was drawn
-        if (redraw_marked_cells(g, m, *tex, list, first, mark)) {
+        if (redraw_marked_cells(g, m, *tex, list, first_drawn(g, list), mark)) {
             g.layer_view = now;
             forget_marked(mark);
             return true;
@@ -494,6 +495,7 @@ bool layer_ready(GMAP& g, const MAPDATA& m, const TEXBANK* tex, const std::vecto
     g.layer_drawn = false;
     SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);  // as the window is cleared before the map
     SDL_RenderClear(g.renderer);
+    const size_t first = first_drawn(g, list);
     draw_area(g, m, tex, list, first);
     SDL_SetRenderTarget(g.renderer, target);
     g.layer_view = now;
@@ -535,7 +537,7 @@ bool GMAP::changed_region(const MOBDATA* selected, SDL_Rect& region)
     const std::vector<MOBDATA>& list = mem->mobs[mapid];
     const unsigned full_before = full_draws;
     use_scaled = keep_layer && tex && plain_output(renderer);
-    const bool ready = layer_ready(*this, mem->map[mapid], tex, list, first_drawn(*this, list));
+    const bool ready = layer_ready(*this, mem->map[mapid], tex, list);
     use_scaled = false;
     if (!ready || full_draws != full_before) return false;
     bool clears = false;
@@ -567,15 +569,13 @@ void GMAP::render(MOBDATA* selected)
     const MAPDATA& m = mem->map[mapid];
     const std::vector<MOBDATA>& list = mem->mobs[mapid];
 
-    const size_t first = first_drawn(*this, list);
-
     // Into the kept layer, and over it, the pictures are copied at their drawn size. A
     // checked layer was found plain before the caller clipped the frame to its region.
     const bool checked = layer_checked;
     layer_checked = false;
     const bool plain = checked || plain_output(renderer);
     use_scaled = keep_layer && tex && plain;
-    if (checked || layer_ready(*this, m, tex, list, first)) {
+    if (checked || layer_ready(*this, m, tex, list)) {
         bool clears = false;
         const SDL_Rect drawn = layer_copied(*this, clears);
         if (clears) {
@@ -590,7 +590,7 @@ void GMAP::render(MOBDATA* selected)
             SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
             SDL_RenderClear(renderer);
         }
-        draw_area(*this, m, tex, list, first);
+        draw_area(*this, m, tex, list, first_drawn(*this, list));
     }
 
     // Last and on top, wherever it belongs: the view does not look for it in this map.

@@ -243,6 +243,28 @@ static bool back_buffer_kept(SDL_Renderer* r)
     return r && SDL_GetRendererInfo(r, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0;
 }
 
+// At most this many rectangles of the map area are drawn and sent in a frame drawn in part:
+// the map view's changed region and the highlight's old and new cells.
+static constexpr int MAP_PARTS_MAX = 3;
+
+// `r` among the map area's parts: joined with one it overlaps or touches when the two
+// together cover no more than apart (the highlight moving to the next cell), else its
+// own, so that a cell changed far from the pointer does not send all that lies between.
+static void add_map_part(SDL_Rect (&parts)[MAP_PARTS_MAX], int& n, const SDL_Rect& r)
+{
+    if (r.w <= 0 || r.h <= 0) return;
+    const auto area = [](const SDL_Rect& a) { return long{a.w} * a.h; };
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect both{};
+        SDL_UnionRect(&parts[i], &r, &both);
+        if (area(both) <= area(parts[i]) + area(r)) {
+            parts[i] = both;
+            return;
+        }
+    }
+    if (n < MAP_PARTS_MAX) parts[n++] = r;
+}
+
 // The frame drawn over the last one, which the window kept: the map area where the map
 // view or the pointer's highlight changed, and the panel if it changed, each clipped to
 // its region and drawn in the whole frame's order, so that every pixel is the one a whole
@@ -258,17 +280,16 @@ static bool show_changed_parts(PROG& p)
     if (p.tools && !(tools_draw_nothing(p.tools->shown) && tools_draw_nothing(tools_view(p)))) return false;
     GMAP& view = *p.data->gmap;
     HUD& hud = *p.hud;
-    SDL_Rect map_part{};
-    if (!view.changed_region(p.editor->mob, map_part)) return false;
+    SDL_Rect changed{};
+    if (!view.changed_region(p.editor->mob, changed)) return false;
+    SDL_Rect map_parts[MAP_PARTS_MAX];
+    int map_count = 0;
+    add_map_part(map_parts, map_count, changed);
     const bool panel_changed = !gate.part_same(SHOWN_PANEL);
     if (panel_changed) {
         // The highlight's old and new cells lie in the map area: drawn there as the map.
-        const SDL_Rect cells[2] = {hud.shown_cursor, hud.pointer_on_grid() ? hud.cursor : SDL_Rect{}};
-        for (const SDL_Rect& c : cells) {
-            if (c.w <= 0 || c.h <= 0) continue;
-            if (map_part.w <= 0 || map_part.h <= 0) map_part = c;
-            else SDL_UnionRect(&map_part, &c, &map_part);
-        }
+        add_map_part(map_parts, map_count, hud.shown_cursor);
+        if (hud.pointer_on_grid()) add_map_part(map_parts, map_count, hud.cursor);
     }
     // Of the panel, only the lines and previews that changed: a painted cell changes its
     // tile's line and preview, not the other lines around them.
@@ -281,12 +302,14 @@ static bool show_changed_parts(PROG& p)
             panel_count = 1;
         }
     }
-    static_assert(1 + PANEL_PARTS_MAX <= FRAMEGATE::SENT_MAX, "room for the map's part and the panel's");
+    static_assert(MAP_PARTS_MAX + PANEL_PARTS_MAX <= FRAMEGATE::SENT_MAX, "room for the map's parts and the panel's");
     gate.sent_count = 0;
-    if (map_part.w > 0 && map_part.h > 0) {
-        gate.sent[gate.sent_count++] = map_part;
-        SDL_RenderSetClipRect(p.renderer, &map_part);
-        view.render(p.editor->mob);  // the layer checked: not asked again
+    const bool checked = view.layer_checked;
+    for (int i = 0; i < map_count; ++i) {
+        gate.sent[gate.sent_count++] = map_parts[i];
+        SDL_RenderSetClipRect(p.renderer, &map_parts[i]);
+        view.layer_checked = checked;  // checked for the frame: not asked again under a clip
+        view.render(p.editor->mob);
         hud.render();
         tools_render(p);
     }

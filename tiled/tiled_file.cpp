@@ -11,17 +11,27 @@
 
 namespace {
 
-std::string megabytes(size_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
+// "489 MB"; a bound below a megabyte (a test's) in bytes.
+std::string megabytes(size_t bytes)
+{
+    return bytes < (1u << 20) ? std::to_string(bytes) + " bytes" : std::to_string(bytes / (1024 * 1024)) + " MB";
+}
 
-// "is more than 1465 MB, the most a map may hold (room for 2000000 mobs)".
+const std::string MAP_ROOM_WORDS = " (room for " + std::to_string(TILED_MOBS_MAX) + " mobs, the most one map holds)";
+
+// "is more than 1465 MB, the most a map may hold (room for 2000000 mobs, ...)".
 std::string past_size_bound(size_t limit)
 {
     return "is more than " + megabytes(limit) + ", the most " +
-           (limit >= TILED_MAP_MAX ? "a map may hold (room for " + std::to_string(TILED_MOBS_MAX) + " mobs, the most one map holds)"
-                                   : std::string("a file of this kind may hold"));
+           (limit >= TILED_MAP_MAX ? "a map may hold" + MAP_ROOM_WORDS : std::string("a file of this kind may hold"));
 }
 
 }  // namespace
+
+std::string past_tmx_bound(size_t limit)
+{
+    return "is more than " + megabytes(limit) + ", the most a map in TMX may hold" + MAP_ROOM_WORDS;
+}
 
 bool read_named_file(const std::string& path, NAMED_LINK links, std::string& bytes, std::string& reason,
                      size_t limit)

@@ -12,28 +12,40 @@
 
 // The most a file of each kind may hold. A map of ours may hold as many mobs as the
 // largest world the formats hold puts on one map, each as Tiled writes a tile object at
-// its longest: pretty-printed JSON with its type property, 18 indented lines and
-// positions of 11 digits, about 550 bytes (our TMX takes a third of that). A world file,
-// a tileset or a manifest of ours is a few kilobytes. Larger is refused unread.
-constexpr size_t TILED_MOBS_MAX    = 2'000'000;  // mobs on one map
-constexpr size_t TILED_OBJECT_ROOM = 768;        // bytes of one mob object, with room to spare
-constexpr size_t TILED_MAP_ROOM    = 1u << 20;   // bytes of a map without its mobs: header, tilesets, layers
-constexpr size_t TILED_MAP_MAX     = TILED_MAP_ROOM + TILED_MOBS_MAX * TILED_OBJECT_ROOM;
-constexpr size_t TILED_FILE_MAX    = 16u << 20;  // every other file: a world, a tileset, a manifest
+// its longest, in the form the map comes in: in Tiled's JSON pretty-printed with its type
+// property, 18 indented lines and positions of 11 digits, about 550 bytes; in TMX (ours or
+// Tiled's) about 190. A map is read within the larger bound, as its form is known by its
+// text; a TMX past its own is refused before it is parsed. A world file, a tileset or a
+// manifest of ours is a few kilobytes. Larger is refused unread.
+constexpr size_t TILED_MOBS_MAX         = 2'000'000;  // mobs on one map
+constexpr size_t TILED_JSON_OBJECT_ROOM = 768;        // bytes of one mob object in JSON, with room to spare
+constexpr size_t TILED_TMX_OBJECT_ROOM  = 256;        // bytes of one mob object in TMX, with room to spare
+constexpr size_t TILED_MAP_ROOM         = 1u << 20;   // bytes of a map without its mobs: header, tilesets, layers
+constexpr size_t TILED_MAP_MAX          = TILED_MAP_ROOM + TILED_MOBS_MAX * TILED_JSON_OBJECT_ROOM;  // either form
+constexpr size_t TILED_TMX_MAP_MAX      = TILED_MAP_ROOM + TILED_MOBS_MAX * TILED_TMX_OBJECT_ROOM;
+constexpr size_t TILED_FILE_MAX         = 16u << 20;  // every other file: a world, a tileset, a manifest
+static_assert(TILED_TMX_MAP_MAX <= TILED_MAP_MAX, "a map is read within the larger of its forms' bounds");
+
+// The refusal's words for a TMX map past `limit` bytes: "is more than 489 MB, the most a
+// map in TMX may hold (room for 2000000 mobs, the most one map holds)".
+std::string past_tmx_bound(size_t limit);
 
 // What a file's text may make once parsed, besides its bytes: a few bytes of text can
 // make a parser keep a hundred (`{},` is an object of its own). A map holds per mob one
 // object and its property: in JSON two objects, a list and 27 keys and values as Tiled
-// writes them; in TMX three elements (object, properties, property) and 9 attributes.
-// The rest of a map fits in the room. Counted before it is parsed (JSON: objects, lists,
-// keys and values; XML: elements by their start tags, attributes by their '='), refused
-// with the count beyond.
-constexpr size_t TILED_OBJECTS_PER_MOB = 4;        // JSON objects or XML elements of one mob, with room
-constexpr size_t TILED_NODES_PER_MOB   = 48;       // values, keys, elements, attributes of one mob, with room
-constexpr size_t TILED_PARSE_ROOM      = 1u << 20; // of either, for a map without its mobs
+// writes them (30 values); in TMX three elements (object, properties, property) and 9
+// attributes (12). The rest of a map fits in the room. Counted before it is parsed (JSON:
+// objects, lists, keys and values; XML: elements by their start tags, attributes by their
+// '='), refused with the count beyond; a TMX map is held to its bytes there too.
+constexpr size_t TILED_OBJECTS_PER_MOB    = 4;        // JSON objects or XML elements of one mob, with room
+constexpr size_t TILED_JSON_NODES_PER_MOB = 32;       // JSON values and keys of one mob, with room
+constexpr size_t TILED_XML_NODES_PER_MOB  = 16;       // XML elements and attributes of one mob, with room
+constexpr size_t TILED_PARSE_ROOM         = 1u << 20; // of each, for a map without its mobs
 struct TILED_PARSE_BOUND {
-    size_t objects = TILED_PARSE_ROOM + TILED_MOBS_MAX * TILED_OBJECTS_PER_MOB;
-    size_t nodes   = TILED_PARSE_ROOM + TILED_MOBS_MAX * TILED_NODES_PER_MOB;
+    size_t objects    = TILED_PARSE_ROOM + TILED_MOBS_MAX * TILED_OBJECTS_PER_MOB;
+    size_t json_nodes = TILED_PARSE_ROOM + TILED_MOBS_MAX * TILED_JSON_NODES_PER_MOB;
+    size_t xml_nodes  = TILED_PARSE_ROOM + TILED_MOBS_MAX * TILED_XML_NODES_PER_MOB;
+    size_t tmx_bytes  = TILED_TMX_MAP_MAX;
 };
 // The bound every JSON and XML text is parsed within; tests lower it to stay fast.
 extern TILED_PARSE_BOUND tiled_parse_bound;

@@ -41,7 +41,7 @@ struct JSON_COUNT : nlohmann::json_sax<json> {
     explicit JSON_COUNT(const TILED_PARSE_BOUND& b) : bound(b) {}
     TILED_PARSE_BOUND bound;
     size_t            objects = 0, nodes = 0;
-    bool node() { return ++nodes <= bound.nodes; }
+    bool node() { return ++nodes <= bound.json_nodes; }
     bool null() override { return node(); }
     bool boolean(bool) override { return node(); }
     bool number_integer(number_integer_t) override { return node(); }
@@ -68,7 +68,7 @@ json parse_json(const std::string& text)
     JSON_COUNT count(tiled_parse_bound);
     json::sax_parse(text, &count, json::input_format_t::json, false);
     if (count.objects > count.bound.objects) refuse(past_parse_bound("objects", count.bound.objects));
-    if (count.nodes > count.bound.nodes) refuse(past_parse_bound("values", count.bound.nodes));
+    if (count.nodes > count.bound.json_nodes) refuse(past_parse_bound("values", count.bound.json_nodes));
     try {
         return json::parse(text);
     } catch (const std::bad_alloc&) {

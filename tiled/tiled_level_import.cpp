@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <unordered_map>
+#include <tuple>
 
 #include "kept_copy.h"
 #include "level_lock.h"
@@ -64,16 +64,7 @@ bool read_level(const std::string& data_dir, bool whole, MEMORY& world, TILED_IM
 // What two mobs are paired by: type and place, place, or type (the rest zero).
 struct MOB_KEY {
     int id, x, y;
-    bool operator==(const MOB_KEY& o) const { return id == o.id && x == o.x && y == o.y; }
-};
-struct MOB_KEY_HASH {
-    size_t operator()(const MOB_KEY& k) const
-    {
-        const auto u = [](int v) { return static_cast<unsigned long long>(static_cast<uint32_t>(v)); };
-        unsigned long long h = (u(k.x) << 32 | u(k.y)) ^ (u(k.id) * 0x9E3779B97F4A7C15ull);
-        h ^= h >> 29;
-        return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull);
-    }
+    bool operator<(const MOB_KEY& o) const { return std::tie(id, x, y) < std::tie(o.id, o.x, o.y); }
 };
 
 }  // namespace
@@ -92,29 +83,17 @@ MAP_CHANGE map_change(int mapid, const MEMORY& before, const MEMORY& after)
     c.bg_to = b.bg;
 
     // Each pass pairs every old mob still unpaired, in order, with the first new one still
-    // unpaired that has the same key: a queue of the new mobs per key, so a map of a
-    // million mobs costs a million steps per pass, not a million squared.
+    // unpaired that has the same key (pair_in_order): a sort of each side, so that a map of
+    // a million mobs costs some twenty million steps per pass, whatever places it holds.
     const std::vector<MOBDATA>& old_mobs = before.mobs[mapid];
     const std::vector<MOBDATA>& new_mobs = after.mobs[mapid];
     std::vector<char> old_paired(old_mobs.size(), 0), new_paired(new_mobs.size(), 0);
     size_t unpaired = std::min(old_mobs.size(), new_mobs.size());  // pairs still possible
     const auto pair_off = [&](auto key) {
-        if (unpaired == 0) return 0;  // a map filled or emptied whole: no queue to build
-        std::unordered_map<MOB_KEY, std::vector<size_t>, MOB_KEY_HASH> waiting;  // key → new mobs, in order
-        for (size_t j = new_mobs.size(); j-- > 0;)
-            if (!new_paired[j]) waiting[key(new_mobs[j])].push_back(j);  // the first last: popped first
-        int pairs = 0;
-        for (size_t i = 0; i < old_mobs.size(); ++i) {
-            if (old_paired[i]) continue;
-            const auto found = waiting.find(key(old_mobs[i]));
-            if (found == waiting.end() || found->second.empty()) continue;
-            new_paired[found->second.back()] = 1;
-            found->second.pop_back();
-            old_paired[i] = 1;
-            ++pairs;
-        }
-        unpaired -= static_cast<size_t>(pairs);
-        return pairs;
+        if (unpaired == 0) return 0;  // a map filled or emptied whole: nothing to sort
+        const size_t pairs = pair_in_order(old_mobs, old_paired, new_mobs, new_paired, key);
+        unpaired -= pairs;
+        return static_cast<int>(pairs);
     };
     pair_off([](const MOBDATA& m) { return MOB_KEY{m.id, m.x, m.y}; });
     c.retyped = pair_off([](const MOBDATA& m) { return MOB_KEY{0, m.x, m.y}; });

@@ -43,8 +43,8 @@ pugi::xml_document parse_xml(const std::string& text)
     for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1))
         if (at + 1 == text.size() || text[at + 1] != '/') ++elements;
     if (elements > bound.objects) refuse(past_parse_bound("elements", bound.objects));
-    if (elements + static_cast<size_t>(std::count(text.begin(), text.end(), '=')) > bound.nodes)
-        refuse(past_parse_bound("elements and attributes", bound.nodes));
+    if (elements + static_cast<size_t>(std::count(text.begin(), text.end(), '=')) > bound.xml_nodes)
+        refuse(past_parse_bound("elements and attributes", bound.xml_nodes));
     pugi::xml_document doc;
     pugi::xml_parse_result parsed;
     try {
@@ -198,6 +198,8 @@ std::vector<uint32_t> tmx_layer_gids(const pugi::xml_node& layer, const std::str
 
 RAW_MAP tmx_map(const std::string& text, const fs::path& folder, TILESET_CACHE& cache)
 {
+    // Read within the bound of either form; TMX holds a mob in a third of JSON's bytes.
+    if (text.size() > tiled_parse_bound.tmx_bytes) refuse(past_tmx_bound(tiled_parse_bound.tmx_bytes));
     const pugi::xml_document doc = parse_xml(text);
     const pugi::xml_node map = doc.child("map");
     if (!map) refuse("holds no <map>: not a Tiled map");

@@ -76,8 +76,9 @@ public:
 
 class FRAMEGATE {
 public:
-    // A frame drawn in part draws at most the map's part and the panel's lines and previews.
-    static constexpr int SENT_MAX = 12;
+    // A frame drawn in part draws at most the map's parts (its changed region and the
+    // highlight's two cells) and the panel's lines and previews.
+    static constexpr int SENT_MAX = 13;
 
     SHOWNKEY now;              // filled by the parts for the frame being decided
     SHOWNKEY shown;            // what the last present showed

@@ -558,6 +558,12 @@ TEST_F(DefaultWorld, FramesDrawnOverTheLastShowTheFrameDrawnAfresh)
              point(p, mid(2), mid(2));
              key(p, SDLK_z, KMOD_LCTRL);
          }, 0, 0},
+        // The far cell and the highlight's two cells, each on its own, and the lines naming the cell.
+        {"a cell far from the pointer changed as the highlight moves", [](PROG& p) {
+             p.data->mem->map[0].tile[19][14] ^= 1;
+             mark_cell(*p.data->mem, 0, 19, 14);
+             point(p, mid(3), mid(2));
+         }, 0, 1600 + 2 * 1600 + 4000},
         {"a mob selected: its highlight appears", [](PROG& p) {
              key(p, SDLK_m, KMOD_LALT);
              key(p, SDLK_i);

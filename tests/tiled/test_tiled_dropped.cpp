@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <unordered_map>
 
 #include "tiled_fixture.h"
 
@@ -213,5 +214,67 @@ TEST(TiledChange, MobsArePairedFirstComeFirstPaired)
         const auto text = [](const MAP_CHANGE& c) { return describe_change(c); };
         ASSERT_EQ(text(got), text(want)) << "round " << round << ": " << describe_mobs(before->mobs[5]) << " → "
                                          << describe_mobs(after->mobs[5]);
+    }
+}
+
+// Mob places are the file's to choose, so the summary's cost must not hang on them: places
+// crafted so that a table keyed by them through a fixed mix (the one below, which the
+// summary once paired with) holds them all in one bucket are summed up in a sort's time,
+// every new mob paired by type with an old one.
+TEST(TiledChange, PlacesCraftedToCollideInAHashTableAreSummedUpInASortsTime)
+{
+    constexpr unsigned long long MIX = 0xBF58476D1CE4E5B9ull;
+    unsigned long long undo_mix = MIX;  // MIX's inverse modulo 2^64, by Newton's steps
+    for (int i = 0; i < 6; ++i) undo_mix *= 2 - MIX * undo_mix;
+    // The place whose key of type 0 hashes to `hash`: h ^= h >> 29, h *= MIX, undone.
+    const auto place_of = [&](unsigned long long hash) {
+        const unsigned long long h2 = hash * undo_mix, h1 = h2 ^ (h2 >> 29) ^ (h2 >> 58);
+        return MOBDATA{0, static_cast<int>(static_cast<uint32_t>(h1 >> 32)), static_cast<int>(static_cast<uint32_t>(h1))};
+    };
+    constexpr size_t MOBS = 100000;
+    std::unordered_map<unsigned long long, int> table;  // as many buckets as a table of the new mobs ends with
+    for (size_t i = 0; i < MOBS; ++i) table[i];
+    const unsigned long long buckets = table.bucket_count();
+    auto before = empty_world(), after = empty_world();
+    for (unsigned long long t = 1; t <= MOBS; ++t) {
+        before->mobs[5].push_back(place_of(t * buckets));
+        after->mobs[5].push_back(place_of((MOBS + t) * buckets));
+    }
+    const MAP_CHANGE c = map_change(5, *before, *after);
+    EXPECT_EQ(describe_change(c), "map 5: " + std::to_string(MOBS) + " mobs moved");
+}
+
+// One pass of the summary compares keys as often as a sort of each side does, whatever the
+// keys: counted through a key that counts, where every key is its own (the new ones in
+// another order), where all are one, and where none is shared.
+TEST(TiledChange, APassComparesKeysNoMoreOftenThanASortDoes)
+{
+    static size_t compared = 0;
+    struct COUNTED {
+        long long v;
+        bool operator<(const COUNTED& o) const { return ++compared, v < o.v; }
+    };
+    constexpr long long N = 100000;
+    const struct {
+        const char* name;
+        long long (*old_key)(long long), (*new_key)(long long);
+        size_t pairs;
+    } cases[] = {
+        {"every key its own", [](long long i) { return i; }, [](long long i) { return i * 7919 % N; }, N},
+        {"one key for all", [](long long) { return 0ll; }, [](long long) { return 0ll; }, N},
+        {"none shared", [](long long i) { return i; }, [](long long i) { return N + i; }, 0},
+    };
+    const size_t sort_bound = 4 * N * 17;  // two sorts of N (log2 N < 17) and a merge, with room
+    for (const auto& c : cases) {
+        std::vector<long long> olds, news;
+        for (long long i = 0; i < N; ++i) {
+            olds.push_back(c.old_key(i));
+            news.push_back(c.new_key(i));
+        }
+        std::vector<char> old_paired(olds.size(), 0), new_paired(news.size(), 0);
+        compared = 0;
+        const size_t pairs = pair_in_order(olds, old_paired, news, new_paired, [](long long v) { return COUNTED{v}; });
+        EXPECT_EQ(pairs, c.pairs) << c.name;
+        EXPECT_LE(compared, sort_bound) << c.name;
     }
 }

@@ -191,9 +191,10 @@ TEST(TiledHostile, NamesFromFilesAreEscapedInEveryMessage)
 }
 
 // Each kind of file has a bound fit for what it holds: a map as many mobs as the largest
-// world puts on one (each as an export writes it at its longest, with room for Tiled's
-// wordier JSON), a world file or a tileset a few kilobytes. A sparse file just past its
-// kind's bound is refused by name and size, unread.
+// world puts on one (each as an export writes it at its longest, with a quarter to spare
+// for ids of 7 digits, in TMX's own bound; Tiled's wordier JSON has the larger one), a
+// world file or a tileset a few kilobytes. A sparse file just past its kind's bound is
+// refused by name and size, unread.
 TEST(TiledHostile, EachKindOfFileHasABoundFitForWhatItHolds)
 {
     ScratchDir dir;
@@ -203,7 +204,7 @@ TEST(TiledHostile, EachKindOfFileHasABoundFitForWhatItHolds)
     for (size_t i = 0; i < MOBS; ++i) world->mobs[9].push_back({MOB_TYPES - 1, -2147483647 + static_cast<int>(i), -2147483647});
     export_ok(*world, "data", "out");
     const size_t per_mob = (fs::file_size("out/map-009.tmx") - fs::file_size("out/map-008.tmx")) / MOBS;
-    EXPECT_LE(per_mob * 2, TILED_OBJECT_ROOM) << "an exported mob takes " << per_mob << " bytes";
+    EXPECT_LE(per_mob * 5 / 4, TILED_TMX_OBJECT_ROOM) << "an exported mob takes " << per_mob << " bytes";
 
     write_text("data/level/0", "the user's map file");
     const struct {
@@ -237,7 +238,8 @@ TEST(TiledHostile, EachKindOfFileHasABoundFitForWhatItHolds)
 
 // A map small on disk that would make far more when parsed than any map of ours holds
 // (`{},` is an object in three bytes): refused with the count, before the parse holds
-// more. The bound is lowered here so that the file stays small; its real size is room
+// more; a TMX map past its bytes, which hold a mob in a third of JSON's, is not parsed
+// either. The bound is lowered here so that the file stays small; its real size is room
 // for the most mobs a map holds.
 TEST(TiledHostile, AMapOfMoreObjectsThanAnyMapHoldsIsRefusedWithTheCount)
 {
@@ -246,7 +248,7 @@ TEST(TiledHostile, AMapOfMoreObjectsThanAnyMapHoldsIsRefusedWithTheCount)
     export_ok(*empty_world(), "data", "out");
     write_text("data/level/0", "the user's map file");
     const TILED_PARSE_BOUND real = tiled_parse_bound;
-    tiled_parse_bound = {1000, 8000};
+    tiled_parse_bound = {1000, 8000, 4000, 1u << 16};  // each form its own count
     std::string objects, elements, values, attributes;
     for (int i = 0; i < 1001; ++i) objects += "{},";
     for (int i = 0; i < 1001; ++i) elements += "<a/>";
@@ -264,7 +266,9 @@ TEST(TiledHostile, AMapOfMoreObjectsThanAnyMapHoldsIsRefusedWithTheCount)
         {"JSON objects", R"({"layers":[)" + objects + "{}]}", "holds more than 1000 objects"},
         {"JSON values", R"({"layers":[)" + values + "1]}", "holds more than 8000 values"},
         {"XML elements", "<map>" + elements + "</map>", "holds more than 1000 elements"},
-        {"XML attributes", "<map>" + attributes + "</map>", "holds more than 8000 elements and attributes"},
+        {"XML attributes", "<map>" + attributes + "</map>", "holds more than 4000 elements and attributes"},
+        {"a TMX map's bytes", "<map>" + std::string(1u << 16, ' ') + "</map>",
+         "is more than 65536 bytes, the most a map in TMX may hold"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -402,8 +402,9 @@ TEST(TiledCli, TmxrasterizerDrawsAnExportedMapAsTirnaRenderDoes)
 // The map bounds of the import are room for 2,000,000 mobs as Tiled writes them at their
 // longest (positions of 11 digits), in JSON and in TMX: a map of 3,000 such mobs that
 // Tiled rewrote takes per mob, over the same map without them, no more bytes than the
-// room gives one (with a quarter to spare for ids of 7 digits), and it is read within a
-// parse bound of a small room plus the objects and values the bound gives a mob.
+// room of its form gives one (with a quarter to spare for ids of 7 digits), and it is
+// read within a parse bound of a small room plus the objects and values (JSON) or
+// elements and attributes (TMX) the bound gives a mob, and TMX within its bytes.
 TEST(TiledCli, AMobAsTiledWritesItAtItsLongestFitsTheRoomOfAMob)
 {
     TiledWorld w(false);
@@ -417,19 +418,25 @@ TEST(TiledCli, AMobAsTiledWritesItAtItsLongestFitsTheRoomOfAMob)
     const std::string map = tiled_map_file(MAPID);
     fs::create_directories("rewritten");
     fs::create_directories("base");
-    for (const char* form : {".json", ".tmx"}) {
+    const struct {
+        const char* form;
+        size_t      object_room;  // bytes of one mob in this form
+    } forms[] = {{".json", TILED_JSON_OBJECT_ROOM}, {".tmx", TILED_TMX_OBJECT_ROOM}};
+    for (const auto& [form, object_room] : forms) {
         SCOPED_TRACE(form);
         const std::string rewritten = map_name(MAPID, form);
         ASSERT_EQ(run({TILED_EXE, "--export-map", "long/" + map, "rewritten/" + rewritten}, "tiled.log"), 0) << read_text("tiled.log");
         ASSERT_EQ(run({TILED_EXE, "--export-map", w.out + "/" + map, "base/" + rewritten}, "tiled.log"), 0) << read_text("tiled.log");
         const size_t per_mob = (fs::file_size("rewritten/" + rewritten) - fs::file_size("base/" + rewritten)) / MOBS;
-        EXPECT_LE(per_mob * 5 / 4, TILED_OBJECT_ROOM) << "Tiled writes a mob in " << per_mob << " bytes";
+        EXPECT_LE(per_mob * 5 / 4, object_room) << "Tiled writes a mob in " << per_mob << " bytes";
 
         const json list = {{"maps", {{{"fileName", rewritten}, {"x", grid_column(MAPID) * MAP_PX_W}, {"y", grid_row(MAPID) * MAP_PX_H}}}}};
         write_text("rewritten/one.world", list.dump());
         const TILED_PARSE_BOUND real = tiled_parse_bound;
         constexpr size_t ROOM = 1000;  // a map without mobs, as Tiled writes it: its keys, values and the tile list
-        tiled_parse_bound = {ROOM + (had + MOBS) * TILED_OBJECTS_PER_MOB, ROOM + (had + MOBS) * TILED_NODES_PER_MOB};
+        const size_t mobs = had + MOBS;
+        tiled_parse_bound = {ROOM + mobs * TILED_OBJECTS_PER_MOB, ROOM + mobs * TILED_JSON_NODES_PER_MOB,
+                             ROOM + mobs * TILED_XML_NODES_PER_MOB, fs::file_size("base/" + rewritten) + MOBS * object_room};
         MEMORY back;
         TILED_IMPORT result;
         const bool read = read_tiled_world("rewritten/one.world", back, result, true);
