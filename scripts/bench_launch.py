@@ -12,9 +12,13 @@ export-tiled writes it.
 The script listens to the X server itself, without polling: before each start it asks for
 the root window's structure events (MapNotify) and for the damage of the whole screen
 (XDamage on the root window, which takes in every window's drawing), so nothing that the
-program does after its exec can be missed. "window" is the time from the exec until the
-first top-level window is mapped; "pixels" until the first damage inside it, the first
-frame on screen. A program that shows nothing within --limit seconds fails the run.
+program does after its exec can be missed; each event is timed as it is read, with no other
+work in between. "pixels" is the time from the exec until the first drawing on the screen
+while one of the program's windows is mapped, its first frame; "window" until that window
+(the one mapped last before it) was mapped. A window made again at once (SDL does so for a
+GL renderer) counts from its second mapping, and the screen painted again behind the
+first, while nothing is mapped, is no pixel of the program. A program that shows nothing
+within --limit seconds fails the run.
 
 Each program runs until its first pixels have settled, is then ended, and the next start
 waits until every process it left (the editor's renderer check, say) has ended too, so that
@@ -80,11 +84,10 @@ XDAMAGE.XDamageCreate.restype = ctypes.c_ulong
 XDAMAGE.XDamageDestroy.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 XDAMAGE.XDamageSubtract.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
 
-MAP_NOTIFY = 19                       # X.h
+DESTROY_NOTIFY, UNMAP_NOTIFY, MAP_NOTIFY = 17, 18, 19  # X.h
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19    # X.h
-DAMAGE_REPORT_RAW_RECTANGLES = 0      # an event for every drawing, with its rectangle
-EVENT_TYPE, EVENT_WINDOW = 0, 40      # XMapEvent: type, then serial, send_event, display, event, window
-DAMAGE_AREA = 64                       # XDamageNotifyEvent: ..., level, more, timestamp, then area (x, y, w, h)
+DAMAGE_REPORT_RAW_RECTANGLES = 0      # an event for every drawing
+EVENT_TYPE, EVENT_WINDOW = 0, 40      # XMapEvent (and Unmap, Destroy): type, serial, send_event, display, event, window
 
 
 class Watch:
@@ -112,7 +115,8 @@ class Watch:
         X.XSync(self.dpy, 1)  # the damage made, and every event so far thrown away
 
     def events(self, until):
-        """(kind, window or damaged rectangle, monotonic time) of each event until `until`."""
+        """(kind, window or None, monotonic time) of each event until `until`, timed as it is read:
+        "map" and "gone" (unmapped or destroyed) for a window, "damage" for any drawing."""
         while True:
             while X.XPending(self.dpy):
                 X.XNextEvent(self.dpy, self.event)
@@ -120,9 +124,10 @@ class Watch:
                 kind = ctypes.c_int.from_buffer(self.event, EVENT_TYPE).value
                 if kind == MAP_NOTIFY:
                     yield "map", ctypes.c_ulong.from_buffer(self.event, EVENT_WINDOW).value, now
+                elif kind in (UNMAP_NOTIFY, DESTROY_NOTIFY):
+                    yield "gone", ctypes.c_ulong.from_buffer(self.event, EVENT_WINDOW).value, now
                 elif kind == self.damage_event:
-                    area = tuple(ctypes.c_short.from_buffer(self.event, DAMAGE_AREA + 2 * i).value for i in range(4))
-                    yield "damage", area, now
+                    yield "damage", None, now
             left = until - time.monotonic()
             if left <= 0:
                 return
@@ -130,24 +135,6 @@ class Watch:
 
     def close(self):
         X.XCloseDisplay(self.dpy)
-
-
-def window_area(display, window):
-    """(x, y, w, h) of a window on the screen, through xwininfo."""
-    out = subprocess.run(["xwininfo", "-id", str(window)], env=dict(os.environ, DISPLAY=display),
-                         capture_output=True, text=True, timeout=10).stdout
-    got = {}
-    for line in out.splitlines():
-        key, _, value = line.strip().partition(":")
-        if key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
-            got[key] = int(value)
-    if len(got) < 4:
-        return None
-    return got["Absolute upper-left X"], got["Absolute upper-left Y"], got["Width"], got["Height"]
-
-
-def meets(a, b):
-    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
 
 
 # [SECTION] One start
@@ -191,26 +178,19 @@ def launch(watch, display, command, cwd, extra_env, mark, limit):
     start = time.monotonic()
     proc = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        windows = []  # (its area, when it was mapped) of each window mapped that is still there
-        early = []    # damage heard before a window's place was known
+        # A window may be made again at once (SDL does so for a GL renderer), and the screen
+        # behind one that goes is painted again: only drawing while a window is mapped counts.
+        mapped = {}  # window: when it was mapped
         for kind, what, when in watch.events(start + limit):
             if kind == "map":
-                # A window may be made again at once (SDL does so for a GL renderer): one
-                # gone as soon as mapped shows nothing.
-                area = window_area(display, what)
-                if area is not None:
-                    windows.append((area, when))
-                    for rect, at in early:
-                        if at >= when and meets(rect, area):
-                            return when - start, at - start
-            elif kind == "damage" and what[2] > 0 and what[3] > 0:
-                for area, mapped in reversed(windows):
-                    if meets(what, area):
-                        return mapped - start, when - start
-                early.append((what, when))
+                mapped[what] = when
+            elif kind == "gone":
+                mapped.pop(what, None)
+            elif kind == "damage" and mapped:
+                return max(mapped.values()) - start, when - start
             if proc.poll() is not None:
                 raise Failure(f"{command[0]} ended with {proc.returncode} before its first pixels")
-        raise Failure(f"{command[0]}: {'no pixels' if windows else 'no window'} within {limit:g} s")
+        raise Failure(f"{command[0]}: {'no pixels' if mapped else 'no window'} within {limit:g} s")
     finally:
         try:
             if proc.poll() is None:
@@ -251,9 +231,8 @@ def main():
     for _, path in editors + [("", bare), ("", mkdata)]:
         if not os.access(path, os.X_OK):
             sys.exit(f"bench_launch: {path} is not built")
-    for tool in ("Xvfb", "xwininfo"):
-        if not shutil.which(tool):
-            sys.exit(f"bench_launch: {tool} is not installed")
+    if not shutil.which("Xvfb"):
+        sys.exit("bench_launch: Xvfb is not installed")
 
     software = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
     programs = [(label, [path], None) for label, path in editors]
