@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 namespace fs = std::filesystem;
 
 constexpr size_t VERDICT_LINE_MAX = 512;  // a longer line is not one this program wrote
+constexpr int VERDICT_LINES = 4;          // display, name, GL_RENDERER, checked
 
 std::string renderer_cache_path()
 {
@@ -46,6 +48,14 @@ std::string renderer_display_key()
 
 namespace {
 
+// The time line: decimal digits only, as written; false for anything else or too long.
+bool read_checked(const std::string& line, long long& out)
+{
+    const char* end = line.data() + line.size();
+    const std::from_chars_result r = std::from_chars(line.data(), end, out);
+    return !line.empty() && line[0] != '-' && r.ec == std::errc() && r.ptr == end;
+}
+
 // Every verdict of the file, newest first; false (and none) when it is not wholly
 // verdicts: a cut, an empty name, an overlong line, more than are kept.
 bool read_all(const std::string& path, std::vector<RENDERER_VERDICT>& out)
@@ -54,14 +64,15 @@ bool read_all(const std::string& path, std::vector<RENDERER_VERDICT>& out)
     if (path.empty()) return false;
     // Read as a level file is: a fifo or a device at the name would hold the start forever.
     std::string text, reason;
-    // No more than the verdicts kept, each of three lines at their longest.
-    constexpr uint64_t BOUND = uint64_t{RENDERER_VERDICTS_KEPT} * 3 * (VERDICT_LINE_MAX + 1);
+    // No more than the verdicts kept, each of its lines at their longest.
+    constexpr uint64_t BOUND = uint64_t{RENDERER_VERDICTS_KEPT} * VERDICT_LINES * (VERDICT_LINE_MAX + 1);
     if (!read_level_text(path, text, reason, nullptr, BOUND)) return false;
     std::istringstream in(text);
     RENDERER_VERDICT v;
+    std::string checked;
     while (std::getline(in, v.display)) {
-        if (!std::getline(in, v.name) || !std::getline(in, v.gl) || v.name.empty() ||
-            static_cast<int>(out.size()) == RENDERER_VERDICTS_KEPT) {
+        if (!std::getline(in, v.name) || !std::getline(in, v.gl) || !std::getline(in, checked) || v.name.empty() ||
+            !read_checked(checked, v.checked) || static_cast<int>(out.size()) == RENDERER_VERDICTS_KEPT) {
             out.clear();
             return false;
         }
@@ -82,7 +93,8 @@ bool write_all(const std::string& path, const std::vector<RENDERER_VERDICT>& all
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
     std::string text, reason;
-    for (const RENDERER_VERDICT& v : all) text += v.display + '\n' + v.name + '\n' + v.gl + '\n';
+    for (const RENDERER_VERDICT& v : all)
+        text += v.display + '\n' + v.name + '\n' + v.gl + '\n' + std::to_string(v.checked) + '\n';
     return write_file_atomic(path, text, LINKS::REPLACE, reason);
 }
 
@@ -105,6 +117,11 @@ bool& renderer_cache_failure_told()
     return told;
 }
 
+bool renderer_verdict_due(const RENDERER_VERDICT& v, long long now)
+{
+    return now < v.checked || now - v.checked >= RENDERER_RECHECK_S;
+}
+
 bool read_renderer_verdict(const std::string& path, const std::string& display, RENDERER_VERDICT& out)
 {
     std::vector<RENDERER_VERDICT> all;
@@ -119,7 +136,8 @@ bool read_renderer_verdict(const std::string& path, const std::string& display, 
 
 bool write_renderer_verdict(const std::string& path, const RENDERER_VERDICT& v)
 {
-    if (path.empty() || !fits_a_line(v.display) || !fits_a_line(v.name) || !fits_a_line(v.gl) || v.name.empty()) {
+    if (path.empty() || !fits_a_line(v.display) || !fits_a_line(v.name) || !fits_a_line(v.gl) || v.name.empty() ||
+        v.checked < 0) {
         tell_failure(path);
         return false;
     }

@@ -8,6 +8,8 @@
 
 #include <SDL_opengl.h>
 
+#include <chrono>
+
 #include "platform.h"
 #include "shell_constants.h"
 #include "renderer_cache.h"
@@ -115,26 +117,32 @@ static bool probe_first_choice(RENDERER_SEEN& out)
     return true;
 }
 
-// The probe of a start that found a verdict kept for its display: run by a grandchild
-// that nobody waits for, so that the window opens at once, and kept for the next start
-// when the driver now says otherwise. It waits for the editor's own start to be over, as
-// a GL driver starting beside it would slow the display server down for both. The child
-// in between ends at once and is reaped here; the grandchild ends itself if the display
-// does not answer.
+// Now on the system clock, seconds since 1970: when a verdict was found.
+static long long now_s()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The probe of a start that found a verdict due for a check (renderer_verdict_due): run
+// by a grandchild that nobody waits for, so that the window opens at once, and kept for
+// the next starts with the time of the check, whatever it found. It waits for the
+// editor's own start to be over, as a GL driver starting beside it would slow the display
+// server down for both. The child in between ends at once and is reaped here; the
+// grandchild ends itself if the display does not answer.
 static void check_verdict_in_background(const std::string& path, const RENDERER_VERDICT& kept)
 {
     platform::run_apart(
         [&] {
             SDL_Delay(PROBE_LATER_MS);
             RENDERER_SEEN s;
-            if (ask_first_choice(s) && (s.name != kept.name || s.gl != kept.gl))
-                write_renderer_verdict(path, RENDERER_VERDICT{kept.display, s.name, s.gl});
+            if (ask_first_choice(s)) write_renderer_verdict(path, RENDERER_VERDICT{kept.display, s.name, s.gl, now_s()});
         },
         static_cast<int>(PROBE_LATER_MS) + PROBE_DEADLINE_MS);
 }
 
-// What the first choice is on this display: the kept verdict, checked in the background,
-// or else a probe whose answer is kept. False when neither can tell.
+// What the first choice is on this display: the kept verdict, checked in the background
+// when it is due, or else a probe whose answer is kept. False when neither can tell.
 static bool first_choice_on_display(RENDERER_SEEN& out)
 {
     // A driver that shows nothing has no display to keep a verdict for.
@@ -147,11 +155,11 @@ static bool first_choice_on_display(RENDERER_SEEN& out)
     if (read_renderer_verdict(path, display, kept)) {
         out.name = kept.name;
         out.gl = kept.gl;
-        check_verdict_in_background(path, kept);
+        if (renderer_verdict_due(kept, now_s())) check_verdict_in_background(path, kept);
         return true;
     }
     if (!probe_first_choice(out)) return false;
-    write_renderer_verdict(path, RENDERER_VERDICT{display, out.name, out.gl});
+    write_renderer_verdict(path, RENDERER_VERDICT{display, out.name, out.gl, now_s()});
     return true;
 }
 

@@ -1,7 +1,8 @@
 // renderer_choice — which renderer the editor draws with: accelerated with vertical sync
 // first, unless that is a GL driver rasterizing on the CPU, which gives way to SDL's
 // software renderer; on Linux the first choice is probed in a child process before SDL
-// starts here, and the verdict kept per display (renderer_cache.h).
+// starts here, and the verdict kept per display (renderer_cache.h), checked again in the
+// background once it is old.
 #pragma once
 
 #include <SDL.h>

@@ -1,7 +1,8 @@
 // The kept renderer verdicts: one comes back for the display it was found on and for no
-// other, the last few displays keep theirs side by side, a file this program did not
-// write (or only half of) is no verdict, a cache that cannot be written is told once, and
-// it lives in the user's cache folder.
+// other, with the time it was checked, the last few displays keep theirs side by side, a
+// file this program did not write (or only half of) is no verdict, only an old verdict is
+// checked again, a cache that cannot be written is told once, and it lives in the user's
+// cache folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,20 +28,23 @@ TEST(RendererCache, AVerdictComesBackForItsDisplayOnly)
 {
     ScratchDir dir;
     const std::string path = "cache/tirna-tools/renderer";  // the folders are made
-    const RENDERER_VERDICT kept{"x11=:0 wayland= sdl=2.26.5", "opengl", "llvmpipe (LLVM 15.0.6, 256 bits)"};
+    const RENDERER_VERDICT kept{"x11=:0 wayland= sdl=2.26.5", "opengl", "llvmpipe (LLVM 15.0.6, 256 bits)",
+                                1767225600};
     ASSERT_TRUE(write_renderer_verdict(path, kept));
     RENDERER_VERDICT got;
     ASSERT_TRUE(read_renderer_verdict(path, kept.display, got));
     EXPECT_EQ(got.name, kept.name);
     EXPECT_EQ(got.gl, kept.gl);
+    EXPECT_EQ(got.checked, kept.checked);
     EXPECT_FALSE(read_renderer_verdict(path, "x11=:1 wayland= sdl=2.26.5", got)) << "another display";
 
     // A newer verdict replaces it whole; a software renderer has no GL string.
-    ASSERT_TRUE(write_renderer_verdict(path, RENDERER_VERDICT{kept.display, "software", ""}));
+    ASSERT_TRUE(write_renderer_verdict(path, RENDERER_VERDICT{kept.display, "software", "", 1767229200}));
     ASSERT_TRUE(read_renderer_verdict(path, kept.display, got));
     EXPECT_EQ(got.name, "software");
     EXPECT_EQ(got.gl, "");
-    EXPECT_EQ(read_text(path), kept.display + "\nsoftware\n\n") << "no scratch file left behind, nothing else";
+    EXPECT_EQ(got.checked, 1767229200);
+    EXPECT_EQ(read_text(path), kept.display + "\nsoftware\n\n1767229200\n") << "no scratch file left behind, nothing else";
 }
 
 TEST(RendererCache, AFileThatIsNoWholeVerdictIsNone)
@@ -54,8 +58,13 @@ TEST(RendererCache, AFileThatIsNoWholeVerdictIsNone)
         {"empty", ""},
         {"the display only", display + "\n"},
         {"cut before the GL line", display + "\nopengl\n"},
-        {"no renderer name", display + "\n\nllvmpipe\n"},
-        {"a line far longer than any verdict", display + "\nopengl\n" + std::string(100000, 'x') + "\n"},
+        {"cut before the time (as three-line verdicts were)", display + "\nopengl\nllvmpipe\n"},
+        {"no renderer name", display + "\n\nllvmpipe\n0\n"},
+        {"a time that is no number", display + "\nopengl\nllvmpipe\nsoon\n"},
+        {"a time before 1970", display + "\nopengl\nllvmpipe\n-5\n"},
+        {"a time with more after it", display + "\nopengl\nllvmpipe\n12 o'clock\n"},
+        {"a time past any clock", display + "\nopengl\nllvmpipe\n99999999999999999999\n"},
+        {"a line far longer than any verdict", display + "\nopengl\n" + std::string(100000, 'x') + "\n0\n"},
         {"bytes of no text", std::string("\0\xff\x01\n\n\n", 6)},
     };
     for (const auto& f : files) {
@@ -64,7 +73,7 @@ TEST(RendererCache, AFileThatIsNoWholeVerdictIsNone)
         EXPECT_FALSE(read_renderer_verdict("renderer", display, got)) << f.what;
     }
     // A verdict followed by 6 GB (sparse) is refused before a byte of it is held.
-    write_text("renderer", display + "\nopengl\nllvmpipe\n");
+    write_text("renderer", display + "\nopengl\nllvmpipe\n0\n");
     fs::resize_file("renderer", uintmax_t{6} << 30);
     RENDERER_VERDICT got;
     EXPECT_FALSE(read_renderer_verdict("renderer", display, got)) << "a huge cache";
@@ -73,6 +82,8 @@ TEST(RendererCache, AFileThatIsNoWholeVerdictIsNone)
     EXPECT_FALSE(write_renderer_verdict("", RENDERER_VERDICT{display, "opengl", ""}));
     EXPECT_FALSE(write_renderer_verdict("renderer", RENDERER_VERDICT{display, "opengl\nsoftware", ""}))
         << "a line break would make another verdict of it";
+    EXPECT_FALSE(write_renderer_verdict("renderer", RENDERER_VERDICT{display, "opengl", "", -1}))
+        << "a time it could not read back";
     // Where no folder can be made (a file stands in its place), nothing is written.
     write_text("blocked", "a file");
     EXPECT_FALSE(write_renderer_verdict("blocked/renderer", RENDERER_VERDICT{display, "opengl", ""}));
@@ -149,7 +160,7 @@ TEST(RendererCache, SeveralDisplaysKeepTheirVerdicts)
     EXPECT_EQ(got.name, "software") << "the newer verdict of a display replaces its older one";
     ASSERT_TRUE(read_renderer_verdict(path, display(1), got));
     EXPECT_EQ(got.gl, "Mesa Intel(R) UHD");
-    EXPECT_EQ(read_text(path), display(0) + "\nsoftware\n\n" + display(1) + "\nopengl\nMesa Intel(R) UHD\n")
+    EXPECT_EQ(read_text(path), display(0) + "\nsoftware\n\n0\n" + display(1) + "\nopengl\nMesa Intel(R) UHD\n0\n")
         << "newest first, each display once";
 
     for (int i = 2; i <= RENDERER_VERDICTS_KEPT; ++i)
@@ -164,7 +175,31 @@ TEST(RendererCache, SeveralDisplaysKeepTheirVerdicts)
     // A file that is no verdicts is replaced by the new one alone.
     write_text(path, display(5) + "\nopengl\n");
     ASSERT_TRUE(write_renderer_verdict(path, RENDERER_VERDICT{display(3), "opengl", "x"}));
-    EXPECT_EQ(read_text(path), display(3) + "\nopengl\nx\n");
+    EXPECT_EQ(read_text(path), display(3) + "\nopengl\nx\n0\n");
+}
+
+// A start with a verdict checked within the hour takes it as it is; an older one, or one
+// the clock has not reached (set back since), is checked again in the background.
+TEST(RendererCache, OnlyAnOldVerdictIsCheckedAgain)
+{
+    const long long checked = 1767225600;
+    const struct {
+        const char* what;
+        long long now;
+        bool due;
+    } cases[] = {
+        {"just checked", checked, false},
+        {"a second before the hour", checked + RENDERER_RECHECK_S - 1, false},
+        {"the hour", checked + RENDERER_RECHECK_S, true},
+        {"a week on", checked + 7 * 24 * 60 * 60, true},
+        {"the clock set back", checked - 1, true},
+    };
+    for (const auto& c : cases) {
+        const RENDERER_VERDICT v{"x11=:0 wayland= sdl=2.26.5", "software", "", checked};
+        EXPECT_EQ(renderer_verdict_due(v, c.now), c.due) << c.what;
+    }
+    EXPECT_TRUE(renderer_verdict_due(RENDERER_VERDICT{"x11=:0", "opengl", "", 0}, checked))
+        << "a verdict with no time of its own";
 }
 
 // Every start then probes again: the log says so once, however often it fails.
