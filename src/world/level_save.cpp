@@ -615,6 +615,10 @@ bool save_pair_as_told(const std::string& map_path, const std::string& map_text,
         if (!side.finish(reason)) return fail(failed, reason, watched, 2, lock);
     }
 
+    // The hashes are done by now as a rule (they ran beside the writes and syncs); waited
+    // for here, so that no thread of this save is running past this point, where a test
+    // seam may fork another editor.
+    hashing.wait();
     if (before_last_look) before_last_look();
     if (!lock.take(folder, reason)) return fail(failed, map_path + ": " + reason, watched, 2, lock);
     // The last look: what another save renamed in since this one began is not replaced.
