@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "editor.h"
+#include "bench_folder.h"
 #include "memory.h"
 #include "prog.h"
 
@@ -25,29 +26,6 @@ namespace fs = std::filesystem;
 
 constexpr int BENCH_MOBS = 2000000;
 
-class Folder {
-public:
-    Folder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tirna-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-        old_ = fs::current_path();
-        if (!path_.empty()) fs::current_path(path_);
-        fs::create_directories("data/level");
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        fs::current_path(old_, ec);
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-private:
-    fs::path path_;
-    fs::path old_;
-};
 
 double ms_since(std::chrono::steady_clock::time_point t0)
 {
@@ -69,7 +47,7 @@ void BM_RecoveryTick2000000Mobs(benchmark::State& state)
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SDL_setenv("SDL_RENDER_DRIVER", "software", 1);
     SDL_setenv(RECOVERY_TICK_ENV, "1", 1);  // every frame looks: each one is a tick
-    Folder dir;
+    BenchFolder dir;
     {
         auto world = std::make_unique<MEMORY>();
         for (int i = 0; i < BENCH_MOBS; ++i)

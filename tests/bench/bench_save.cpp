@@ -26,6 +26,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include "bench_folder.h"
 #include "memory.h"
 #include "prog.h"
 #include "recovery_copy.h"
@@ -90,30 +91,6 @@ namespace fs = std::filesystem;
 // The world and the editor
 //-----------------------------------------------------------------------------
 
-// A fresh folder made the working directory while the benchmark runs, removed after.
-class Folder {
-public:
-    Folder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tirna-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-        old_ = fs::current_path();
-        if (!path_.empty()) fs::current_path(path_);
-        fs::create_directories("data/level");
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        fs::current_path(old_, ec);
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-private:
-    fs::path path_;
-    fs::path old_;
-};
 
 // Every tile of every map set, and `mobs` mobs over maps 1..255: the level files of the
 // current folder. False when they could not be written.
@@ -229,7 +206,7 @@ double timed_ms(F f)
 
 void BM_Save_CtrlSBesidePlainSafeWrite(benchmark::State& state)
 {
-    Folder dir;
+    BenchFolder dir;
     if (!write_world(static_cast<int>(state.range(0)))) return state.SkipWithError("cannot write the level files");
     EDITOR_RUN run(state);
     if (!run.started) return;
@@ -253,7 +230,7 @@ void BM_Save_CtrlSBesidePlainSafeWrite(benchmark::State& state)
 
 void BM_Reread_CtrlRBesideReadingTheMapFile(benchmark::State& state)
 {
-    Folder dir;
+    BenchFolder dir;
     if (!write_world(static_cast<int>(state.range(0)))) return state.SkipWithError("cannot write the level files");
     EDITOR_RUN run(state);
     if (!run.started) return;
@@ -280,7 +257,7 @@ void BM_Reread_CtrlRBesideReadingTheMapFile(benchmark::State& state)
 // level files' bytes: one start an iteration.
 void BM_Start_HeapPeak(benchmark::State& state)
 {
-    Folder dir;
+    BenchFolder dir;
     if (!write_world(static_cast<int>(state.range(0)))) return state.SkipWithError("cannot write the level files");
     malloc_trim(0);
     long long peak = 0;
