@@ -200,7 +200,7 @@ void MEMORY::init_mem(SDL_Renderer* renderer_, DEBUG* debug_)
     tex = new TEXBANK;
     bg_count = 0;
     tileset = TILESET_OPAQUE;
-    load_texture();
+    load_texture(BACKGROUNDS::WHEN_DRAWN);  // the editor's start: only what it shows
     load_maps();
     tell_backgrounds_without_pictures();
     load_mobs();
@@ -314,7 +314,7 @@ SDL_Texture* texture_of(SDL_Renderer* renderer, SDL_Surface* surface)
 
 }  // namespace
 
-void MEMORY::load_texture()
+void MEMORY::load_texture(BACKGROUNDS when)
 {
     if (!tex) tex = new TEXBANK;
     TEXBANK& bank = *tex;
@@ -332,18 +332,21 @@ void MEMORY::load_texture()
         if (s) SDL_FreeSurface(s);
     };
 
-    // The backgrounds: the listing gives their count, and each is decoded when it is first
-    // drawn (a 640 × 480 picture each, the start's largest cost). A file that cannot even be
-    // opened fails its load at once, so it is tried now and told with the start's notices;
-    // one that opens but does not decode is told, the same way, when it is first drawn.
+    // The backgrounds: the listing gives their count. WHEN_DRAWN, each is decoded when it is
+    // first drawn (a 640 × 480 picture each, the start's largest cost); a file that cannot
+    // even be opened fails its load at once, so it is tried now and told with the start's
+    // notices, and one that opens but does not decode is told, the same way, when it is
+    // first drawn.
     bg_count = static_cast<int>(get_all_files_names_within_folder(background_dir_path(data_dir)).size());
-    for (SDL_Texture* t : bank.bg)
-        if (t) SDL_DestroyTexture(t);
     bank.bg.assign(static_cast<size_t>(bg_count), nullptr);
     bank.bg_placeholder.assign(static_cast<size_t>(bg_count), 0);
     bank.bg_pending.assign(static_cast<size_t>(bg_count), 1);
     bank.decode_background = [this](int i) { decode_background(i, false); };
     for (int i = 0; i < bg_count; ++i) {
+        if (when == BACKGROUNDS::AT_ONCE) {
+            decode_background(i, true);
+            continue;
+        }
         SDL_RWops* probe = SDL_RWFromFile(background_path(i, data_dir).c_str(), "rb");
         if (probe) {
             SDL_RWclose(probe);

@@ -331,8 +331,12 @@ public:
 
     // Asset bank: fills tex from the pictures below data_dir and sets bg_count. A picture
     // that cannot be loaded gets a placeholder (PLACEHOLDER_*), is listed in tex->missing
-    // and told, one line each naming the file and SDL's reason.
-    void load_texture();
+    // and told, one line each naming the file and SDL's reason. The backgrounds AT_ONCE
+    // (tex->missing complete on return, as `tirna check` reads it), or WHEN_DRAWN: each
+    // decoded by the first background() or background_missing() that names it (the
+    // editor's start), a file that cannot be opened still at once.
+    enum class BACKGROUNDS { AT_ONCE, WHEN_DRAWN };
+    void load_texture(BACKGROUNDS when = BACKGROUNDS::AT_ONCE);
     // Background i's picture, decoded into tex (or its placeholder, listed and told as
     // load_texture tells one); nothing when it is not pending. `at_start`: called by
     // load_texture, whose one debug line covers it; later, the debug log gets a line of its own.

@@ -318,7 +318,7 @@ TEST(TextureBank, BackgroundsWithoutAFileAreToldOncePerIndex)
     }
 }
 
-// A background is decoded when it is first drawn. What it draws then is what the picture
+// At the editor's start a background is decoded when it is first drawn. What it draws then is what the picture
 // draws loaded directly, pixel for pixel; one that opens but does not decode becomes the
 // placeholder an absent file gets at start, and is told then, once, in the same words.
 TEST(TextureBank, BackgroundsDecodedWhenFirstDrawnLookAndAreToldAsAtStart)
@@ -390,4 +390,13 @@ TEST(TextureBank, BackgroundsDecodedWhenFirstDrawnLookAndAreToldAsAtStart)
     ASSERT_EQ(lines.size(), 1u) << read_text("debug.txt");
     EXPECT_NE(lines[0].find("data/background/1.bmp cannot be loaded"), std::string::npos) << lines[0];
     m->unload();
+
+    // Decoded at once (as `tirna check` loads the bank), the list is whole on return.
+    auto at_once = std::make_unique<MEMORY>();
+    at_once->renderer = screen.renderer;
+    at_once->quiet = true;
+    at_once->load_texture();
+    ASSERT_EQ(at_once->tex->missing.size(), 1u);
+    EXPECT_EQ(at_once->tex->missing[0].path, "data/background/1.bmp");
+    at_once->unload();
 }
