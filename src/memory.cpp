@@ -200,7 +200,7 @@ void MEMORY::init_mem(SDL_Renderer* renderer_, DEBUG* debug_)
     tex = new TEXBANK;
     bg_count = 0;
     tileset = TILESET_OPAQUE;
-    load_texture();
+    load_texture(BACKGROUNDS::WHEN_DRAWN);  // the editor's start: only what it shows
     load_maps();
     tell_backgrounds_without_pictures();
     load_mobs();
@@ -314,7 +314,7 @@ SDL_Texture* texture_of(SDL_Renderer* renderer, SDL_Surface* surface)
 
 }  // namespace
 
-void MEMORY::load_texture()
+void MEMORY::load_texture(BACKGROUNDS when)
 {
     if (!tex) tex = new TEXBANK;
     TEXBANK& bank = *tex;
@@ -332,17 +332,27 @@ void MEMORY::load_texture()
         if (s) SDL_FreeSurface(s);
     };
 
+    // The backgrounds: the listing gives their count. WHEN_DRAWN, each is decoded when it is
+    // first drawn (a 640 × 480 picture each, the start's largest cost); a file that cannot
+    // even be opened fails its load at once, so it is tried now and told with the start's
+    // notices, and one that opens but does not decode is told, the same way, when it is
+    // first drawn.
     bg_count = static_cast<int>(get_all_files_names_within_folder(background_dir_path(data_dir)).size());
     bank.bg.assign(static_cast<size_t>(bg_count), nullptr);
     bank.bg_placeholder.assign(static_cast<size_t>(bg_count), 0);
+    bank.bg_pending.assign(static_cast<size_t>(bg_count), 1);
+    bank.decode_background = [this](int i) { decode_background(i, false); };
     for (int i = 0; i < bg_count; ++i) {
-        const std::string path = background_path(i, data_dir);
-        SDL_Texture*& entry = bank.bg[static_cast<size_t>(i)];
-        entry = IMG_LoadTexture(renderer, path.c_str());
-        if (entry) continue;
-        note(path, "background " + NTS(i));
-        placeholder(MAP_PX_W, MAP_PX_H, i, PLACEHOLDER_BG, 1, &entry);
-        bank.bg_placeholder[static_cast<size_t>(i)] = 1;
+        if (when == BACKGROUNDS::AT_ONCE) {
+            decode_background(i, true);
+            continue;
+        }
+        SDL_RWops* probe = SDL_RWFromFile(background_path(i, data_dir).c_str(), "rb");
+        if (probe) {
+            SDL_RWclose(probe);
+            continue;
+        }
+        decode_background(i, true);
     }
     if (bank.bg_absent) SDL_DestroyTexture(bank.bg_absent);
     bank.bg_absent = nullptr;
@@ -389,6 +399,28 @@ void MEMORY::load_texture()
         debug->debug("textures: " + NTS(static_cast<int>(bank.missing.size())) + " of " +
                      NTS(bg_count + (TILE_TYPES - 1) + MOB_TYPES) + " pictures could not be loaded, the first " +
                      bank.missing.front().path + " (" + bank.missing.front().reason + "); each is drawn as a placeholder");
+}
+
+void MEMORY::decode_background(int i, bool at_start)
+{
+    if (!tex || i < 0 || static_cast<size_t>(i) >= tex->bg_pending.size() || !tex->bg_pending[static_cast<size_t>(i)])
+        return;
+    TEXBANK& bank = *tex;
+    bank.bg_pending[static_cast<size_t>(i)] = 0;
+    const std::string path = background_path(i, data_dir);
+    SDL_Texture*& entry = bank.bg[static_cast<size_t>(i)];
+    entry = IMG_LoadTexture(renderer, path.c_str());
+    if (entry) return;
+    bank.missing.push_back(MISSING_PICTURE{path, SDL_GetError()});
+    const std::string line = "picture " + path + " cannot be loaded (" + bank.missing.back().reason +
+                             "): background " + NTS(i) + " is drawn as a placeholder";
+    say_on_stderr(*this, line);
+    // At start the debug log has one line for all of them (load_texture's); later, its own.
+    if (!at_start && debug) debug->debug("textures: " + line);
+    SDL_Surface* s = placeholder_surface(MAP_PX_W, MAP_PX_H, i, PLACEHOLDER_BG);
+    entry = texture_of(renderer, s);
+    if (s) SDL_FreeSurface(s);
+    bank.bg_placeholder[static_cast<size_t>(i)] = 1;
 }
 
 //-----------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -135,6 +136,16 @@ struct TEXBANK {
     std::vector<MISSING_PICTURE> missing;            // the pictures drawn as placeholders, in load order
     SDL_Texture*              bg_absent = nullptr;   // the placeholder of an index with no picture file
                                                      // behind it (none at or past bg_count): no number
+    // A background picture is decoded when it is first asked for, not at start: entry i
+    // stays null with bg_pending[i] set until then, and decode_background(i) fills it (the
+    // picture or its placeholder, listed in missing and told as at start). Null
+    // decode_background: bg holds what it holds.
+    std::vector<char>         bg_pending;            // per entry of bg: 1 until decoded
+    std::function<void(int)>  decode_background;     // set by MEMORY::load_texture
+    void need_background(int b) const {
+        if (b < 0 || static_cast<size_t>(b) >= bg_pending.size() || !bg_pending[static_cast<size_t>(b)]) return;
+        if (decode_background) decode_background(b);
+    }
 
     // Lookups that never read outside the bank: an id that names no picture gives null,
     // which the drawing code treats like the empty tile.
@@ -153,6 +164,7 @@ struct TEXBANK {
     // A background index with no entry (negative, or at or past the count) gives
     // bg_absent, up to BG_ABSENT_DRAWN_MAX; past that, a value no world uses, null.
     SDL_Texture* background(int b) const {
+        need_background(b);
         if (b >= 0 && b < static_cast<int>(bg.size())) return bg[static_cast<size_t>(b)];
         return b <= BG_ABSENT_DRAWN_MAX ? bg_absent : nullptr;
     }
@@ -172,6 +184,7 @@ struct TEXBANK {
         return !slot[sprite_slot(id)] || placeholder[sprite_slot(id)];
     }
     bool background_missing(int b) const {
+        need_background(b);
         if (b < 0 || b >= static_cast<int>(bg.size()) || !bg[static_cast<size_t>(b)]) return true;
         return static_cast<size_t>(b) < bg_placeholder.size() && bg_placeholder[static_cast<size_t>(b)];
     }
@@ -318,8 +331,16 @@ public:
 
     // Asset bank: fills tex from the pictures below data_dir and sets bg_count. A picture
     // that cannot be loaded gets a placeholder (PLACEHOLDER_*), is listed in tex->missing
-    // and told, one line each naming the file and SDL's reason.
-    void load_texture();
+    // and told, one line each naming the file and SDL's reason. The backgrounds AT_ONCE
+    // (tex->missing complete on return, as `tirna check` reads it), or WHEN_DRAWN: each
+    // decoded by the first background() or background_missing() that names it (the
+    // editor's start), a file that cannot be opened still at once.
+    enum class BACKGROUNDS { AT_ONCE, WHEN_DRAWN };
+    void load_texture(BACKGROUNDS when = BACKGROUNDS::AT_ONCE);
+    // Background i's picture, decoded into tex (or its placeholder, listed and told as
+    // load_texture tells one); nothing when it is not pending. `at_start`: called by
+    // load_texture, whose one debug line covers it; later, the debug log gets a line of its own.
+    void decode_background(int i, bool at_start);
     // After the maps are read: each background index they use that has no picture file
     // behind it (negative, or at or past bg_count; drawn as tex->bg_absent) is listed in
     // tex->missing and told like a picture that cannot be loaded, once per index.

@@ -232,7 +232,7 @@ bool ATOMIC_FILE::finish(std::string& reason)
     }
     if (finished_) return true;
     int err = 0;
-    if (!failed_ && !platform::sync(fd_, err)) {
+    if (!failed_ && durability_ == DURABILITY::DISK && !platform::sync(fd_, err)) {
         failed_ = true;
         reason_ = path_ + ": flushing " + temp_ + " to disk failed: " + system_words(err);
     }
@@ -258,7 +258,7 @@ bool ATOMIC_FILE::commit(std::string& reason)
     // The data is on disk already (synced above); a failed close can no longer lose it.
     platform::close(fd_);
     fd_ = -1;
-    sync_folder_of(target_);
+    if (durability_ == DURABILITY::DISK) sync_folder_of(target_);
     return true;
 }
 
@@ -346,8 +346,10 @@ SDL_RWops* ATOMIC_FILE::rwops()
 // One call
 //-----------------------------------------------------------------------------
 
-bool write_file_atomic(const std::string& path, const std::string& bytes, LINKS links, std::string& reason)
+bool write_file_atomic(const std::string& path, const std::string& bytes, LINKS links, std::string& reason,
+                       DURABILITY durability)
 {
     ATOMIC_FILE file;
+    file.set_durability(durability);
     return file.open(path, links, reason) && (file.write(bytes), file.commit(reason));
 }

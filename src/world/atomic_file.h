@@ -62,6 +62,12 @@ bool made_by_live_process(const std::string& path);
 // ATOMIC_FILE
 //-----------------------------------------------------------------------------
 
+// Whether a commit waits for the disk. DISK: the file and then its folder are synced, as
+// every level file needs. NONE: the file still replaces the old one whole by a rename, but
+// is left to the system's write-back: for a file that only informs (the lock's holder
+// line), which a power cut may take back, never leave half written.
+enum class DURABILITY { DISK, NONE };
+
 class ATOMIC_FILE {
 public:
     ATOMIC_FILE() = default;
@@ -75,6 +81,8 @@ public:
     // permissions, and its owner where the process may set it, go to the new file. `tag`
     // empty: unique_temp_tag().
     bool open(const std::string& path, LINKS links, std::string& reason, const std::string& tag = "");
+    // DURABILITY::DISK unless told otherwise before finish or commit.
+    void set_durability(DURABILITY d) { durability_ = d; }
     // Appends bytes. After the first failure every later write fails too, and the reason
     // is kept for finish or commit.
     bool write(const void* data, size_t n);
@@ -109,6 +117,7 @@ private:
     int         fd_       = -1;
     bool        failed_   = false;  // a write failed: reason_ says why
     bool        finished_ = false;
+    DURABILITY  durability_ = DURABILITY::DISK;
     std::string path_;              // as the caller named it
     std::string target_;            // path, or where its links lead (LINKS::FOLLOW)
     std::string temp_;
@@ -122,4 +131,5 @@ private:
 
 // open, write, commit: `bytes` replace `path` whole, or nothing changes and `reason` says
 // why.
-bool write_file_atomic(const std::string& path, const std::string& bytes, LINKS links, std::string& reason);
+bool write_file_atomic(const std::string& path, const std::string& bytes, LINKS links, std::string& reason,
+                       DURABILITY durability = DURABILITY::DISK);

@@ -151,7 +151,8 @@ bool LEVEL_LOCK::acquire(const std::string& data_dir, const std::string& program
     const bool ours = read_line_file(path, text, absent) && (text.empty() || parse_holder(text, stale));
     platform::STATUS folder, st;
     if ((absent || ours) && platform::status_of(level_dir_path(data_dir), true, folder, err) &&
-        folder.kind == platform::KIND::FOLDER && write_file_atomic(path, holder_line(program), LINKS::REPLACE, why)) {
+        folder.kind == platform::KIND::FOLDER &&
+        write_file_atomic(path, holder_line(program), LINKS::REPLACE, why, DURABILITY::NONE)) {
         if (platform::status_of(path, false, st, err)) {
             line_path_ = path;
             line_dev_ = st.dev;

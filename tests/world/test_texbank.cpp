@@ -2,6 +2,7 @@
 // both tile sets from one file with the key colour see-through only in the keyed one,
 // the sprites, lookups that never leave the bank, missing pictures, and the release.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -315,4 +316,87 @@ TEST(TextureBank, BackgroundsWithoutAFileAreToldOncePerIndex)
         for (int b : c.used) EXPECT_NE(m->tex->background(b), nullptr) << "background " << b << " is drawn";
         m->unload();
     }
+}
+
+// At the editor's start a background is decoded when it is first drawn. What it draws then is what the picture
+// draws loaded directly, pixel for pixel; one that opens but does not decode becomes the
+// placeholder an absent file gets at start, and is told then, once, in the same words.
+TEST(TextureBank, BackgroundsDecodedWhenFirstDrawnLookAndAreToldAsAtStart)
+{
+    Screen screen(MAP_PX_W, MAP_PX_H);
+    // Every pixel of `t` drawn over CLEAR at the size of a map.
+    auto pixels = [&](SDL_Texture* t) {
+        screen.clear(CLEAR);
+        SDL_RenderCopy(screen.renderer, t, nullptr, nullptr);
+        std::vector<Uint32> px(static_cast<size_t>(MAP_PX_W) * MAP_PX_H);
+        SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), MAP_PX_W * 4);
+        return px;
+    };
+    auto started = [&](DEBUG& log, std::string& err) {
+        auto m = std::make_unique<MEMORY>();
+        testing::internal::CaptureStderr();
+        m->init_mem(screen.renderer, &log);
+        err = testing::internal::GetCapturedStderr();
+        return m;
+    };
+    ScratchDir dir;
+    make_tiles_and_sprites();
+    const SDL_Rect corner{0, 0, 3, 5};
+    write_bmp("data/background/0.bmp", 64, 48, background_colour(0), &corner);
+    write_text("data/background/1.bmp", "not a picture");
+
+    // The placeholder background 1 gets when its file is absent: found at start.
+    std::vector<Uint32> placeholder_at_start;
+    std::string absent_line;
+    fs::rename("data/background/1.bmp", "data/background/sky.bmp");
+    {
+        DEBUG log;
+        std::string err;
+        auto m = started(log, err);
+        ASSERT_TRUE(m->tex->background_missing(1));
+        placeholder_at_start = pixels(m->tex->background(1));
+        EXPECT_NE(err.find("data/background/1.bmp cannot be loaded ("), std::string::npos) << err;
+        m->unload();
+    }
+    fs::rename("data/background/sky.bmp", "data/background/1.bmp");
+    fs::remove("debug.txt");
+
+    DEBUG log;
+    std::string err;
+    auto m = started(log, err);
+    EXPECT_EQ(err, "") << "the start decodes no background that opens";
+    EXPECT_FALSE(fs::exists("debug.txt"));
+    ASSERT_EQ(m->bg_count, 2);
+
+    SDL_Texture* direct = IMG_LoadTexture(screen.renderer, "data/background/0.bmp");
+    ASSERT_NE(direct, nullptr);
+    EXPECT_TRUE(pixels(m->tex->background(0)) == pixels(direct)) << "background 0 as the picture draws";
+    SDL_DestroyTexture(direct);
+    EXPECT_FALSE(m->tex->background_missing(0));
+
+    testing::internal::CaptureStderr();
+    const bool missing = m->tex->background_missing(1);
+    SDL_Texture* late = m->tex->background(1);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(missing);
+    EXPECT_TRUE(pixels(late) == placeholder_at_start) << "the placeholder it would have been at start";
+    ASSERT_EQ(m->tex->missing.size(), 1u);
+    EXPECT_EQ(m->tex->missing[0].path, "data/background/1.bmp");
+    EXPECT_FALSE(m->tex->missing[0].reason.empty());
+    EXPECT_EQ(told, "tirna-tools: picture data/background/1.bmp cannot be loaded (" + m->tex->missing[0].reason +
+                        "): background 1 is drawn as a placeholder\n")
+        << "told once, though asked twice";
+    const std::vector<std::string> lines = log_lines();
+    ASSERT_EQ(lines.size(), 1u) << read_text("debug.txt");
+    EXPECT_NE(lines[0].find("data/background/1.bmp cannot be loaded"), std::string::npos) << lines[0];
+    m->unload();
+
+    // Decoded at once (as `tirna check` loads the bank), the list is whole on return.
+    auto at_once = std::make_unique<MEMORY>();
+    at_once->renderer = screen.renderer;
+    at_once->quiet = true;
+    at_once->load_texture();
+    ASSERT_EQ(at_once->tex->missing.size(), 1u);
+    EXPECT_EQ(at_once->tex->missing[0].path, "data/background/1.bmp");
+    at_once->unload();
 }
