@@ -138,12 +138,13 @@ bool remove_file(const std::string& path);
 // Names inside an open folder
 //-----------------------------------------------------------------------------
 
-// The calls below name an entry `name` of the folder open as `dir` (a plain name, no
-// separator; "." the folder itself) and never follow a link at that name: the folder a
-// caller checked is the one it works in, whatever is renamed around it. (Windows names no
-// entry through a folder's handle: the entry is named by the path the system gives the
-// open folder now, so a folder renamed meanwhile is still the one worked in, and a link
-// at the name itself is refused, never followed.)
+// The calls below name an entry `name` of the folder open as `dir` (a plain name, or the
+// names of nested entries joined by '/' as in "map/3/0.png"; "." the folder itself) and
+// never follow a link at that name: the folder a caller checked is the one it works in,
+// whatever is renamed around it. (Windows names no entry through a folder's handle: the
+// entry is named by the path the system gives the open folder now, so a folder renamed
+// meanwhile is still the one worked in, and a link at the name itself is refused, never
+// followed.)
 
 // The set-group bit of STATUS::mode: what is made in such a folder takes its group.
 constexpr unsigned SET_GROUP_BIT = 02000;

@@ -442,11 +442,15 @@ std::wstring folder_path(int dir)
 }
 
 // The entry `name` of the folder open as `dir`; empty when the folder's path is unknown.
+// The folder's path is a "\\?\" one, where the system takes every character as it
+// stands, so a name of nested entries ("map/3") has its '/' turned into '\\' here.
 std::wstring path_at(int dir, const std::string& name)
 {
     const std::wstring folder = folder_path(dir);
     if (folder.empty() || name == ".") return folder;
-    return folder + L"\\" + wide(name);
+    std::wstring entry = wide(name);
+    std::replace(entry.begin(), entry.end(), L'/', L'\\');
+    return folder + L"\\" + entry;
 }
 
 HANDLE open_entry(const std::wstring& path, DWORD access)
