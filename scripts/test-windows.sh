@@ -41,7 +41,6 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 failures=()
 not_built=()
-pending=()  # what the Windows build does not do yet, named, failing only with TIRNA_WINDOWS_REQUIRE_ALL=1
 passed=0
 pass() { passed=$((passed + 1)); echo "   ok    $1"; }
 fail() { failures+=("$1"); echo "   FAIL  $1${2:+: $2}"; }
@@ -114,7 +113,7 @@ if [ -f "$win/tirna-mkdata.exe" ] && [ -f "$scratch/win-pictures/level/0" ]; the
   if crlf_lines "$scratch/win-pictures/level/0" && crlf_lines "$scratch/win-pictures/level/0M"; then
     pass "level files written on Windows: CR LF"
   else
-    pending+=("level files written on Windows end their lines with LF, not CR LF")
+    fail "level files written on Windows: CR LF" "a line ends with LF alone"
   fi
 fi
 
@@ -235,15 +234,6 @@ if [ -f "$win/tirna.exe" ]; then
       rm -f "$scratch/L/out.png" "$scratch/W/out.png"
     done
     both export-tiled tiled
-    # Wine's GetFinalPathNameByHandleW names a folder by the name it was opened at, after
-    # a rename too (Windows follows the folder), so the Windows side's removal of the
-    # stage mark through the stage's handle misses it once the stage is OUT_DIR. Named
-    # here, and the rest of the export compared byte for byte.
-    mark="$scratch/W/tiled/.tirna-export-stage"
-    if [ "$s_w" = 0 ] && [ -f "$mark" ] && [ ! -e "$scratch/L/tiled/.tirna-export-stage" ]; then
-      rm -f "$mark"
-      stage_mark_left=1
-    fi
     if [ "$s_l" = "$s_w" ] && { [ "$s_l" != 0 ] || same_tree "$scratch/L/tiled" "$scratch/W/tiled"; }; then
       pass "$name: export-tiled (status $s_l)"
     else
@@ -252,11 +242,12 @@ if [ -f "$win/tirna.exe" ]; then
     if [ "$s_l" = 0 ] && [ "$s_w" = 0 ]; then
       # A second export into the first, untouched: the same again.
       both export-tiled tiled
-      rm -f "$mark"
-      if [ "$s_l" = "$s_w" ] && same_tree "$scratch/L/tiled" "$scratch/W/tiled"; then
+      # The old export gone whole, not left beside the new one.
+      left="$(cd "$scratch/W" && ls -A | grep -v -x -e data -e tiled -e out || true)"
+      if [ "$s_l" = "$s_w" ] && same_tree "$scratch/L/tiled" "$scratch/W/tiled" && [ -z "$left" ]; then
         pass "$name: export-tiled again into its own export (status $s_l)"
       else
-        fail "$name: export-tiled again into its own export" "status $s_l / $s_w: $(tail -c 300 "$scratch/W/out" | tr '\n' ' ')"
+        fail "$name: export-tiled again into its own export" "status $s_l / $s_w${left:+, left beside it: $left}: $(tail -c 300 "$scratch/W/out" | tr '\n' ' ')"
       fi
       # The same export (byte for byte, above) read back by each build into its world.
       both import-tiled tiled/world.world
@@ -268,8 +259,6 @@ if [ -f "$win/tirna.exe" ]; then
     fi
   done
   rm -rf "$scratch/L" "$scratch/W"
-  [ -z "${stage_mark_left:-}" ] ||
-    pending+=("under wine, export-tiled leaves .tirna-export-stage in OUT_DIR: the stage's folder handle names its old path after the exchange")
 fi
 
 version="$(sed -n 's/^project(tirna_tools VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
@@ -319,8 +308,7 @@ fi
 
 echo "== windows: $passed passed, ${#failures[@]} failed"
 [ ${#not_built[@]} -eq 0 ] || echo "   not built: ${not_built[*]}"
-for p in "${pending[@]}"; do echo "   not yet: $p"; done
 for f in "${failures[@]}"; do echo "   failed: $f"; done
 [ ${#failures[@]} -eq 0 ] || exit 1
-if [ $(( ${#not_built[@]} + ${#pending[@]} )) -gt 0 ] && [ "${TIRNA_WINDOWS_REQUIRE_ALL:-0}" = 1 ]; then exit 1; fi
+if [ ${#not_built[@]} -gt 0 ] && [ "${TIRNA_WINDOWS_REQUIRE_ALL:-0}" = 1 ]; then exit 1; fi
 exit 0
