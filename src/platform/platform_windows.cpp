@@ -582,6 +582,12 @@ bool link_at(int from, const std::string& name, int to, int& err)
 
 bool is_unsupported(int err) { return err == ENOTSUP || err == EXDEV || err == ENOSYS; }
 
+bool make_fifo(const std::string&, unsigned, int& err)
+{
+    err = ENOSYS;
+    return false;
+}
+
 std::string link_text_at(int dir, const std::string& name)
 {
     const HANDLE h = open_entry(path_at(dir, name), 0);
@@ -683,6 +689,16 @@ long lock_holder(int) { return 0; }
 //-----------------------------------------------------------------------------
 
 long process_id() { return static_cast<long>(GetCurrentProcessId()); }
+
+bool set_env(const char* name, const char* value)
+{
+    // The C library keeps its own copy of the environment, which getenv reads; SDL_getenv
+    // and a started program read the system's: both are set. (The C library takes an
+    // empty value as an unset.)
+    const bool c_side = _putenv_s(name, value ? value : "") == 0;
+    const bool system_side = SetEnvironmentVariableA(name, value) != 0;
+    return c_side && system_side;
+}
 
 void kill_self()
 {
