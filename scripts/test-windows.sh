@@ -62,16 +62,39 @@ same_levels() {
 }
 
 echo "== unit tests under wine"
-for exe in "$win"/test_*.exe; do
-  [ -f "$exe" ] || continue
-  t="$(basename "$exe" .exe)"
+# Every unit test program of the Windows build, each in a scratch folder of its own, up to
+# $jobs at once. A case that fails is a failure unless scripts/windows-known-failures.txt
+# names it (then it is counted apart); a named case that passes is told, so its line goes.
+known="$(sed -n 's/^\([A-Za-z0-9_]*\.[A-Za-z0-9_]*\)\s.*/\1/p' "$root/scripts/windows-known-failures.txt" | sort -u)"
+unit_one() {  # exe: its log in $scratch/unit/<name>/log
+  local t; t="$(basename "$1" .exe)"
   mkdir -p "$scratch/unit/$t"
-  if (cd "$scratch/unit/$t" && timeout 600 "$wine" "$exe" --gtest_brief=1 > log 2>&1); then
-    pass "$t"
+  (cd "$scratch/unit/$t" && timeout 600 "$wine" "$1" > log 2>&1; echo "$?" > status)
+}
+export -f unit_one; export scratch wine
+t_unit=$(date +%s)
+find "$win" -maxdepth 1 -name 'test_*.exe' -print0 | sort -z | xargs -0 -r -P "$jobs" -I{} bash -c 'unit_one "$1"' _ {}
+unit_ran=0; unit_known=0
+for log in "$scratch"/unit/*/log; do
+  [ -f "$log" ] || continue
+  t="$(basename "$(dirname "$log")")"
+  ran="$(sed -n 's/^\[==========\] \([0-9]*\) tests\? from .* ran\..*/\1/p' "$log" | tail -n 1)"
+  failed="$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_]*\.[A-Za-z0-9_/]*\) (.*/\1/p' "$log" | sort -u)"
+  unexpected="$(comm -23 <(printf '%s\n' "$failed" | sed '/^$/d') <(printf '%s\n' "$known"))"
+  n_known=$(( $(printf '%s\n' "$failed" | sed '/^$/d' | wc -l) - $(printf '%s\n' "$unexpected" | sed '/^$/d' | wc -l) ))
+  unit_ran=$((unit_ran + ${ran:-0})); unit_known=$((unit_known + n_known))
+  if [ -z "$ran" ]; then
+    fail "$t" "it ran no tests (status $(cat "$(dirname "$log")/status")): $(tail -n 2 "$log" | tr '\n' ' ')"
+  elif [ -n "$unexpected" ]; then
+    fail "$t" "$(echo "$unexpected" | tr '\n' ' ')"
   else
-    fail "$t" "$(grep -m 5 -E '^\[  FAILED  \]' "$scratch/unit/$t/log" | tr '\n' ' ')"
+    if [ "$n_known" -gt 0 ]; then pass "$t: $ran cases, $n_known known to fail under wine"; else pass "$t: $ran cases"; fi
   fi
+  for k in $known; do
+    grep -q "^\[       OK \] $k " "$log" && echo "   note  $k passes now: its line in scripts/windows-known-failures.txt can go"
+  done
 done
+echo "   unit tests under wine: $unit_ran cases ran, $unit_known of them known to fail, in $(( $(date +%s) - t_unit )) s"
 
 echo "== the programs"
 for p in tirna-tools tirna tirna-mkdata; do have "$p" || continue; done

@@ -150,13 +150,11 @@ public:
         const char* old = SDL_getenv(name);
         had_ = old != nullptr;
         if (old) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        platform::set_env(name, value);
     }
     ~EnvVar()
     {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
+        platform::set_env(name_, had_ ? old_.c_str() : nullptr);
     }
 
 private:

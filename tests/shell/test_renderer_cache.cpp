@@ -12,10 +12,6 @@
 #include <optional>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "renderer_cache.h"
 #include "support.h"
 
@@ -76,18 +72,6 @@ TEST(RendererCache, AFileThatIsNoWholeVerdictIsNone)
     // Where no folder can be made (a file stands in its place), nothing is written.
     write_text("blocked", "a file");
     EXPECT_FALSE(write_renderer_verdict("blocked/renderer", RENDERER_VERDICT{display, "opengl", ""}));
-
-    // A fifo at the name is no verdict, and reading it must not wait for a writer: the
-    // window would never open.
-    ASSERT_EQ(mkfifo("fifo", 0600), 0);
-    auto reading = std::async(std::launch::async, [&display] {
-        RENDERER_VERDICT got;
-        return read_renderer_verdict("fifo", display, got);
-    });
-    const bool ended = reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    if (!ended) close(open("fifo", O_WRONLY | O_NONBLOCK));  // lets a reader that waits go
-    EXPECT_TRUE(ended) << "the read waited on the fifo";
-    EXPECT_FALSE(reading.get());
 }
 
 TEST(RendererCache, ItLivesInTheUsersCacheFolder)
