@@ -272,9 +272,11 @@ if [ -f "$win/tirna.exe" ]; then
       else
         fail "$name: export-tiled again into its own export" "status $s_l / $s_w${left:+, left beside it: $left}: $(tail -c 300 "$scratch/W/out" | tr '\n' ' ')"
       fi
-      # The same export (byte for byte, above) read back by each build into its world.
+      # The same export (byte for byte, above) read back by each build into its world,
+      # which the Windows build saves in CR LF through the editor's own pair save.
       both import-tiled tiled/world.world
-      if [ "$s_l" = "$s_w" ] && same_levels "$scratch/L/data/level" "$scratch/W/data/level"; then
+      if [ "$s_l" = "$s_w" ] && same_levels "$scratch/L/data/level" "$scratch/W/data/level" &&
+         { [ "$s_w" != 0 ] || { crlf_lines "$scratch/W/data/level/0" && crlf_lines "$scratch/W/data/level/0M"; }; }; then
         pass "$name: import-tiled (status $s_l)"
       else
         fail "$name: import-tiled" "status $s_l / $s_w"

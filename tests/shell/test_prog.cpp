@@ -61,15 +61,17 @@ TEST(FolderListing, CountsPicturesOnlyWhateverTheirCaseAndSkipsFolders)
 // Debug log
 //-----------------------------------------------------------------------------
 
+// The log is a text file of the platform's: its lines end in the platform's line end.
 TEST(DebugLog, AppendsLinesAfterWhatTheFileHeld)
 {
     ScratchDir dir;
+    const std::string end = platform::NATIVE_LINE_END;
     write_text("debug.txt", "earlier run\n");
     DEBUG log;
     log.debug("a");
-    EXPECT_EQ(read_text("debug.txt"), "earlier run\na\n") << "each line is on disk at once";
+    EXPECT_EQ(read_text("debug.txt"), "earlier run\na" + end) << "each line is on disk at once";
     log.debug("b");
-    EXPECT_EQ(read_text("debug.txt"), "earlier run\na\nb\n");
+    EXPECT_EQ(read_text("debug.txt"), "earlier run\na" + end + "b" + end);
     EXPECT_FALSE(log.file.is_open());
 }
 
@@ -83,7 +85,7 @@ TEST(DebugLog, AnUnwritableLogIsIgnored)
     EXPECT_TRUE(fs::is_directory("debug.txt"));
     fs::remove("debug.txt");  // a failed open leaves the stream usable for the next line
     log.debug("kept");
-    EXPECT_EQ(read_text("debug.txt"), "kept\n");
+    EXPECT_EQ(read_text("debug.txt"), std::string("kept") + platform::NATIVE_LINE_END);
 }
 
 //-----------------------------------------------------------------------------
