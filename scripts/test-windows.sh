@@ -131,7 +131,16 @@ if [ -f "$win/tirna-mkdata.exe" ]; then
 fi
 
 # Level files written by the Windows build end their lines with CR LF.
-crlf_lines() { python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(0 if d and d.count(b"\r\n") == d.count(b"\n") else 1)' "$1"; }
+# Every line of a file ends in CR LF (an empty file has none to end).
+crlf_lines() { python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(0 if d.count(b"\r\n") == d.count(b"\n") else 1)' "$1"; }
+# The level files the Windows build wrote into $1 (those that are not still $2's) in CR LF.
+written_in_crlf() {
+  local f
+  for f in 0 0M; do
+    [ -f "$1/$f" ] || continue
+    cmp -s "$1/$f" "$2/$f" 2>/dev/null || crlf_lines "$1/$f" || return 1
+  done
+}
 if [ -f "$win/tirna-mkdata.exe" ] && [ -f "$scratch/win-pictures/level/0" ]; then
   if crlf_lines "$scratch/win-pictures/level/0" && crlf_lines "$scratch/win-pictures/level/0M"; then
     pass "level files written on Windows: CR LF"
@@ -276,7 +285,7 @@ if [ -f "$win/tirna.exe" ]; then
       # which the Windows build saves in CR LF through the editor's own pair save.
       both import-tiled tiled/world.world
       if [ "$s_l" = "$s_w" ] && same_levels "$scratch/L/data/level" "$scratch/W/data/level" &&
-         { [ "$s_w" != 0 ] || { crlf_lines "$scratch/W/data/level/0" && crlf_lines "$scratch/W/data/level/0M"; }; }; then
+         written_in_crlf "$scratch/W/data/level" "$w/$name/level"; then
         pass "$name: import-tiled (status $s_l)"
       else
         fail "$name: import-tiled" "status $s_l / $s_w"

@@ -305,7 +305,9 @@ TEST(Shell, WithoutAcceleratedRenderingItFallsBackAndSaysSo)
     prog->Close();
     delete prog;
     const std::string log = read_text("debug.txt");
-    EXPECT_NE(log.find("no accelerated renderer with vertical sync; drawing with software\n"), std::string::npos)
+    EXPECT_NE(log.find(std::string("no accelerated renderer with vertical sync; drawing with software") +
+                       platform::NATIVE_LINE_END),
+              std::string::npos)
         << log;
 }
 

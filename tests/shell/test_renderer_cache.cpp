@@ -61,7 +61,7 @@ TEST(RendererCache, AFileThatIsNoWholeVerdictIsNone)
     }
     // A verdict followed by 6 GB (sparse) is refused before a byte of it is held.
     write_text("renderer", display + "\nopengl\nllvmpipe\n");
-    fs::resize_file("renderer", uintmax_t{6} << 30);
+    ASSERT_TRUE(grow_file("renderer", uintmax_t{6} << 30));
     RENDERER_VERDICT got;
     EXPECT_FALSE(read_renderer_verdict("renderer", display, got)) << "a huge cache";
     EXPECT_FALSE(read_renderer_verdict("no-such-file", display, got));

@@ -75,6 +75,16 @@ private:
     fs::path old_;
 };
 
+// `path` made `size` bytes long (at least 1), its new bytes zeros, sparse where the file
+// system allows: resize_file of any size (MinGW's refuses one past 2 GB).
+inline bool grow_file(const std::string& path, uintmax_t size)
+{
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(size - 1));
+    f.put('\0');
+    return static_cast<bool>(f);
+}
+
 // A fifo at `path`: true when made; false where the system makes none (Windows), where the
 // case that needs one is left out. Any other failure fails the test.
 inline bool make_fifo(const std::string& path)
