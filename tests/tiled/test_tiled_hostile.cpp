@@ -225,7 +225,7 @@ TEST(TiledHostile, EachKindOfFileHasABoundFitForWhatItHolds)
         export_ok(*empty_world(), "data", "out");
         write_text("out/w.world", c.world ? c.world : "");
         fs::resize_file(fs::path(c.file), 0);
-        fs::resize_file(fs::path(c.file), c.size);  // sparse: nothing is on disk
+        ASSERT_TRUE(grow_file(c.file, c.size));  // sparse: nothing is on disk
         TILED_IMPORT result;
         EXPECT_FALSE(import_tiled("out/w.world", "data", result));
         ASSERT_FALSE(result.errors.empty());
