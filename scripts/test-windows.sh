@@ -41,7 +41,6 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 failures=()
 not_built=()
-pending=()  # what the Windows build does not do yet, named, failing only with TIRNA_WINDOWS_REQUIRE_ALL=1
 passed=0
 pass() { passed=$((passed + 1)); echo "   ok    $1"; }
 fail() { failures+=("$1"); echo "   FAIL  $1${2:+: $2}"; }
@@ -63,16 +62,39 @@ same_levels() {
 }
 
 echo "== unit tests under wine"
-for exe in "$win"/test_*.exe; do
-  [ -f "$exe" ] || continue
-  t="$(basename "$exe" .exe)"
+# Every unit test program of the Windows build, each in a scratch folder of its own, up to
+# $jobs at once. A case that fails is a failure unless scripts/windows-known-failures.txt
+# names it (then it is counted apart); a named case that passes is told, so its line goes.
+known="$(sed -n 's/^\([A-Za-z0-9_]*\.[A-Za-z0-9_]*\)\s.*/\1/p' "$root/scripts/windows-known-failures.txt" | sort -u)"
+unit_one() {  # exe: its log in $scratch/unit/<name>/log
+  local t; t="$(basename "$1" .exe)"
   mkdir -p "$scratch/unit/$t"
-  if (cd "$scratch/unit/$t" && timeout 600 "$wine" "$exe" --gtest_brief=1 > log 2>&1); then
-    pass "$t"
+  (cd "$scratch/unit/$t" && timeout 600 "$wine" "$1" > log 2>&1; echo "$?" > status)
+}
+export -f unit_one; export scratch wine
+t_unit=$(date +%s)
+find "$win" -maxdepth 1 -name 'test_*.exe' -print0 | sort -z | xargs -0 -r -P "$jobs" -I{} bash -c 'unit_one "$1"' _ {}
+unit_ran=0; unit_known=0
+for log in "$scratch"/unit/*/log; do
+  [ -f "$log" ] || continue
+  t="$(basename "$(dirname "$log")")"
+  ran="$(sed -n 's/^\[==========\] \([0-9]*\) tests\? from .* ran\..*/\1/p' "$log" | tail -n 1)"
+  failed="$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_]*\.[A-Za-z0-9_/]*\) (.*/\1/p' "$log" | sort -u)"
+  unexpected="$(comm -23 <(printf '%s\n' "$failed" | sed '/^$/d') <(printf '%s\n' "$known"))"
+  n_known=$(( $(printf '%s\n' "$failed" | sed '/^$/d' | wc -l) - $(printf '%s\n' "$unexpected" | sed '/^$/d' | wc -l) ))
+  unit_ran=$((unit_ran + ${ran:-0})); unit_known=$((unit_known + n_known))
+  if [ -z "$ran" ]; then
+    fail "$t" "it ran no tests (status $(cat "$(dirname "$log")/status")): $(tail -n 2 "$log" | tr '\n' ' ')"
+  elif [ -n "$unexpected" ]; then
+    fail "$t" "$(echo "$unexpected" | tr '\n' ' ')"
   else
-    fail "$t" "$(grep -m 5 -E '^\[  FAILED  \]' "$scratch/unit/$t/log" | tr '\n' ' ')"
+    if [ "$n_known" -gt 0 ]; then pass "$t: $ran cases, $n_known known to fail under wine"; else pass "$t: $ran cases"; fi
   fi
+  for k in $known; do
+    grep -q "^\[       OK \] $k " "$log" && echo "   note  $k passes now: its line in scripts/windows-known-failures.txt can go"
+  done
 done
+echo "   unit tests under wine: $unit_ran cases ran, $unit_known of them known to fail, in $(( $(date +%s) - t_unit )) s"
 
 echo "== the programs"
 for p in tirna-tools tirna tirna-mkdata; do have "$p" || continue; done
@@ -109,12 +131,21 @@ if [ -f "$win/tirna-mkdata.exe" ]; then
 fi
 
 # Level files written by the Windows build end their lines with CR LF.
-crlf_lines() { python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(0 if d and d.count(b"\r\n") == d.count(b"\n") else 1)' "$1"; }
+# Every line of a file ends in CR LF (an empty file has none to end).
+crlf_lines() { python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(0 if d.count(b"\r\n") == d.count(b"\n") else 1)' "$1"; }
+# The level files the Windows build wrote into $1 (those that are not still $2's) in CR LF.
+written_in_crlf() {
+  local f
+  for f in 0 0M; do
+    [ -f "$1/$f" ] || continue
+    cmp -s "$1/$f" "$2/$f" 2>/dev/null || crlf_lines "$1/$f" || return 1
+  done
+}
 if [ -f "$win/tirna-mkdata.exe" ] && [ -f "$scratch/win-pictures/level/0" ]; then
   if crlf_lines "$scratch/win-pictures/level/0" && crlf_lines "$scratch/win-pictures/level/0M"; then
     pass "level files written on Windows: CR LF"
   else
-    pending+=("level files written on Windows end their lines with LF, not CR LF")
+    fail "level files written on Windows: CR LF" "a line ends with LF alone"
   fi
 fi
 
@@ -235,15 +266,6 @@ if [ -f "$win/tirna.exe" ]; then
       rm -f "$scratch/L/out.png" "$scratch/W/out.png"
     done
     both export-tiled tiled
-    # Wine's GetFinalPathNameByHandleW names a folder by the name it was opened at, after
-    # a rename too (Windows follows the folder), so the Windows side's removal of the
-    # stage mark through the stage's handle misses it once the stage is OUT_DIR. Named
-    # here, and the rest of the export compared byte for byte.
-    mark="$scratch/W/tiled/.tirna-export-stage"
-    if [ "$s_w" = 0 ] && [ -f "$mark" ] && [ ! -e "$scratch/L/tiled/.tirna-export-stage" ]; then
-      rm -f "$mark"
-      stage_mark_left=1
-    fi
     if [ "$s_l" = "$s_w" ] && { [ "$s_l" != 0 ] || same_tree "$scratch/L/tiled" "$scratch/W/tiled"; }; then
       pass "$name: export-tiled (status $s_l)"
     else
@@ -252,15 +274,18 @@ if [ -f "$win/tirna.exe" ]; then
     if [ "$s_l" = 0 ] && [ "$s_w" = 0 ]; then
       # A second export into the first, untouched: the same again.
       both export-tiled tiled
-      rm -f "$mark"
-      if [ "$s_l" = "$s_w" ] && same_tree "$scratch/L/tiled" "$scratch/W/tiled"; then
+      # The old export gone whole, not left beside the new one.
+      left="$(cd "$scratch/W" && ls -A | grep -v -x -e data -e tiled -e out || true)"
+      if [ "$s_l" = "$s_w" ] && same_tree "$scratch/L/tiled" "$scratch/W/tiled" && [ -z "$left" ]; then
         pass "$name: export-tiled again into its own export (status $s_l)"
       else
-        fail "$name: export-tiled again into its own export" "status $s_l / $s_w: $(tail -c 300 "$scratch/W/out" | tr '\n' ' ')"
+        fail "$name: export-tiled again into its own export" "status $s_l / $s_w${left:+, left beside it: $left}: $(tail -c 300 "$scratch/W/out" | tr '\n' ' ')"
       fi
-      # The same export (byte for byte, above) read back by each build into its world.
+      # The same export (byte for byte, above) read back by each build into its world,
+      # which the Windows build saves in CR LF through the editor's own pair save.
       both import-tiled tiled/world.world
-      if [ "$s_l" = "$s_w" ] && same_levels "$scratch/L/data/level" "$scratch/W/data/level"; then
+      if [ "$s_l" = "$s_w" ] && same_levels "$scratch/L/data/level" "$scratch/W/data/level" &&
+         written_in_crlf "$scratch/W/data/level" "$w/$name/level"; then
         pass "$name: import-tiled (status $s_l)"
       else
         fail "$name: import-tiled" "status $s_l / $s_w"
@@ -268,8 +293,6 @@ if [ -f "$win/tirna.exe" ]; then
     fi
   done
   rm -rf "$scratch/L" "$scratch/W"
-  [ -z "${stage_mark_left:-}" ] ||
-    pending+=("under wine, export-tiled leaves .tirna-export-stage in OUT_DIR: the stage's folder handle names its old path after the exchange")
 fi
 
 version="$(sed -n 's/^project(tirna_tools VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
@@ -319,8 +342,7 @@ fi
 
 echo "== windows: $passed passed, ${#failures[@]} failed"
 [ ${#not_built[@]} -eq 0 ] || echo "   not built: ${not_built[*]}"
-for p in "${pending[@]}"; do echo "   not yet: $p"; done
 for f in "${failures[@]}"; do echo "   failed: $f"; done
 [ ${#failures[@]} -eq 0 ] || exit 1
-if [ $(( ${#not_built[@]} + ${#pending[@]} )) -gt 0 ] && [ "${TIRNA_WINDOWS_REQUIRE_ALL:-0}" = 1 ]; then exit 1; fi
+if [ ${#not_built[@]} -gt 0 ] && [ "${TIRNA_WINDOWS_REQUIRE_ALL:-0}" = 1 ]; then exit 1; fi
 exit 0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds and runs every test: the unit and end-to-end
-# tests, the Windows build (scripts/build-windows.sh), each
+# tests, the Windows build tested under wine against the Linux build
+# (scripts/test-windows.sh: its unit tests and programs, the zip), each
 # level-file fuzzer for a bounded time (FUZZ_SECONDS, 60 by default), and the
 # unit and end-to-end tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # with leak detection on, the real editor's included.
@@ -19,8 +20,8 @@ cmake --build build --parallel "$jobs"
 echo "== unit and end-to-end tests"
 ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
 
-echo "== the Windows build: the programs, the zip, the unit tests that compile"
-bash scripts/build-windows.sh --keep-going
+echo "== the Windows build under wine, against the Linux build"
+TIRNA_LINUX_BUILD="$root/build" bash scripts/test-windows.sh
 
 echo "== fuzzers, ${fuzz_seconds} s each"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \

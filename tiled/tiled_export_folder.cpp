@@ -906,6 +906,11 @@ struct EXPORT_FOLDER::PUT {
     std::vector<std::string>           own;       // what OUT_DIR holds: the old export's and the user's entries
     std::set<std::string>              export_named;  // its entries at an export's names
     std::string old_name;                             // where the old export is once the new one is in place
+    // The two folders opened again at their names once the exchange is done: a handle
+    // opened before a rename may go on naming its folder by the old path (wine does), so
+    // what is done after it goes through these.
+    FD placed;     // OUT_DIR, the new export
+    FD old_moved;  // the old export at old_name (had_old)
 
     // Where the new export needs the name: the file itself, a folder it writes into, or
     // a file standing where it has a folder.
@@ -1139,8 +1144,10 @@ void EXPORT_FOLDER::clean_up(PUT& put)
             if (p.find('/') == std::string::npos) return false;
         }
     };
+    const int old = put.old_moved.ok() ? put.old_moved.get() : put.out.get();
+    const int placed = put.placed.ok() ? put.placed.get() : stage_fd_;
     EMPTIED done;
-    empty_into(put.out.get(), stage_fd_, "", own, was_carried, done);
+    empty_into(old, placed, "", own, was_carried, done);
     if (!done.moved.empty())
         notes_.push_back(some_names(shown_, done.moved) + " came into " + shown_ + " while the export ran and " +
                          (done.moved.size() == 1 ? "is" : "are") + " kept in it");
@@ -1148,7 +1155,7 @@ void EXPORT_FOLDER::clean_up(PUT& put)
     if (!platform::remove_folder_at(put.parent.get(), put.old_name, err)) {
         left_ = (put.final.parent_path() / put.old_name).string();
         if (!done.kept.empty())
-            notes_.push_back(left_ + " is kept: it holds " + kept_copies(put.out.get(), stage_fd_, shown_, done.kept));
+            notes_.push_back(left_ + " is kept: it holds " + kept_copies(old, placed, shown_, done.kept));
     }
 }
 
@@ -1174,8 +1181,10 @@ bool EXPORT_FOLDER::put_in_place(bool force, std::string& reason)
     export_step("carried");
     if (!take_mode_and_sync(put, reason) || !exchange(put, reason)) return false;
     export_step("swapped");
+    put.placed = folder_at(put.parent.get(), put.final_name);
+    if (put.had_old) put.old_moved = folder_at(put.parent.get(), put.old_name);
     int err = 0;
-    platform::remove_at(stage_fd_, STAGE_MARK, err);  // the folder is OUT_DIR now
+    platform::remove_at(put.placed.ok() ? put.placed.get() : stage_fd_, STAGE_MARK, err);  // the stage is OUT_DIR now
     stage_.clear();
     clean_up(put);
     export_step("emptied");

@@ -133,17 +133,21 @@ bool replace(const std::string& from, const std::string& to, int& err);
 // system links no files, `existing` moves to `name` instead.
 bool link_new(const std::string& existing, const std::string& name, int& err);
 bool remove_file(const std::string& path);
+// A fifo (a named pipe in the file system) made at `path`; false with `err`, where
+// is_unsupported(err) says the system makes none (Windows: its pipes have no file name).
+bool make_fifo(const std::string& path, unsigned mode, int& err);
 
 //-----------------------------------------------------------------------------
 // Names inside an open folder
 //-----------------------------------------------------------------------------
 
-// The calls below name an entry `name` of the folder open as `dir` (a plain name, no
-// separator; "." the folder itself) and never follow a link at that name: the folder a
-// caller checked is the one it works in, whatever is renamed around it. (Windows names no
-// entry through a folder's handle: the entry is named by the path the system gives the
-// open folder now, so a folder renamed meanwhile is still the one worked in, and a link
-// at the name itself is refused, never followed.)
+// The calls below name an entry `name` of the folder open as `dir` (a plain name, or the
+// names of nested entries joined by '/' as in "map/3/0.png"; "." the folder itself) and
+// never follow a link at that name: the folder a caller checked is the one it works in,
+// whatever is renamed around it. (Windows names no entry through a folder's handle: the
+// entry is named by the path the system gives the open folder now, so a folder renamed
+// meanwhile is still the one worked in, and a link at the name itself is refused, never
+// followed.)
 
 // The set-group bit of STATUS::mode: what is made in such a folder takes its group.
 constexpr unsigned SET_GROUP_BIT = 02000;
@@ -198,6 +202,10 @@ long lock_holder(int fd);
 //-----------------------------------------------------------------------------
 
 long process_id();
+// Sets the environment variable `name` to `value` (unset for null) for this process and
+// the programs it starts, as both the C library's getenv and SDL_getenv read it. False
+// when the system refused it.
+bool set_env(const char* name, const char* value);
 // Ends this process at once, as a kill would: nothing of it runs on (a test's stop).
 [[noreturn]] void kill_self();
 // True when a process of that number runs, ours to signal or not.

@@ -333,6 +333,13 @@ bool link_at(int from, const std::string& name, int to, int& err)
     return false;
 }
 
+bool make_fifo(const std::string& path, unsigned mode, int& err)
+{
+    if (::mkfifo(path.c_str(), static_cast<mode_t>(mode)) == 0) return true;
+    err = errno;
+    return false;
+}
+
 bool is_unsupported(int err)
 {
     return err == EXDEV || err == EPERM || err == EMLINK || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS;
@@ -431,6 +438,11 @@ long lock_holder(int fd)
 //-----------------------------------------------------------------------------
 
 long process_id() { return static_cast<long>(::getpid()); }
+
+bool set_env(const char* name, const char* value)
+{
+    return (value ? ::setenv(name, value, 1) : ::unsetenv(name)) == 0;
+}
 
 void kill_self()
 {

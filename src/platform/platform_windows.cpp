@@ -443,11 +443,15 @@ std::wstring folder_path(int dir)
 }
 
 // The entry `name` of the folder open as `dir`; empty when the folder's path is unknown.
+// The folder's path is a "\\?\" one, where the system takes every character as it
+// stands, so a name of nested entries ("map/3") has its '/' turned into '\\' here.
 std::wstring path_at(int dir, const std::string& name)
 {
     const std::wstring folder = folder_path(dir);
     if (folder.empty() || name == ".") return folder;
-    return folder + L"\\" + wide(name);
+    std::wstring entry = wide(name);
+    std::replace(entry.begin(), entry.end(), L'/', L'\\');
+    return folder + L"\\" + entry;
 }
 
 HANDLE open_entry(const std::wstring& path, DWORD access)
@@ -579,6 +583,12 @@ bool link_at(int from, const std::string& name, int to, int& err)
 
 bool is_unsupported(int err) { return err == ENOTSUP || err == EXDEV || err == ENOSYS; }
 
+bool make_fifo(const std::string&, unsigned, int& err)
+{
+    err = ENOSYS;
+    return false;
+}
+
 std::string link_text_at(int dir, const std::string& name)
 {
     const HANDLE h = open_entry(path_at(dir, name), 0);
@@ -680,6 +690,16 @@ long lock_holder(int) { return 0; }
 //-----------------------------------------------------------------------------
 
 long process_id() { return static_cast<long>(GetCurrentProcessId()); }
+
+bool set_env(const char* name, const char* value)
+{
+    // The C library keeps its own copy of the environment, which getenv reads; SDL_getenv
+    // and a started program read the system's: both are set. (The C library takes an
+    // empty value as an unset.)
+    const bool c_side = _putenv_s(name, value ? value : "") == 0;
+    const bool system_side = SetEnvironmentVariableA(name, value) != 0;
+    return c_side && system_side;
+}
 
 void kill_self()
 {

@@ -3,8 +3,6 @@
 // process.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -130,7 +128,7 @@ TEST(PlatformNames, NothingIsWrittenOverWhatStandsThereOrThroughALink)
 TEST(PlatformNames, AFifoOpensWithoutWaitingAndReadsAsNoFile)
 {
     ScratchDir dir;
-    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    if (!make_fifo("pipe")) GTEST_SKIP() << "this system makes no fifos";
     int err = 0;
     const int fd = platform::open_read("pipe", true, err);  // would hang here if it waited for a writer
     ASSERT_NE(fd, platform::NO_FILE) << platform::system_words(err);

@@ -13,14 +13,11 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "editor.h"
 #include "hud.h"
 #include "map.h"
 #include "memory.h"
+#include "platform.h"
 #include "prog.h"
 #include "support.h"
 
@@ -52,10 +49,11 @@ inline int button_id(const MESSAGE& m, const std::string& label)
     return BOX_CLOSED;
 }
 
-inline ino_t inode(const std::string& path)
+inline uint64_t inode(const std::string& path)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    platform::STATUS st;
+    int err = 0;
+    return platform::status_of(path, false, st, err) ? st.ino : 0;
 }
 
 class Session : public ::testing::Test {
@@ -206,28 +204,6 @@ protected:
         w->read_mobs(mobs);
         change(*w);
         ASSERT_TRUE(w->save_level("data/level/0", "data/level/0M")) << w->save_error;
-    }
-    // A second editor, a process of its own, saves the world the level files hold, changed
-    // by `change`, through the same pair save; waits for it, at most a minute.
-    void another_editor_saves(const std::function<void(MEMORY&)>& change)
-    {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            auto w = std::make_unique<MEMORY>();
-            w->quiet = true;
-            std::istringstream maps(read_text("data/level/0")), mobs(read_text("data/level/0M"));
-            w->read_maps(maps);
-            w->read_mobs(mobs);
-            change(*w);
-            _exit(w->save_level("data/level/0", "data/level/0M") ? 0 : 1);
-        }
-        int status = -1;
-        for (int waited_ms = 0; waited_ms < 60000; waited_ms += 2) {
-            if (waitpid(child, &status, WNOHANG) == child) break;
-            usleep(2000);
-        }
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second editor's save failed";
     }
     // The way out as Escape or the window's close takes it: the user is there to answer.
     bool leave_asked()

@@ -31,7 +31,7 @@ protected:
     void merge_left_markers()
     {
         MEMORY w;
-        const std::string maps = maps_text(w);
+        const std::string maps = replaced_all(maps_text(w), "\r\n", "\n");  // the cut counted in LF
         write_text("data/level/0", maps.substr(0, 400) + "<<<<<<< HEAD\n12\n=======\n13\n>>>>>>> other\n" +
                                        maps.substr(402));
     }
@@ -82,7 +82,7 @@ TEST_F(StartBox, AMobFileWithConflictMarkersIsToldThoughEveryRecordWasRead)
     press(SDLK_s, KMOD_LCTRL);
     frame();
     EXPECT_SAME_TEXT(read_text("data/level/0M.orig"), before);
-    EXPECT_EQ(read_text("data/level/0M"), "pnj(1,0,10,20);\npnj(2,0,30,40);\npnj(2,0,50,40);\n");
+    EXPECT_EQ(read_text("data/level/0M"), in_level_line_end("pnj(1,0,10,20);\npnj(2,0,30,40);\npnj(2,0,50,40);\n"));
 }
 
 TEST_F(StartBox, OpenAnywayEditsWhatWasReadAndAMobFileCutShortIsToldToo)
@@ -144,7 +144,7 @@ TEST_F(Session, MergeOverAVersionThatCannotBeReadWholeSavesNothing)
 {
     MEMORY full;
     for (int m = 0; m < MAP_COUNT; ++m) full.map[m].tile[3][3] = 1;
-    const std::string full_maps = maps_text(full);
+    const std::string full_maps = replaced_all(maps_text(full), "\r\n", "\n");  // the cut counted in LF
     struct CASE {
         const char* name;
         const char* file;

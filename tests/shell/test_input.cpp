@@ -4,16 +4,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "data_paths.h"
 #include "editor.h"
 #include "hud.h"
+#include "level_records.h"
 #include "map.h"
 #include "memory.h"
 #include "prog.h"
@@ -562,14 +562,14 @@ TEST_F(Dispatch, ReloadRereadsTheMapsKeepsTheMobsAndEmptiesTheHistory)
 // A level path that cannot be read is told, and the session goes on with its edits.
 TEST_F(Dispatch, ReloadOfAFolderOrAFifoKeepsTheEditsAndSaysWhy)
 {
-    const struct { const char* name; std::function<void()> make; const char* says; } cases[] = {
-        {"a folder", [] { fs::create_directories("data/level/0"); }, "it is a folder, not a file"},
-        {"a fifo", [] { ASSERT_EQ(mkfifo("data/level/0", 0644), 0); }, "it is a fifo, not a file"},
+    const struct { const char* name; std::function<bool()> make; const char* says; } cases[] = {
+        {"a folder", [] { return fs::create_directories("data/level/0"); }, "it is a folder, not a file"},
+        {"a fifo", [] { return make_fifo("data/level/0"); }, "it is a fifo, not a file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all("data/level/0");
-        c.make();
+        if (!c.make()) continue;  // a system without fifos
         tile(0, 1, 1) = 7;
         key(SDLK_r, KMOD_LCTRL);
         testing::internal::CaptureStderr();
@@ -592,6 +592,34 @@ TEST_F(Dispatch, SaveMakesTheLevelFolderWhenItIsMissing)
     auto back = std::make_unique<MEMORY>();
     back->load_maps();
     EXPECT_EQ(back->map[3].bg, 2);
+}
+
+// Ctrl+s writes both level files in the platform's own line end (CR LF in the Windows
+// build), every line, and they read back to the world the editor holds.
+TEST_F(Dispatch, SaveEndsEveryLineInThePlatformsLineEndAndReadsBackToTheSameWorld)
+{
+    mem->map[3].bg = 2;
+    tile(3, 4, 5) = 9;
+    mem->mobs[3].push_back({1, 64, 32});
+    key(SDLK_s, KMOD_LCTRL);
+    frame();
+    for (const char* path : {"data/level/0", "data/level/0M"}) {
+        SCOPED_TRACE(path);
+        const std::string text = read_text(path);
+        ASSERT_FALSE(text.empty());
+        const size_t lines = std::count(text.begin(), text.end(), '\n');
+        size_t ended = 0;
+        for (size_t at = 0, end; (end = text.find(LEVEL_LINE_END, at)) != std::string::npos; at = end + LEVEL_LINE_END.size())
+            ++ended;
+        EXPECT_EQ(ended, lines) << "lines that end otherwise";
+        EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\r')), LEVEL_LINE_END == LINE_END_CRLF ? lines : 0);
+        EXPECT_EQ(text.back(), '\n');
+    }
+    auto back = std::make_unique<MEMORY>();
+    ASSERT_TRUE(back->load_maps());
+    ASSERT_TRUE(back->load_mobs());
+    EXPECT_TRUE(back->level_text() == mem->level_text()) << "the saved files read back to another world";
+    EXPECT_EQ(back->map[3].tile[4][5], 9);
 }
 
 TEST_F(Dispatch, ClearEmptiesTheMapShownInEitherMode)

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "level_lock.h"
 #include "level_read.h"
 #include "level_save.h"
@@ -111,76 +109,6 @@ TEST_F(Session, CtrlSOverAFileChangedOutsideAsksAndEveryAnswerDoesWhatItSays)
             EXPECT_EQ(shown.size(), 1u) << "every Ctrl+s over theirs asks";
             EXPECT_TRUE(read_text("data/level/0") == their_map);
         }
-        stop();
-        shown.clear();
-    }
-}
-
-// Two editors saving close together: the second editor's whole save lands while this one's
-// is under way, after its look before writing and before its renames. This save replaces
-// nothing and asks; whatever the answer, the files are one whole pair and both editors'
-// edits are somewhere: in the files, beside them, in the editor or in the recovery copy.
-TEST_F(Session, ASaveThatAnotherEditorsSaveOvertookReplacesNothingAndAsks)
-{
-    const struct {
-        const char* answer;
-        bool        ours_saved;  // the files hold this editor's world after
-        bool        merged;      // the files hold both editors' edits after
-    } cases[] = {
-        {"Save over it", true, false},
-        {"Merge", false, true},
-        {"Cancel", false, false},
-        {"Reload", false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
-        ScratchDir case_dir;
-        SetUp();
-        start();
-        stroke(4, 4, 9);  // this editor's edit, on map 0
-        const LEVELTEXT ours = mem->level_text();
-        before_last_look = [this] {
-            before_last_look = nullptr;
-            another_editor_saves(theirs);  // the other's edit, on map 1
-        };
-        answers = {c.answer};
-        if (c.ours_saved || c.merged) answers.push_back("OK");  // what was kept
-        if (c.merged) answers.push_back("OK");                  // what was merged
-        press(SDLK_s, KMOD_LCTRL);
-        before_last_look = nullptr;
-        ASSERT_GE(shown.size(), 1u);
-        EXPECT_NE(shown[0].text.find("this save replaced nothing"), std::string::npos) << shown[0].text;
-        EXPECT_NE(shown[0].text.find("data/level/0 was changed by another program"), std::string::npos);
-        EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Save over it", "Reload", "Merge", "Cancel"}));
-
-        auto on_disk = std::make_unique<MEMORY>();
-        std::istringstream maps(read_text("data/level/0")), mobs(read_text("data/level/0M"));
-        on_disk->read_maps(maps);
-        on_disk->read_mobs(mobs);
-        if (c.merged) {
-            EXPECT_EQ(on_disk->map[0].tile[4][4], 9) << "this editor's edit, merged";
-            EXPECT_EQ(on_disk->map[1].tile[2][2], 5) << "the other editor's edit, kept";
-            EXPECT_EQ(on_disk->mobs[1].size(), 1u);
-            EXPECT_TRUE(fs::exists("data/level/0.theirs")) << "theirs kept beside, as for Save over it";
-        } else if (c.ours_saved) {
-            EXPECT_TRUE(read_text("data/level/0") == ours.map);
-            EXPECT_EQ(read_text("data/level/0M"), ours.mob);
-            auto kept = std::make_unique<MEMORY>();
-            std::istringstream kmaps(read_text("data/level/0.theirs")), kmobs(read_text("data/level/0M.theirs"));
-            kept->read_maps(kmaps);
-            kept->read_mobs(kmobs);
-            EXPECT_EQ(kept->map[1].tile[2][2], 5) << "the other editor's pair, kept whole beside";
-            EXPECT_EQ(kept->mobs[1].size(), 1u);
-        } else {
-            EXPECT_EQ(on_disk->map[1].tile[2][2], 5) << "the other editor's pair stands, whole";
-            EXPECT_EQ(on_disk->mobs[1].size(), 1u);
-            EXPECT_EQ(on_disk->map[0].tile[4][4], 0);
-            const bool in_editor = mem->map[0].tile[4][4] == 9;
-            const bool in_copy = copy_there() && copy_world()->map[0].tile[4][4] == 9;
-            EXPECT_TRUE(in_editor || in_copy) << "this editor's edit is still somewhere";
-        }
-        for (const auto& e : fs::directory_iterator("data/level"))
-            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
         stop();
         shown.clear();
     }
@@ -333,7 +261,7 @@ TEST_F(Session, ASecondEditorIsToldWhoHoldsTheLevelFilesAndMayQuitOrOpenAnyway)
         EXPECT_FALSE(prog->Init());
         EXPECT_TRUE(prog->declined) << "Quit is the user's choice, not a failure";
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_NE(shown[0].text.find("tirna-tools (process " + std::to_string(getpid()) + ") since "),
+        EXPECT_NE(shown[0].text.find("tirna-tools (process " + std::to_string(platform::process_id()) + ") since "),
                   std::string::npos)
             << shown[0].text;
         EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Open anyway", "Quit"}));
@@ -361,7 +289,7 @@ TEST_F(Session, ASecondEditorIsToldWhoHoldsTheLevelFilesAndMayQuitOrOpenAnyway)
         EXPECT_TRUE(prog->lock.held());
         EXPECT_EQ(shown.size(), 1u) << "taken quietly";
         ASSERT_TRUE(lock_held_by_other(DATA_DIR, holder));
-        EXPECT_EQ(holder.pid, static_cast<long>(getpid()));
+        EXPECT_EQ(holder.pid, platform::process_id());
         stop();
         shown.clear();
     }

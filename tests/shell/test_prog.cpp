@@ -61,15 +61,17 @@ TEST(FolderListing, CountsPicturesOnlyWhateverTheirCaseAndSkipsFolders)
 // Debug log
 //-----------------------------------------------------------------------------
 
+// The log is a text file of the platform's: its lines end in the platform's line end.
 TEST(DebugLog, AppendsLinesAfterWhatTheFileHeld)
 {
     ScratchDir dir;
+    const std::string end = platform::NATIVE_LINE_END;
     write_text("debug.txt", "earlier run\n");
     DEBUG log;
     log.debug("a");
-    EXPECT_EQ(read_text("debug.txt"), "earlier run\na\n") << "each line is on disk at once";
+    EXPECT_EQ(read_text("debug.txt"), "earlier run\na" + end) << "each line is on disk at once";
     log.debug("b");
-    EXPECT_EQ(read_text("debug.txt"), "earlier run\na\nb\n");
+    EXPECT_EQ(read_text("debug.txt"), "earlier run\na" + end + "b" + end);
     EXPECT_FALSE(log.file.is_open());
 }
 
@@ -83,7 +85,7 @@ TEST(DebugLog, AnUnwritableLogIsIgnored)
     EXPECT_TRUE(fs::is_directory("debug.txt"));
     fs::remove("debug.txt");  // a failed open leaves the stream usable for the next line
     log.debug("kept");
-    EXPECT_EQ(read_text("debug.txt"), "kept\n");
+    EXPECT_EQ(read_text("debug.txt"), std::string("kept") + platform::NATIVE_LINE_END);
 }
 
 //-----------------------------------------------------------------------------
@@ -150,13 +152,11 @@ public:
         const char* old = SDL_getenv(name);
         had_ = old != nullptr;
         if (old) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        platform::set_env(name, value);
     }
     ~EnvVar()
     {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
+        platform::set_env(name_, had_ ? old_.c_str() : nullptr);
     }
 
 private:
@@ -305,7 +305,9 @@ TEST(Shell, WithoutAcceleratedRenderingItFallsBackAndSaysSo)
     prog->Close();
     delete prog;
     const std::string log = read_text("debug.txt");
-    EXPECT_NE(log.find("no accelerated renderer with vertical sync; drawing with software\n"), std::string::npos)
+    EXPECT_NE(log.find(std::string("no accelerated renderer with vertical sync; drawing with software") +
+                       platform::NATIVE_LINE_END),
+              std::string::npos)
         << log;
 }
 

@@ -13,10 +13,6 @@
 #include <optional>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "renderer_cache.h"
 #include "support.h"
 
@@ -74,7 +70,7 @@ TEST(RendererCache, AFileThatIsNoWholeVerdictIsNone)
     }
     // A verdict followed by 6 GB (sparse) is refused before a byte of it is held.
     write_text("renderer", display + "\nopengl\nllvmpipe\n0\n");
-    fs::resize_file("renderer", uintmax_t{6} << 30);
+    ASSERT_TRUE(grow_file("renderer", uintmax_t{6} << 30));
     RENDERER_VERDICT got;
     EXPECT_FALSE(read_renderer_verdict("renderer", display, got)) << "a huge cache";
     EXPECT_FALSE(read_renderer_verdict("no-such-file", display, got));
@@ -87,18 +83,6 @@ TEST(RendererCache, AFileThatIsNoWholeVerdictIsNone)
     // Where no folder can be made (a file stands in its place), nothing is written.
     write_text("blocked", "a file");
     EXPECT_FALSE(write_renderer_verdict("blocked/renderer", RENDERER_VERDICT{display, "opengl", ""}));
-
-    // A fifo at the name is no verdict, and reading it must not wait for a writer: the
-    // window would never open.
-    ASSERT_EQ(mkfifo("fifo", 0600), 0);
-    auto reading = std::async(std::launch::async, [&display] {
-        RENDERER_VERDICT got;
-        return read_renderer_verdict("fifo", display, got);
-    });
-    const bool ended = reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    if (!ended) close(open("fifo", O_WRONLY | O_NONBLOCK));  // lets a reader that waits go
-    EXPECT_TRUE(ended) << "the read waited on the fifo";
-    EXPECT_FALSE(reading.get());
 }
 
 TEST(RendererCache, ItLivesInTheUsersCacheFolder)

@@ -93,7 +93,7 @@ class Slots : public ShellTest {
 protected:
     void SetUp() override
     {
-        env.set("XDG_CONFIG_HOME", (dir.path() / "config").c_str());
+        env.set("XDG_CONFIG_HOME", (dir.path() / "config").string().c_str());
         ShellTest::SetUp();
     }
     void at_cell(int x, int y) { pointer(x * 40 + 20, y * 40 + 20); }

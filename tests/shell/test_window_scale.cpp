@@ -40,7 +40,7 @@ class WindowScale : public ShellTest {
 protected:
     void SetUp() override
     {
-        env.set("XDG_CONFIG_HOME", (dir.path() / "config").c_str());
+        env.set("XDG_CONFIG_HOME", (dir.path() / "config").string().c_str());
         write_bmp(background_path(0, "data"), MAP_PX_W, MAP_PX_H, SDL_Color{30, 90, 200, 255});
         for (int n = 1; n <= 3; ++n)
             write_bmp(tile_path(n, "data"), TILE_PX, TILE_PX, SDL_Color{Uint8(60 * n), 200, 40, 255});

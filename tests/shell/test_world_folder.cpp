@@ -37,13 +37,11 @@ public:
         const char* old = std::getenv(name);
         had_ = old != nullptr;
         if (old) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        platform::set_env(name, value);
     }
     ~EnvVar()
     {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
+        platform::set_env(name_, had_ ? old_.c_str() : nullptr);
     }
     EnvVar(const EnvVar&) = delete;
     EnvVar& operator=(const EnvVar&) = delete;
@@ -126,7 +124,7 @@ TEST(WorldFolder, WhereThereIsNoWorldItOffersToMakeOneOrQuit)
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         const fs::path root = fs::current_path();
-        EnvVar home_var("HOME", root.c_str());  // paths below it are shown with "~"
+        EnvVar home_var("HOME", root.string().c_str());  // paths below it are shown with "~"
         write_share(root / "install/share/tirna-tools");
         const fs::path home = root / "home/.local/share/tirna-tools";
         fs::create_directories(root / "start");

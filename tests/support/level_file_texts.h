@@ -5,9 +5,21 @@
 #include <sstream>
 #include <string>
 
+#include "level_records.h"
 #include "memory.h"
 
 namespace testsupport {
+
+// `text` written with "\n" as the writers write it: each line end the writers' own
+// (LEVEL_LINE_END, CR LF in the Windows build).
+inline std::string in_level_line_end(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        if (c == '\n') out += LEVEL_LINE_END;
+        else out += c;
+    return out;
+}
 
 inline std::string maps_text(const MEMORY& m)
 {

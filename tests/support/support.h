@@ -15,8 +15,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#if __has_include(<sys/resource.h>)  // the file-size cap, where the system has one
 #include <sys/resource.h>
-#include <unistd.h>
+#define TIRNA_TEST_FILE_SIZE_CAP 1
+#endif
+
+#include "platform.h"
+#include "scratch_folder.h"
 
 namespace testsupport {
 
@@ -32,14 +37,11 @@ public:
             const char* old = std::getenv(name);
             saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
         }
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        platform::set_env(name, value);
     }
     ~EnvScope()
     {
-        for (const auto& [name, old] : saved_)
-            if (old) setenv(name.c_str(), old->c_str(), 1);
-            else unsetenv(name.c_str());
+        for (const auto& [name, old] : saved_) platform::set_env(name.c_str(), old ? old->c_str() : nullptr);
     }
 
 private:
@@ -52,11 +54,10 @@ class ScratchDir {
 public:
     ScratchDir()
     {
-        std::string pattern = (fs::temp_directory_path() / "tirna-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
+        path_ = make_scratch_folder();
         old_ = fs::current_path();
-        fs::current_path(path_);
+        if (path_.empty()) ADD_FAILURE() << "no scratch folder could be made";
+        else fs::current_path(path_);
     }
     ~ScratchDir()
     {
@@ -73,6 +74,26 @@ private:
     fs::path path_;
     fs::path old_;
 };
+
+// `path` made `size` bytes long (at least 1), its new bytes zeros, sparse where the file
+// system allows: resize_file of any size (MinGW's refuses one past 2 GB).
+inline bool grow_file(const std::string& path, uintmax_t size)
+{
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(size - 1));
+    f.put('\0');
+    return static_cast<bool>(f);
+}
+
+// A fifo at `path`: true when made; false where the system makes none (Windows), where the
+// case that needs one is left out. Any other failure fails the test.
+inline bool make_fifo(const std::string& path)
+{
+    int err = 0;
+    if (platform::make_fifo(path, 0600, err)) return true;
+    if (!platform::is_unsupported(err)) ADD_FAILURE() << "no fifo at " << path << ": " << platform::system_words(err);
+    return false;
+}
 
 inline void write_text(const std::string& path, const std::string& text)
 {
@@ -103,9 +124,13 @@ inline void write_bmp(const std::string& path, int w, int h, SDL_Color fill,
     SDL_FreeSurface(s);
 }
 
-// Caps the size of any file this process writes; writes beyond it fail with EFBIG.
+#ifdef TIRNA_TEST_FILE_SIZE_CAP
+// Caps the size of any file this process writes; writes beyond it fail with EFBIG. Where
+// the system caps none (Windows), ON_THIS_SYSTEM is false and a case that needs the cap is
+// left out.
 class FileSizeCap {
 public:
+    static constexpr bool ON_THIS_SYSTEM = true;
     explicit FileSizeCap(rlim_t bytes)
     {
         getrlimit(RLIMIT_FSIZE, &old_);
@@ -124,6 +149,13 @@ private:
     rlimit old_{};
     void (*old_handler_)(int) = nullptr;
 };
+#else
+class FileSizeCap {
+public:
+    static constexpr bool ON_THIS_SYSTEM = false;
+    explicit FileSizeCap(unsigned long long) {}
+};
+#endif
 
 // An offscreen window and a software renderer, made for one test and released after it.
 // The caller's environment (set by CTest) selects the offscreen video driver.

@@ -6,27 +6,40 @@
 #include <filesystem>
 #include <string>
 
+#include "platform.h"
+#include "scratch_folder.h"
+
+namespace {
+
+// `name` set to `value` unless the environment already says something.
+void set_unless_said(const char* name, const char* value)
+{
+    if (!std::getenv(name)) platform::set_env(name, value);
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    set_unless_said("SDL_VIDEODRIVER", "offscreen");
+    set_unless_said("SDL_RENDER_DRIVER", "software");
+    set_unless_said("SDL_AUDIODRIVER", "dummy");
     // Without framebuffer acceleration the offscreen driver loads no EGL, whose own
     // allocations LeakSanitizer would report in every test that opens a window.
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    set_unless_said("SDL_FRAMEBUFFER_ACCELERATION", "0");
     // A message box that no test answers fails at once instead of waiting for a person on
     // whatever display the developer has.
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
+    platform::set_env("DISPLAY", nullptr);
+    platform::set_env("WAYLAND_DISPLAY", nullptr);
     // The user's cache, settings and data home are never a test's: they go to a scratch
     // folder of the run's own, removed at its end.
-    std::string home = (std::filesystem::temp_directory_path() / "tirna-test-XXXXXX").string();
-    const bool scratch = mkdtemp(home.data()) != nullptr;
-    if (scratch)
-        for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) setenv(name, home.c_str(), 1);
+    const std::filesystem::path home = testsupport::make_scratch_folder();
+    if (!home.empty())
+        for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            platform::set_env(name, home.string().c_str());
     testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
     std::error_code ignored;
-    if (scratch) std::filesystem::remove_all(home, ignored);
+    if (!home.empty()) std::filesystem::remove_all(home, ignored);
     return status;
 }

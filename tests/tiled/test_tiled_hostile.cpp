@@ -4,7 +4,6 @@
 // bytes.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -52,7 +51,7 @@ TEST(TiledHostile, EachIsRefusedQuicklyWithOneLineAndTheLevelFilesKeepTheirBytes
     write_pictures("data");
     export_ok(*empty_world(), "data", "out");
     fs::create_directories("out/folder");
-    ASSERT_EQ(mkfifo("out/fifo", 0600), 0);
+    const bool fifo = make_fifo("out/fifo");  // none where the system makes none
     const std::string one = world_of({{"m.tmx", 0, 0}});
     const std::string tiles = tile_layer(csv_with(TILES_FIRSTGID + 9, 4, 2));
     const std::string huge(20u * 1024 * 1024, '7');
@@ -114,6 +113,7 @@ y,0</data></layer>)"),
     write_text("out/deep.tsx", "<tileset>" + nested_xml(1000) + "</tileset>");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!fifo && std::string(c.name).find("fifo") != std::string::npos) continue;
         write_text("data/level/0", "the user's map file");
         write_text("data/level/0M", "the user's mob file");
         write_text("out/w.world", c.world);
@@ -226,7 +226,7 @@ TEST(TiledHostile, EachKindOfFileHasABoundFitForWhatItHolds)
         export_ok(*empty_world(), "data", "out");
         write_text("out/w.world", c.world ? c.world : "");
         fs::resize_file(fs::path(c.file), 0);
-        fs::resize_file(fs::path(c.file), c.size);  // sparse: nothing is on disk
+        ASSERT_TRUE(grow_file(c.file, c.size));  // sparse: nothing is on disk
         TILED_IMPORT result;
         EXPECT_FALSE(import_tiled("out/w.world", "data", result));
         ASSERT_FALSE(result.errors.empty());

@@ -278,7 +278,7 @@ TEST(Render, AFailedWriteKeepsTheOldPictureAndALinkIsReplacedNotFollowed)
     ScratchDir dir;
     write_option_world();
     write_text("old.png", "the picture before");
-    {
+    if (FileSizeCap::ON_THIS_SYSTEM) {
         FileSizeCap full(512);  // a map picture is a few kilobytes
         std::string err;
         EXPECT_EQ(tirna({"old.png", "--map", "5"}, &err), 1);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "level_records.h"
 #include "memory.h"
 #include "support.h"
 
@@ -34,16 +35,18 @@ bool scramble(unsigned seed)
 }
 
 // The world the draws give: per map one draw for the background, then per tile, column by
-// column, one draw and, for a multiple of 3, a second one for the tile.
+// column, one draw and, for a multiple of 3, a second one for the tile; each value on a
+// line of its own, in the writers' line end.
 std::string drawn_world(unsigned seed, int pictures)
 {
     std::srand(seed);
     std::ostringstream out;
     for (int m = 0; m < MAP_COUNT; ++m) {
         const int r = std::rand();
-        out << (pictures > 0 ? r % pictures : 0) << '\n';
-        for (int i = 0; i < MAP_COLS * MAP_ROWS; ++i) out << (std::rand() % 3 == 0 ? std::rand() % 61 : 0) << '\n';
-        out << "-\n";
+        out << (pictures > 0 ? r % pictures : 0) << LEVEL_LINE_END;
+        for (int i = 0; i < MAP_COLS * MAP_ROWS; ++i)
+            out << (std::rand() % 3 == 0 ? std::rand() % 61 : 0) << LEVEL_LINE_END;
+        out << "-" << LEVEL_LINE_END;
     }
     return out.str();
 }
@@ -62,9 +65,10 @@ TEST(Scrambler, RandomWorldHasTheShapeAndSpreadOfTheDraws)
         fs::create_directories("data/level");
         ASSERT_TRUE(scramble(4242));
 
-        std::istringstream in(read_text(OUTPUT));
+        const std::string text = read_text(OUTPUT);
         std::vector<std::string> lines;
-        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        for (size_t at = 0, end; (end = text.find(LEVEL_LINE_END, at)) != std::string::npos; at = end + LEVEL_LINE_END.size())
+            lines.push_back(text.substr(at, end - at));
         ASSERT_EQ(lines.size(), 256u * 302u);
         std::set<int> backgrounds, tiles;
         int nonempty = 0;

@@ -250,7 +250,7 @@ TEST(WorldMerge, MobsAreMergedAsMultisetsPerMap)
     ours->mobs[1].push_back(A);
     theirs->mobs[16].push_back(B);
     MERGED m = merged(*base, *ours, *theirs);
-    EXPECT_EQ(mobs_text(*m.world), "pnj(2,1,64,64);\npnj(1,16,32,32);\n");
+    EXPECT_EQ(mobs_text(*m.world), in_level_line_end("pnj(2,1,64,64);\npnj(1,16,32,32);\n"));
     EXPECT_TRUE(m.conflicts.empty());
 }
 
@@ -300,7 +300,10 @@ TEST(WorldMergeRead, OnlyAFileReadToItsEndIsASide)
     MEMORY painted;
     painted.map[10].tile[4][5] = 12;
     painted.mobs[16].push_back({1, 2, 3});
-    const std::string maps = maps_text(painted), mobs = mobs_text(painted);
+    // The writers' texts in LF (the Windows build writes CR LF), so the cuts and line
+    // numbers below fall where they say on either.
+    const std::string maps = replaced_all(maps_text(painted), "\r\n", "\n");
+    const std::string mobs = replaced_all(mobs_text(painted), "\r\n", "\n");
     const std::string marked_maps =
         maps.substr(0, 400) + "<<<<<<< HEAD\n12\n=======\n0\n>>>>>>> other\n" + maps.substr(400);
     struct CASE {
