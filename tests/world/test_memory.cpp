@@ -42,11 +42,15 @@ int read_mobs_from(MEMORY& m, const std::string& text)
     return m.read_mobs(in);
 }
 
+// The lines of a text in either line end, without their ends.
 std::vector<std::string> lines_of(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
     return lines;
 }
 
@@ -213,6 +217,7 @@ TEST(MapFile, EmptyWorldIs256BlocksOf301ZerosAndADash)
     block += "-\n";
     std::string want;
     for (int m = 0; m < MAP_COUNT; ++m) want += block;
+    want = in_level_line_end(want);
     const std::string got = maps_text(*world());
     EXPECT_EQ(lines_of(got).size(), 256u * 302u);
     EXPECT_TRUE(got == want) << "the text differs from 256 blocks of 301 \"0\" and one \"-\"";
@@ -502,7 +507,7 @@ TEST(MobFile, MapNumbersAreTransposedBothWays)
         auto m = world();
         m->mobs[c.mapid].push_back({4, 100, 200});
         const std::string want = "pnj(4," + std::to_string(c.number) + ",100,200);\n";
-        EXPECT_EQ(mobs_text(*m), want) << "mob on mapid " << c.mapid;
+        EXPECT_EQ(mobs_text(*m), in_level_line_end(want)) << "mob on mapid " << c.mapid;
 
         auto back = world();
         EXPECT_EQ(read_mobs_from(*back, want), 0);
@@ -517,10 +522,10 @@ TEST(MobFile, WriterListsByMapNumberThenInListOrder)
     m->mobs[1].push_back({2, -5, -7});   // map number 16
     m->mobs[1].push_back({0, 0, 0});
     m->mobs[0].push_back({10, 639, 479});
-    EXPECT_EQ(mobs_text(*m), "pnj(10,0,639,479);\n"
-                             "pnj(1,1,10,20);\n"
-                             "pnj(2,16,-5,-7);\n"
-                             "pnj(0,16,0,0);\n");
+    EXPECT_EQ(mobs_text(*m), in_level_line_end("pnj(10,0,639,479);\n"
+                                               "pnj(1,1,10,20);\n"
+                                               "pnj(2,16,-5,-7);\n"
+                                               "pnj(0,16,0,0);\n"));
     EXPECT_EQ(mobs_text(*world()), "") << "a world without mobs writes an empty file";
 }
 
