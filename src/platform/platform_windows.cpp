@@ -279,9 +279,12 @@ int open_read(const std::string& path, bool follow, int& err)
 int create_new(const std::string& path, unsigned mode, int& err)
 {
     // CREATE_NEW never opens what stands at the name, a link (even one that leads nowhere)
-    // included. Others may read it, and the name may be replaced while it is open.
+    // included; the reparse flag keeps a link at the name from ever leading the create.
+    // Others may read it, and the name may be replaced while it is open.
     const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                 nullptr, CREATE_NEW, (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY,
+                                 nullptr, CREATE_NEW,
+                                 ((mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY) |
+                                     FILE_FLAG_OPEN_REPARSE_POINT,
                                  nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         err = system_error();
@@ -442,6 +445,14 @@ std::wstring folder_path(int dir)
     return std::wstring();
 }
 
+// `folder` and `rest` joined by one '\\'. A drive's root (\\?\D:\) already ends in one,
+// and behind \\?\ the system collapses no doubled separator.
+std::wstring join_folder(const std::wstring& folder, const std::wstring& rest)
+{
+    if (!folder.empty() && folder.back() == L'\\') return folder + rest;
+    return folder + L"\\" + rest;
+}
+
 // The entry `name` of the folder open as `dir`; empty when the folder's path is unknown.
 // The folder's path is a "\\?\" one, where the system takes every character as it
 // stands, so a name of nested entries ("map/3") has its '/' turned into '\\' here.
@@ -451,7 +462,7 @@ std::wstring path_at(int dir, const std::string& name)
     if (folder.empty() || name == ".") return folder;
     std::wstring entry = wide(name);
     std::replace(entry.begin(), entry.end(), L'/', L'\\');
-    return folder + L"\\" + entry;
+    return join_folder(folder, entry);
 }
 
 HANDLE open_entry(const std::wstring& path, DWORD access)
@@ -477,7 +488,7 @@ std::vector<std::string> names_at(int dir)
     const std::wstring folder = folder_path(dir);
     if (folder.empty()) return names;
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    const HANDLE search = FindFirstFileW(join_folder(folder, L"*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
         const std::wstring name = found.cFileName;
@@ -523,7 +534,10 @@ int open_read_at(int dir, const std::string& name, int& err)
 int create_new_at(int dir, const std::string& name, unsigned mode, int& err)
 {
     const HANDLE h = CreateFileW(path_at(dir, name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                 CREATE_NEW, (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY, nullptr);
+                                 CREATE_NEW,
+                                 ((mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY) |
+                                     FILE_FLAG_OPEN_REPARSE_POINT,
+                                 nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         err = system_error();
         return NO_FILE;
@@ -617,7 +631,7 @@ bool make_link_at(const std::string& text, int dir, const std::string& name, int
     const std::wstring target = wide(text);
     const std::wstring folder = folder_path(dir);
     const bool absolute = target.size() > 1 && (target[1] == L':' || target[0] == L'\\' || target[0] == L'/');
-    const DWORD attributes = GetFileAttributesW((absolute ? target : folder + L"\\" + target).c_str());
+    const DWORD attributes = GetFileAttributesW((absolute ? target : join_folder(folder, target)).c_str());
     DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
     if (CreateSymbolicLinkW(path_at(dir, name).c_str(), target.c_str(), flags)) return true;

@@ -125,6 +125,23 @@ TEST(PlatformNames, NothingIsWrittenOverWhatStandsThereOrThroughALink)
     EXPECT_EQ(st.size, 3u);
 }
 
+TEST(PlatformNames, TheEntriesOfADrivesRootAreNamedThroughIt)
+{
+    // A root's own path ends in its separator; an entry of it must be named with no second one.
+    ScratchDir dir;
+    const fs::path here = fs::absolute(".");
+    const fs::path top = *here.relative_path().begin();
+    int err = 0;
+    const int root = platform::open_folder(here.root_path().string(), err);
+    ASSERT_NE(root, platform::NO_FILE) << here.root_path().string();
+    const std::vector<std::string> names = platform::names_at(root);
+    EXPECT_NE(std::find(names.begin(), names.end(), top.string()), names.end()) << top.string() << " listed";
+    const int child = platform::open_folder_at(root, top.string(), err);
+    EXPECT_NE(child, platform::NO_FILE) << top.string() << " opened through the root";
+    if (child != platform::NO_FILE) platform::close(child);
+    platform::close(root);
+}
+
 TEST(PlatformNames, AFifoOpensWithoutWaitingAndReadsAsNoFile)
 {
     ScratchDir dir;
