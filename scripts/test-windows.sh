@@ -11,6 +11,8 @@
 #     export-tiled and import-tiled on the default world and on worlds of edge cases, each
 #     compared with the Linux build's: pictures and the export byte for byte, level files
 #     equal once line ends are set aside, check's text once CR LF is read as LF;
+#   - kills during the scrambler's save and during import-tiled's pair save: the level
+#     files whole, old or new, one save's, and a journal left finished by the editor's start;
 #   - the zip, unpacked into a fresh folder: tirna --version and tirna check there, the
 #     editor started there.
 # A part whose program did not compile is listed as not built. The status is 1 when a
@@ -293,6 +295,84 @@ if [ -f "$win/tirna.exe" ]; then
     fi
   done
   rm -rf "$scratch/L" "$scratch/W"
+fi
+
+if [ -f "$win/tirna.exe" ]; then
+  echo "== a kill of the pair save"
+  # import-tiled writes both level files through the pair save. Killed at points spread
+  # over a run (the first one's length measured), each time over the same old pair, each
+  # file is left whole, old or new (line ends aside), and the two are one save's, or the
+  # map file is the new one with the save's journal beside it: the half-done pair the
+  # editor's next start finishes. The Linux build reads what is left as it reads either.
+  p="$scratch/pair"
+  mkdir -p "$p" && cp -r "$w/demo" "$p/data"
+  (cd "$p" && "$linux/tirna" export-tiled tiled >/dev/null 2>&1)
+  mkdir -p "$p/old" "$p/new"
+  cp "$w/odd-values/level/0" "$w/odd-values/level/0M" "$p/old/"
+  reset_pair() { rm -rf "$p/data/level" && mkdir -p "$p/data/level" && cp "$p/old/0" "$p/old/0M" "$p/data/level/"; }
+  reset_pair
+  (cd "$p" && "$linux/tirna" import-tiled tiled/world.world >/dev/null 2>&1) || true
+  cp "$p/data/level/0" "$p/data/level/0M" "$p/new/"
+  reset_pair
+  t0=$(date +%s%N)
+  (cd "$p" && run_win tirna import-tiled tiled/world.world >/dev/null 2>&1) || true
+  run_ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+  if same_levels "$p/data/level" "$p/new"; then
+    pass "import-tiled into a world: the new pair"
+  else
+    fail "import-tiled into a world: the new pair"
+  fi
+  side() {  # file: old|new|torn, line ends aside
+    if cmp -s <(lf "$p/data/level/$1") <(lf "$p/old/$1"); then echo old
+    elif cmp -s <(lf "$p/data/level/$1") <(lf "$p/new/$1"); then echo new
+    else echo torn; fi
+  }
+  # The Linux build's tirna check of the old and of the new pair: its status on either.
+  reset_pair; s_old=0; (cd "$p" && "$linux/tirna" check >/dev/null 2>&1) || s_old=$?
+  cp "$p/new/0" "$p/new/0M" "$p/data/level/"; s_new=0; (cd "$p" && "$linux/tirna" check >/dev/null 2>&1) || s_new=$?
+  # A journal left: the Windows editor's next start finishes a half-done pair (the map file
+  # the new one: the mob file's temporary file renamed over the old one) or keeps the old
+  # pair (the save's files kept as a copy), removes the journal, and then runs.
+  finish_pair() {  # percent, the pair it leaves: new/new or old/old
+    rm -f "$p/debug.txt"
+    (cd "$p" && exec "$wine" "$win/tirna-tools.exe" >/dev/null 2>&1) &
+    local editor=$! up=0
+    for _ in $(seq 300); do  # at most 30 s
+      if grep -q '^frames:' "$p/debug.txt" 2>/dev/null; then up=1; break; fi
+      kill -0 "$editor" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$editor" 2>/dev/null || true
+    wait "$editor" 2>/dev/null || true
+    if [ "$up" != 1 ] || [ "$(side 0)/$(side 0M)" != "$2" ] || ls "$p/data/level" | grep -q -F '0.pair-'; then
+      whole=0; fail "the editor's start after a pair save killed at $1%" "map $(side 0), mob $(side 0M): $(tail -n 2 "$p/debug.txt" 2>/dev/null | tr '\n' ' ')"
+    else
+      seen="$seen(start: $2)"
+    fi
+  }
+  whole=1
+  seen=""
+  for percent in 80 88 92 94 96 97 98 99 100 101 102 104 108; do
+    reset_pair
+    at=$(( run_ms * percent / 100 ))
+    { (cd "$p" && timeout -s KILL "$(printf '%d.%03d' $((at / 1000)) $((at % 1000)))" \
+                 "$wine" "$win/tirna.exe" import-tiled tiled/world.world >/dev/null 2>&1) || true; } 2>/dev/null
+    m="$(side 0)"; b="$(side 0M)"
+    journal="$(ls "$p/data/level" | grep -F '0.pair-' || true)"
+    seen="$seen $m/$b${journal:+/journal}"
+    if [ "$m" = torn ] || [ "$b" = torn ]; then
+      whole=0; fail "pair save killed at ${percent}% of an import (${run_ms} ms)" "map $m, mob $b"
+    elif [ "$m" != "$b" ] && ! { [ "$m" = new ] && [ -n "$journal" ]; }; then
+      whole=0; fail "pair save killed at ${percent}% of an import (${run_ms} ms)" "map $m, mob $b and no journal"
+    else
+      s=0; (cd "$p" && "$linux/tirna" check >/dev/null 2>&1) || s=$?
+      if [ "$m" = "$b" ] && [ "$s" != "$(eval echo "\$s_$m")" ]; then
+        whole=0; fail "pair save killed at ${percent}% of an import" "tirna check of the Linux build: status $s"
+      fi
+      if [ -n "$journal" ]; then finish_pair "$percent" "$m/$m"; fi
+    fi
+  done
+  [ "$whole" = 1 ] && pass "both level files whole and one save's after 13 kills during a ${run_ms} ms import (map/mob:$seen)"
 fi
 
 version="$(sed -n 's/^project(tirna_tools VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"

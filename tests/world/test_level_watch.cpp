@@ -4,16 +4,17 @@
 // takes from each side, map by map.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utime.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "copy_base.h"
+#include "file_identity.h"
 #include "level_watch.h"
 #include "memory.h"
 #include "support.h"
@@ -37,13 +38,14 @@ void set_mtime(const std::string& path, long seconds)
 // most two seconds.
 void past_change_time(const std::string& path)
 {
-    struct stat file{}, probe{};
-    ASSERT_EQ(stat(path.c_str(), &file), 0);
+    const FILE_STAT file = stat_file(path);
+    ASSERT_TRUE(file.present);
     for (int i = 0; i < 2000; ++i) {
         write_text(path + ".clock", "");
-        ASSERT_EQ(stat((path + ".clock").c_str(), &probe), 0);
-        if (probe.st_ctim.tv_sec != file.st_ctim.tv_sec || probe.st_ctim.tv_nsec != file.st_ctim.tv_nsec) break;
-        usleep(1000);
+        const FILE_STAT probe = stat_file(path + ".clock");
+        ASSERT_TRUE(probe.present);
+        if (probe.ctime_ns != file.ctime_ns) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     fs::remove(path + ".clock");
 }
